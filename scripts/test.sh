@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Velmora and runs every test:
+#  1. the normal build: core tests, then GUI tests under a virtual display;
+#  2. an AddressSanitizer + UndefinedBehaviorSanitizer build of the core tests;
+#  3. a ThreadSanitizer build of the core tests whose names contain "Concurrency".
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+generator=(-G Ninja)
+
+echo "== build"
+cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+
+echo "== sanitizer build (address, undefined behaviour)"
+cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug \
+  -DVELMORA_SANITIZE=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF >/dev/null
+cmake --build build-asan -j "$jobs"
+
+echo "== thread sanitizer build"
+cmake -S . -B build-tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug \
+  -DVELMORA_TSAN=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF >/dev/null
+cmake --build build-tsan -j "$jobs"
+
+status=0
+echo "== sanitizer tests"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan -L core --output-on-failure -j "$jobs" || status=1
+
+echo "== thread sanitizer tests"
+# TSan needs a fixed address-space layout on new kernels.
+if ctest --test-dir build-tsan -N -R Concurrency | grep -q 'Total Tests: [1-9]'; then
+  setarch "$(uname -m)" -R env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir build-tsan -R Concurrency --output-on-failure -j "$jobs" || status=1
+fi
+
+echo "== tests"
+export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp"
+if ctest --test-dir build -N -L gui | grep -q 'Total Tests: [1-9]'; then
+  xvfb-run -a -s "-screen 0 1920x1200x24 -dpi 96" \
+    ctest --test-dir build --output-on-failure -j "$jobs" || status=1
+else
+  ctest --test-dir build --output-on-failure -j "$jobs" || status=1
+fi
+exit $status

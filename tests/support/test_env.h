@@ -1,0 +1,43 @@
+#pragma once
+// Private surroundings for one test: a unique kernel-object namespace and
+// private folders for the profile, data, logs and state, restored afterwards.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+class TestEnvironment {
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+    TestEnvironment(const TestEnvironment&) = delete;
+    TestEnvironment& operator=(const TestEnvironment&) = delete;
+
+    const std::string& Root() const { return root_; }          // private temp folder
+    const std::string& Namespace() const { return ns_; }       // VELMORA_IPC_NAMESPACE
+    std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
+
+    const std::string& ConfigHome() const { return configHome_; }   // XDG_CONFIG_HOME
+    const std::string& SystemConfigDir() const { return systemConfig_; }  // VELMORA_SYSTEM_CONFIG_DIR
+    const std::string& DataDir() const { return dataDir_; }         // VELMORA_DATA_DIR
+    const std::string& LogDir() const { return logDir_; }           // VELMORA_LOG_DIR
+
+private:
+    void Set(const char* name, const std::string& value);
+
+    std::string root_, ns_, configHome_, systemConfig_, dataDir_, logDir_;
+    std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
+};
+
+// Polls `condition` until it holds or `timeout` passes; returns its last value.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10),
+               std::chrono::milliseconds step = std::chrono::milliseconds(2));
+
+// Reads a whole file; empty when it cannot be read.
+std::string ReadFileText(const std::string& path);
+
+}  // namespace testsupport
