@@ -96,7 +96,7 @@ TEST(ProfileTest, DamagedFilesReadAsEmpty) {
     testsupport::TestEnvironment env;
     const std::string path = Profile::UserProfilePath();
     ASSERT_TRUE(velmora::platform::CreateFolders(path.substr(0, path.rfind('/'))));
-    const char* damaged[] = {
+    const std::string damaged[] = {
         "",
         "not a profile\n[]\nTheme=int:2\n",
         "VelmoraProfile 1\nTheme=int:2\n",                   // value before any section
@@ -105,9 +105,9 @@ TEST(ProfileTest, DamagedFilesReadAsEmpty) {
         "VelmoraProfile 1\n[]\nBlob=bin:abc\n",               // odd hex
         "VelmoraProfile 1\n[]\nText=str:%4\n",                // cut escape
         "VelmoraProfile 1\n[Settings\nTheme=int:2\n",         // open section header
-        std::string("VelmoraProfile 1\n[]\n\0\0\0\xff", 25).c_str(),
+        std::string("VelmoraProfile 1\n[]\n\0\0\0\xff", 24),
     };
-    for (const char* text : damaged) {
+    for (const std::string& text : damaged) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
         Profile p;
         ASSERT_TRUE(p.Open(path));
