@@ -22,7 +22,7 @@ TEST(ProfileTest, TypedValuesRoundTripThroughTheFile) {
         ASSERT_TRUE(p.Open(path));
         EXPECT_TRUE(p.WriteInt("", "Theme", 2));
         EXPECT_TRUE(p.WriteInt("Settings", "Big", -9000000000LL));
-        EXPECT_TRUE(p.WriteString("", "AppVer", std::string("Corvantis 1.0\r\n=[%]\x01\xff", 20)));
+        EXPECT_TRUE(p.WriteString("", "AppVer", std::string("Corvantis 1.0\r\n=[%]\x01\xff", 21)));
         EXPECT_TRUE(p.WriteBinary("Layout\\CMainFrame", "WindowPlacement", ProfileBinary{0, 1, 0xfe, 0x2c}));
         EXPECT_TRUE(p.WriteString("Settings", "Empty", ""));
     }
@@ -30,7 +30,7 @@ TEST(ProfileTest, TypedValuesRoundTripThroughTheFile) {
     ASSERT_TRUE(q.Open(path));
     EXPECT_EQ(q.GetInt("", "Theme", 9), 2);
     EXPECT_EQ(q.GetInt("Settings", "Big", 0), -9000000000LL);
-    EXPECT_EQ(q.GetString("", "AppVer"), std::string("Corvantis 1.0\r\n=[%]\x01\xff", 20));
+    EXPECT_EQ(q.GetString("", "AppVer"), std::string("Corvantis 1.0\r\n=[%]\x01\xff", 21));
     EXPECT_EQ(q.GetBinary("Layout\\CMainFrame", "WindowPlacement"), (ProfileBinary{0, 1, 0xfe, 0x2c}));
     EXPECT_EQ(q.GetString("Settings", "Empty", "x"), "");
     // A value of another type reads as missing.
