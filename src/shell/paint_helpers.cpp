@@ -21,3 +21,10 @@ void FillFramedRect(wxDC& dc, const wxRect& rect, COLORREF fill, COLORREF frame)
     FillSolidRect(dc, rect, fill);
     DrawFrameRect(dc, rect, frame);
 }
+
+bool CreateSelfDrawnControl(wxControl& control, wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                            const wxSize& size, long style, const wxString& name) {
+    control.SetBackgroundStyle(wxBG_STYLE_PAINT);
+    return control.wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE,
+                                     wxDefaultValidator, name);
+}

@@ -22,8 +22,6 @@ constexpr int kPaddingY = 6;
 constexpr int kMinWidth = 75;
 constexpr int kMinHeight = 25;
 
-int Px(int value) { return ScaleByDpi(value, kLogicalDpi); }
-
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(CThemedButton, wxControl);
@@ -42,9 +40,7 @@ void CThemedButton::Init() { palette_ = ThemedButtonPaletteFor(GetTheme()); }
 bool CThemedButton::Create(wxWindow* parent, wxWindowID id, const wxString& label,
                            const wxPoint& pos, const wxSize& size, long style,
                            const wxString& name) {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    if (!wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, name))
-        return false;
+    if (!CreateSelfDrawnControl(*this, parent, id, pos, size, style, name)) return false;
     SetLabel(label);
     SetInitialSize(size);
 
@@ -121,9 +117,9 @@ void CThemedButton::DrawTo(wxDC& dc) const {
         icon = icon_.GetBitmapFor(this);
         if (!state.enabled) icon = icon.ConvertToDisabled();
     }
-    const int gap = icon.IsOk() && !text.empty() ? Px(kIconGap) : 0;
+    const int gap = icon.IsOk() && !text.empty() ? ScaleForScreen(kIconGap) : 0;
     const int contentWidth = (icon.IsOk() ? icon.GetLogicalWidth() : 0) + gap + textSize.x;
-    int x = HasFlag(wxBU_LEFT) ? Px(kLeftLabelMargin) : (rect.width - contentWidth) / 2;
+    int x = HasFlag(wxBU_LEFT) ? ScaleForScreen(kLeftLabelMargin) : (rect.width - contentWidth) / 2;
     if (icon.IsOk()) {
         dc.DrawBitmap(icon, x, (rect.height - icon.GetLogicalHeight()) / 2, true);
         x += icon.GetLogicalWidth() + gap;
@@ -137,7 +133,7 @@ void CThemedButton::DrawTo(wxDC& dc) const {
     if (palette_.showsFocus && HasFocus()) {
         dc.SetPen(wxPen(textColour, 1, wxPENSTYLE_DOT));
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawRectangle(wxRect(rect).Deflate(Px(kFocusInset)));
+        dc.DrawRectangle(wxRect(rect).Deflate(ScaleForScreen(kFocusInset)));
     }
 }
 
@@ -148,12 +144,12 @@ wxSize CThemedButton::DoGetBestClientSize() const {
     wxSize content = text.empty() ? wxSize(0, dc.GetCharHeight()) : dc.GetTextExtent(text);
     if (icon_.IsOk()) {
         const wxSize iconSize = icon_.GetPreferredLogicalSizeFor(this);
-        content.x += iconSize.x + (text.empty() ? 0 : Px(kIconGap));
+        content.x += iconSize.x + (text.empty() ? 0 : ScaleForScreen(kIconGap));
         content.y = std::max(content.y, iconSize.y);
     }
     const bool exact = HasFlag(wxBU_EXACTFIT);
-    return wxSize(std::max(content.x + 2 * Px(kPaddingX), exact ? 0 : Px(kMinWidth)),
-                  std::max(content.y + 2 * Px(kPaddingY), exact ? 0 : Px(kMinHeight)));
+    return wxSize(std::max(content.x + 2 * ScaleForScreen(kPaddingX), exact ? 0 : ScaleForScreen(kMinWidth)),
+                  std::max(content.y + 2 * ScaleForScreen(kPaddingY), exact ? 0 : ScaleForScreen(kMinHeight)));
 }
 
 void CThemedButton::DoEnable(bool enable) {

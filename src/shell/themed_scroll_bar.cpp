@@ -18,17 +18,13 @@ constexpr int kDefaultLength = 100;
 constexpr int kRepeatDelayMs = 300;
 constexpr int kRepeatIntervalMs = 50;
 
-int Px(int value) { return ScaleByDpi(value, kLogicalDpi); }
-
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(CThemedScrollBar, wxControl);
 
 bool CThemedScrollBar::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                               const wxSize& size, long style, const wxString& name) {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    if (!wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, name))
-        return false;
+    if (!CreateSelfDrawnControl(*this, parent, id, pos, size, style, name)) return false;
     repeat_.SetOwner(this);
     Bind(wxEVT_PAINT, &CThemedScrollBar::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &CThemedScrollBar::OnLeftDown, this);
@@ -72,14 +68,14 @@ wxRect CThemedScrollBar::GetThumbRect() const {
     int length = track;
     if (range_ > thumbSize_ && range_ > 0) {
         length = static_cast<int>(static_cast<long long>(track) * thumbSize_ / range_);
-        length = std::clamp(length, std::min(Px(kMinThumbLength), track), track);
+        length = std::clamp(length, std::min(ScaleForScreen(kMinThumbLength), track), track);
     }
     const int travel = track - length;
     const int maxPosition = MaxPosition();
     const int top = maxPosition > 0
                         ? static_cast<int>(static_cast<long long>(travel) * position_ / maxPosition)
                         : 0;
-    const int inset = Px(kThumbInset);
+    const int inset = ScaleForScreen(kThumbInset);
     return wxRect(inset, top, std::max(client.x - 2 * inset, 1), length);
 }
 
@@ -100,7 +96,7 @@ void CThemedScrollBar::DrawTo(wxDC& dc) const {
 }
 
 wxSize CThemedScrollBar::DoGetBestClientSize() const {
-    return wxSize(GetThemedScrollBarWidth(), Px(kDefaultLength));
+    return wxSize(GetThemedScrollBarWidth(), ScaleForScreen(kDefaultLength));
 }
 
 void CThemedScrollBar::Send(wxEventType type) {

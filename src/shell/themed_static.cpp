@@ -3,6 +3,7 @@
 #include <wx/dcclient.h>
 
 #include "shell/core/themed_palettes.h"
+#include "shell/paint_helpers.h"
 #include "shell/wx_color.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CThemedStatic, wxControl);
@@ -16,9 +17,7 @@ CThemedStatic::CThemedStatic(wxWindow* parent, wxWindowID id, const wxString& la
 bool CThemedStatic::Create(wxWindow* parent, wxWindowID id, const wxString& label,
                            const wxPoint& pos, const wxSize& size, long style,
                            const wxString& name) {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    if (!wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, name))
-        return false;
+    if (!CreateSelfDrawnControl(*this, parent, id, pos, size, style, name)) return false;
     SetLabel(label);
     SetInitialSize(size);
     Bind(wxEVT_PAINT, &CThemedStatic::OnPaint, this);

@@ -9,6 +9,7 @@
 
 #include "platform/profile.h"
 #include "shell/core/theme.h"
+#include "shell/wx_color.h"
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
 
@@ -29,7 +30,7 @@ protected:
         SetCurrentThemeCache(&cache_);
         frame_ = new wxFrame(nullptr, wxID_ANY, "theme test", wxDefaultPosition, wxSize(640, 480));
         panel_ = new wxPanel(frame_);
-        panel_->SetBackgroundColour(wxColour(0xCC, 0x66, 0x33));  // kParentBack
+        panel_->SetBackgroundColour(ToWxColour(kParentBack));
         frame_->Show();
         ASSERT_TRUE(testsupport::PumpEventsUntil([this] { return frame_->IsShownOnScreen(); }));
     }

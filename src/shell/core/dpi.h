@@ -10,3 +10,6 @@ constexpr int ScaleByDpi(int value, int dpi) {
     const long long product = static_cast<long long>(value) * dpi;
     return static_cast<int>(product >= 0 ? (product + 48) / 96 : (product - 48) / 96);
 }
+
+// A 96-DPI measure in the program's run-time pixels.
+constexpr int ScaleForScreen(int value) { return ScaleByDpi(value, kLogicalDpi); }
