@@ -18,11 +18,12 @@ locale_t CLocale() {
 // Runs one of the C library's strto*_l conversions in the "C" locale; nothing
 // when it consumed no character.
 template <typename Convert>
-auto ScanWith(const std::string& text, Convert convert)
+auto ScanWith(const std::string& text, Convert convert, size_t* consumed = nullptr)
     -> std::optional<decltype(convert(nullptr, nullptr, CLocale()))> {
     const char* begin = text.c_str();
     char* end = nullptr;
     const auto value = convert(begin, &end, CLocale());
+    if (consumed) *consumed = static_cast<size_t>(end - begin);
     if (end == begin) return std::nullopt;
     return value;
 }
@@ -30,13 +31,25 @@ auto ScanWith(const std::string& text, Convert convert)
 }  // namespace
 
 std::optional<int32_t> ScanInt32(const std::string& text) {
+    size_t consumed = 0;
+    return ScanInt32(text, consumed);
+}
+
+std::optional<int32_t> ScanInt32(const std::string& text, size_t& consumed) {
     // strtoll already saturates at the 64-bit range; narrow that to 32 bits.
-    const auto value =
-        ScanWith(text, [](const char* s, char** end, locale_t l) { return strtoll_l(s, end, 10, l); });
+    const auto value = ScanWith(
+        text, [](const char* s, char** end, locale_t l) { return strtoll_l(s, end, 10, l); }, &consumed);
     if (!value) return std::nullopt;
     if (*value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (*value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(*value);
+}
+
+std::optional<uint64_t> ScanUInt64(const std::string& text) {
+    const auto value =
+        ScanWith(text, [](const char* s, char** end, locale_t l) { return strtoull_l(s, end, 10, l); });
+    if (!value) return std::nullopt;
+    return static_cast<uint64_t>(*value);
 }
 
 std::optional<float> ScanFloat(const std::string& text) {

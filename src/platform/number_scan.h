@@ -13,6 +13,16 @@ namespace velmora::platform {
 // A decimal integer; a value beyond the 32-bit range saturates.
 std::optional<int32_t> ScanInt32(const std::string& text);
 
+// The same, also giving in `consumed` how many characters the number took,
+// leading white space included (0 when no number could be read), for texts
+// that go on after the number.
+std::optional<int32_t> ScanInt32(const std::string& text, size_t& consumed);
+
+// An unsigned decimal integer read into 64 bits ("%llu"): a leading '-'
+// negates modulo 2^64 and a value beyond the range saturates, so neither
+// passes for a small number.
+std::optional<uint64_t> ScanUInt64(const std::string& text);
+
 // A floating-point number ("%g" into a float): decimal or hexadecimal forms,
 // "inf" and "nan"; an overflow gives an infinity.
 std::optional<float> ScanFloat(const std::string& text);

@@ -3,17 +3,12 @@
 #include <algorithm>
 
 #include "platform/ascii_case.h"
+#include "platform/white_space.h"
 
 namespace {
 
-constexpr std::string_view kCWhiteSpace = " \t\n\v\f\r";
-
-std::string_view TrimWhiteSpace(std::string_view text) {
-    const size_t first = text.find_first_not_of(kCWhiteSpace);
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(kCWhiteSpace);
-    return text.substr(first, last - first + 1);
-}
+using velmora::platform::kCWhiteSpace;
+using velmora::platform::TrimWhiteSpace;
 
 bool IsHighByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
