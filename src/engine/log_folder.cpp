@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <optional>
+#include <type_traits>
 
 #include "platform/ascii_case.h"
 #include "platform/number_scan.h"
@@ -15,6 +17,7 @@
 using velmora::platform::EqualsNoCase;
 using velmora::platform::kCWhiteSpace;
 using velmora::platform::ScanInt32;
+using velmora::platform::ScanInt64;
 using velmora::platform::ScanUInt64;
 using velmora::platform::TrimWhiteSpace;
 
@@ -25,24 +28,32 @@ constexpr uint64_t kUInt32Max = std::numeric_limits<uint32_t>::max();
 constexpr uint64_t kFileSizeLimit = uint64_t{1} << 32;  // 4 GiB: such a file reads as empty
 constexpr size_t kReadChunk = 64 * 1024;
 
-// "%d-%d-%d": three integers joined by '-'; each may carry blanks and a sign
-// before its digits, and whatever follows the third is ignored.
-bool ParseDateFolder(const std::string& text, std::array<int32_t, 3>& date) {
-    std::array<int32_t, 3> parsed{};
+// Reads integers joined by `separator` as a scanf format of "%d" conversions
+// with that character between them would: each number may carry blanks and a
+// sign before its digits, values beyond the type's range saturate, and
+// reading stops at the first piece that does not fit. Gives how many of
+// `values` were set.
+template <typename Int>
+size_t ScanJoinedIntegers(const std::string& text, char separator, Int* values, size_t count) {
     size_t pos = 0;
-    for (size_t i = 0; i < parsed.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         if (i > 0) {
-            if (pos >= text.size() || text[pos] != '-') return false;
+            if (pos >= text.size() || text[pos] != separator) return i;
             ++pos;
         }
         size_t consumed = 0;
-        const auto number = ScanInt32(text.substr(pos), consumed);
-        if (!number) return false;
-        parsed[i] = *number;
+        std::optional<Int> number;
+        if constexpr (std::is_same_v<Int, int64_t>) {
+            number = ScanInt64(text.substr(pos), consumed);
+        } else {
+            static_assert(std::is_same_v<Int, int32_t>);
+            number = ScanInt32(text.substr(pos), consumed);
+        }
+        if (!number) return i;
+        values[i] = *number;
         pos += consumed;
     }
-    date = parsed;
-    return true;
+    return count;
 }
 
 // Opens `path` for reading when it is a regular file (never blocking on a
@@ -151,7 +162,10 @@ bool ParseLogFileSortKey(std::string_view path, LogFileSortKey& key) {
     const uint64_t folder = ScanUInt64(numericFolder).value_or(0);
     if (folder > kUInt32Max) return false;
     parsed.Folder = static_cast<uint32_t>(folder);
-    if (!ParseDateFolder(dateFolder, parsed.Date)) return false;
+    // "%d-%d-%d"; whatever follows the third number is ignored.
+    if (ScanJoinedIntegers(dateFolder, '-', parsed.Date.data(), parsed.Date.size()) != parsed.Date.size()) {
+        return false;
+    }
     if (!ParseHourFolder(hourFolder, parsed.Hour)) return false;
     key = parsed;
     return true;

@@ -36,13 +36,19 @@ std::optional<int32_t> ScanInt32(const std::string& text) {
 }
 
 std::optional<int32_t> ScanInt32(const std::string& text, size_t& consumed) {
-    // strtoll already saturates at the 64-bit range; narrow that to 32 bits.
-    const auto value = ScanWith(
-        text, [](const char* s, char** end, locale_t l) { return strtoll_l(s, end, 10, l); }, &consumed);
+    // The 64-bit read already saturates at its range; narrow that to 32 bits.
+    const auto value = ScanInt64(text, consumed);
     if (!value) return std::nullopt;
     if (*value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (*value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(*value);
+}
+
+std::optional<int64_t> ScanInt64(const std::string& text, size_t& consumed) {
+    const auto value = ScanWith(
+        text, [](const char* s, char** end, locale_t l) { return strtoll_l(s, end, 10, l); }, &consumed);
+    if (!value) return std::nullopt;
+    return static_cast<int64_t>(*value);
 }
 
 std::optional<uint64_t> ScanUInt64(const std::string& text) {

@@ -18,6 +18,9 @@ std::optional<int32_t> ScanInt32(const std::string& text);
 // that go on after the number.
 std::optional<int32_t> ScanInt32(const std::string& text, size_t& consumed);
 
+// A decimal integer into 64 bits ("%lld"); a value beyond the range saturates.
+std::optional<int64_t> ScanInt64(const std::string& text, size_t& consumed);
+
 // An unsigned decimal integer read into 64 bits ("%llu"): a leading '-'
 // negates modulo 2^64 and a value beyond the range saturates, so neither
 // passes for a small number.
