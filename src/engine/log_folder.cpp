@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -155,7 +156,8 @@ bool ParseLogFileSortKey(std::string_view path, LogFileSortKey& key) {
     if (!SplitDetailsFilePath(parsed.Number, path, prefix)) return false;
     std::string inHour, inDate, outside;
     std::string numericFolder, hourFolder, dateFolder;
-    if (!PopLastPathSegment(prefix, inHour, numericFolder) || !PopLastPathSegment(inHour, inDate, hourFolder) ||
+    if (!PopLastPathSegment(prefix, inHour, numericFolder) ||
+        !PopLastPathSegment(inHour, inDate, hourFolder) ||
         !PopLastPathSegment(inDate, outside, dateFolder)) {
         return false;
     }
@@ -224,6 +226,70 @@ uint32_t GetDetailsUInt32(const DetailsMap& map, std::string_view key) {
     if (found == map.end()) return 0;
     const uint64_t value = ScanUInt64(found->second).value_or(0);
     return value > kUInt32Max ? 0 : static_cast<uint32_t>(value);
+}
+
+void ReadDetailsFile(const DetailsMap& map, uint64_t requestBodyLength, bool hasResponseHead,
+                     TransactionDetails& details) {
+    details.Url = GetDetailsString(map, "Url");
+    details.Status = GetDetailsString(map, "Status");
+    details.User = GetDetailsString(map, "User");
+    details.App = GetDetailsString(map, "App");
+    details.IpAddr = GetDetailsString(map, "IpAddr");
+
+    details.Is64Bit = GetDetailsInt(map, "Is64Bit", 0);
+    details.IsClient = GetDetailsInt(map, "IsClient", 1);
+    details.ConnectionId = GetDetailsUInt32(map, "ConnectionId");
+    details.StreamId = GetDetailsUInt32(map, "StreamId");
+    details.ProtocolVersion = GetDetailsInt(map, "ProtocolVersion", kProtocolUnknown);
+
+    details.NegotiatedAlpn = GetDetailsString(map, "NegotiatedAlpn");
+    details.IsGrpc = GetDetailsInt(map, "IsGrpc", 0);
+    details.GrpcService = GetDetailsString(map, "GrpcService");
+    details.GrpcMethod = GetDetailsString(map, "GrpcMethod");
+    details.GrpcStatus = GetDetailsString(map, "GrpcStatus");
+    details.GrpcMessage = GetDetailsString(map, "GrpcMessage");
+    details.GrpcEncoding = GetDetailsString(map, "GrpcEncoding");
+    details.GrpcAcceptEncoding = GetDetailsString(map, "GrpcAcceptEncoding");
+
+    details.RequestMessageCount = GetDetailsInt(map, "RequestMessageCount", 0);
+    details.ResponseMessageCount = GetDetailsInt(map, "ResponseMessageCount", 0);
+
+    details.Timings.Clear();
+    int64_t times[6] = {};
+    ScanJoinedIntegers(GetDetailsString(map, "Timings"), ':', times, std::size(times));
+    details.Timings.conStart = times[0];
+    details.Timings.conEnd = times[1];
+    details.Timings.sendStart = times[2];
+    details.Timings.sendEnd = times[3];
+    details.Timings.recvStart = times[4];
+    details.Timings.recvEnd = times[5];
+
+    // The unprefixed sizes serve the request side only when there is no
+    // response for them to belong to.
+    if (HasDetailsKey(map, "RequestRawSize")) {
+        details.RequestRawSize = GetDetailsInt(map, "RequestRawSize", 0);
+    } else if (!hasResponseHead) {
+        details.RequestRawSize = GetDetailsInt(map, "RawSize", 0);
+    }
+    if (HasDetailsKey(map, "RequestUnzipSize")) {
+        details.RequestUnzipSize = GetDetailsInt(map, "RequestUnzipSize", 0);
+    } else if (!hasResponseHead) {
+        details.RequestUnzipSize = GetDetailsInt(map, "UnzipSize", 0);
+    } else if (requestBodyLength > 0) {
+        details.RequestUnzipSize = static_cast<int32_t>(
+            std::min<uint64_t>(requestBodyLength, std::numeric_limits<int32_t>::max()));
+    }
+    details.ResponseRawSize =
+        GetDetailsInt(map, HasDetailsKey(map, "ResponseRawSize") ? "ResponseRawSize" : "RawSize", 0);
+    details.ResponseUnzipSize =
+        GetDetailsInt(map, HasDetailsKey(map, "ResponseUnzipSize") ? "ResponseUnzipSize" : "UnzipSize", 0);
+
+    if (details.ProtocolVersion == kProtocolUnknown) {
+        details.ProtocolVersion = ProtocolVersionFromEvidence(
+            {details.StreamId, details.NegotiatedAlpn, details.IsGrpc, details.GrpcService,
+             details.GrpcMethod, details.GrpcStatus, details.GrpcMessage, details.RequestMessageCount,
+             details.ResponseMessageCount});
+    }
 }
 
 std::string TransactionFilePath(std::string_view folderPrefix, uint32_t number, std::string_view suffix) {

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/session_item.h"
+
 // The suffixes of a transaction's files.
 inline constexpr std::string_view kDetailsFileSuffix = "_details.txt";
 inline constexpr std::string_view kRequestHeaderFileSuffix = "_request_header.txt";
@@ -102,6 +104,48 @@ int32_t GetDetailsInt(const DetailsMap& map, std::string_view key, int32_t defau
 // the key is absent, the value does not begin with a number, or the number
 // (a negative one included) does not fit in 32 bits.
 uint32_t GetDetailsUInt32(const DetailsMap& map, std::string_view key);
+
+// What the details of one transaction say.
+struct TransactionDetails {
+    std::string Url;
+    std::string Status;  // the response's status line
+    std::string User;
+    std::string App;
+    std::string IpAddr;
+    int32_t Is64Bit = 0;
+    int32_t IsClient = 1;
+    uint32_t ConnectionId = 0;
+    uint32_t StreamId = 0;
+    int32_t ProtocolVersion = kProtocolUnknown;
+    std::string NegotiatedAlpn;
+    int32_t IsGrpc = 0;
+    std::string GrpcService;
+    std::string GrpcMethod;
+    std::string GrpcStatus;
+    std::string GrpcMessage;
+    std::string GrpcEncoding;
+    std::string GrpcAcceptEncoding;
+    int32_t RequestRawSize = 0;
+    int32_t RequestUnzipSize = 0;
+    int32_t ResponseRawSize = 0;
+    int32_t ResponseUnzipSize = 0;
+    int32_t RequestMessageCount = 0;
+    int32_t ResponseMessageCount = 0;
+    TimingBlock Timings;  // only the first six times are read
+};
+
+// Fills `details` from `map`. `requestBodyLength` is the size of the request
+// body file (it stands in for the request's unzipped size when neither key
+// gives it and there is a response head; beyond the 32-bit range it counts as
+// 2,147,483,647); `hasResponseHead` tells whether the response head file is
+// non-empty. The unprefixed "RawSize" and "UnzipSize" always serve the
+// response side and serve the request side only without a response head. A
+// ProtocolVersion of 0 is derived from the ALPN, stream id and gRPC facts.
+// "Timings" holds up to six times joined by ':' (connecting, sending and
+// receiving, each start and end); those after the first unreadable one stay 0.
+// Start from a default-constructed record.
+void ReadDetailsFile(const DetailsMap& map, uint64_t requestBodyLength, bool hasResponseHead,
+                     TransactionDetails& details);
 
 // ---------------------------------------------------------------------------
 // Files of one transaction

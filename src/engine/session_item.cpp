@@ -53,21 +53,25 @@ GrpcMessageRecord* SessionItem::FindOrAddGrpcMessage(uint32_t direction, uint32_
     return &added;
 }
 
+int32_t ProtocolVersionFromEvidence(const ProtocolEvidence& evidence) {
+    const std::string alpn = AsciiLower(std::string(evidence.NegotiatedAlpn));
+    if (evidence.StreamId != 0 || alpn == "h2") return kProtocolHttp2;
+    if (alpn == "h3" || alpn.starts_with("h3-")) return kProtocolHttp3;
+    if (alpn == "http/1.1") return kProtocolHttp11;
+    if (alpn == "http/1.0") return kProtocolHttp10;
+    if (evidence.IsGrpc != 0 || !evidence.GrpcService.empty() || !evidence.GrpcMethod.empty() ||
+        !evidence.GrpcStatus.empty() || !evidence.GrpcMessage.empty() || evidence.RequestMessageCount > 0 ||
+        evidence.ResponseMessageCount > 0) {
+        return kProtocolHttp2;
+    }
+    return kProtocolUnknown;
+}
+
 void SessionItem::DeriveProtocolVersion() {
     if (ProtocolVersion != kProtocolUnknown) return;
-    const std::string alpn = AsciiLower(NegotiatedAlpn);
-    if (StreamId != 0 || alpn == "h2") {
-        ProtocolVersion = kProtocolHttp2;
-    } else if (alpn == "h3" || alpn.starts_with("h3-")) {
-        ProtocolVersion = kProtocolHttp3;
-    } else if (alpn == "http/1.1") {
-        ProtocolVersion = kProtocolHttp11;
-    } else if (alpn == "http/1.0") {
-        ProtocolVersion = kProtocolHttp10;
-    } else if (IsGrpc != 0 || !GrpcService.empty() || !GrpcMethod.empty() || !GrpcStatus.empty() ||
-               !GrpcMessage.empty() || RequestGrpcMessageCount > 0 || ResponseGrpcMessageCount > 0) {
-        ProtocolVersion = kProtocolHttp2;
-    }
+    ProtocolVersion = ProtocolVersionFromEvidence({StreamId, NegotiatedAlpn, IsGrpc, GrpcService, GrpcMethod,
+                                                   GrpcStatus, GrpcMessage, RequestGrpcMessageCount,
+                                                   ResponseGrpcMessageCount});
 }
 
 void ClearSessionItems(std::vector<SessionItem*>& items) {

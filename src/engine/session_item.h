@@ -6,6 +6,7 @@
 // the engine delivers them. Records live on the UI thread; nothing is locked.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/message_part.h"
@@ -65,6 +66,23 @@ constexpr int32_t kProtocolHttp10 = 10;
 constexpr int32_t kProtocolHttp11 = 11;
 constexpr int32_t kProtocolHttp2 = 20;
 constexpr int32_t kProtocolHttp3 = 30;
+
+// What a transaction's protocol version is derived from when nothing gave it.
+struct ProtocolEvidence {
+    uint32_t StreamId = 0;
+    std::string_view NegotiatedAlpn;
+    int32_t IsGrpc = 0;
+    std::string_view GrpcService;
+    std::string_view GrpcMethod;
+    std::string_view GrpcStatus;
+    std::string_view GrpcMessage;
+    int32_t RequestMessageCount = 0;
+    int32_t ResponseMessageCount = 0;
+};
+
+// The protocol version the evidence points to: from the stream id, the ALPN
+// (any case), then gRPC evidence; kProtocolUnknown when none says anything.
+int32_t ProtocolVersionFromEvidence(const ProtocolEvidence& evidence);
 
 struct SessionItem {
     uint32_t Id = 0;                    // the engine's transaction id

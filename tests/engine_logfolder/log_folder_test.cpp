@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -342,6 +344,172 @@ TEST(LogFolderDetails, GetDetailsIntAndUInt32) {
 }
 
 // ---------------------------------------------------------------------------
+// Filling the record
+
+TEST(LogFolderRecord, EveryKeyFillsItsField) {
+    DetailsMap map;
+    AddDetailsLines(
+        "Url: http://h.test/a\\\\b?q=1\r\n"
+        "Status: HTTP/1.1 200 OK\r\n"
+        "User: alice\r\n"
+        "App: curl\\r\\n\r\n"
+        "IpAddr: 10.0.0.1\r\n"
+        "Is64Bit: 1abc\r\n"
+        "IsClient: 0\r\n"
+        "ConnectionId: 4294967295\r\n"
+        "StreamId: 7\r\n"
+        "ProtocolVersion: 11\r\n"
+        "NegotiatedAlpn: h2\r\n"
+        "IsGrpc: 1\r\n"
+        "GrpcService: pkg.Svc\r\n"
+        "GrpcMethod: Get\r\n"
+        "GrpcStatus: 0\r\n"
+        "GrpcMessage: all\\nfine\r\n"
+        "GrpcEncoding: gzip\r\n"
+        "GrpcAcceptEncoding: gzip, identity\r\n"
+        "RequestMessageCount: 2\r\n"
+        "ResponseMessageCount: -3\r\n"
+        "Timings: 100:101:102:103:104:105\r\n"
+        "RequestRawSize: 10\r\n"
+        "RequestUnzipSize: 11\r\n"
+        "ResponseRawSize: 12\r\n"
+        "ResponseUnzipSize: 13\r\n",
+        map);
+    TransactionDetails d;
+    d.Timings.reserved = 9;  // the whole block is cleared first
+    d.Timings.captureStart = 9;
+    ReadDetailsFile(map, 500, true, d);
+    EXPECT_EQ(d.Url, "http://h.test/a\\b?q=1");
+    EXPECT_EQ(d.Status, "HTTP/1.1 200 OK");
+    EXPECT_EQ(d.User, "alice");
+    EXPECT_EQ(d.App, "curl\r\n");
+    EXPECT_EQ(d.IpAddr, "10.0.0.1");
+    EXPECT_EQ(d.Is64Bit, 1);
+    EXPECT_EQ(d.IsClient, 0);
+    EXPECT_EQ(d.ConnectionId, kUIntMax);
+    EXPECT_EQ(d.StreamId, 7u);
+    EXPECT_EQ(d.ProtocolVersion, 11);  // given, so not derived from the stream id
+    EXPECT_EQ(d.NegotiatedAlpn, "h2");
+    EXPECT_EQ(d.IsGrpc, 1);
+    EXPECT_EQ(d.GrpcService, "pkg.Svc");
+    EXPECT_EQ(d.GrpcMethod, "Get");
+    EXPECT_EQ(d.GrpcStatus, "0");
+    EXPECT_EQ(d.GrpcMessage, "all\nfine");
+    EXPECT_EQ(d.GrpcEncoding, "gzip");
+    EXPECT_EQ(d.GrpcAcceptEncoding, "gzip, identity");
+    EXPECT_EQ(d.RequestMessageCount, 2);
+    EXPECT_EQ(d.ResponseMessageCount, -3);
+    EXPECT_EQ(d.RequestRawSize, 10);
+    EXPECT_EQ(d.RequestUnzipSize, 11);
+    EXPECT_EQ(d.ResponseRawSize, 12);
+    EXPECT_EQ(d.ResponseUnzipSize, 13);
+    const TimingBlock expected{100, 101, 102, 103, 104, 105, 0, 0};
+    EXPECT_EQ(std::memcmp(&d.Timings, &expected, sizeof expected), 0);
+}
+
+TEST(LogFolderRecord, AbsentKeysGiveTheEmptyRecord) {
+    TransactionDetails d;
+    ReadDetailsFile(DetailsMap{{"Unrelated", "1"}}, 0, false, d);
+    const TransactionDetails empty;
+    EXPECT_EQ(d.IsClient, 1);
+    EXPECT_EQ(d.Url, "");
+    EXPECT_EQ(d.Status, "");
+    EXPECT_EQ(d.ConnectionId, 0u);
+    EXPECT_EQ(d.ProtocolVersion, 0);
+    EXPECT_EQ(d.RequestRawSize, 0);
+    EXPECT_EQ(d.ResponseUnzipSize, 0);
+    EXPECT_EQ(std::memcmp(&d.Timings, &empty.Timings, sizeof empty.Timings), 0);
+}
+
+TEST(LogFolderRecord, Timings) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    const struct {
+        const char* value;
+        std::array<int64_t, 6> times;
+    } cases[] = {
+        {"1:2:3:4:5:6", {1, 2, 3, 4, 5, 6}},
+        {"1:2:3", {1, 2, 3, 0, 0, 0}},
+        {"1:2:x:4:5:6", {1, 2, 0, 0, 0, 0}},
+        {"1::3:4:5:6", {1, 0, 0, 0, 0, 0}},
+        {"1 :2:3:4:5:6", {1, 0, 0, 0, 0, 0}},
+        {"1: 2:+3:-4:5:6:7 and more", {1, 2, 3, -4, 5, 6}},
+        {"1;2", {1, 0, 0, 0, 0, 0}},
+        {"1700000000123:9223372036854775807:9223372036854775808", {1700000000123, kMax, kMax, 0, 0, 0}},
+        {"x:1", {0, 0, 0, 0, 0, 0}},
+        {"", {0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        TransactionDetails d;
+        ReadDetailsFile(DetailsMap{{"Timings", c.value}}, 0, false, d);
+        const std::array<int64_t, 6> times = {d.Timings.conStart, d.Timings.conEnd,   d.Timings.sendStart,
+                                              d.Timings.sendEnd,  d.Timings.recvStart, d.Timings.recvEnd};
+        EXPECT_EQ(times, c.times);
+    }
+}
+
+TEST(LogFolderRecord, SizeKeys) {
+    const DetailsMap unprefixed = {{"RawSize", "100"}, {"UnzipSize", "300"}};
+    const DetailsMap prefixed = {{"RawSize", "100"},         {"UnzipSize", "300"},
+                                 {"RequestRawSize", "1"},    {"RequestUnzipSize", "2"},
+                                 {"ResponseRawSize", "3"},   {"ResponseUnzipSize", "4"}};
+    const struct {
+        const char* name;
+        DetailsMap map;
+        uint64_t bodyLength;
+        bool hasResponseHead;
+        int32_t requestRaw, requestUnzip, responseRaw, responseUnzip;
+    } cases[] = {
+        {"RawSize alone, no response head", {{"RawSize", "100"}}, 0, false, 100, 0, 100, 0},
+        {"RawSize alone, response head", {{"RawSize", "100"}}, 0, true, 0, 0, 100, 0},
+        {"unprefixed, no response head", unprefixed, 50, false, 100, 300, 100, 300},
+        {"unprefixed, response head: the body length", unprefixed, 50, true, 0, 50, 100, 300},
+        {"unprefixed, response head, empty body", unprefixed, 0, true, 0, 0, 100, 300},
+        {"no keys, no response head: the body length is not used", {}, 50, false, 0, 0, 0, 0},
+        {"no keys, response head", {}, 50, true, 0, 50, 0, 0},
+        {"body beyond 32 bits", {}, 5000000000u, true, 0, kIntMax, 0, 0},
+        {"prefixed win, no response head", prefixed, 50, false, 1, 2, 3, 4},
+        {"prefixed win, response head", prefixed, 50, true, 1, 2, 3, 4},
+        {"a present key counts even unreadable", {{"RequestUnzipSize", "x"}, {"UnzipSize", "300"}}, 50, true,
+         0, 0, 0, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransactionDetails d;
+        ReadDetailsFile(c.map, c.bodyLength, c.hasResponseHead, d);
+        EXPECT_EQ(d.RequestRawSize, c.requestRaw);
+        EXPECT_EQ(d.RequestUnzipSize, c.requestUnzip);
+        EXPECT_EQ(d.ResponseRawSize, c.responseRaw);
+        EXPECT_EQ(d.ResponseUnzipSize, c.responseUnzip);
+    }
+}
+
+TEST(LogFolderRecord, ProtocolVersionIsDerivedWhenNotGiven) {
+    const struct {
+        DetailsMap map;
+        int32_t version;
+    } cases[] = {
+        {{}, 0},
+        {{{"ProtocolVersion", "11"}, {"StreamId", "5"}}, 11},
+        {{{"ProtocolVersion", "0"}, {"StreamId", "5"}}, 20},
+        {{{"ProtocolVersion", "abc"}, {"NegotiatedAlpn", "HTTP/1.0"}}, 10},
+        {{{"NegotiatedAlpn", "H3-29"}}, 30},
+        {{{"NegotiatedAlpn", "http/1.1"}, {"GrpcService", "svc"}}, 11},
+        {{{"StreamId", "4294967296"}, {"NegotiatedAlpn", "http/1.1"}}, 11},  // an unreadable id is 0
+        {{{"ResponseMessageCount", "1"}}, 20},
+        {{{"GrpcStatus", "0"}}, 20},
+        {{{"IsGrpc", "1"}}, 20},
+        {{{"GrpcEncoding", "gzip"}}, 0},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        TransactionDetails d;
+        ReadDetailsFile(cases[i].map, 0, false, d);
+        EXPECT_EQ(d.ProtocolVersion, cases[i].version);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Files of one transaction
 
 TEST(LogFolderFiles, TransactionFilePathPrintsTheNumberUnsigned) {
@@ -357,7 +525,7 @@ TEST(LogFolderFiles, FixtureFolderReadsBack) {
     testsupport::TestEnvironment env;
     const std::string folder = env.Path("logs/5-3-2024/3 PM/7/");
     const std::string requestBody("body\0with\0NUL\r\n", 15);
-    WriteFile(folder + "42_details.txt", "Url: http://example.test/\r\nApp: curl\r\n");
+    WriteFile(folder + "42_details.txt", "Url: http://example.test/\r\nUnzipSize: 99\r\n");
     WriteFile(folder + "42_request_header.txt", "GET / HTTP/1.1\r\nHost: example.test\r\n\r\n");
     WriteFile(folder + "42_request_content.dat", requestBody);
     WriteFile(folder + "42_response_header.txt", "HTTP/1.1 200 OK\r\n\r\n");
@@ -375,9 +543,9 @@ TEST(LogFolderFiles, FixtureFolderReadsBack) {
 
     DetailsMap map;
     EXPECT_EQ(LoadDetailsFile(prefix, number, map), DetailsFileRead::Read);
-    EXPECT_EQ(map, (DetailsMap{{"App", "curl"}, {"Url", "http://example.test/"}}));
+    EXPECT_EQ(map, (DetailsMap{{"UnzipSize", "99"}, {"Url", "http://example.test/"}}));
     EXPECT_EQ(ReadTransactionFile(prefix, number, kDetailsFileSuffix),
-              "Url: http://example.test/\r\nApp: curl\r\n");  // binary: the CRs stay
+              "Url: http://example.test/\r\nUnzipSize: 99\r\n");  // binary: the CRs stay
 
     const struct {
         std::string_view suffix;
@@ -395,6 +563,14 @@ TEST(LogFolderFiles, FixtureFolderReadsBack) {
         SCOPED_TRACE(std::string(f.suffix));
         EXPECT_EQ(ReadTransactionFile(prefix, number, f.suffix), f.content);
     }
+
+    // With a response head, the request's unzipped size is its body file's.
+    TransactionDetails details;
+    ReadDetailsFile(map, ReadTransactionFile(prefix, number, kRequestContentFileSuffix).size(),
+                    !ReadTransactionFile(prefix, number, kResponseHeaderFileSuffix).empty(), details);
+    EXPECT_EQ(details.Url, "http://example.test/");
+    EXPECT_EQ(details.RequestUnzipSize, 15);
+    EXPECT_EQ(details.ResponseUnzipSize, 99);
 
     // Another number in the same folder has no files; a folder named like a
     // details file cannot be opened as one.
