@@ -12,7 +12,9 @@
 // - Close refuses every later message (Send answers 0, Post false), releases
 //   every send still queued with 0 without running the handler and drops the
 //   queued posts. A closed bus never calls its handler again; one call running
-//   at that moment finishes.
+//   at that moment finishes. The handler (and what it captured) is released.
+// - A thread that keeps the bus by shared_ptr can still send to it once its
+//   window is gone: it gets 0 at once.
 //
 // The toolkit that owns the thread only has to run DispatchPending there when
 // the bus asks for it through its wake function (a plain event loop posts a
