@@ -123,6 +123,7 @@ TEST(ParseHexColorTest, ReadsThreeHexFields) {
         {"1A2B3Cxyz", 0x3C2B1A},
         {"1A2B", 0},              // too short
         {"1A2B3", 0x032B1A},      // a one-digit last field still converts, as "%02x" does
+        {" 1A 2B\t3C", 0x3C2B1A},  // blanks before a field are skipped, as "%02x" does
         {"", 0},
         {"GG0000", 0},            // not hexadecimal
         {"1A2BZZ", 0},

@@ -1,5 +1,7 @@
 #include "shell/core/color.h"
 
+#include "platform/white_space.h"
+
 namespace {
 
 int HexDigitValue(char c) {
@@ -9,13 +11,10 @@ int HexDigitValue(char c) {
     return -1;
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // One "%02x" field: leading blanks, then one or two hexadecimal digits.
 bool ReadHexField(std::string_view text, size_t& pos, unsigned& value) {
-    while (pos < text.size() && IsBlank(text[pos])) ++pos;
+    while (pos < text.size() && velmora::platform::kCWhiteSpace.find(text[pos]) != std::string_view::npos)
+        ++pos;
     value = 0;
     int digits = 0;
     while (digits < 2 && pos < text.size()) {
