@@ -70,6 +70,11 @@ void SessionItem::DeriveProtocolVersion() {
     }
 }
 
+bool SessionItem::DerivedSseTruncation() const {
+    constexpr uint32_t kSseCompletionCut = 3;
+    return SseIssueFlags != 0 || (SseCompletionReason == kSseCompletionCut && SseCapturedBytes > 0);
+}
+
 void ClearSessionItems(std::vector<SessionItem*>& items) {
     for (SessionItem* item : items) delete item;  // delete of null is a no-op
     items.clear();

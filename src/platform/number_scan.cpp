@@ -30,13 +30,26 @@ auto ScanWith(const std::string& text, Convert convert)
 }  // namespace
 
 std::optional<int32_t> ScanInt32(const std::string& text) {
-    // strtoll already saturates at the 64-bit range; narrow that to 32 bits.
-    const auto value =
-        ScanWith(text, [](const char* s, char** end, locale_t l) { return strtoll_l(s, end, 10, l); });
+    // ScanInt64 already saturates at the 64-bit range; narrow that to 32 bits.
+    const auto value = ScanInt64(text);
     if (!value) return std::nullopt;
     if (*value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (*value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(*value);
+}
+
+std::optional<uint32_t> ScanUInt32(const std::string& text) {
+    const auto value = ScanInt64(text);
+    if (!value) return std::nullopt;
+    if (*value > std::numeric_limits<uint32_t>::max()) return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(*value);  // negative values wrap, as "%u" reads them
+}
+
+std::optional<int64_t> ScanInt64(const std::string& text) {
+    const auto value =
+        ScanWith(text, [](const char* s, char** end, locale_t l) { return strtoll_l(s, end, 10, l); });
+    if (!value) return std::nullopt;
+    return static_cast<int64_t>(*value);
 }
 
 std::optional<float> ScanFloat(const std::string& text) {

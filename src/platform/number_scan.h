@@ -13,6 +13,14 @@ namespace velmora::platform {
 // A decimal integer; a value beyond the 32-bit range saturates.
 std::optional<int32_t> ScanInt32(const std::string& text);
 
+// A decimal integer as "%u" reads it: a negative value wraps around ("-1"
+// gives 4294967295); a value above the 32-bit range saturates.
+std::optional<uint32_t> ScanUInt32(const std::string& text);
+
+// A decimal integer as "%lld" reads it; a value beyond the 64-bit range
+// saturates.
+std::optional<int64_t> ScanInt64(const std::string& text);
+
 // A floating-point number ("%g" into a float): decimal or hexadecimal forms,
 // "inf" and "nan"; an overflow gives an infinity.
 std::optional<float> ScanFloat(const std::string& text);
