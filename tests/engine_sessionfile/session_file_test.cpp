@@ -137,7 +137,7 @@ TEST(SessionFileTest, GoldenDocumentAndStreamedSaveEqualsWholePrint) {
     EXPECT_EQ(SaveSessionString(none.items), "<VelmoraSession Version=\"3\"/>\n");
 }
 
-TEST(SessionFileTest, MendedTextsAndBodiesComeBackByteForByte) {
+TEST(SessionFileTest, PercentTextsAndAwkwardBodiesComeBackByteForByte) {
     testsupport::TestEnvironment env;
     ItemList saved;
     SessionItem& s = saved.Add();
