@@ -4,10 +4,11 @@
 // from the first write to the last delivery, beside memcpy of the same
 // message sizes in the same run.
 //
-// The reader's observer only counts what it gets. The channel has 32 slots of
-// 16 + 24,320 bytes per segment and up to 4 segments, with lock-free lookups.
+// The reader's observer only counts what it gets. The channel's slots hold
+// 16 + 24,320 bytes; lookups are lock-free.
 //
 // Usage: bench_channel_throughput [bytes per run, default 1000000000]
+//                                 [slots per segment, default 32] [segments, default 4]
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,11 @@
 namespace {
 
 constexpr int kRuns = 3;
+
+struct Geometry {
+    uint32_t slotsPerSegment = 32;
+    uint32_t maxSegments = 4;
+};
 constexpr const char* kBase = "Global\\BenchThroughput";
 constexpr int64_t kWriteTimeoutMs = 30000;
 
@@ -59,9 +65,10 @@ Rate MemcpyOnce(size_t size, uint64_t count) {
 
 // One run: `writers` threads write `count` messages in all; a reader thread
 // reassembles them. A zero rate when a message was lost or a write failed.
-Rate ChannelOnce(size_t size, uint64_t count, unsigned writers) {
+Rate ChannelOnce(const Geometry& geometry, size_t size, uint64_t count, unsigned writers) {
     ChannelHost host;
-    if (!host.Create(kBase, {32, kPacketHeaderSize + kMaxPayloadLength, 4, UINT32_MAX, kLockFreeLookupFlag})) {
+    if (!host.Create(kBase, {geometry.slotsPerSegment, kPacketHeaderSize + kMaxPayloadLength, geometry.maxSegments,
+                             UINT32_MAX, kLockFreeLookupFlag})) {
         std::fprintf(stderr, "cannot create the channel\n");
         return {};
     }
@@ -122,6 +129,11 @@ Rate ChannelOnce(size_t size, uint64_t count, unsigned writers) {
 
 int main(int argc, char** argv) {
     const double bytesPerRun = argc > 1 ? std::atof(argv[1]) : 1e9;
+    Geometry geometry;
+    if (argc > 2) geometry.slotsPerSegment = static_cast<uint32_t>(std::atoi(argv[2]));
+    if (argc > 3) geometry.maxSegments = static_cast<uint32_t>(std::atoi(argv[3]));
+    std::printf("ring: %u slots of %u bytes per segment, up to %u segments\n", geometry.slotsPerSegment,
+                kPacketHeaderSize + kMaxPayloadLength, geometry.maxSegments);
     const std::string ns = "bench" + std::to_string(getpid()) + "_";
     setenv("VELMORA_IPC_NAMESPACE", ns.c_str(), 1);
 
@@ -145,7 +157,7 @@ int main(int argc, char** argv) {
                     baseline.megabytesPerSecond, "1.00");
         for (const unsigned writers : {1u, 4u}) {
             std::vector<Rate> rates;
-            for (int i = 0; i < kRuns; ++i) rates.push_back(ChannelOnce(s.bytes, count, writers));
+            for (int i = 0; i < kRuns; ++i) rates.push_back(ChannelOnce(geometry, s.bytes, count, writers));
             const Rate rate = Median(rates);
             const std::string path = std::to_string(writers) + (writers == 1 ? " writer" : " writers");
             std::printf("%-33s %-10s %14.0f %12.0f %10.2f\n", s.label, path.c_str(), rate.messagesPerSecond,
