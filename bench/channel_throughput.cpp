@@ -64,7 +64,9 @@ Rate MemcpyOnce(size_t size, uint64_t count) {
 }
 
 // One run: `writers` threads write `count` messages in all; a reader thread
-// reassembles them. A zero rate when a message was lost or a write failed.
+// reassembles them. Before the clock starts, twice the ring's slots of full
+// packets go through it, so that the ring has grown and every page of it is
+// mapped on both sides. A zero rate when a message was lost or a write failed.
 Rate ChannelOnce(const Geometry& geometry, size_t size, uint64_t count, unsigned writers) {
     ChannelHost host;
     if (!host.Create(kBase, {geometry.slotsPerSegment, kPacketHeaderSize + kMaxPayloadLength, geometry.maxSegments,
@@ -74,18 +76,20 @@ Rate ChannelOnce(const Geometry& geometry, size_t size, uint64_t count, unsigned
     }
     IpcChannel reader;
     if (!reader.Open(kBase)) return {};
+    const uint64_t warmUp = uint64_t{2} * geometry.slotsPerSegment * geometry.maxSegments;
 
     std::atomic<bool> failed{false}, done{false};
-    uint64_t delivered = 0;
+    std::atomic<uint64_t> delivered{0};
     std::chrono::steady_clock::time_point lastDelivery;
     std::thread readerThread([&] {
         std::vector<std::byte> copy(kSlotCopyLimit);
         PacketReassembler reassembler;
-        while (delivered < count) {
+        while (delivered < warmUp + count) {
             const std::optional<uint32_t> copied = reader.ReadPacket(copy);
             if (!copied) break;
             if (reassembler.Feed(std::span(copy.data(), *copied))) {
-                if (reassembler.Message().size() != size) failed = true;
+                const size_t expected = delivered < warmUp ? kMaxPayloadLength : size;
+                if (reassembler.Message().size() != expected) failed = true;
                 ++delivered;
             }
         }
@@ -93,10 +97,14 @@ Rate ChannelOnce(const Geometry& geometry, size_t size, uint64_t count, unsigned
         done = true;
     });
 
+    const std::vector<std::byte> warmUpMessage(kMaxPayloadLength, std::byte{0x11});
+    for (uint64_t i = 0; i < warmUp && !failed; ++i) failed = !host.WriteMessage(warmUpMessage, kWriteTimeoutMs);
+    while (!failed && !done && delivered < warmUp) std::this_thread::yield();
+
     const std::vector<std::byte> message(size, std::byte{0xA5});
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> writerThreads;
-    for (unsigned w = 0; w < writers; ++w) {
+    for (unsigned w = 0; w < writers && !failed; ++w) {
         const uint64_t share = count / writers + (w < count % writers ? 1 : 0);
         writerThreads.emplace_back([&, share] {
             for (uint64_t i = 0; i < share; ++i) {
@@ -113,14 +121,14 @@ Rate ChannelOnce(const Geometry& geometry, size_t size, uint64_t count, unsigned
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!done) {
         failed = true;
-        std::optional<velmora::platform::Event> stopAll =
-            velmora::platform::Event::CreateOrOpen(std::string(kBase) + "_evt_stopal", velmora::platform::EventReset::Manual);
+        std::optional<velmora::platform::Event> stopAll = velmora::platform::Event::CreateOrOpen(
+            std::string(kBase) + "_evt_stopal", velmora::platform::EventReset::Manual);
         if (stopAll) stopAll->Set();
     }
     readerThread.join();
     reader.Close();
     host.Destroy();
-    if (failed || delivered != count) return {};
+    if (failed || delivered != warmUp + count) return {};
     const std::chrono::duration<double> seconds = lastDelivery - start;
     return ToRate(count, size, seconds.count());
 }

@@ -240,9 +240,11 @@ IpcChannel::WaitOutcome IpcChannel::WaitIndex(std::atomic_ref<uint32_t> sharedIn
         // Register, then look again: a peer that publishes after our look
         // sees the registration (both sides are sequentially consistent).
         const bool unlimited = timeoutMs < 0;
+        bool blocked = false;
         int result = velmora::platform::kWaitTimedOut;
         waitingCount.fetch_add(1);
         if (slot.State().load() != wantedWord && sharedIndex.load() == index) {
+            blocked = true;
             Event* events[] = {&event, &*stopAllEvent_, stop};
             const size_t count = stop ? 3 : 2;
             const int64_t start = TickCountMs();
@@ -252,13 +254,13 @@ IpcChannel::WaitOutcome IpcChannel::WaitIndex(std::atomic_ref<uint32_t> sharedIn
         waitingCount.fetch_sub(1);
 
         if (slot.State().load() == wantedWord) {
-            if (unlimited && result == velmora::platform::kWaitTimedOut && !event.IsSet())
+            if (blocked && unlimited && result == velmora::platform::kWaitTimedOut && !event.IsSet())
                 missedWakeups_.fetch_add(1, std::memory_order_relaxed);
             return WaitOutcome::Ready;
         }
         if (result == 1 || result == 2) return WaitOutcome::Stopped;
         if (result == velmora::platform::kWaitFailed) return WaitOutcome::Failed;
-        if (unlimited && result == velmora::platform::kWaitTimedOut) continue;  // slice over: look again
+        if (blocked && unlimited && result == velmora::platform::kWaitTimedOut) continue;  // slice over: look again
         return WaitOutcome::NotReady;
     }
 }

@@ -67,6 +67,25 @@ TEST(ChannelOpen, FailsAfterAboutHalfASecondWithoutAUsablePresenceOrHeader) {
     }
 }
 
+// Events and data segments are created or opened: one that exists but is not
+// ours to trust fails the open as well.
+TEST(ChannelOpen, FailsOnAnUntrustedEventOrDataSegment) {
+    for (const char* suffix : {"_evt_filled", "_evt_avai", "_evt_stopal", "_data_0"}) {
+        SCOPED_TRACE(suffix);
+        testsupport::TestEnvironment env;
+        ChannelHost host;
+        ASSERT_TRUE(host.Create(kBase, {4, 64, 2, 100, 0}));
+        IpcChannel channel;
+        ASSERT_TRUE(channel.Open(kBase));
+        channel.Close();
+        ASSERT_TRUE(ChangeMode(kBase + suffix, 0666));
+        EXPECT_FALSE(channel.Open(kBase));
+        channel.Close();
+        host.Destroy();
+        EXPECT_EQ(ObjectsInNamespace(env.Namespace()), std::vector<std::string>{});
+    }
+}
+
 TEST(ChannelOpen, OpensTheSegmentsTheRingHasAndOpensAgainAfterClose) {
     for (const uint32_t flags : {0u, kLockFreeLookupFlag}) {
         SCOPED_TRACE(flags);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "channel_test_support.h"
@@ -134,6 +135,51 @@ TEST(ChannelWait, PingPongWakesABlockedReaderForEveryPacket) {
     EXPECT_EQ(reader.Endpoint().MissedWakeups(), 0u);
     reader.Stop();
     reader.Endpoint().Close();
+    host.Destroy();
+    EXPECT_EQ(ObjectsInNamespace(env.Namespace()), std::vector<std::string>{});
+}
+
+// A peer that publishes a packet without setting the filled event: the
+// blocked reader finds it when its wait slice runs out, and counts the miss.
+TEST(ChannelWait, ReaderFindsAPacketPublishedWithoutAWakeUp) {
+    testsupport::TestEnvironment env;
+    ChannelHost host;
+    ASSERT_TRUE(host.Create(kBase, {4, 64, 1, UINT32_MAX, 0}));
+    IpcChannel reader;
+    ASSERT_TRUE(reader.Open(kBase));
+    HeaderWords words(kBase);
+    const SegmentLayout layout = DataSegmentLayout(4, 64);
+    std::optional<velmora::platform::SharedMapping> segment =
+        velmora::platform::SharedMapping::Open(kBase + "_data_0", layout.size);
+    ASSERT_TRUE(segment);
+
+    std::atomic<bool> ended{false};
+    std::optional<ChannelSlot> slot;
+    std::thread waiter([&] {
+        slot = reader.AcquireReadSlot();
+        ended = true;
+    });
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return words.At(offsetof(ChannelHeader, ReadersWaiting)) == 1; }));
+    const PacketHeader header{1, 1, 4, 4};
+    std::memcpy(segment->Data(), &header, sizeof header);
+    std::memcpy(segment->Data() + sizeof header, "late", 4);
+    segment->Word(layout.stateOffset).store(static_cast<uint32_t>(SlotState::Filled));
+    words.Store(offsetof(ChannelHeader, WriteIndex), 1);
+
+    const bool found = testsupport::WaitUntil([&] { return ended.load(); }, std::chrono::seconds(20));
+    if (!found) {
+        std::optional<Event> stopAll = Event::CreateOrOpen(kBase + "_evt_stopal", EventReset::Manual);
+        if (stopAll) stopAll->Set();
+    }
+    waiter.join();
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot->index, 0u);
+    EXPECT_EQ(Text(std::span(slot->data + sizeof header, 4)), "late");
+    EXPECT_EQ(reader.MissedWakeups(), 1u);
+    reader.ReleaseSlot(*slot);
+    segment.reset();
+    reader.Close();
     host.Destroy();
     EXPECT_EQ(ObjectsInNamespace(env.Namespace()), std::vector<std::string>{});
 }
