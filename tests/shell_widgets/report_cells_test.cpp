@@ -1,0 +1,116 @@
+#include "shell/core/cell_format.h"
+#include "shell/core/report_cells.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct TextFormatCase {
+    const char* format;
+    const char* value;
+    const char* expected;
+};
+
+TEST(CellFormat, TextTakesExactlyOneStringConversion) {
+    const TextFormatCase cases[] = {
+        {"%s", "abc", "abc"},
+        {"[%s]", "abc", "[abc]"},
+        {"100%% %s done", "abc", "100% abc done"},
+        {"%5s|", "ab", "   ab|"},
+        {"%-5s|", "ab", "ab   |"},
+        {"%.2s", "abcdef", "ab"},
+        {"%.2s", "\xC3\xA4\xC3\xB6\xC3\xBC", "\xC3\xA4\xC3\xB6"},  // characters, not bytes
+        {"%3s", "\xC3\xA4", "  \xC3\xA4"},
+        // Anything but one %s shows the plain value.
+        {"no conversion", "abc", "abc"},
+        {"%s %s", "abc", "abc"},
+        {"%d", "abc", "abc"},
+        {"%n", "abc", "abc"},
+        {"%*s", "abc", "abc"},
+        {"%ls", "abc", "abc"},
+        {"%.999s", "abc", "abc"},
+        {"trailing %", "abc", "abc"},
+        {"", "abc", "abc"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatTextValue(c.format, c.value), c.expected) << "format " << c.format;
+    }
+}
+
+struct NumberFormatCase {
+    const char* format;
+    double value;
+    const char* expected;
+};
+
+TEST(CellFormat, NumberTakesExactlyOneFloatingConversion) {
+    const NumberFormatCase cases[] = {
+        {"%.3f", 1.5, "1.500"},
+        {"%.0f ms", 12.6, "13 ms"},
+        {"%+08.2f", -3.25, "-0003.25"},
+        {"%e", 1234.5, "1.234500e+03"},
+        {"%g%%", 0.25, "0.25%"},
+        {"%.1f", std::numeric_limits<double>::max(), nullptr},  // long, but fits
+        // Anything else shows the shortest text of the value.
+        {"%d", 1.5, "1.5"},
+        {"%s", 1.5, "1.5"},
+        {"%f %f", 1.5, "1.5"},
+        {"%Lf", 1.5, "1.5"},
+        {"%.*f", 1.5, "1.5"},
+        {"plain", 2.0, "2"},
+        {"%500f", 1.0, "1"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = FormatNumberValue(c.format, c.value);
+        if (c.expected) {
+            EXPECT_EQ(text, c.expected) << "format " << c.format;
+        } else {
+            EXPECT_EQ(text.size(), 309u + 2u) << "format " << c.format;
+        }
+    }
+}
+
+TEST(ReportCells, DisplayTextFollowsCaptionFormatAndAlignment) {
+    CXTPReportRecordItemTextQel text("abc");
+    EXPECT_EQ(text.GetDisplayText(CellAlignment::Left), "abc");
+    EXPECT_EQ(text.GetDisplayText(CellAlignment::Center), "abc");
+    EXPECT_EQ(text.GetDisplayText(CellAlignment::Right), "abc ");
+
+    text.SetFormatString("[%s]");
+    EXPECT_EQ(text.GetDisplayText(CellAlignment::Left), "[abc]");
+    EXPECT_EQ(text.GetDisplayText(CellAlignment::Right), "[abc] ");
+    text.SetFormatString("%d%d%d");  // a bad format cannot read past the value
+    EXPECT_EQ(text.GetDisplayText(CellAlignment::Left), "abc");
+
+    text.SetCaption("shown");
+    EXPECT_EQ(text.GetDisplayText(CellAlignment::Left), "shown");
+    EXPECT_EQ(text.GetDisplayText(CellAlignment::Right), "shown ");
+    text.SetCaption("");
+    EXPECT_EQ(text.GetDisplayText(CellAlignment::Left), "abc");
+
+    CXTPReportRecordItemNumberQel number(1.5, "%.3f");
+    EXPECT_EQ(number.GetDisplayText(CellAlignment::Right), "1.500 ");
+    EXPECT_EQ(number.GetDisplayText(CellAlignment::Left), "1.500");
+    number.SetCaption("n/a");
+    EXPECT_EQ(number.GetDisplayText(CellAlignment::Left), "n/a");
+    CXTPReportRecordItemNumberQel badFormat(2.25, "%s bytes");
+    EXPECT_EQ(badFormat.GetDisplayText(CellAlignment::Left), "2.25");
+}
+
+TEST(ReportCells, TextValueFromNullConstructorSetterAndInPlaceEdit) {
+    CXTPReportRecordItemTextQel cell(static_cast<const char*>(nullptr));
+    EXPECT_EQ(cell.GetValue(), "");
+    EXPECT_EQ(cell.GetFormatString(), "%s");
+    cell.SetValue("first");
+    EXPECT_EQ(cell.GetValue(), "first");
+    cell.SetValue(static_cast<const char*>(nullptr));
+    EXPECT_EQ(cell.GetValue(), "");
+    cell.OnEditChanged("edited");
+    EXPECT_EQ(cell.GetValue(), "edited");
+    EXPECT_EQ(cell.GetDisplayText(CellAlignment::Left), "edited");
+}
+
+}  // namespace
