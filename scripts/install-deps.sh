@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev libjsoncpp-dev libtinyxml2-dev libwebp-dev libpng-dev librsvg2-dev
   libpcre2-dev libcurl4-openssl-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  locales
   xvfb xauth
 )
 

@@ -1,0 +1,69 @@
+#include "platform/number_scan.h"
+
+#include <locale.h>
+
+#include <cstdlib>
+#include <limits>
+
+namespace velmora::platform {
+
+namespace {
+
+locale_t CLocale() {
+    // Made once and kept for the life of the process.
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+// Runs one of the C library's strto*_l conversions in the "C" locale; nothing
+// when it consumed no character.
+template <typename Convert>
+auto ScanWith(const std::string& text, Convert convert, size_t* consumed = nullptr)
+    -> std::optional<decltype(convert(nullptr, nullptr, CLocale()))> {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const auto value = convert(begin, &end, CLocale());
+    if (consumed) *consumed = static_cast<size_t>(end - begin);
+    if (end == begin) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<int32_t> ScanInt32(const std::string& text) {
+    size_t consumed = 0;
+    return ScanInt32(text, consumed);
+}
+
+std::optional<int32_t> ScanInt32(const std::string& text, size_t& consumed) {
+    // The 64-bit read already saturates at its range; narrow that to 32 bits.
+    const auto value = ScanInt64(text, consumed);
+    if (!value) return std::nullopt;
+    if (*value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (*value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(*value);
+}
+
+std::optional<int64_t> ScanInt64(const std::string& text, size_t& consumed) {
+    const auto value = ScanWith(
+        text, [](const char* s, char** end, locale_t l) { return strtoll_l(s, end, 10, l); }, &consumed);
+    if (!value) return std::nullopt;
+    return static_cast<int64_t>(*value);
+}
+
+std::optional<uint64_t> ScanUInt64(const std::string& text) {
+    const auto value =
+        ScanWith(text, [](const char* s, char** end, locale_t l) { return strtoull_l(s, end, 10, l); });
+    if (!value) return std::nullopt;
+    return static_cast<uint64_t>(*value);
+}
+
+std::optional<float> ScanFloat(const std::string& text) {
+    return ScanWith(text, [](const char* s, char** end, locale_t l) { return strtof_l(s, end, l); });
+}
+
+std::optional<double> ScanDouble(const std::string& text) {
+    return ScanWith(text, [](const char* s, char** end, locale_t l) { return strtod_l(s, end, l); });
+}
+
+}  // namespace velmora::platform

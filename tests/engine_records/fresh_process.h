@@ -1,0 +1,55 @@
+#pragma once
+// Runs the current test again in a fresh process of this test binary, for
+// behaviour that is once per process or needs process-wide limits.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/diag_log.h"
+#include "platform/profile.h"
+#include "support/test_env.h"
+
+namespace records_test {
+
+inline constexpr const char* kChildModeVariable = "VELMORA_RECORDS_TEST_CHILD";
+
+// The child's mode when this process is such a fresh process, else null.
+inline const char* ChildMode() { return std::getenv(kChildModeVariable); }
+
+// Runs the current test in a new process with ChildMode() == mode; the
+// environment (the test's private folders) is inherited. Returns the exit
+// status of the child's test run (0 when its test passed).
+inline int RunCurrentTestInFreshProcess(const char* mode) {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter =
+        std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv(kChildModeVariable, mode, 1);
+        execl("/proc/self/exe", "tests_engine_records", filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Turns the diagnostics log on in the test environment's user profile.
+inline void EnableDiagnosticLog() {
+    velmora::platform::Profile profile;
+    ASSERT_TRUE(profile.Open(velmora::platform::Profile::UserProfilePath()));
+    ASSERT_TRUE(profile.WriteInt("Settings", "EnableDiagnosticLogs", 1));
+}
+
+// How many times `text` occurs in the diagnostics log (one line each).
+inline int CountLogLines(const std::string& text) {
+    const std::string log = testsupport::ReadFileText(DiagnosticLogPath());
+    int count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
+    return count;
+}
+
+}  // namespace records_test

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "rules/tokenizer.h"
+#include "support/test_env.h"
+
+namespace {
+
+std::vector<std::string> AllTokens(CTokenizer& tokenizer) {
+    std::vector<std::string> tokens;
+    while (tokenizer.HasMore()) tokens.push_back(tokenizer.NextToken());
+    return tokens;
+}
+
+TEST(Tokenizer, TokensBetweenDelimiters) {
+    using Tokens = std::vector<std::string>;
+    const struct {
+        const char *text, *delimiters;
+        Tokens tokens;
+    } cases[] = {
+        {"a//b", "/", {"a", "", "b"}},
+        {"/a/b/", "/", {"", "a", "b"}},  // no token after the trailing delimiter
+        {"p/q?r=1&s", "/?&", {"p", "q", "r=1", "s"}},
+        {"a b", "", {"a b"}},
+        {"/", "/", {""}},
+        {"", "/", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CTokenizer tokenizer(c.text, c.delimiters);
+        EXPECT_EQ(AllTokens(tokenizer), c.tokens);
+        EXPECT_FALSE(tokenizer.HasMore());
+        EXPECT_EQ(tokenizer.NextToken(), "");  // reading at the end stays harmless
+    }
+}
+
+TEST(Tokenizer, SetDelimitersKeepsPositionAndSetTextRestarts) {
+    CTokenizer tokenizer("a/b c/d", "/");
+    EXPECT_EQ(tokenizer.NextToken(), "a");
+    tokenizer.SetDelimiters(" ");
+    EXPECT_EQ(tokenizer.NextToken(), "b");
+    EXPECT_EQ(tokenizer.NextToken(), "c/d");
+    EXPECT_FALSE(tokenizer.HasMore());
+    tokenizer.SetText("x y");
+    EXPECT_TRUE(tokenizer.HasMore());
+    EXPECT_EQ(tokenizer.NextToken(), "x");
+}
+
+TEST(Tokenizer, QuotedTokens) {
+    CTokenizer unquoted("\"a\",b", ",");
+    EXPECT_EQ(unquoted.NextTokenQuoted(false), "\"a\"");
+    EXPECT_EQ(unquoted.NextToken(), "b");
+
+    CTokenizer quoted("x \"a b\"tail rest", " ");
+    EXPECT_EQ(quoted.NextTokenQuoted(true), "a b");
+    EXPECT_EQ(quoted.NextToken(), "rest");  // the text after the closing quote is skipped
+    EXPECT_FALSE(quoted.HasMore());
+
+    CTokenizer lastToken("\"a,b\"", ",");
+    EXPECT_EQ(lastToken.NextTokenQuoted(true), "a,b");
+    EXPECT_FALSE(lastToken.HasMore());
+
+    CTokenizer unclosed("\"open,x", ",");
+    EXPECT_EQ(unclosed.NextTokenQuoted(true), "open,x");
+    EXPECT_FALSE(unclosed.HasMore());
+
+    CTokenizer noQuote("a,b", ",");
+    EXPECT_EQ(noQuote.NextTokenQuoted(true), "");
+    EXPECT_FALSE(noQuote.HasMore());
+}
+
+constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
+
+TEST(Tokenizer, IntegerReadsFallBackAndMoveOn) {
+    // Each token read in turn; -1 is the default.
+    const struct {
+        const char* token;
+        int32_t value;
+    } cases[] = {
+        {"42", 42},  {" \t-7", -7},  {"+3x", 3},   {"0x1F", 0},          {"12.9", 12},
+        {"abc", -1}, {"", -1},       {"-", -1},    {"2147483648", kIntMax}, {"-99999999999", kIntMin},
+    };
+    std::string text;
+    for (const auto& c : cases) text += std::string(c.token) + "/";
+    CTokenizer ints(text, "/");
+    CTokenizer longs(text, "/");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token);
+        EXPECT_EQ(ints.ReadInt(-1), c.value);
+        EXPECT_EQ(longs.ReadLong(-1), c.value);
+    }
+    EXPECT_FALSE(ints.HasMore());
+    EXPECT_FALSE(longs.HasMore());
+}
+
+TEST(Tokenizer, FloatReadsFallBackAndMoveOn) {
+    const struct {
+        const char* token;
+        double value;
+    } cases[] = {
+        {"2,5", 2.5}, {"2.5", 2.5},    {" -0,125", -0.125}, {"1e3", 1000.0}, {".5", 0.5},
+        {"7abc", 7.0}, {"abc", -1.0},  {"", -1.0},          {",", -1.0},     {"1,5,5", 1.5},
+    };
+    std::string text;
+    for (const auto& c : cases) text += std::string(c.token) + "/";
+    CTokenizer floats(text, "/");
+    CTokenizer doubles(text, "/");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token);
+        EXPECT_EQ(floats.ReadFloat(-1.0f), static_cast<float>(c.value));
+        EXPECT_EQ(doubles.ReadDouble(-1.0), c.value);
+    }
+    EXPECT_FALSE(floats.HasMore());
+
+    CTokenizer huge("1e999/-1e999", "/");
+    EXPECT_EQ(huge.ReadDouble(0), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(huge.ReadFloat(0), -std::numeric_limits<float>::infinity());
+}
+
+TEST(Tokenizer, ReadBool) {
+    CTokenizer tokenizer("1,0,TRUE,False,maybe,-3,10abc, true,,fAlSe", ",");
+    const bool expected[] = {true, false, true, false, true, true, true, true, true, false};
+    for (bool value : expected) EXPECT_EQ(tokenizer.ReadBool(true), value);
+    EXPECT_FALSE(tokenizer.HasMore());
+
+    CTokenizer defaults("maybe, true,", ",");
+    EXPECT_FALSE(defaults.ReadBool(false));  // maybe
+    EXPECT_FALSE(defaults.ReadBool(false));  // " true" is not "true"
+    EXPECT_FALSE(defaults.ReadBool(false));  // empty
+}
+
+// Makes LC_NUMERIC a locale whose decimal separator is ',' for the life of the
+// object: an installed one when there is any, else one generated with localedef
+// into the test's private folder. Restores "C" afterwards.
+class DecimalCommaLocale {
+public:
+    explicit DecimalCommaLocale(const testsupport::TestEnvironment& env) {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"}) {
+            if (TrySet(name)) return;
+        }
+        const std::string& folder = env.Root();
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+        std::system(command.c_str());  // may warn and still build the locale: setlocale decides
+        setenv("LOCPATH", folder.c_str(), 1);
+        setLocPath_ = true;
+        TrySet("de_DE.UTF-8");
+    }
+    ~DecimalCommaLocale() {
+        std::setlocale(LC_NUMERIC, "C");
+        if (setLocPath_) unsetenv("LOCPATH");
+    }
+    bool active() const { return active_; }
+    const std::string& name() const { return name_; }
+
+private:
+    bool TrySet(const char* name) {
+        if (!std::setlocale(LC_NUMERIC, name)) return false;
+        if (std::string(std::localeconv()->decimal_point) != ",") {
+            std::setlocale(LC_NUMERIC, "C");
+            return false;
+        }
+        active_ = true;
+        name_ = name;
+        return true;
+    }
+
+    bool active_ = false;
+    bool setLocPath_ = false;
+    std::string name_;
+};
+
+TEST(Tokenizer, NumberReadsIgnoreDecimalCommaLocale) {
+    testsupport::TestEnvironment env;
+    DecimalCommaLocale locale(env);
+    if (!locale.active()) GTEST_SKIP() << "no decimal-comma locale installed and localedef could not make one";
+    SCOPED_TRACE(locale.name());
+    ASSERT_EQ(std::strtod("2.5", nullptr), 2.0);  // the locale really reads '.' differently
+
+    CTokenizer tokenizer("2,5/2.5/0,125/1e-2/7", "/");
+    EXPECT_EQ(tokenizer.ReadFloat(0), 2.5f);
+    EXPECT_EQ(tokenizer.ReadFloat(0), 2.5f);
+    EXPECT_EQ(tokenizer.ReadDouble(0), 0.125);
+    EXPECT_EQ(tokenizer.ReadDouble(0), 0.01);
+    EXPECT_EQ(tokenizer.ReadInt(0), 7);
+}
+
+}  // namespace
