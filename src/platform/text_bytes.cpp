@@ -2,10 +2,6 @@
 
 namespace velmora::platform {
 
-namespace {
-
-// Length of the well-formed UTF-8 sequence at `pos`, or 0 when the byte there
-// does not start one.
 size_t Utf8SequenceLength(std::string_view s, size_t pos) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
     const unsigned char lead = byte(pos);
@@ -32,8 +28,6 @@ size_t Utf8SequenceLength(std::string_view s, size_t pos) {
     }
     return length;
 }
-
-}  // namespace
 
 std::string BytesToUtf8(std::string_view bytes) {
     std::string out;

@@ -12,6 +12,10 @@ namespace velmora::platform {
 // as bytes that are not UTF-8.
 std::string BytesToUtf8(std::string_view bytes);
 
+// The length in bytes (1 to 4) of the well-formed UTF-8 sequence that starts at
+// `pos`, or 0 when the byte there starts none.
+size_t Utf8SequenceLength(std::string_view bytes, size_t pos);
+
 // True when `bytes` is well-formed UTF-8 throughout.
 bool IsValidUtf8(std::string_view bytes);
 

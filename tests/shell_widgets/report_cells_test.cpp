@@ -1,5 +1,6 @@
 #include "shell/core/cell_format.h"
 #include "shell/core/report_cells.h"
+#include "shell/core/tooltip_text.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,16 @@ TEST(ReportCells, TextValueFromNullConstructorSetterAndInPlaceEdit) {
     cell.OnEditChanged("edited");
     EXPECT_EQ(cell.GetValue(), "edited");
     EXPECT_EQ(cell.GetDisplayText(CellAlignment::Left), "edited");
+}
+
+TEST(ReportCells, TooltipIsStoredWrapped) {
+    CXTPReportRecordItemNumberQel cell(1.0, "%.0f");
+    const std::string longText(1000, 'x');
+    cell.SetTooltip(longText);
+    EXPECT_EQ(cell.GetTooltip(), WrapToolTipText(longText));
+    EXPECT_NE(cell.GetTooltip(), longText);
+    cell.SetTooltip("short");
+    EXPECT_EQ(cell.GetTooltip(), "short");
 }
 
 }  // namespace

@@ -1,18 +1,14 @@
 #include "shell/core/find_text.h"
 
+#include "platform/ascii_case.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-namespace {
-unsigned char AsciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-}  // namespace
-
 std::int64_t FindTextInBuffer(const char* data, const char* pattern, std::int64_t start,
                               std::uint64_t limitA, std::uint64_t limitB, bool matchCase) {
     if (!data || !pattern || pattern[0] == '\0' || start < 0) return -1;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    const auto* wanted = reinterpret_cast<const unsigned char*>(pattern);
     const auto n = static_cast<std::int64_t>(std::strlen(pattern));
     const std::uint64_t limit =
         std::min<std::uint64_t>(std::min(limitA, limitB), std::numeric_limits<std::int64_t>::max());
@@ -21,12 +17,12 @@ std::int64_t FindTextInBuffer(const char* data, const char* pattern, std::int64_
     for (std::int64_t p = start; p < end; ++p) {
         std::int64_t k = 0;
         for (; k < n; ++k) {
-            unsigned char d = bytes[p + k];
-            unsigned char w = wanted[k];
-            if (d >= 0x80) break;
+            char d = data[p + k];
+            char w = pattern[k];
+            if (static_cast<unsigned char>(d) >= 0x80) break;
             if (!matchCase) {
-                d = AsciiLower(d);
-                w = AsciiLower(w);
+                d = velmora::platform::AsciiToLower(d);
+                w = velmora::platform::AsciiToLower(w);
             }
             if (d != w) break;
         }

@@ -1,6 +1,7 @@
 #include "shell/core/report_cells.h"
 
 #include "shell/core/cell_format.h"
+#include "shell/core/tooltip_text.h"
 
 std::string ReportFormattedCell::GetDisplayText(CellAlignment alignment) const {
     const char* suffix = alignment == CellAlignment::Right ? " " : "";
@@ -8,7 +9,7 @@ std::string ReportFormattedCell::GetDisplayText(CellAlignment alignment) const {
     return FormatValue() + suffix;
 }
 
-void ReportFormattedCell::SetTooltip(std::string_view text) { tooltip_ = text; }
+void ReportFormattedCell::SetTooltip(std::string_view text) { tooltip_ = WrapToolTipText(text); }
 
 CXTPReportRecordItemTextQel::CXTPReportRecordItemTextQel(const char* text)
     : ReportFormattedCell("%s"), value_(text ? text : "") {}

@@ -22,7 +22,7 @@ public:
     void SetFormatString(std::string_view format) { format_ = format; }
     const std::string& GetFormatString() const { return format_; }
 
-    // Stored wrapped, so long tooltips are cut and broken into lines.
+    // Stored after WrapToolTipText, so long tooltips are cut and broken into lines.
     void SetTooltip(std::string_view text);
     const std::string& GetTooltip() const { return tooltip_; }
 

@@ -1,8 +1,8 @@
 #include "shell/core/shell_launch.h"
 
+#include "platform/ascii_case.h"
 #include "platform/executable_search.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,14 +10,9 @@
 
 namespace {
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
-}
-
 bool IsWebPage(std::string_view text) {
     for (const std::string_view scheme : {"http://", "https://"}) {
-        if (StartsWithNoCase(text, scheme) && text.size() > scheme.size()) return true;
+        if (velmora::platform::StartsWithNoCase(text, scheme) && text.size() > scheme.size()) return true;
     }
     return false;
 }

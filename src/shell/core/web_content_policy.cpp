@@ -1,6 +1,7 @@
 #include "shell/core/web_content_policy.h"
 
-#include <strings.h>
+#include "platform/ascii_case.h"
+#include "platform/white_space.h"
 
 std::string WithCapturedPagePolicy(std::string_view html) {
     const std::string meta = std::string("<meta http-equiv=\"Content-Security-Policy\" content=\"") +
@@ -8,13 +9,9 @@ std::string WithCapturedPagePolicy(std::string_view html) {
     size_t at = 0;
     size_t pos = 0;
     if (html.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
-    while (pos < html.size() && (html[pos] == ' ' || html[pos] == '\t' || html[pos] == '\r' ||
-                                 html[pos] == '\n' || html[pos] == '\f')) {
-        ++pos;
-    }
-    constexpr std::string_view kDoctype = "<!doctype";
-    if (html.size() - pos >= kDoctype.size() &&
-        strncasecmp(html.data() + pos, kDoctype.data(), kDoctype.size()) == 0) {
+    pos = html.find_first_not_of(velmora::platform::kCWhiteSpace, pos);
+    if (pos != std::string_view::npos &&
+        velmora::platform::StartsWithNoCase(html.substr(pos), "<!doctype")) {
         const size_t end = html.find('>', pos);
         if (end != std::string_view::npos) at = end + 1;
     }
