@@ -25,7 +25,6 @@ bool CMyComboBox::Create(wxWindow* parent, wxWindowID id, const wxString& value,
                                       name)) {
         return false;
     }
-    Bind(wxEVT_COMBOBOX_DROPDOWN, &CMyComboBox::OnDropDown, this);
     return true;
 }
 
@@ -55,9 +54,9 @@ void CMyComboBox::ColourList() {
     }
 }
 
-void CMyComboBox::OnDropDown(wxCommandEvent& event) {
+void CMyComboBox::DoShowPopup(const wxRect& rect, int flags) {
     ColourList();
-    event.Skip();
+    wxOwnerDrawnComboBox::DoShowPopup(rect, flags);
 }
 
 void CMyComboBox::OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const {

@@ -29,10 +29,10 @@ public:
 protected:
     void OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const override;
     void OnDrawBackground(wxDC& dc, const wxRect& rect, int item, int flags) const override;
+    void DoShowPopup(const wxRect& rect, int flags) override;
 
 private:
     void ColourList();
-    void OnDropDown(wxCommandEvent& event);
 
     std::optional<ComboBoxColors> colors_;
 

@@ -37,8 +37,8 @@ bool CvbWB::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
     view_->EnableHistory(false);
     view_->Bind(wxEVT_WEBVIEW_NAVIGATING, &CvbWB::OnNavigating, this);
     view_->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CvbWB::OnNewWindow, this);
-    view_->Bind(wxEVT_WEBVIEW_LOADED, &CvbWB::OnLoaded, this);
-    view_->Bind(wxEVT_WEBVIEW_ERROR, &CvbWB::OnLoaded, this);
+    // The blank page the view starts with.
+    ownLoadsPending_ = 1;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(view_, 1, wxEXPAND);
     SetSizer(sizer);
@@ -48,10 +48,12 @@ bool CvbWB::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
 void CvbWB::ShowHtml(const wxString& html) {
     if (!view_) return;
     const std::string guarded = WithCapturedPagePolicy(std::string(html.utf8_str()));
-    ownLoadsPending_ = 1;
+    ++ownLoadsPending_;
     view_->SetPage(wxString::FromUTF8(guarded), PageAddress());
 }
 
+// Each page we set is let through once; everything else, links, redirects,
+// scripts' and frames' navigations included, is refused.
 void CvbWB::OnNavigating(wxWebViewEvent& event) {
     if (ownLoadsPending_ > 0 && event.GetURL() == PageAddress()) {
         --ownLoadsPending_;
@@ -62,9 +64,4 @@ void CvbWB::OnNavigating(wxWebViewEvent& event) {
 
 void CvbWB::OnNewWindow(wxWebViewEvent&) {
     // Nothing opens: a new window would be a navigation outside our page.
-}
-
-void CvbWB::OnLoaded(wxWebViewEvent& event) {
-    ownLoadsPending_ = 0;
-    event.Skip();
 }

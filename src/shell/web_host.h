@@ -32,10 +32,9 @@ public:
 private:
     void OnNavigating(wxWebViewEvent& event);
     void OnNewWindow(wxWebViewEvent& event);
-    void OnLoaded(wxWebViewEvent& event);
 
     wxWebView* view_ = nullptr;
-    int ownLoadsPending_ = 0;
+    int ownLoadsPending_ = 0;  // our own loads of PageAddress() not yet let through
 
     wxDECLARE_DYNAMIC_CLASS(CvbWB);
 };
