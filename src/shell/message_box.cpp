@@ -9,11 +9,7 @@
 #include "shell/core/string_resources.h"
 #include "shell/toolkit_modal.h"
 
-namespace {
-
-wxString AppTitle() { return wxString::FromUTF8(std::string(LoadStringResource(IDS_APP_TITLE))); }
-
-}  // namespace
+wxString LoadResourceText(unsigned id) { return wxString::FromUTF8(std::string(LoadStringResource(id))); }
 
 wxArtID MessageBoxArtId(unsigned iconKind) {
     switch (iconKind) {
@@ -25,7 +21,7 @@ wxArtID MessageBoxArtId(unsigned iconKind) {
 }
 
 CMessageBoxDlg::CMessageBoxDlg(const wxString& text, bool withCancel, unsigned iconKind, wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, AppTitle()),
+    : wxDialog(parent, wxID_ANY, LoadResourceText(IDS_APP_TITLE)),
       text_(text),
       withCancel_(withCancel),
       iconKind_(iconKind),
@@ -118,27 +114,28 @@ void CMessageBoxDlg::OnCharHook(wxKeyEvent& event) {
 
 void CMessageBoxDlg::OnClose(wxCloseEvent&) { Finish(IDCANCEL); }
 
-int ShowMessageBox(const wxString& text, wxWindow* parent, bool withCancel, unsigned iconKind) {
+namespace {
+
+int ShowBox(ModalKind kind, const wxString& text, wxWindow* parent, bool withCancel, unsigned iconKind) {
     ModalRequest request;
-    request.kind = ModalKind::ProgramBox;
+    request.kind = kind;
     request.text = std::string(text.utf8_str());
     request.iconKind = iconKind;
     request.withCancel = withCancel;
     request.parent = parent;
     return RunModal(request, ToolkitModalPresenter()).result;
+}
+
+}  // namespace
+
+int ShowMessageBox(const wxString& text, wxWindow* parent, bool withCancel, unsigned iconKind) {
+    return ShowBox(ModalKind::ProgramBox, text, parent, withCancel, iconKind);
 }
 
 int ShowMessageBoxById(unsigned id, bool withCancel, unsigned iconKind, wxWindow* parent) {
-    return ShowMessageBox(wxString::FromUTF8(std::string(LoadStringResource(id))), parent, withCancel,
-                          iconKind);
+    return ShowMessageBox(LoadResourceText(id), parent, withCancel, iconKind);
 }
 
 int ShowStandardMessageBox(const wxString& text, unsigned iconKind, wxWindow* parent, bool withCancel) {
-    ModalRequest request;
-    request.kind = ModalKind::StandardBox;
-    request.text = std::string(text.utf8_str());
-    request.iconKind = iconKind;
-    request.withCancel = withCancel;
-    request.parent = parent;
-    return RunModal(request, ToolkitModalPresenter()).result;
+    return ShowBox(ModalKind::StandardBox, text, parent, withCancel, iconKind);
 }

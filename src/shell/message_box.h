@@ -63,6 +63,9 @@ private:
 // information for 64 and every other value.
 wxArtID MessageBoxArtId(unsigned iconKind);
 
+// The text of string resource `id` as a toolkit string; empty when there is none.
+wxString LoadResourceText(unsigned id);
+
 // Shows the program's message box modally; IDOK or IDCANCEL.
 int ShowMessageBox(const wxString& text, wxWindow* parent, bool withCancel, unsigned iconKind);
 

@@ -28,9 +28,10 @@ bool OpenHelpDocument(const std::string& documentName, const std::string& fallba
 // empty path whatever the answer. The caller starts the tool.
 std::string CompareInDiffTool();
 
-// Replaces the clipboard's contents with `text`: valid UTF-8 stays as it is and
-// any other byte becomes the character of the same value, so a copy is never
-// silently empty. The text ends at a zero byte. An empty text gives an empty clipboard text. The clipboard is
-// flushed when the program ends, so copies outlive it where a clipboard manager
-// runs. False when the clipboard cannot be opened.
+// Replaces the clipboard's contents with `text`, which ends at its first zero
+// byte: valid UTF-8 stays as it is and any other byte becomes the character of
+// the same value, so a copy is never silently empty. An empty text gives an
+// empty clipboard text. The clipboard is flushed when the program ends, so
+// copies outlive it where a clipboard manager runs. False when the clipboard
+// cannot be opened.
 bool CopyTextToClipboard(std::string_view text, wxWindow* owner = nullptr);

@@ -41,8 +41,7 @@ public:
             return {box.RunModal(), {}};
         }
         case ModalKind::StandardBox: {
-            const wxString title = wxString::FromUTF8(std::string(LoadStringResource(IDS_APP_TITLE)));
-            wxMessageDialog box(parent, TextToWx(request.text), title,
+            wxMessageDialog box(parent, TextToWx(request.text), LoadResourceText(IDS_APP_TITLE),
                                 wxOK | (request.withCancel ? wxCANCEL : 0) |
                                     StandardBoxIconStyle(request.iconKind));
             return {box.ShowModal() == wxID_OK ? IDOK : IDCANCEL, {}};

@@ -166,7 +166,8 @@ TEST_F(MessageBoxTest, ShowMessageBoxRunsTheProgramsBoxModally) {
         PressEscape(box);
     });
     EXPECT_EQ(ShowMessageBoxById(IDS_DISCARD_SESSIONS_QUESTION, true, MB_ICONQUESTION, frame_), IDCANCEL);
-    EXPECT_EQ(shownText, wxString::FromUTF8(std::string(LoadStringResource(IDS_DISCARD_SESSIONS_QUESTION))));
+    EXPECT_EQ(shownText, LoadResourceText(IDS_DISCARD_SESSIONS_QUESTION));
+    EXPECT_FALSE(shownText.empty());
 }
 
 TEST_F(MessageBoxTest, ScriptedAnswersReachShowMessageBox) {

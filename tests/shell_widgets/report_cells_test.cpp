@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -74,31 +74,47 @@ TEST(CellFormat, NumberTakesExactlyOneFloatingConversion) {
     }
 }
 
-TEST(ReportCells, DisplayTextFollowsCaptionFormatAndAlignment) {
-    CXTPReportRecordItemTextQel text("abc");
-    EXPECT_EQ(text.GetDisplayText(CellAlignment::Left), "abc");
-    EXPECT_EQ(text.GetDisplayText(CellAlignment::Center), "abc");
-    EXPECT_EQ(text.GetDisplayText(CellAlignment::Right), "abc ");
+struct DisplayCase {
+    const char* name;
+    bool number;          // a number cell, else a text cell
+    const char* text;     // text cell value
+    double value;         // number cell value
+    const char* format;   // nullptr: the cell's default
+    const char* caption;  // nullptr: none
+    CellAlignment alignment;
+    const char* expected;
+};
 
-    text.SetFormatString("[%s]");
-    EXPECT_EQ(text.GetDisplayText(CellAlignment::Left), "[abc]");
-    EXPECT_EQ(text.GetDisplayText(CellAlignment::Right), "[abc] ");
-    text.SetFormatString("%d%d%d");  // a bad format cannot read past the value
-    EXPECT_EQ(text.GetDisplayText(CellAlignment::Left), "abc");
-
-    text.SetCaption("shown");
-    EXPECT_EQ(text.GetDisplayText(CellAlignment::Left), "shown");
-    EXPECT_EQ(text.GetDisplayText(CellAlignment::Right), "shown ");
-    text.SetCaption("");
-    EXPECT_EQ(text.GetDisplayText(CellAlignment::Left), "abc");
-
-    CXTPReportRecordItemNumberQel number(1.5, "%.3f");
-    EXPECT_EQ(number.GetDisplayText(CellAlignment::Right), "1.500 ");
-    EXPECT_EQ(number.GetDisplayText(CellAlignment::Left), "1.500");
-    number.SetCaption("n/a");
-    EXPECT_EQ(number.GetDisplayText(CellAlignment::Left), "n/a");
-    CXTPReportRecordItemNumberQel badFormat(2.25, "%s bytes");
-    EXPECT_EQ(badFormat.GetDisplayText(CellAlignment::Left), "2.25");
+TEST(ReportCells, DisplayTextTable) {
+    const auto L = CellAlignment::Left, C = CellAlignment::Center, R = CellAlignment::Right;
+    const DisplayCase cases[] = {
+        {"text, left", false, "abc", 0, nullptr, nullptr, L, "abc"},
+        {"text, centred", false, "abc", 0, nullptr, nullptr, C, "abc"},
+        {"text, right gets a blank", false, "abc", 0, nullptr, nullptr, R, "abc "},
+        {"text, explicit %s", false, "abc", 0, "%s", nullptr, R, "abc "},
+        {"text, other format", false, "abc", 0, "[%s]", nullptr, L, "[abc]"},
+        {"text, other format, right", false, "abc", 0, "[%s]", nullptr, R, "[abc] "},
+        {"text, bad format", false, "abc", 0, "%d%d%d", nullptr, L, "abc"},
+        {"text, caption wins", false, "abc", 0, "[%s]", "shown", L, "shown"},
+        {"text, caption, right", false, "abc", 0, nullptr, "shown", R, "shown "},
+        {"text, empty caption", false, "abc", 0, "[%s]", "", L, "[abc]"},
+        {"number, right", true, nullptr, 1.5, "%.3f", nullptr, R, "1.500 "},
+        {"number, left", true, nullptr, 1.5, "%.3f", nullptr, L, "1.500"},
+        {"number, unit", true, nullptr, 2048, "%.0f KB", nullptr, L, "2048 KB"},
+        {"number, caption wins", true, nullptr, 1.5, "%.3f", "n/a", L, "n/a"},
+        {"number, bad format", true, nullptr, 2.25, "%s bytes", nullptr, L, "2.25"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<ReportFormattedCell> cell;
+        if (c.number) {
+            cell = std::make_unique<CXTPReportRecordItemNumberQel>(c.value, c.format ? c.format : "");
+        } else {
+            cell = std::make_unique<CXTPReportRecordItemTextQel>(c.text);
+            if (c.format) cell->SetFormatString(c.format);
+        }
+        if (c.caption) cell->SetCaption(c.caption);
+        EXPECT_EQ(cell->GetDisplayText(c.alignment), c.expected) << c.name;
+    }
 }
 
 TEST(ReportCells, TextValueFromNullConstructorSetterAndInPlaceEdit) {
