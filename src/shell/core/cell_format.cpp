@@ -122,13 +122,13 @@ std::string FormatNumberValue(std::string_view format, double value) {
         return std::string(buf, result.ptr);
     }
     // Rebuilt from the checked parts, so the C library sees one conversion of a double.
-    std::string spec = "%" + c->flags;
-    if (c->width >= 0) spec += std::to_string(c->width);
-    if (c->precision >= 0) spec += "." + std::to_string(c->precision);
-    spec.push_back(c->type);
+    std::string conversion = "%" + c->flags;
+    if (c->width >= 0) conversion += std::to_string(c->width);
+    if (c->precision >= 0) conversion += "." + std::to_string(c->precision);
+    conversion.push_back(c->type);
     // %f of the largest double has 309 digits before the point.
     char buf[2 * kMaxFieldNumber + 400];
-    const int n = std::snprintf(buf, sizeof buf, spec.c_str(), value);
+    const int n = std::snprintf(buf, sizeof buf, conversion.c_str(), value);
     std::string out = c->prefix;
     if (n > 0) out.append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
     out.append(c->suffix);
