@@ -65,6 +65,12 @@ double GetDurationSeconds(const SessionItem* transaction) {
     return static_cast<double>(milliseconds) / 1000.0;
 }
 
+double GetThroughput(const HttpTransaction* transaction) {
+    const double seconds = GetDurationSeconds(transaction);
+    if (seconds == 0) return 0;
+    return static_cast<double>(transaction->GetTotalSize()) / seconds;
+}
+
 bool IsGrpcTransaction(const SessionItem* transaction) {
     if (!transaction) return false;
     const SessionItem& t = *transaction;
@@ -94,6 +100,16 @@ std::string NormalizeAlpn(std::string_view alpn) {
 }
 
 bool AlpnEquals(std::string_view a, std::string_view b) { return NormalizeAlpn(a) == NormalizeAlpn(b); }
+
+std::string GetProtocolText(const HttpTransaction* transaction) {
+    if (!transaction) return {};
+    std::string version = TrimCopy(transaction->Version);
+    if (version.empty()) version = GetProtocolVersionText(transaction);
+    std::string alpn = TrimCopy(transaction->NegotiatedAlpn);
+    if (version.empty()) return alpn;
+    if (alpn.empty() || AlpnEquals(version, alpn)) return version;
+    return version + " (" + alpn + ")";
+}
 
 std::string GetGrpcCallName(const SessionItem* transaction) {
     if (!IsGrpcTransaction(transaction)) return {};
@@ -129,6 +145,39 @@ std::string GetStatusText(const SessionItem* transaction) {
     if (grpc.empty()) return status;
     if (status.empty()) return "gRPC " + grpc;
     return status += " / gRPC " + grpc;
+}
+
+std::string GetRequestSummary(const HttpTransaction* transaction) {
+    if (!transaction) return {};
+    std::string path = TrimCopy(transaction->UrlPath);
+    if (!TrimWhiteSpace(transaction->ExtraInfo).empty()) path += transaction->ExtraInfo;
+    if (path.empty()) return TrimWhiteSpace(transaction->Url).empty() ? std::string() : transaction->Url;
+    std::string method = TrimCopy(transaction->Method);
+    if (method.empty()) return path;
+    return method += ' ' + path;
+}
+
+std::string GetTransactionCaption(const HttpTransaction* transaction) {
+    if (!transaction) return {};
+    const std::string summary = GetRequestSummary(transaction);
+    std::string caption = Ellipsize(summary.empty() ? std::string_view("Request") : summary);
+    const std::string status = GetStatusText(transaction);
+    if (!status.empty()) caption += "  ->  " + Ellipsize(status);
+    return caption;
+}
+
+std::string GetConnectionCaption(const HttpTransaction* transaction) {
+    if (!transaction) return {};
+    std::string protocol = GetProtocolVersionText(transaction);
+    if (protocol.empty()) protocol = "HTTP";
+    const std::string alpn = TrimCopy(transaction->NegotiatedAlpn);
+    if (!alpn.empty() && !AlpnEquals(protocol, alpn)) protocol += ", " + alpn;
+    std::string server = TrimCopy(transaction->ServerName);
+    if (server.empty()) server = TrimCopy(transaction->IpAddr);
+
+    std::string caption = "Connection #" + std::to_string(transaction->ConnectionId) + "  [" + protocol + "]";
+    if (!server.empty()) caption += "  " + server;
+    return caption;
 }
 
 bool HasRequestMetadata(const SessionItem* transaction) {

@@ -6,10 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "engine/http_transaction.h"
 #include "engine/session_item.h"
 
 // Seconds from send start to receive end; 0 while the receive end is 0.
 double GetDurationSeconds(const SessionItem* transaction);
+
+// Bytes per second: the total size of both sides over the duration; 0 while
+// the duration is 0.
+double GetThroughput(const HttpTransaction* transaction);
 
 // Whether the transaction is a gRPC call: the engine said so or gave gRPC
 // fields or messages; failing that, a gRPC sign in the heads, metadata or
@@ -24,6 +29,11 @@ std::string GetProtocolVersionText(const SessionItem* transaction);
 std::string NormalizeAlpn(std::string_view alpn);
 bool AlpnEquals(std::string_view a, std::string_view b);
 
+// The version column's text: the status line's version word (else the
+// protocol version), with the negotiated ALPN in brackets when it names
+// another protocol; the ALPN alone when there is no version.
+std::string GetProtocolText(const HttpTransaction* transaction);
+
 // "service/method" of a gRPC call (or whichever of the two is present);
 // empty when the transaction is not gRPC.
 std::string GetGrpcCallName(const SessionItem* transaction);
@@ -36,6 +46,19 @@ std::string GetGrpcStatusText(std::string_view status);
 // The status column's text: the status line, the gRPC status, or both as
 // "<status line> / gRPC <status>".
 std::string GetStatusText(const SessionItem* transaction);
+
+// The method and the path with its query ("GET /a?b"); the URL when the
+// path is empty.
+std::string GetRequestSummary(const HttpTransaction* transaction);
+
+// "<summary>  ->  <status>", each part cut by Ellipsize; "Request" stands for
+// an empty summary, and the arrow part is left out without a status.
+std::string GetTransactionCaption(const HttpTransaction* transaction);
+
+// "Connection #<id>  [<protocol>[, <alpn>]]  <server>" for the connection
+// rows of the grids; the server part is left out when neither the server
+// name nor the IP address is known.
+std::string GetConnectionCaption(const HttpTransaction* transaction);
 
 // Whether the request or response metadata holds a header line that is not a
 // pseudo-header (its first non-blank character is not ':').
