@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ascending_list_memo.h"
 #include "engine/message_part.h"
 
 // A transaction's times in milliseconds on the engine's clock. Travels as one
@@ -145,12 +146,21 @@ struct SessionItem {
     // The record of that number in ResponseGrpcMessages when direction is 1,
     // else in RequestGrpcMessages (the first of that number wins). A missing
     // one is appended with the direction as given. Never null; valid until
-    // that list next grows.
+    // that list next grows. Messages arriving in ascending number cost a
+    // constant or logarithmic time, whatever the list's length.
     GrpcMessageRecord* FindOrAddGrpcMessage(uint32_t direction, uint32_t number);
 
     // Fills ProtocolVersion when it is 0: from the stream id, the ALPN
     // (any case), then gRPC evidence; else leaves it 0.
     void DeriveProtocolVersion();
+
+private:
+    // Whether each gRPC list is in ascending Number. Appending, clearing or
+    // replacing a list from outside is noticed; renumbering records in the
+    // middle of a list in place is not, and nothing does that.
+    using GrpcOrderMemo = AscendingListMemo<GrpcMessageRecord, &GrpcMessageRecord::Number>;
+    GrpcOrderMemo requestGrpcOrder_;
+    GrpcOrderMemo responseGrpcOrder_;
 };
 
 // Destroys every record of the list and leaves it empty; null entries are
