@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "deflate_fixture.h"
-#include "engine/websocket_decoder_state.h"
+#include "engine/websocket_decoder.h"
 
 using namespace deflate_test;
 
@@ -25,7 +25,7 @@ protected:
         return state.GetDecodedFrame(&transaction, {index, 1000 + static_cast<int32_t>(index), true});
     }
 
-    SessionItem transaction;
+    HttpTransaction transaction;
     WebSocketDecoderState state;
 };
 
@@ -112,7 +112,7 @@ TEST_F(WebSocketDecodingTest, NoContextTakeoverHoldsForItsOwnDirectionOnly) {
                           Case{"; server_no_context_takeover", false, true},
                           Case{"; client_no_context_takeover; server_no_context_takeover", true, true}}) {
         SCOPED_TRACE(c.params);
-        SessionItem t;
+        HttpTransaction t;
         t.Response.Header = DeflateHead(c.params);
         // Both senders keep their context, so each second message depends on
         // the first; a sender that honours the flag decodes either way.
@@ -211,7 +211,7 @@ TEST_F(WebSocketDecodingTest, FramesMoveTheOpenMessageAsTheyShould) {
 
     {
         SCOPED_TRACE("an uncompressed message ends the compressed one");
-        SessionItem t;
+        HttpTransaction t;
         t.Response.Header = DeflateHead();
         AddFrame(t.Response, head, firstFragment);
         AddFrame(t.Response, "plain", {});
@@ -223,7 +223,7 @@ TEST_F(WebSocketDecodingTest, FramesMoveTheOpenMessageAsTheyShould) {
     }
     {
         SCOPED_TRACE("a control frame between fragments leaves the message open");
-        SessionItem t;
+        HttpTransaction t;
         t.Response.Header = DeflateHead();
         AddFrame(t.Response, head, firstFragment);
         AddFrame(t.Response, "ping", {9, true, false});
@@ -237,7 +237,7 @@ TEST_F(WebSocketDecodingTest, FramesMoveTheOpenMessageAsTheyShould) {
     {
         SCOPED_TRACE("an engine-decoded first fragment opens a message");
         DeflateSender fresh;
-        SessionItem t;
+        HttpTransaction t;
         t.Response.Header = DeflateHead();
         AddFrame(t.Response, "already decoded", {kWebSocketTextOpCode, false, true, true});
         AddFrame(t.Response, "also decoded", {kWebSocketContinuationOpCode, false, false, true});
@@ -255,7 +255,7 @@ TEST_F(WebSocketDecodingTest, FramesMoveTheOpenMessageAsTheyShould) {
         for (const FrameSpec ending : {FrameSpec{kWebSocketTextOpCode, true, true, true},
                                        FrameSpec{kWebSocketTextOpCode, false, false, true},
                                        FrameSpec{kWebSocketContinuationOpCode, true, false, true}}) {
-            SessionItem t;
+            HttpTransaction t;
             t.Response.Header = DeflateHead();
             AddFrame(t.Response, head, firstFragment);
             AddFrame(t.Response, "decoded", ending);

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/session_item.h"
+#include "engine/http_transaction.h"
 
 namespace deflate_test {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "deflate_fixture.h"
-#include "engine/websocket_decoder_state.h"
+#include "engine/websocket_decoder.h"
 
 using namespace deflate_test;
 
@@ -40,7 +40,7 @@ TEST(WebSocketDecodeFailureTest, EachFailureEndsAsItsNote) {
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SessionItem t;
+        HttpTransaction t;
         t.Response.Header = c.head;
         DeflateSender sender;
         const std::string payload = c.validData ? sender.Compress("some text") : garbage;
@@ -61,7 +61,7 @@ TEST(WebSocketDecodeFailureTest, EachFailureEndsAsItsNote) {
 }
 
 TEST(WebSocketDecodeFailureTest, DecodingErrorLosesTheContextOfThatDirection) {
-    SessionItem t;
+    HttpTransaction t;
     t.Response.Header = DeflateHead();
     DeflateSender server;
     const std::string text = WordText(800, 40);
@@ -81,7 +81,7 @@ TEST(WebSocketDecodeFailureTest, DecodingErrorLosesTheContextOfThatDirection) {
 voidpf RefuseAllocation(voidpf, uInt, uInt) { return Z_NULL; }
 
 TEST(WebSocketDecodeFailureTest, InflaterThatCannotStartGivesTheInitialisationNote) {
-    SessionItem t;
+    HttpTransaction t;
     t.Response.Header = DeflateHead();
     DeflateSender server;
     AddCompressed(t.Response, server.Compress("one"));
@@ -107,7 +107,7 @@ TEST(WebSocketDecodeFailureTest, InflaterThatCannotStartGivesTheInitialisationNo
 TEST(WebSocketDecodeFailureTest, RandomBytesAsCompressedFramesNeverCrash) {
     std::mt19937 random(1234);
     for (int round = 0; round < 40; ++round) {
-        SessionItem t;
+        HttpTransaction t;
         t.Response.Header = DeflateHead(round % 2 ? "; server_no_context_takeover" : "");
         for (int i = 0; i < 30; ++i) {
             std::string bytes(random() % 300, '\0');

@@ -3,10 +3,11 @@
 // starting afresh when the head changes.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "deflate_fixture.h"
-#include "engine/websocket_decoder_state.h"
+#include "engine/websocket_decoder.h"
 
 using namespace deflate_test;
 
@@ -16,7 +17,7 @@ WebSocketFrameRef ServerFrame(uint32_t index) { return {index, 1000 + static_cas
 WebSocketFrameRef ClientFrame(uint32_t index) { return {index, 1000 + static_cast<int32_t>(index), true}; }
 
 TEST(WebSocketDecoderStateTest, LaterFrameFirstDecodesEarlierFramesOnceAndCachesThem) {
-    SessionItem t;
+    HttpTransaction t;
     t.Response.Header = DeflateHead();
     DeflateSender server;
     std::vector<std::string> texts;
@@ -58,8 +59,26 @@ TEST(WebSocketDecoderStateTest, LaterFrameFirstDecodesEarlierFramesOnceAndCaches
     EXPECT_EQ(s.ServerInflater.InflateCalls, work);
 }
 
+TEST(WebSocketDecoderStateTest, TransactionOwnsItsDecoderFromFirstUse) {
+    // Destroyed with the record while both inflaters hold zlib streams and a
+    // message is open; the sanitizer build reports any leak.
+    auto t = std::make_unique<HttpTransaction>();
+    t->Response.Header = DeflateHead();
+    DeflateSender client, server;
+    AddCompressed(t->Response, server.Compress("from the server"));
+    const std::string deflated = client.Compress("from the client");
+    AddFrame(t->Request, deflated, {kWebSocketTextOpCode, false, true});
+    EXPECT_EQ(t->WebSocketDecoder, nullptr);
+    t->WebSocketDecoder = std::make_unique<WebSocketDecoderState>();
+    EXPECT_EQ(t->WebSocketDecoder->GetDecodedFrame(t.get(), ServerFrame(0))->Payload, "from the server");
+    EXPECT_TRUE(t->WebSocketDecoder->GetDecodedFrame(t.get(), ClientFrame(0))->Incomplete);
+    EXPECT_TRUE(t->WebSocketDecoder->ClientInflater.Initialised);
+    EXPECT_TRUE(t->WebSocketDecoder->ServerInflater.Initialised);
+    t.reset();
+}
+
 TEST(WebSocketDecoderStateTest, FrameBlocksAreFoundOnTheirSide) {
-    SessionItem t;
+    HttpTransaction t;
     AddFrame(t.Request, "sent", {});
     AddFrame(t.Response, "received", {});
     t.Response.AppendChunk(7, "chunk", 5, 0);
@@ -72,7 +91,7 @@ TEST(WebSocketDecoderStateTest, FrameBlocksAreFoundOnTheirSide) {
 }
 
 TEST(WebSocketDecoderStateTest, CacheEntriesKeepWhatTheDisplayStores) {
-    SessionItem t;
+    HttpTransaction t;
     t.Response.Header = DeflateHead();
     DeflateSender server;
     AddCompressed(t.Response, server.Compress("one"));
@@ -91,7 +110,7 @@ TEST(WebSocketDecoderStateTest, CacheEntriesKeepWhatTheDisplayStores) {
 }
 
 TEST(WebSocketDecoderStateTest, MessagePastEightMebibytesGivesTheLimitNoteAndResets) {
-    SessionItem t;
+    HttpTransaction t;
     t.Response.Header = DeflateHead();
     DeflateSender server;
     const std::string exact = WordText(kMaxDecodedMessageBytes, 20);
@@ -120,7 +139,7 @@ TEST(WebSocketDecoderStateTest, MessagePastEightMebibytesGivesTheLimitNoteAndRes
 }
 
 TEST(WebSocketDecoderStateTest, FullCachesStoreResultsWithoutPayload) {
-    SessionItem t;
+    HttpTransaction t;
     t.Response.Header = DeflateHead("; server_no_context_takeover");
     DeflateSender server(15, false);
     const std::string big(kMaxDecodedMessageBytes, 'a');
@@ -156,7 +175,7 @@ TEST(WebSocketDecoderStateTest, FullCachesStoreResultsWithoutPayload) {
 }
 
 TEST(WebSocketDecoderStateTest, FramesWaitForTheResponseHead) {
-    SessionItem t;
+    HttpTransaction t;
     DeflateSender server;
     AddCompressed(t.Response, server.Compress("first"));
     AddFrame(t.Response, "plain", {});
@@ -181,7 +200,7 @@ TEST(WebSocketDecoderStateTest, FramesWaitForTheResponseHead) {
 }
 
 TEST(WebSocketDecoderStateTest, ChangedHeadStartsAfreshAndAnUnchangedOneChangesNothing) {
-    SessionItem t;
+    HttpTransaction t;
     t.Response.Header = DeflateHead();
     DeflateSender client, server;
     const std::string text = WordText(1000, 30);

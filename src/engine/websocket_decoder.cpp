@@ -1,4 +1,4 @@
-#include "engine/websocket_decoder_state.h"
+#include "engine/websocket_decoder.h"
 
 #include <new>
 
@@ -9,7 +9,7 @@ constexpr uint8_t kSyncFlushTail[4] = {0x00, 0x00, 0xFF, 0xFF};
 
 bool IsControlOpCode(int32_t opCode) { return opCode >= kWebSocketFirstControlOpCode; }
 
-const std::vector<ContentBlock>& SideBlocks(const SessionItem& transaction, bool isSent) {
+const std::vector<ContentBlock>& SideBlocks(const HttpTransaction& transaction, bool isSent) {
     return (isSent ? transaction.Request : transaction.Response).Blocks;
 }
 
@@ -21,7 +21,7 @@ void EndMessage(WebSocketInflater& inflater) {
 
 }  // namespace
 
-const ContentBlock* FindWebSocketFrameBlock(const SessionItem* transaction, const WebSocketFrameRef& item) {
+const ContentBlock* FindWebSocketFrameBlock(const HttpTransaction* transaction, const WebSocketFrameRef& item) {
     if (!transaction) return nullptr;
     const std::vector<ContentBlock>& blocks = SideBlocks(*transaction, item.IsSent);
     if (item.BlockIndex >= blocks.size()) return nullptr;
@@ -30,7 +30,7 @@ const ContentBlock* FindWebSocketFrameBlock(const SessionItem* transaction, cons
     return &block;
 }
 
-const WebSocketDecodeResult* WebSocketDecoderState::GetDecodedFrame(const SessionItem* transaction,
+const WebSocketDecodeResult* WebSocketDecoderState::GetDecodedFrame(const HttpTransaction* transaction,
                                                                     const WebSocketFrameRef& item) {
     if (!transaction) return nullptr;
     try {
@@ -50,7 +50,7 @@ WebSocketCacheEntry* WebSocketDecoderState::CacheEntry(bool isSent, uint32_t blo
     }
 }
 
-const WebSocketDecodeResult* WebSocketDecoderState::DecodeUpTo(const SessionItem& transaction,
+const WebSocketDecodeResult* WebSocketDecoderState::DecodeUpTo(const HttpTransaction& transaction,
                                                                const WebSocketFrameRef& item) {
     OversizeSlot = WebSocketDecodeResult{};
     Renegotiate(transaction);
@@ -94,7 +94,7 @@ const WebSocketDecodeResult* WebSocketDecoderState::DecodeUpTo(const SessionItem
     return cached();
 }
 
-void WebSocketDecoderState::Renegotiate(const SessionItem& transaction) {
+void WebSocketDecoderState::Renegotiate(const HttpTransaction& transaction) {
     if (HeadValid && NegotiatedHead == transaction.Response.Header) return;
     ClientCache = WebSocketSideCache{};
     ServerCache = WebSocketSideCache{};
