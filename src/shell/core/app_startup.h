@@ -69,7 +69,9 @@ class ApplicationCore {
 public:
     // `boxes` shows the error boxes before the main window (through the modal
     // seam, so overrides and unattended mode apply). Both must outlive this.
-    ApplicationCore(IStartupEnvironment& environment, ModalPresenter& boxes);
+    // `usageFlags` is the once-per-run block (tests pass their own).
+    ApplicationCore(IStartupEnvironment& environment, ModalPresenter& boxes,
+                    UsageOnceFlags& usageFlags = *GetUsageOnceFlags());
     ~ApplicationCore();
     ApplicationCore(const ApplicationCore&) = delete;
     ApplicationCore& operator=(const ApplicationCore&) = delete;
