@@ -50,13 +50,13 @@ struct FakeMainWindow : IMainWindow {
     std::vector<std::string> calls;
     std::optional<int64_t> firstRunWhenShown;
 
-    bool Create(bool firstRun) override {
+    bool CreateMainWindow(bool firstRun) override {
         calls.push_back(firstRun ? "create first" : "create");
         return createResult;
     }
-    void Hide() override { calls.push_back("hide"); }
+    void HideMainWindow() override { calls.push_back("hide"); }
     void ResetLayoutAndTheme() override { calls.push_back("reset"); }
-    void Show() override {
+    void ShowMainWindow() override {
         calls.push_back("show");
         firstRunWhenShown = profile.GetInt("", kFirstRunValue, 1);
     }

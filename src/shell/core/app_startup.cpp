@@ -66,13 +66,13 @@ bool ApplicationCore::InitInstance(const MainWindowFactory& makeMainWindow) {
     UpdateProfileForStart(firstRun);
 
     IMainWindow* window = makeMainWindow ? makeMainWindow() : nullptr;
-    if (!window || !window->Create(firstRun)) return Fail();
+    if (!window || !window->CreateMainWindow(firstRun)) return Fail();
     mainWindow_ = window;
     if (firstRun) {
-        window->Hide();
+        window->HideMainWindow();
         window->ResetLayoutAndTheme();
     }
-    window->Show();
+    window->ShowMainWindow();
     if (firstRun) profile_.WriteInt(kRoot, kFirstRunValue, 0);
     return true;
 }

@@ -13,21 +13,24 @@
 #include "shell/core/theme.h"
 #include "shell/core/usage_counters.h"
 
-// What the start-up needs of the main window. The window object belongs to
-// the toolkit (it deletes itself when destroyed); the sequences never delete it.
+// What the start-up needs of the main window (CMainFrame implements it beside
+// wxFrame; the names keep clear of wxFrame's own Create, Show and Hide). The
+// window object belongs to the toolkit (it deletes itself when destroyed);
+// the sequences never delete it.
 class IMainWindow {
 public:
     virtual ~IMainWindow() = default;
     // Creates the window, hidden, with the first-run flag. False when the
     // window refused its creation: it has then destroyed itself already and
     // must not be touched again.
-    virtual bool Create(bool firstRun) = 0;
-    // First run only, while still hidden: hide explicitly, then apply the
-    // default docking layout, the theme from the profile and the first tab.
-    virtual void Hide() = 0;
+    virtual bool CreateMainWindow(bool firstRun) = 0;
+    // First run only, while still hidden: hide explicitly, then
+    // ResetLayoutAndTheme (the default docking layout, the theme from the
+    // profile and the first ribbon tab).
+    virtual void HideMainWindow() = 0;
     virtual void ResetLayoutAndTheme() = 0;
     // Shows the window and paints it at once.
-    virtual void Show() = 0;
+    virtual void ShowMainWindow() = 0;
 };
 
 // Makes the main window object (not yet created). Null when it cannot be made.
