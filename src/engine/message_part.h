@@ -15,6 +15,12 @@
 // The op code of a body chunk, and of a pending frame when none is pending;
 // WebSocket op codes are 0 to 15.
 constexpr int32_t kBodyChunkOpCode = 16;
+// WebSocket op codes that the records tell apart: a continuation frame, a
+// text frame, and the first control op code (close, ping, pong and the
+// reserved ones from there on).
+constexpr int32_t kWebSocketContinuationOpCode = 0;
+constexpr int32_t kWebSocketTextOpCode = 1;
+constexpr int32_t kWebSocketFirstControlOpCode = 8;
 
 // How many leading bytes of a block the text test looks at, and how many
 // bytes of a part's blocks it walks before it stops.
