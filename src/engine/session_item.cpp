@@ -76,6 +76,11 @@ void SessionItem::DeriveProtocolVersion() {
                                                    ResponseGrpcMessageCount});
 }
 
+bool SessionItem::DerivedSseTruncation() const {
+    constexpr uint32_t kSseCompletionCut = 3;
+    return SseIssueFlags != 0 || (SseCompletionReason == kSseCompletionCut && SseCapturedBytes > 0);
+}
+
 void ClearSessionItems(std::vector<SessionItem*>& items) {
     for (SessionItem* item : items) delete item;  // delete of null is a no-op
     items.clear();
