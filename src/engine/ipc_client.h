@@ -16,9 +16,10 @@
 //
 // Stop sets the stop event (every wait for a slot ends at once), drops the
 // queued messages not begun, joins the sender and the reader threads and only
-// then closes the endpoints: no thread of the client outlives it. Stop holds
-// no lock while it joins, so an observer may block until another thread
-// (the UI thread calling Stop excepted) lets it go.
+// then closes the endpoints: no thread of the client outlives it. While it
+// joins, Stop keeps out only Start, Stop and TakeUiAliveMutex: an observer may
+// still Send and may block until another thread (not the one calling Stop)
+// lets it go.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
