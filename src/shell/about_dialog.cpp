@@ -37,6 +37,14 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
                              static_cast<wxWindow*>(name_), static_cast<wxWindow*>(version_)}) {
         BindDragging(window);
     }
+    // Escape ends the box as OK does (its one button).
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
+            EndDialog(wxID_OK);
+            return;
+        }
+        event.Skip();
+    });
     OnThemeChanged();
     CentreOnParent();
 }
