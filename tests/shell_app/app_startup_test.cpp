@@ -25,6 +25,7 @@ struct FakeEnvironment : IStartupEnvironment {
     bool lockFree = true;
     int loadResult = 1;
     bool certificate = false;
+    bool rulesFitOnePacket = true;
     std::vector<std::string> calls;
     std::vector<uint32_t> sentFlags;
 
@@ -35,7 +36,7 @@ struct FakeEnvironment : IStartupEnvironment {
     bool SendRulesToEngine(uint32_t saveFlag) override {
         calls.push_back("send " + std::to_string(saveFlag));
         sentFlags.push_back(saveFlag);
-        return true;
+        return rulesFitOnePacket;
     }
     void SeedDefaultRules() override { calls.push_back("seed"); }
     bool IsCaCertificatePresent() override { return certificate; }
@@ -249,6 +250,15 @@ TEST(StartupMainWindow, FailedCreationShowsNothingKeepsFirstRunAndRecordsACleanE
         EXPECT_EQ(stored.GetInt("", "TmCleanExit", -1), 1);
         EXPECT_EQ(stored.GetInt("", "TmSessions", -1), 1);
     }
+}
+
+TEST(StartupRules, RulesTooLargeForOnePacketShowNoBoxAndTheStartGoesOn) {
+    StartupFixture f;
+    f.environment.rulesFitOnePacket = false;
+    EXPECT_TRUE(f.Start());
+    EXPECT_EQ(f.environment.sentFlags, (std::vector<uint32_t>{0, 1}));
+    EXPECT_TRUE(f.boxes.Requests().empty());
+    EXPECT_EQ(f.window->calls.back(), "show");
 }
 
 TEST(StartupUsage, APreviousRunThatEndedUncleanIsRecordedAsACrash) {
