@@ -1,0 +1,16 @@
+#pragma once
+// The settings packet: one message on the settings channel that publishes the
+// rules document to the engine. Little-endian: the XML text's byte length
+// (u32), the text without a terminating zero, the save flag (u32; 1 asks the
+// engine to keep the rules in its rules file, 0 only to apply them).
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// The longest XML text that fits: one channel packet carries 24,320 message
+// bytes, less the length word and the save flag.
+inline constexpr size_t kMaxSettingsXmlBytes = 24312;
+
+// The message bytes for `xml` and `saveFlag`.
+std::vector<uint8_t> BuildSettingsPacket(std::string_view xml, uint32_t saveFlag);
