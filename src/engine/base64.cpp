@@ -50,13 +50,9 @@ std::string Base64Encode(const void* data, size_t length) {
     return out;
 }
 
-std::string Base64Decode(std::string_view text) {
-    std::string out;
-    try {
-        out.reserve(text.size() / 4 * 3 + 3);
-    } catch (const std::exception&) {
-        return {};
-    }
+size_t Base64DecodeTo(std::string_view text, void* out) {
+    auto* dst = static_cast<uint8_t*>(out);
+    const uint8_t* const begin = dst;
     uint32_t group = 0;
     int sextets = 0;
     for (const char c : text) {
@@ -65,17 +61,28 @@ std::string Base64Decode(std::string_view text) {
         if (value == kNotInAlphabet) continue;
         group = (group << 6) | value;
         if (++sextets == 4) {
-            out.push_back(static_cast<char>((group >> 16) & 0xFF));
-            out.push_back(static_cast<char>((group >> 8) & 0xFF));
-            out.push_back(static_cast<char>(group & 0xFF));
+            *dst++ = static_cast<uint8_t>((group >> 16) & 0xFF);
+            *dst++ = static_cast<uint8_t>((group >> 8) & 0xFF);
+            *dst++ = static_cast<uint8_t>(group & 0xFF);
             group = 0;
             sextets = 0;
         }
     }
     if (sextets >= 2) {
         group <<= 6 * (4 - sextets);
-        out.push_back(static_cast<char>((group >> 16) & 0xFF));
-        if (sextets == 3) out.push_back(static_cast<char>((group >> 8) & 0xFF));
+        *dst++ = static_cast<uint8_t>((group >> 16) & 0xFF);
+        if (sextets == 3) *dst++ = static_cast<uint8_t>((group >> 8) & 0xFF);
     }
+    return static_cast<size_t>(dst - begin);
+}
+
+std::string Base64Decode(std::string_view text) {
+    std::string out;
+    try {
+        out.resize(Base64DecodedMaxLength(text.size()));
+    } catch (const std::exception&) {
+        return {};
+    }
+    out.resize(Base64DecodeTo(text, out.data()));
     return out;
 }

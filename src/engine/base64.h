@@ -16,3 +16,10 @@ inline std::string Base64Encode(std::string_view bytes) { return Base64Encode(by
 // two or three characters yields one or two bytes; a lone trailing character
 // yields nothing. Empty when the result cannot be allocated.
 std::string Base64Decode(std::string_view text);
+
+// The most bytes that decoding `textLength` characters can give.
+constexpr size_t Base64DecodedMaxLength(size_t textLength) { return textLength / 4 * 3 + 2; }
+
+// Decodes as Base64Decode does into `out`, which must hold
+// Base64DecodedMaxLength(text.size()) bytes; returns the number written.
+size_t Base64DecodeTo(std::string_view text, void* out);

@@ -44,12 +44,14 @@ std::string GrpcMessageRecord::GetPayloadBase64() const { return Base64Encode(Pa
 
 GrpcMessageRecord* SessionItem::FindOrAddGrpcMessage(uint32_t direction, uint32_t number) {
     std::vector<GrpcMessageRecord>& list = direction == 1 ? ResponseGrpcMessages : RequestGrpcMessages;
-    for (GrpcMessageRecord& record : list) {
-        if (record.Number == number) return &record;
-    }
+    GrpcOrderMemo& order = direction == 1 ? responseGrpcOrder_ : requestGrpcOrder_;
+    const size_t found = order.FindFirst(list, number);
+    if (found < list.size()) return &list[found];
+    const bool stillAscending = order.IsAscending(list) && (list.empty() || list.back().Number < number);
     GrpcMessageRecord& added = list.emplace_back();
     added.Direction = direction;
     added.Number = number;
+    order.Remember(list, stillAscending);
     return &added;
 }
 
@@ -72,6 +74,11 @@ void SessionItem::DeriveProtocolVersion() {
     ProtocolVersion = ProtocolVersionFromEvidence({StreamId, NegotiatedAlpn, IsGrpc, GrpcService, GrpcMethod,
                                                    GrpcStatus, GrpcMessage, RequestGrpcMessageCount,
                                                    ResponseGrpcMessageCount});
+}
+
+bool SessionItem::DerivedSseTruncation() const {
+    constexpr uint32_t kSseCompletionCut = 3;
+    return SseIssueFlags != 0 || (SseCompletionReason == kSseCompletionCut && SseCapturedBytes > 0);
 }
 
 void ClearSessionItems(std::vector<SessionItem*>& items) {

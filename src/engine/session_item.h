@@ -9,7 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ascending_list_memo.h"
 #include "engine/message_part.h"
+
+namespace tinyxml2 {
+class XMLElement;
+}
 
 // A transaction's times in milliseconds on the engine's clock. Travels as one
 // 64-byte unit in every engine message header and is copied as a unit.
@@ -145,12 +150,39 @@ struct SessionItem {
     // The record of that number in ResponseGrpcMessages when direction is 1,
     // else in RequestGrpcMessages (the first of that number wins). A missing
     // one is appended with the direction as given. Never null; valid until
-    // that list next grows.
+    // that list next grows. Messages arriving in ascending number cost a
+    // constant or logarithmic time, whatever the list's length.
     GrpcMessageRecord* FindOrAddGrpcMessage(uint32_t direction, uint32_t number);
 
     // Fills ProtocolVersion when it is 0: from the stream id, the ALPN
     // (any case), then gRPC evidence; else leaves it 0.
     void DeriveProtocolVersion();
+
+    // The stream counts as cut short when the engine reported an issue, or
+    // when it ended for reason 3 after bytes were captured. The stored forms
+    // (session file, JSON) write this instead of SseWasTruncated.
+    bool DerivedSseTruncation() const;
+
+    // The record's element in the session file (session_file.h). WriteXml
+    // fills an empty "Http" element; the short form leaves out the body
+    // blocks, gRPC messages and events. False when a payload cannot be
+    // encoded or memory runs out (the element is then incomplete).
+    bool WriteXml(tinyxml2::XMLElement* element, bool shortForm) const;
+    // Fills this record from an "Http" element: every stored field is
+    // replaced, `reserved` and `captureStart` become 0 and ProtocolVersion is
+    // derived. False when a required element is missing (Timings, Request,
+    // Response, a Header without a CDATA section, in the full form a Content
+    // or a block without a CDATA section) or memory runs out; the record is
+    // then only partly filled.
+    bool ReadXml(const tinyxml2::XMLElement* element, bool shortForm);
+
+private:
+    // Whether each gRPC list is in ascending Number. Appending, clearing or
+    // replacing a list from outside is noticed; renumbering records in the
+    // middle of a list in place is not, and nothing does that.
+    using GrpcOrderMemo = AscendingListMemo<GrpcMessageRecord, &GrpcMessageRecord::Number>;
+    GrpcOrderMemo requestGrpcOrder_;
+    GrpcOrderMemo responseGrpcOrder_;
 };
 
 // Destroys every record of the list and leaves it empty; null entries are

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace velmora::platform {
 
@@ -67,52 +68,77 @@ bool CreateFolders(const std::string& path, unsigned mode) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& data, std::string* error,
-                         unsigned newFileMode) {
-    auto fail = [&](int err) {
-        if (error) *error = std::strerror(err);
-        return false;
-    };
-    std::string tmpl = Folder(path) + "/." + path.substr(path.rfind('/') + 1) + ".XXXXXX";
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0) return fail(errno);
+bool AtomicFileWriter::Open(const std::string& path, unsigned newFileMode) {
+    Discard();
+    error_ = 0;
+    // A target that could not be opened for writing is not replaced either.
+    struct stat target{};
+    const bool exists = stat(path.c_str(), &target) == 0;
+    if (exists && S_ISDIR(target.st_mode)) return Abort(EISDIR);
+    if (exists && access(path.c_str(), W_OK) != 0) return Abort(errno);
 
-    mode_t mode = static_cast<mode_t>(newFileMode);
-    struct stat st{};
-    if (stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    fchmod(fd, mode);
+    std::string temp = Folder(path) + "/." + path.substr(path.rfind('/') + 1) + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return Abort(errno);
 
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = write(fd, p, left);
+    fchmod(fd, exists ? target.st_mode & 07777 : static_cast<mode_t>(newFileMode));
+
+    fd_ = fd;
+    path_ = path;
+    tempPath_ = std::move(temp);
+    return true;
+}
+
+bool AtomicFileWriter::Write(const void* data, size_t size) {
+    if (fd_ < 0) return Abort(error_ != 0 ? error_ : EBADF);
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd_, p, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int err = n < 0 ? errno : EIO;
-            close(fd);
-            unlink(tmpl.c_str());
-            return fail(err);
-        }
+        if (n <= 0) return Abort(n < 0 ? errno : EIO);
         p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (fsync(fd) != 0 && errno != EINVAL) {
-        const int err = errno;
-        close(fd);
-        unlink(tmpl.c_str());
-        return fail(err);
-    }
-    if (close(fd) != 0) {
-        const int err = errno;
-        unlink(tmpl.c_str());
-        return fail(err);
-    }
-    if (rename(tmpl.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        unlink(tmpl.c_str());
-        return fail(err);
+        size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+bool AtomicFileWriter::Commit() {
+    if (fd_ < 0) return Abort(error_ != 0 ? error_ : EBADF);
+    if (fsync(fd_) != 0 && errno != EINVAL) return Abort(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) return Abort(errno);
+    if (rename(tempPath_.c_str(), path_.c_str()) != 0) return Abort(errno);
+    tempPath_.clear();
+    path_.clear();
+    return true;
+}
+
+void AtomicFileWriter::Discard() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!tempPath_.empty()) unlink(tempPath_.c_str());
+    tempPath_.clear();
+    path_.clear();
+}
+
+bool AtomicFileWriter::Abort(int error) {
+    Discard();
+    error_ = error;
+    return false;
+}
+
+std::string ErrorText(int error) {
+    if (error == 0) return "unknown error";
+    return std::strerror(error);
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& data, std::string* error,
+                         unsigned newFileMode) {
+    AtomicFileWriter file;
+    if (file.Open(path, newFileMode) && file.Write(data.data(), data.size()) && file.Commit()) return true;
+    if (error) *error = ErrorText(file.ErrorNumber());
+    return false;
 }
 
 }  // namespace velmora::platform

@@ -1,5 +1,6 @@
 #pragma once
 // The program's folders on this platform.
+#include <cstddef>
 #include <string>
 
 namespace velmora::platform {
@@ -24,10 +25,49 @@ std::string SystemConfigFolderPath();
 // Creates `path` and its missing parents with `mode`; true when it exists afterwards.
 bool CreateFolders(const std::string& path, unsigned mode = 0700);
 
-// Writes `data` to `path` through a temporary file in the same folder and a
-// rename, checking every write, the flush and the close. A previous file stays
-// untouched on failure, and keeps its permission bits on success (new files get
-// `newFileMode`). On failure `error` (when given) receives the C library's message.
+// A file replaced as a whole: the bytes go to a temporary file in the
+// target's folder, which a rename puts in place only after every write, the
+// flush to disk and the close succeeded. A previous file stays untouched on
+// any failure and keeps its permission bits when replaced (a new file gets
+// the mode given to Open). A writer dropped before Commit removes its
+// temporary file. Writes are not buffered: pass large pieces.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter() { Discard(); }
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Creates the temporary file for `path`; false when it cannot be created,
+    // or when `path` is a folder or an existing file that may not be written.
+    bool Open(const std::string& path, unsigned newFileMode = 0600);
+    // Appends bytes; false when not open or when the file takes fewer bytes,
+    // which also discards the temporary file.
+    bool Write(const void* data, size_t size);
+    // Flushes to disk, closes and renames over the target; the writer is
+    // closed afterwards whatever the result.
+    bool Commit();
+    // Closes and removes the temporary file, if any.
+    void Discard();
+
+    // The C library's error number of the last failure; 0 when none was set.
+    int ErrorNumber() const { return error_; }
+
+private:
+    // Discards the temporary file and keeps `error`; always false.
+    bool Abort(int error);
+
+    int fd_ = -1;
+    std::string path_;
+    std::string tempPath_;
+    int error_ = 0;
+};
+
+// The C library's message for an error number, "unknown error" for 0.
+std::string ErrorText(int error);
+
+// Writes `data` to `path` as a whole with an AtomicFileWriter. On failure
+// `error` (when given) receives the C library's message.
 bool WriteFileAtomically(const std::string& path, const std::string& data,
                          std::string* error = nullptr, unsigned newFileMode = 0600);
 

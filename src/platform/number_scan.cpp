@@ -36,12 +36,24 @@ std::optional<int32_t> ScanInt32(const std::string& text) {
 }
 
 std::optional<int32_t> ScanInt32(const std::string& text, size_t& consumed) {
-    // The 64-bit read already saturates at its range; narrow that to 32 bits.
+    // ScanInt64 already saturates at the 64-bit range; narrow that to 32 bits.
     const auto value = ScanInt64(text, consumed);
     if (!value) return std::nullopt;
     if (*value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (*value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(*value);
+}
+
+std::optional<uint32_t> ScanUInt32(const std::string& text) {
+    const auto value = ScanInt64(text);
+    if (!value) return std::nullopt;
+    if (*value > std::numeric_limits<uint32_t>::max()) return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(*value);  // negative values wrap, as "%u" reads them
+}
+
+std::optional<int64_t> ScanInt64(const std::string& text) {
+    size_t consumed = 0;
+    return ScanInt64(text, consumed);
 }
 
 std::optional<int64_t> ScanInt64(const std::string& text, size_t& consumed) {

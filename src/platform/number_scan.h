@@ -18,7 +18,13 @@ std::optional<int32_t> ScanInt32(const std::string& text);
 // that go on after the number.
 std::optional<int32_t> ScanInt32(const std::string& text, size_t& consumed);
 
-// A decimal integer into 64 bits ("%lld"); a value beyond the range saturates.
+// A decimal integer as "%u" reads it: a negative value wraps around ("-1"
+// gives 4294967295); a value above the 32-bit range saturates.
+std::optional<uint32_t> ScanUInt32(const std::string& text);
+
+// A decimal integer as "%lld" reads it; a value beyond the 64-bit range
+// saturates. The second form also gives the characters taken, as above.
+std::optional<int64_t> ScanInt64(const std::string& text);
 std::optional<int64_t> ScanInt64(const std::string& text, size_t& consumed);
 
 // An unsigned decimal integer read into 64 bits ("%llu"): a leading '-'

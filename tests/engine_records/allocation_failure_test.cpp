@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "engine/session_item.h"
-#include "fresh_process.h"
+#include "support/fresh_process.h"
 #include "support/test_env.h"
 
 #if defined(__has_feature)
@@ -37,7 +37,7 @@ TEST(RecordsAllocationTest, HugeWireLengthsAreRefusedWithoutException) {
 #ifdef RECORDS_TEST_SANITIZED
     GTEST_SKIP() << "address-space limits do not work under the sanitizers";
 #endif
-    if (records_test::ChildMode()) {
+    if (testsupport::ChildMode()) {
         ASSERT_TRUE(LimitAddressSpace());
 
         GrpcMessageRecord record;
@@ -60,9 +60,9 @@ TEST(RecordsAllocationTest, HugeWireLengthsAreRefusedWithoutException) {
         return;
     }
     testsupport::TestEnvironment env;
-    records_test::EnableDiagnosticLog();
-    ASSERT_EQ(records_test::RunCurrentTestInFreshProcess("allocation"), 0);
-    EXPECT_EQ(records_test::CountLogLines(kNoMemory), 2);
+    testsupport::EnableDiagnosticLog();
+    ASSERT_EQ(testsupport::RunCurrentTestInFreshProcess("allocation"), 0);
+    EXPECT_EQ(testsupport::CountLogLines(kNoMemory), 2);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "fresh_process.h"
+#include "support/fresh_process.h"
 #include "support/test_env.h"
 
 namespace {
@@ -260,7 +260,7 @@ TEST(MessagePartTest, WireBytesCountUpToIntMax) {
 }
 
 TEST(MessagePartTest, WireCounterClampIsLoggedOncePerProcess) {
-    if (records_test::ChildMode()) {  // a fresh process: clamp three times
+    if (testsupport::ChildMode()) {  // a fresh process: clamp three times
         for (int i = 0; i < 3; ++i) {
             MessagePart part;
             part.WebSocketBytesOnWire = 2147483600u;
@@ -270,11 +270,11 @@ TEST(MessagePartTest, WireCounterClampIsLoggedOncePerProcess) {
         return;
     }
     testsupport::TestEnvironment env;
-    records_test::EnableDiagnosticLog();
-    ASSERT_EQ(records_test::RunCurrentTestInFreshProcess("clamp"), 0);
-    EXPECT_EQ(records_test::CountLogLines("WebSocket byte counter reached INT_MAX"), 1);
-    ASSERT_EQ(records_test::RunCurrentTestInFreshProcess("clamp"), 0);
-    EXPECT_EQ(records_test::CountLogLines("WebSocket byte counter reached INT_MAX"), 2);
+    testsupport::EnableDiagnosticLog();
+    ASSERT_EQ(testsupport::RunCurrentTestInFreshProcess("clamp"), 0);
+    EXPECT_EQ(testsupport::CountLogLines("WebSocket byte counter reached INT_MAX"), 1);
+    ASSERT_EQ(testsupport::RunCurrentTestInFreshProcess("clamp"), 0);
+    EXPECT_EQ(testsupport::CountLogLines("WebSocket byte counter reached INT_MAX"), 2);
 }
 
 // --- text test ----------------------------------------------------------------

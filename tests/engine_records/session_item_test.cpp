@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,65 @@ TEST(SessionItemTest, FindOrAddGrpcMessage) {
     EXPECT_EQ(added, &item.RequestGrpcMessages.back());
     EXPECT_EQ(added->Number, 6u);
     EXPECT_EQ(item.ResponseGrpcMessages.size(), 1u);
+}
+
+// The lookup must give what a walk from the front gives: the first record of
+// the number, or a new one at the end. Compared against such a walk over the
+// same list, with calls in order, out of order and repeated, on lists that
+// other code filled or extended (in order, with repeats, or in any order).
+TEST(SessionItemTest, FindOrAddGrpcMessageMatchesAWalkFromTheFront) {
+    auto walk = [](const std::vector<GrpcMessageRecord>& list, uint32_t number) {
+        size_t i = 0;
+        while (i < list.size() && list[i].Number != number) ++i;
+        return i;
+    };
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        SessionItem item;
+        std::vector<GrpcMessageRecord> reference[2];
+        if (seed % 2 == 0) {  // a loaded call: numbers in any order, some twice
+            for (int i = 0; i < 100; ++i) {
+                const uint32_t number = rng() % 60;
+                item.ResponseGrpcMessages.push_back(GrpcMessageRecord{1, number, 0, 0, 0, {}, {}});
+                reference[1].push_back(GrpcMessageRecord{1, number, 0, 0, 0, {}, {}});
+            }
+        }
+        uint32_t next[2] = {1, 1};
+        for (int i = 0; i < 4000; ++i) {
+            const uint32_t side = rng() % 2;
+            std::vector<GrpcMessageRecord>& list = side == 1 ? item.ResponseGrpcMessages : item.RequestGrpcMessages;
+            const uint32_t what = rng() % 100;
+            if (what < 2) {  // other code appends, sometimes a repeat or a lower number
+                const uint32_t number = what == 0 ? next[side] : rng() % (next[side] + 1);
+                list.push_back(GrpcMessageRecord{side, number, 0, 0, 0, {}, {}});
+                reference[side].push_back(GrpcMessageRecord{side, number, 0, 0, 0, {}, {}});
+                continue;
+            }
+            uint32_t number;
+            if (what < 60) {
+                number = next[side];  // the next chunk of the current message
+            } else if (what < 90) {
+                number = ++next[side];  // the next message
+            } else {
+                number = rng() % (next[side] + 5);  // an old or a future one
+            }
+            const size_t expected = walk(reference[side], number);
+            if (expected == reference[side].size()) {
+                reference[side].push_back(GrpcMessageRecord{side, number, 0, 0, 0, {}, {}});
+            }
+            GrpcMessageRecord* found = item.FindOrAddGrpcMessage(side, number);
+            ASSERT_EQ(found - list.data(), static_cast<ptrdiff_t>(expected)) << "call " << i;
+            ASSERT_EQ(list.size(), reference[side].size());
+            ASSERT_EQ(found->Number, number);
+            ASSERT_EQ(found->Direction, reference[side][expected].Direction);
+        }
+        for (uint32_t side : {0u, 1u}) {
+            const auto& list = side == 1 ? item.ResponseGrpcMessages : item.RequestGrpcMessages;
+            ASSERT_EQ(list.size(), reference[side].size());
+            for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].Number, reference[side][i].Number);
+        }
+    }
 }
 
 TEST(SessionItemTest, WritePayload) {

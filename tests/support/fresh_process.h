@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -12,9 +13,9 @@
 #include "platform/profile.h"
 #include "support/test_env.h"
 
-namespace records_test {
+namespace testsupport {
 
-inline constexpr const char* kChildModeVariable = "VELMORA_RECORDS_TEST_CHILD";
+inline constexpr const char* kChildModeVariable = "VELMORA_TEST_CHILD_MODE";
 
 // The child's mode when this process is such a fresh process, else null.
 inline const char* ChildMode() { return std::getenv(kChildModeVariable); }
@@ -29,7 +30,7 @@ inline int RunCurrentTestInFreshProcess(const char* mode) {
     const pid_t pid = fork();
     if (pid == 0) {
         setenv(kChildModeVariable, mode, 1);
-        execl("/proc/self/exe", "tests_engine_records", filter.c_str(), static_cast<char*>(nullptr));
+        execl("/proc/self/exe", program_invocation_short_name, filter.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -52,4 +53,4 @@ inline int CountLogLines(const std::string& text) {
     return count;
 }
 
-}  // namespace records_test
+}  // namespace testsupport

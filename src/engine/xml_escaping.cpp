@@ -1,0 +1,229 @@
+#include "engine/xml_escaping.h"
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view kCDataOpen = "<![CDATA";
+constexpr std::string_view kCDataOpenEscaped = "\\<\\!\\[\\CDATA";
+constexpr std::string_view kBrackets = "]]";
+constexpr std::string_view kBracketsEscaped = "\\]\\]";
+// A backslash before a run of three ']' closed by '>': with the lone ']' in
+// front, the backslash and the first ']' read back as the start of a pair.
+constexpr std::string_view kBackslashOddRunClosed = "\\]]]>";
+
+// ! ' ( ) * - . / 0-9 : A-Z _ a-z ~
+bool IsKeptAttributeByte(unsigned char c) {
+    return c == 0x21 || (c >= 0x27 && c <= 0x2A) || (c >= 0x2D && c <= 0x3A) || (c >= 0x41 && c <= 0x5A) ||
+           c == 0x5F || (c >= 0x61 && c <= 0x7A) || c == 0x7E;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The bytes that EscapeCDataText may change or that begin a sequence it changes.
+bool IsCDataSpecialByte(char c) { return c == ']' || c == '<' || c == '\\' || c == '\r'; }
+
+// Non-zero when one of the eight bytes of `word` equals `byte`.
+constexpr uint64_t HasByte(uint64_t word, uint8_t byte) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t x = word ^ (kOnes * byte);
+    return (x - kOnes) & ~x & (kOnes << 7);
+}
+
+// The index of the first special byte at or after `from`, or `size`. Bodies
+// are mostly plain text, so eight bytes are tested at a time.
+size_t FindCDataSpecialByte(const char* text, size_t from, size_t size) {
+    size_t i = from;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        if (HasByte(word, ']') | HasByte(word, '<') | HasByte(word, '\\') | HasByte(word, '\r')) break;
+    }
+    while (i < size && !IsCDataSpecialByte(text[i])) ++i;
+    return i;
+}
+
+bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
+
+}  // namespace
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    if (from.empty()) return;
+    size_t at = text.find(from);
+    if (at == std::string::npos) return;
+    if (to.size() <= from.size()) {
+        // Shrinks or keeps the length: done in place, left to right.
+        size_t write = at;
+        size_t read = at;
+        while (at != std::string::npos) {
+            if (read != write) std::memmove(text.data() + write, text.data() + read, at - read);
+            write += at - read;
+            std::memcpy(text.data() + write, to.data(), to.size());
+            write += to.size();
+            read = at + from.size();
+            at = text.find(from, read);
+        }
+        std::memmove(text.data() + write, text.data() + read, text.size() - read);
+        text.resize(write + text.size() - read);
+        return;
+    }
+    std::string out;
+    out.reserve(text.size() + (to.size() - from.size()) * 4);
+    size_t copied = 0;
+    while (at != std::string::npos) {
+        out.append(text, copied, at - copied);
+        out.append(to);
+        copied = at + from.size();
+        at = text.find(from, copied);
+    }
+    out.append(text, copied, std::string::npos);
+    text = std::move(out);
+}
+
+void SetEscapedAttribute(tinyxml2::XMLElement* element, const char* name, std::string_view value) {
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    std::string escaped;
+    escaped.reserve(value.size());
+    for (const char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (IsKeptAttributeByte(c)) {
+            escaped += ch;
+        } else {
+            escaped += '%';
+            escaped += kHexDigits[c >> 4];
+            escaped += kHexDigits[c & 0x0F];
+        }
+    }
+    element->SetAttribute(name, escaped.c_str());
+}
+
+std::string GetEscapedAttribute(const tinyxml2::XMLElement* element, const char* name,
+                                std::string_view defaultValue) {
+    const char* raw = element->Attribute(name);
+    if (raw == nullptr) return std::string(defaultValue);
+    const std::string_view text(raw);
+    if (!Contains(text, '%')) return std::string(text);
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            decoded += text[i];
+            continue;
+        }
+        const int high = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
+        const int value = high < 0 || low < 0 ? 0 : high * 16 + low;
+        if (value == 0) return std::string(text);  // not an escape, or %00
+        decoded += static_cast<char>(value);
+        i += 2;
+    }
+    return decoded;
+}
+
+void AppendEscapedCDataText(std::string_view text, std::string& out) {
+    // One pass doing what the steps do in turn: the "<![CDATA" and "]]"
+    // replacements never overlap (neither holds a byte of the other), and the
+    // backslashes they insert are doubled like every other one.
+    static constexpr std::string_view kCDataOpenOut = "\\\\<\\\\!\\\\[\\\\CDATA";
+    static constexpr std::string_view kPairOut = "\\\\]\\\\]";
+    const char* src = text.data();
+    const size_t size = text.size();
+    // Most texts grow little; the room doubles when they grow more.
+    size_t write = out.size();
+    out.resize(write + size + size / 8 + 16);
+    auto room = [&](size_t bytes) -> char* {
+        if (write + bytes > out.size()) out.resize(std::max(out.size() * 2, write + bytes));
+        return out.data() + write;
+    };
+    auto put = [&](const char* bytes, size_t count) {
+        std::memcpy(room(count), bytes, count);
+        write += count;
+    };
+    size_t i = 0;
+    while (i < size) {
+        // Copy up to the next byte that the escaping looks at.
+        const size_t plain = FindCDataSpecialByte(src, i, size);
+        put(src + i, plain - i);
+        i = plain;
+        if (i == size) break;
+
+        const char c = src[i];
+        if (c == ']') {
+            size_t end = i;
+            while (end < size && src[end] == ']') ++end;
+            const size_t run = end - i;
+            // The lone ']' of an odd run goes behind the pairs, except when
+            // '>' closes the run: "\]\]]>" would end the section, so it goes
+            // before the last pair instead.
+            const size_t pairs = run / 2;
+            const bool loneBeforeLastPair = run >= 3 && run % 2 == 1 && end < size && src[end] == '>';
+            for (size_t pair = 0; pair < pairs; ++pair) {
+                if (loneBeforeLastPair && pair + 1 == pairs) put("]", 1);
+                put(kPairOut.data(), kPairOut.size());
+            }
+            if (run % 2 == 1 && !loneBeforeLastPair) put("]", 1);
+            i = end;
+        } else if (c == '<' && text.substr(i, kCDataOpen.size()) == kCDataOpen) {
+            put(kCDataOpenOut.data(), kCDataOpenOut.size());
+            i += kCDataOpen.size();
+        } else if (c == '<') {
+            put("<", 1);
+            ++i;
+        } else {
+            put(c == '\\' ? "\\\\" : "\\r", 2);
+            ++i;
+        }
+    }
+    out.resize(write);
+}
+
+void EscapeCDataText(std::string& text) {
+    if (text.find_first_of("]<\\\r") == std::string::npos) return;
+    std::string out;
+    AppendEscapedCDataText(text, out);
+    text = std::move(out);
+}
+
+void UnescapeCDataText(std::string& text) {
+    // Every escape form begins with a backslash.
+    size_t read = text.find('\\');
+    if (read == std::string::npos) return;
+    char* data = text.data();
+    const size_t size = text.size();
+    size_t write = read;
+    while (read < size) {
+        if (data[read] == '\\' && read + 1 < size && (data[read + 1] == 'r' || data[read + 1] == '\\')) {
+            data[write++] = data[read + 1] == 'r' ? '\r' : '\\';
+            read += 2;
+            continue;
+        }
+        // Copy up to the next backslash after this byte.
+        const void* next = std::memchr(data + read + 1, '\\', size - read - 1);
+        const size_t end = next ? static_cast<size_t>(static_cast<const char*>(next) - data) : size;
+        std::memmove(data + write, data + read, end - read);
+        write += end - read;
+        read = end;
+    }
+    text.resize(write);
+    ReplaceAll(text, kCDataOpenEscaped, kCDataOpen);
+    ReplaceAll(text, kBracketsEscaped, kBrackets);
+}
+
+bool SurvivesCDataEscaping(std::string_view text) {
+    if (Contains(text, '\0')) return false;
+    // Every other case begins with a backslash.
+    if (!Contains(text, '\\')) return true;
+    return text.find(kBracketsEscaped) == std::string_view::npos &&
+           text.find(kCDataOpenEscaped) == std::string_view::npos &&
+           text.find(kBackslashOddRunClosed) == std::string_view::npos;
+}

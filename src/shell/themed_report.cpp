@@ -1,0 +1,13 @@
+#include "shell/themed_report.h"
+
+#include "shell/core/themed_palettes.h"
+#include "shell/themed_tooltip.h"
+
+void ApplyReportControlTheme(IThemedReportControl* control) {
+    if (!control) return;
+    if (ToolTipContext* context = control->GetToolTipContext()) {
+        const wxFont font = control->GetReportFont();
+        SetupToolTipContext(context, &font);
+    }
+    if (const auto color = ReportTextColorFor(GetTheme())) control->SetReportTextColor(*color);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Tooltips. Plain controls use wxToolTip (GTK fixes its look); controls that
+// draw their own tips keep a ToolTipContext with their look and layout.
+#include <wx/font.h>
+#include <wx/window.h>
+
+#include <string_view>
+
+// How a control that draws its own tips lays them out.
+struct ToolTipContext {
+    bool themed = false;      // flat tips in the theme's colours
+    int marginLeft = 0;
+    int marginTop = 0;
+    int marginRight = 0;
+    int marginBottom = 0;
+    int maxTipWidth = 0;      // pixels; 0 means no limit
+    wxFont font;              // the control's font when not valid
+};
+
+inline constexpr int kThemedToolTipMargin = 2;
+inline constexpr int kThemedToolTipMaxWidth = 420;
+
+// Gives `context` the themed look: margins of 2 pixels on all sides, tips at
+// most 420 pixels wide and, when given, `font`. Nothing for a null context.
+void SetupToolTipContext(ToolTipContext* context, const wxFont* font);
+
+// Sets the tooltip of a plain control; the text (UTF-8) goes through
+// WrapToolTipText first. An empty text removes the tooltip.
+void SetThemedToolTip(wxWindow* window, std::string_view text);

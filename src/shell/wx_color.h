@@ -1,0 +1,12 @@
+#pragma once
+// The one conversion from the program's COLORREF values (0x00BBGGRR) to
+// wxWidgets colours.
+#include <wx/colour.h>
+
+#include "shell/core/color.h"
+
+inline wxColour ToWxColour(COLORREF color) {
+    return wxColour(static_cast<unsigned char>(ColorRefRed(color)),
+                    static_cast<unsigned char>(ColorRefGreen(color)),
+                    static_cast<unsigned char>(ColorRefBlue(color)));
+}

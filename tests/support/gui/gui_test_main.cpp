@@ -1,0 +1,158 @@
+// The one main of every GUI test binary: starts wxWidgets once, with private
+// desktop folders, runs the tests inside an active event loop and shuts the
+// toolkit down afterwards. wxWidgets assertions fail the running test.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/toplevel.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/gui/gui_test.h"
+
+namespace {
+
+// GTK and its libraries write caches and settings under the XDG folders;
+// keep them away from the user's own for the whole run.
+class PrivateDesktopFolders {
+public:
+    PrivateDesktopFolders() {
+        char tmpl[] = "/tmp/velmora-gui-XXXXXX";
+        if (const char* made = mkdtemp(tmpl)) root_ = made;
+        if (root_.empty()) return;
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                 "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+            const std::string path = root_ + "/" + name;
+            std::filesystem::create_directory(path);
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+            setenv(name, path.c_str(), 1);
+        }
+    }
+    ~PrivateDesktopFolders() {
+        std::error_code ec;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+    }
+
+private:
+    std::string root_;
+};
+
+class GuiTestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                         const wxChar* msg) override {
+        ADD_FAILURE_AT(wxString(file).utf8_str().data(), line)
+            << "wxWidgets assertion in " << wxString(func).utf8_str().data() << ": "
+            << wxString(cond).utf8_str().data() << " " << wxString(msg).utf8_str().data();
+    }
+};
+
+}  // namespace
+
+namespace testsupport {
+
+void PumpPendingEvents() {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop) {
+        while (loop->Pending()) loop->Dispatch();
+    }
+    if (wxTheApp) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+bool PumpEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        PumpPendingEvents();
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void DestroyTopLevel(wxWindow* window) {
+    if (!window) return;
+    window->Destroy();
+    PumpEventsUntil([window] { return wxTopLevelWindows.Find(window) == nullptr; });
+}
+
+wxImage RenderToImage(const wxSize& size, COLORREF background,
+                      const std::function<void(wxDC&)>& paint) {
+    wxBitmap bitmap(size, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(wxBrush(wxColour(ColorRefRed(background), ColorRefGreen(background),
+                                          ColorRefBlue(background))));
+        dc.Clear();
+        paint(dc);
+    }
+    return bitmap.ConvertToImage();
+}
+
+COLORREF PixelAt(const wxImage& image, int x, int y) {
+    return MakeColorRef(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+bool AreaHasColor(const wxImage& image, const wxRect& area, COLORREF color) {
+    for (int y = area.GetTop(); y <= area.GetBottom(); ++y)
+        for (int x = area.GetLeft(); x <= area.GetRight(); ++x)
+            if (PixelAt(image, x, y) == color) return true;
+    return false;
+}
+
+wxRect InkBounds(const wxImage& image, COLORREF background) {
+    int left = image.GetWidth(), top = image.GetHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (PixelAt(image, x, y) != background) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0) return {};
+    return wxRect(wxPoint(left, top), wxPoint(right, bottom));
+}
+
+}  // namespace testsupport
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (CTest's discovery) needs no display.
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+
+    PrivateDesktopFolders folders;
+    setenv("NO_AT_BRIDGE", "1", 1);             // no accessibility bus to wait for
+    setenv("GSETTINGS_BACKEND", "memory", 1);   // no desktop settings written
+
+    wxApp::SetInstance(new GuiTestApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv)) {
+        std::fprintf(stderr, "wxWidgets could not start (is there a display?)\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+
+    int result;
+    {
+        wxGUIEventLoop loop;
+        wxEventLoopActivator activate(&loop);
+        result = RUN_ALL_TESTS();
+        for (wxWindow* window : wxTopLevelWindows) window->Destroy();
+        testsupport::PumpPendingEvents();
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}
