@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
-// The longest XML text that fits: one channel packet carries 24,320 message
-// bytes, less the length word and the save flag.
-inline constexpr size_t kMaxSettingsXmlBytes = 24312;
+#include "engine/ipc_channel.h"
+
+// The longest XML text that fits (24,312 bytes): the message must fit one
+// channel packet, less the length word and the save flag.
+inline constexpr size_t kMaxSettingsXmlBytes = kMaxPayloadLength - 8;
 
 // The message bytes for `xml` and `saveFlag`.
 std::vector<uint8_t> BuildSettingsPacket(std::string_view xml, uint32_t saveFlag);
