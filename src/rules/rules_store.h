@@ -1,7 +1,7 @@
 #pragma once
-// The store of every rule the user keeps, its one external form (an XML
+// The store of every rule the user keeps and its one external form, an XML
 // document with the root "Corvantis": the engine's rules file, the payload of the
-// settings packet and the exported file) and its publication to the engine.
+// settings packet (rules/settings_packet.h) and the exported file.
 // Only the UI thread touches the process-wide store; there is no locking.
 #include <cstdint>
 #include <string>
@@ -53,12 +53,6 @@ public:
     // Parses the file at `path` and reads it with ReadXml; 0 when the file
     // cannot be opened or parsed.
     int LoadFromFile(const std::string& path, int check);
-
-    // Publishes the whole store to the engine as one settings packet; a save
-    // flag of 1 asks the engine to keep the rules in its rules file. False when
-    // nothing was handed over: the document could not be printed, or the
-    // channel refused it (an XML text longer than kMaxSettingsXmlBytes).
-    bool SendToEngine(uint32_t saveFlag) const;
 };
 
 // Writes `store` (by default the process-wide one) as a rules file at `path`,

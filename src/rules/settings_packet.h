@@ -14,5 +14,8 @@
 // channel packet, less the length word and the save flag.
 inline constexpr size_t kMaxSettingsXmlBytes = kMaxPayloadLength - 8;
 
-// The message bytes for `xml` and `saveFlag`.
-std::vector<uint8_t> BuildSettingsPacket(std::string_view xml, uint32_t saveFlag);
+// Sets `packet` to the message bytes for `xml` and `saveFlag`. An empty text
+// (a document that could not be printed) is refused with one diagnostics line
+// and `packet` left empty: with the save flag set, the engine would replace
+// its rules file with nothing.
+bool BuildSettingsPacket(std::string_view xml, uint32_t saveFlag, std::vector<uint8_t>& packet);
