@@ -15,6 +15,12 @@
 // The op code of a body chunk, and of a pending frame when none is pending;
 // WebSocket op codes are 0 to 15.
 constexpr int32_t kBodyChunkOpCode = 16;
+// WebSocket op codes that the records tell apart: a continuation frame, a
+// text frame, and the first control op code (close, ping, pong and the
+// reserved ones from there on).
+constexpr int32_t kWebSocketContinuationOpCode = 0;
+constexpr int32_t kWebSocketTextOpCode = 1;
+constexpr int32_t kWebSocketFirstControlOpCode = 8;
 
 // How many leading bytes of a block the text test looks at, and how many
 // bytes of a part's blocks it walks before it stops.
@@ -52,6 +58,10 @@ struct ContentBlock {
     bool IsTextPayload() const;
     // The whole payload as a string when IsTextPayload holds, else empty.
     std::string GetText() const;
+    // The block's content for the JSON export: GetText when `isText`, else
+    // the payload in Base64 (empty for no bytes). False only when the Base64
+    // text cannot be made.
+    bool GetJsonContent(bool isText, std::string& out) const;
     // A text dump of the payload; empty for no bytes.
     // With hex: 68-character lines "XX XX ... XX | cccccccccccccccc\r\n",
     // sixteen bytes each (non-printable bytes as blanks); the dump starts

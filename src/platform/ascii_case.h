@@ -1,6 +1,7 @@
 #pragma once
 // Case-insensitive comparisons of byte strings: ASCII letters fold, bytes of
 // 0x80 and above compare exactly, whatever the process locale says.
+#include <string>
 #include <string_view>
 
 namespace velmora::platform {
@@ -21,6 +22,33 @@ constexpr bool EqualsNoCase(std::string_view a, std::string_view b) {
 // `text` is at least as long as `prefix` and begins with it after folding.
 constexpr bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+// `text` is at least as long as `suffix` and ends with it after folding.
+constexpr bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// Position of the first occurrence of `needle` in `text` at or after `start`,
+// after folding; npos when there is none. An empty needle is found at `start`
+// (when it lies within the text).
+constexpr size_t FindNoCase(std::string_view text, std::string_view needle, size_t start = 0) {
+    if (start > text.size() || text.size() - start < needle.size()) return std::string_view::npos;
+    for (size_t pos = start; pos + needle.size() <= text.size(); ++pos) {
+        if (EqualsNoCase(text.substr(pos, needle.size()), needle)) return pos;
+    }
+    return std::string_view::npos;
+}
+
+constexpr bool ContainsNoCase(std::string_view text, std::string_view needle) {
+    return FindNoCase(text, needle) != std::string_view::npos;
+}
+
+// A copy with the ASCII letters lower-cased; other bytes unchanged.
+inline std::string AsciiLowerCopy(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = AsciiToLower(c);
+    return lower;
 }
 
 }  // namespace velmora::platform

@@ -1,0 +1,18 @@
+#pragma once
+// Formatting a value with a printf-style format that takes exactly one argument.
+//
+// The format is checked before use: it may hold literal text, "%%" and exactly
+// one conversion of the expected kind with optional flags, width and precision
+// (no "*", no length modifier). Any other format shows the plain value, so a
+// format can never read past its one argument.
+#include <string>
+#include <string_view>
+
+// `format` with its one "%s" replaced by `value` (width and precision count
+// UTF-8 characters); the plain value when the format is not such a format.
+std::string FormatTextValue(std::string_view format, std::string_view value);
+
+// `format` with its one floating conversion (f, F, e, E, g, G, a, A) applied to
+// `value`; the shortest text that reads back as `value` when the format is not
+// such a format.
+std::string FormatNumberValue(std::string_view format, double value);

@@ -1,0 +1,48 @@
+#pragma once
+// Flicker-free painting for owner-drawn controls: drawing goes to a memory
+// bitmap that reaches the screen in one copy when the object ends. The area
+// being painted is first filled with the target's background colour. A printing
+// context is drawn on directly, since it has no screen to flicker.
+#include <memory>
+
+#include <wx/dc.h>
+#include <wx/gdicmn.h>
+
+class wxBufferedDC;
+class wxBufferedPaintDC;
+class wxWindow;
+
+class CMemDCQel {
+public:
+    // In a paint handler of `window`: buffers the window's paint context and
+    // fills the area to repaint with the window's background colour.
+    explicit CMemDCQel(wxWindow* window);
+    // Over any context: buffers it and fills its clipping box (the whole
+    // context when it has none) with its background colour; a printing context
+    // is filled and drawn on directly.
+    explicit CMemDCQel(wxDC& target);
+    // Copies the buffer to the target (nothing when printing).
+    ~CMemDCQel();
+    CMemDCQel(const CMemDCQel&) = delete;
+    CMemDCQel& operator=(const CMemDCQel&) = delete;
+
+    wxDC& GetDC() { return *drawOn_; }
+    wxDC* operator->() { return drawOn_; }
+    // False when drawing goes straight to a printing context.
+    bool IsBuffered() const { return buffered_; }
+    // The area being painted, in logical coordinates.
+    const wxRect& GetPaintRect() const { return rect_; }
+
+private:
+    void FillBackground(const wxColour& colour);
+
+    std::unique_ptr<wxBufferedPaintDC> paintBuffer_;
+    std::unique_ptr<wxBufferedDC> buffer_;
+    wxDC* target_ = nullptr;
+    wxDC* drawOn_ = nullptr;
+    bool buffered_ = true;
+    wxRect rect_;
+};
+
+// Whether `dc` draws onto paper (a printer or PostScript context).
+bool IsPrintingDC(const wxDC& dc);

@@ -1,0 +1,128 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <wx/frame.h>
+#include <wx/webview.h>
+
+#include <atomic>
+#include <thread>
+
+#include "shell/web_host.h"
+#include "support/gui/gui_test.h"
+
+namespace {
+
+// A loopback HTTP server that counts the connections it gets and answers each
+// with an empty 200 response.
+class LoopbackServer {
+public:
+    LoopbackServer() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            listen(fd_, 8) != 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+            return;
+        }
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~LoopbackServer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) close(fd_);
+    }
+    int Port() const { return port_; }
+    int Requests() const { return requests_; }
+
+private:
+    void Serve() {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0) continue;
+            const int client = accept(fd_, nullptr, nullptr);
+            if (client < 0) continue;
+            ++requests_;
+            char buf[2048];
+            (void)!read(client, buf, sizeof buf);
+            const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            (void)!write(client, reply, sizeof reply - 1);
+            close(client);
+        }
+    }
+
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> requests_{0};
+    std::thread thread_;
+};
+
+std::string PageFor(int port) {
+    return "<html><head><title>Kept</title></head><body>"
+           "<script>document.title = 'Changed';</script>"
+           "<img src=\"http://127.0.0.1:" + std::to_string(port) + "/pixel.png\">"
+           "<img src=\"missing\" onerror=\"document.title = 'Handler'\">"
+           "<p>captured page</p></body></html>";
+}
+
+// Sets `loaded` when `view` has finished loading a page.
+void NoteLoads(wxWebView* view, bool& loaded) {
+    view->Bind(wxEVT_WEBVIEW_LOADED, [&loaded](wxWebViewEvent& e) {
+        loaded = true;
+        e.Skip();
+    });
+}
+
+TEST(WebHost, CapturedPageRunsNoScriptAndLoadsNothingRemote) {
+    // WebKitGTK inside a container: no sandbox for its helper processes and no
+    // compositing on the virtual display. The program keeps WebKit's defaults.
+    setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    if (!wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) GTEST_SKIP() << "no web engine";
+
+    LoopbackServer server;
+    ASSERT_GT(server.Port(), 0);
+    const wxString page = wxString::FromUTF8(PageFor(server.Port()));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "web host test", wxDefaultPosition, wxSize(500, 400));
+
+    // Control: a plain web view runs the script and fetches the image, so the
+    // checks below can see both.
+    auto* plain = wxWebView::New(frame, wxID_ANY, wxWebViewDefaultURLStr, wxPoint(0, 0), wxSize(240, 300));
+    auto* host = new CvbWB(frame, wxID_ANY, wxPoint(250, 0), wxSize(240, 300));
+    ASSERT_NE(host->GetWebView(), nullptr);
+    frame->Show();
+
+    bool hostLoaded = false;
+    NoteLoads(host->GetWebView(), hostLoaded);
+    host->ShowHtml(page);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return hostLoaded; }, std::chrono::seconds(30)));
+
+    plain->SetPage(page, "http://127.0.0.1/");
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return plain->GetCurrentTitle() != "Kept" && server.Requests() > 0; },
+        std::chrono::seconds(30)))
+        << "the control page did not run its script or load its image";
+    const int controlRequests = server.Requests();
+
+    // Give the guarded page as long again: its title stays, and the server
+    // hears nothing more.
+    EXPECT_FALSE(testsupport::PumpEventsUntil(
+        [&] { return host->GetWebView()->GetCurrentTitle() != "Kept" || server.Requests() > controlRequests; },
+        std::chrono::seconds(2)));
+    EXPECT_EQ(host->GetWebView()->GetCurrentTitle(), "Kept");
+    EXPECT_EQ(server.Requests(), controlRequests);
+
+    // The page cannot navigate away either.
+    host->GetWebView()->LoadURL(wxString::Format("http://127.0.0.1:%d/next", server.Port()));
+    EXPECT_FALSE(testsupport::PumpEventsUntil([&] { return server.Requests() > controlRequests; },
+                                              std::chrono::seconds(2)));
+    testsupport::DestroyTopLevel(frame);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "shell/core/cell_format.h"
+#include "shell/core/report_cells.h"
+#include "shell/core/tooltip_text.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+struct TextFormatCase {
+    const char* format;
+    const char* value;
+    const char* expected;
+};
+
+TEST(CellFormat, TextTakesExactlyOneStringConversion) {
+    const TextFormatCase cases[] = {
+        {"%s", "abc", "abc"},
+        {"[%s]", "abc", "[abc]"},
+        {"100%% %s done", "abc", "100% abc done"},
+        {"%5s|", "ab", "   ab|"},
+        {"%-5s|", "ab", "ab   |"},
+        {"%.2s", "abcdef", "ab"},
+        {"%.2s", "\xC3\xA4\xC3\xB6\xC3\xBC", "\xC3\xA4\xC3\xB6"},  // characters, not bytes
+        {"%3s", "\xC3\xA4", "  \xC3\xA4"},
+        // Anything but one %s shows the plain value.
+        {"no conversion", "abc", "abc"},
+        {"%s %s", "abc", "abc"},
+        {"%d", "abc", "abc"},
+        {"%n", "abc", "abc"},
+        {"%*s", "abc", "abc"},
+        {"%ls", "abc", "abc"},
+        {"%.999s", "abc", "abc"},
+        {"trailing %", "abc", "abc"},
+        {"", "abc", "abc"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatTextValue(c.format, c.value), c.expected) << "format " << c.format;
+    }
+}
+
+struct NumberFormatCase {
+    const char* format;
+    double value;
+    const char* expected;
+};
+
+TEST(CellFormat, NumberTakesExactlyOneFloatingConversion) {
+    const NumberFormatCase cases[] = {
+        {"%.3f", 1.5, "1.500"},
+        {"%.0f ms", 12.6, "13 ms"},
+        {"%+08.2f", -3.25, "-0003.25"},
+        {"%e", 1234.5, "1.234500e+03"},
+        {"%g%%", 0.25, "0.25%"},
+        {"%.1f", std::numeric_limits<double>::max(), nullptr},  // long, but fits
+        // Anything else shows the shortest text of the value.
+        {"%d", 1.5, "1.5"},
+        {"%s", 1.5, "1.5"},
+        {"%f %f", 1.5, "1.5"},
+        {"%Lf", 1.5, "1.5"},
+        {"%.*f", 1.5, "1.5"},
+        {"plain", 2.0, "2"},
+        {"%500f", 1.0, "1"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = FormatNumberValue(c.format, c.value);
+        if (c.expected) {
+            EXPECT_EQ(text, c.expected) << "format " << c.format;
+        } else {
+            EXPECT_EQ(text.size(), 309u + 2u) << "format " << c.format;
+        }
+    }
+}
+
+struct DisplayCase {
+    const char* name;
+    bool number;          // a number cell, else a text cell
+    const char* text;     // text cell value
+    double value;         // number cell value
+    const char* format;   // nullptr: the cell's default
+    const char* caption;  // nullptr: none
+    CellAlignment alignment;
+    const char* expected;
+};
+
+TEST(ReportCells, DisplayTextTable) {
+    const auto L = CellAlignment::Left, C = CellAlignment::Center, R = CellAlignment::Right;
+    const DisplayCase cases[] = {
+        {"text, left", false, "abc", 0, nullptr, nullptr, L, "abc"},
+        {"text, centred", false, "abc", 0, nullptr, nullptr, C, "abc"},
+        {"text, right gets a blank", false, "abc", 0, nullptr, nullptr, R, "abc "},
+        {"text, explicit %s", false, "abc", 0, "%s", nullptr, R, "abc "},
+        {"text, other format", false, "abc", 0, "[%s]", nullptr, L, "[abc]"},
+        {"text, other format, right", false, "abc", 0, "[%s]", nullptr, R, "[abc] "},
+        {"text, bad format", false, "abc", 0, "%d%d%d", nullptr, L, "abc"},
+        {"text, caption wins", false, "abc", 0, "[%s]", "shown", L, "shown"},
+        {"text, caption, right", false, "abc", 0, nullptr, "shown", R, "shown "},
+        {"text, empty caption", false, "abc", 0, "[%s]", "", L, "[abc]"},
+        {"number, right", true, nullptr, 1.5, "%.3f", nullptr, R, "1.500 "},
+        {"number, left", true, nullptr, 1.5, "%.3f", nullptr, L, "1.500"},
+        {"number, unit", true, nullptr, 2048, "%.0f KB", nullptr, L, "2048 KB"},
+        {"number, caption wins", true, nullptr, 1.5, "%.3f", "n/a", L, "n/a"},
+        {"number, bad format", true, nullptr, 2.25, "%s bytes", nullptr, L, "2.25"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<ReportFormattedCell> cell;
+        if (c.number) {
+            cell = std::make_unique<CXTPReportRecordItemNumberQel>(c.value, c.format ? c.format : "");
+        } else {
+            cell = std::make_unique<CXTPReportRecordItemTextQel>(c.text);
+            if (c.format) cell->SetFormatString(c.format);
+        }
+        if (c.caption) cell->SetCaption(c.caption);
+        EXPECT_EQ(cell->GetDisplayText(c.alignment), c.expected) << c.name;
+    }
+}
+
+TEST(ReportCells, TextValueFromNullConstructorSetterAndInPlaceEdit) {
+    CXTPReportRecordItemTextQel cell(static_cast<const char*>(nullptr));
+    EXPECT_EQ(cell.GetValue(), "");
+    EXPECT_EQ(cell.GetFormatString(), "%s");
+    cell.SetValue("first");
+    EXPECT_EQ(cell.GetValue(), "first");
+    cell.SetValue(static_cast<const char*>(nullptr));
+    EXPECT_EQ(cell.GetValue(), "");
+    cell.OnEditChanged("edited");
+    EXPECT_EQ(cell.GetValue(), "edited");
+    EXPECT_EQ(cell.GetDisplayText(CellAlignment::Left), "edited");
+}
+
+TEST(ReportCells, TooltipIsStoredWrapped) {
+    CXTPReportRecordItemNumberQel cell(1.0, "%.0f");
+    const std::string longText(1000, 'x');
+    cell.SetTooltip(longText);
+    EXPECT_EQ(cell.GetTooltip(), WrapToolTipText(longText));
+    EXPECT_NE(cell.GetTooltip(), longText);
+    cell.SetTooltip("short");
+    EXPECT_EQ(cell.GetTooltip(), "short");
+}
+
+}  // namespace
