@@ -12,6 +12,7 @@
 namespace tinyxml2 {
 class XMLDocument;
 }
+class IPCControllerClient;
 
 class RulesStore {
 public:
@@ -53,6 +54,16 @@ public:
     // Parses the file at `path` and reads it with ReadXml; 0 when the file
     // cannot be opened or parsed.
     int LoadFromFile(const std::string& path, int check);
+
+    // Publishes the whole store to the engine as one settings packet through
+    // `client` (by default the process's); a save flag of 1 asks the engine to
+    // keep the rules in its rules file. False when nothing was handed over:
+    // the document could not be printed, or the client refused the message
+    // (an XML text longer than kMaxSettingsXmlBytes is too large for the
+    // engine). From the UI thread the write happens later on the client's
+    // sender thread, from a copy, so the store may change again at once.
+    bool SendToEngine(uint32_t saveFlag) const;
+    bool SendToEngine(uint32_t saveFlag, IPCControllerClient& client) const;
 };
 
 // Writes `store` (by default the process-wide one) as a rules file at `path`,

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/ipc_client.h"
 #include "engine/xml_escaping.h"
 #include "platform/folders.h"
 #include "platform/number_scan.h"
 #include "rules/rules_store.h"
+#include "rules/settings_packet.h"
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -355,6 +357,14 @@ int RulesStore::LoadFromFile(const std::string& path, int check) {
     } catch (const std::bad_alloc&) {
         return 0;
     }
+}
+
+bool RulesStore::SendToEngine(uint32_t saveFlag) const {
+    return SendToEngine(saveFlag, IPCControllerClient::Instance());
+}
+
+bool RulesStore::SendToEngine(uint32_t saveFlag, IPCControllerClient& client) const {
+    return SendSettings(ToXmlString(), saveFlag, client);
 }
 
 bool ExportRulesFile(const std::string& path, const RulesStore& store) {
