@@ -1,5 +1,9 @@
 #include "shell/app.h"
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -23,7 +27,7 @@ CCorvantisApp::~CCorvantisApp() {
 
 bool CCorvantisApp::OnInit() {
     // No command-line arguments: wxApp::OnInit's parser is not run.
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) SetSignalHandler(signal, &CCorvantisApp::OnTerminationSignal);
+    InstallTerminationSignals();
     environment_ = makeEnvironment_();
     core_.emplace(*environment_, ToolkitModalPresenter());
     const bool started = core_->InitInstance(makeMainWindow_);
@@ -34,6 +38,7 @@ bool CCorvantisApp::OnInit() {
 }
 
 int CCorvantisApp::OnExit() {
+    signalTimer_.Stop();
     if (core_) core_->ExitInstance();
     return wxApp::OnExit();
 }
@@ -43,10 +48,40 @@ void CCorvantisApp::OnAppAbout(wxCommandEvent&) {
     about.ShowModal();
 }
 
+namespace {
+
+// The last end signal caught and not yet handled; 0 when none. Any thread may
+// take the signal; the UI thread looks at this on a short timer (the
+// toolkit's own signal hand-over does not wake an idle loop reliably).
+std::atomic<int> g_caughtSignal{0};
+
+void CatchTerminationSignal(int signal) { g_caughtSignal.store(signal); }
+
+}  // namespace
+
+void CCorvantisApp::InstallTerminationSignals() {
+    struct sigaction action {};
+    action.sa_handler = &CatchTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    // The signals may arrive blocked from the parent; they must reach us.
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+        sigaddset(&endSignals, signal);
+    }
+    pthread_sigmask(SIG_UNBLOCK, &endSignals, nullptr);
+    signalTimer_.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (const int signal = g_caughtSignal.exchange(0)) OnTerminationSignal(signal);
+    }, signalTimer_.GetId());
+    signalTimer_.Start(kSignalPollMs);
+}
+
 void CCorvantisApp::OnTerminationSignal(int) {
-    if (!wxTheApp) return;
-    if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close();
-    else wxTheApp->ExitMainLoop();
+    if (wxWindow* top = GetTopWindow()) top->Close();
+    else ExitMainLoop();
 }
 
 CCorvantisApp* CurrentCorvantisApp() { return dynamic_cast<CCorvantisApp*>(wxTheApp); }

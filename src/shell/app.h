@@ -5,6 +5,7 @@
 // main window; its exit records a clean exit. Both sequences live in
 // ApplicationCore (shell/core/app_startup.h); this class plugs in the toolkit.
 #include <wx/app.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <memory>
@@ -36,10 +37,15 @@ public:
     // Shows the About box modally.
     void OnAppAbout(wxCommandEvent& event);
 
-    // SIGTERM, SIGINT and SIGHUP close the main window as its close box does.
-    static void OnTerminationSignal(int signal);
+    // SIGTERM, SIGINT and SIGHUP close the main window as its close box does
+    // (on the UI thread, within kSignalPollMs of the signal).
+    void OnTerminationSignal(int signal);
+    static constexpr int kSignalPollMs = 100;
 
 private:
+    void InstallTerminationSignals();
+
+    wxTimer signalTimer_;
     EnvironmentFactory makeEnvironment_;
     MainWindowFactory makeMainWindow_;
     // Holds the single-instance lock until the application object goes.
