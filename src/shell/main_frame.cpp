@@ -27,7 +27,7 @@ namespace {
 constexpr char kPlacementSection[] = "Layout\\CMainFrame";
 constexpr char kPlacementValue[] = "WindowPlacement";
 constexpr int kStatusPadding = 4;            // each side of a pane's text
-constexpr int kUiAliveWaitMs = 5000;         // for the engine's UI-alive lock
+constexpr int kUiAliveWaitMs = 2000;         // for the engine's UI-alive lock
 constexpr auto kClosingNoticeWait = std::chrono::milliseconds(500);
 constexpr unsigned kErrorIcon = 16;
 
