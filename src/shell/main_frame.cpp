@@ -251,7 +251,8 @@ void CMainFrame::ClearSessions() {
 // ---- the status bar ----
 
 bool CMainFrame::CreateStatusBar() {
-    statusBar_ = new wxStatusBar(this, kStatusBarId, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE);
+    // wx ids stop at 32767: the standard status-bar id cannot be a window id.
+    statusBar_ = new wxStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE);
     statusBar_->SetFieldsCount(static_cast<int>(statusTexts_.size()));
     std::array<int, 7> styles;
     styles.fill(wxSB_FLAT);
