@@ -274,15 +274,20 @@ void CMainFrame::ShowStatusPane(int index, const wxString& text) {
     const int width = text.empty() || index == 0
                           ? (index == 0 ? -1 : 0)
                           : statusBar_->GetTextExtent(text).x + 2 * ScaleForScreen(kStatusPadding);
-    if (width != statusWidths_[index]) {
+    // Text before a pane narrows, width before it widens: a pane is never
+    // drawn with text that does not fit its width.
+    const auto applyWidth = [&] {
+        if (width == statusWidths_[index]) return;
         statusWidths_[index] = width;
         statusBar_->SetStatusWidths(static_cast<int>(statusWidths_.size()), statusWidths_.data());
-    }
+    };
+    if (width != 0) applyWidth();
     if (text != statusTexts_[index]) {
         statusTexts_[index] = text;
         statusBar_->SetStatusText(text, index);
         ++statusTextWrites_;
     }
+    if (width == 0) applyWidth();
 }
 
 void CMainFrame::SetStatusPaneText(int id, const wxString& text) {
