@@ -51,7 +51,10 @@ CMainFrame::CMainFrame(bool firstRun, velmora::platform::Profile& profile, IPCCo
 CMainFrame::~CMainFrame() { OnDestroy(); }
 
 bool CMainFrame::CreateMainWindow() {
-    if (!wxFrame::Create(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(1280, 800))) return false;
+    if (!wxFrame::Create(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(1280, 800))) {
+        delete this;  // no window: nothing else would delete the object
+        return false;
+    }
     bus_ = MakeVMsgBus(this);
     Bind(wxEVT_VMSG, &CMainFrame::OnVMsg, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this);
@@ -375,7 +378,8 @@ void CMainFrame::OnMove(wxMoveEvent& event) {
 
 int CMainFrame::GetMinFrameHeight() const {
     std::optional<int> paneHeight;
-    if (layer_ != nullptr)
+    // A left pane without content has no buttons to fit: only the decorations count.
+    if (layer_ != nullptr && LeftPaneMinHeight() > 0)
         if (wxWindow* pane = layer_->Holder(PaneId::LeftActionPane)) paneHeight = pane->GetSize().y;
     return ::GetMinFrameHeight(LeftPaneMinHeight(), paneHeight, GetSize().y, GetSize().y - GetClientSize().y);
 }
@@ -412,6 +416,8 @@ void CMainFrame::ExitSizing() {}
 int CMainFrame::LeftPaneMinHeight() const { return 0; }
 void CMainFrame::LayoutClientArea() {
     if (centre_ != nullptr) centre_->Layout();
+    // The left pane may have changed its height.
+    if (!shutDown_) UpdateMinSize();
 }
 void CMainFrame::RedrawNow() {
     Refresh();
