@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "engine/engine_command.h"
 #include "engine/ipc_client.h"
 #include "platform/profile.h"
+#include "rules/rules_store.h"
 #include "shell/core/docking_panes.h"
 #include "shell/core/dpi.h"
 #include "shell/message_box.h"
@@ -317,7 +319,14 @@ bool CMainFrame::IsStatusPaneShown(int id) const {
     return index >= 0 && statusWidths_[index] != 0;
 }
 
-EnabledToolRules CMainFrame::EnabledRules() const { return {}; }
+EnabledToolRules CMainFrame::EnabledRules() const {
+    const auto anyEnabled = [](const auto& rules) {
+        return std::any_of(rules.begin(), rules.end(), [](const auto& rule) { return rule.Enabled != 0; });
+    };
+    const RulesStore& store = RulesStore::Instance();
+    return {anyEnabled(store.AutoResponderRules), anyEnabled(store.HttpModifierRules),
+            anyEnabled(store.TcpRedirectRules)};
+}
 
 void CMainFrame::UpdateStatusBar() {
     if (statusBar_ == nullptr) return;

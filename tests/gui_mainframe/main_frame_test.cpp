@@ -11,6 +11,7 @@
 #include "grid/empty_sessions_grid.h"
 #include "platform/kernel_objects.h"
 #include "platform/profile.h"
+#include "rules/rules_store.h"
 #include "shell/core/modal_seam.h"
 #include "shell/core/theme.h"
 #include "shell/vmsg.h"
@@ -212,6 +213,30 @@ TEST_F(MainFrameTest, StatusBarSettersHideEmptyValuesAndRewriteOnlyChangedTexts)
     frame->SetStatusPaneNumber(0.0, kStatusTrafficPane, "%.1f Kb");
     EXPECT_FALSE(frame->IsStatusPaneShown(kStatusTrafficPane));
     frame->SetStatusPaneText(4242, "no such pane");  // nothing happens
+}
+
+TEST_F(MainFrameTest, ToolPanesShowExactlyWhileOneOfTheirRulesIsEnabled) {
+    CMainFrame* frame = Make(false);
+    ASSERT_NE(frame, nullptr);
+    RulesStore& store = RulesStore::Instance();
+    const RulesStore saved = store;
+    struct Case {
+        bool responder, modifier, redirector;
+    } cases[] = {{true, false, false}, {false, true, false}, {false, false, true}, {true, true, true}, {false, false, false}};
+    for (const auto& c : cases) {
+        store.AutoResponderRules.assign(2, UrlRule{});
+        store.HttpModifierRules.assign(1, ModifierRule{});
+        store.TcpRedirectRules.assign(1, TcpRedirectRule{});
+        store.AutoResponderRules[0].Enabled = 0;  // a disabled rule beside the one that counts
+        store.AutoResponderRules[1].Enabled = c.responder;
+        store.HttpModifierRules[0].Enabled = c.modifier;
+        store.TcpRedirectRules[0].Enabled = c.redirector;
+        frame->UpdateStatusBar();
+        EXPECT_EQ(frame->IsStatusPaneShown(kStatusAutoResponderPane), c.responder);
+        EXPECT_EQ(frame->IsStatusPaneShown(kStatusModifierPane), c.modifier);
+        EXPECT_EQ(frame->IsStatusPaneShown(kStatusRedirectorPane), c.redirector);
+    }
+    store = saved;
 }
 
 TEST_F(MainFrameTest, AfterShutdownQueuedMessagesAndTimersDoNothing) {
