@@ -335,9 +335,9 @@ void CMainFrame::UpdateStatusBar() {
     SetStatusPaneText(kStatusModifierPane, rules.modifier ? "HTTP modifier is on" : "");
     SetStatusPaneText(kStatusRedirectorPane, rules.redirector ? "TCP/IP redirector is on" : "");
     SetStatusRequestCount(0);
-    SetStatusPaneNumber((static_cast<double>(captureTotals_.bytesSent) + captureTotals_.bytesReceived) / 1024.0,
+    SetStatusPaneNumber((static_cast<double>(captureTotals_.BytesSent) + captureTotals_.BytesReceived) / 1024.0,
                         kStatusTrafficPane, "%.1f Kb");
-    SetStatusPaneNumber(static_cast<double>(captureTotals_.latestEnd - captureTotals_.earliestStart) / 1000.0,
+    SetStatusPaneNumber(static_cast<double>(captureTotals_.LatestEnd - captureTotals_.EarliestStart) / 1000.0,
                         kStatusDurationPane, "%.1f sec");
 }
 

@@ -12,7 +12,7 @@
 
 #include "grid/grid_control.h"
 #include "platform/message_bus.h"
-#include "shell/core/capture_totals.h"
+#include "engine/capture_totals.h"
 #include "shell/core/dock_host.h"
 #include "shell/core/main_ids.h"
 #include "shell/core/theme.h"
