@@ -22,7 +22,8 @@ constexpr uint32_t kCompileOptions = PCRE2_CASELESS | PCRE2_NEVER_UTF | PCRE2_NE
 // The work one search may do. PCRE2's own match limit restarts at every start
 // position, so on its own it lets a pattern that stays under it at each
 // position run for minutes over a large text; the budget below covers the
-// whole search instead. It is counted in bytes scanned, read off the subject
+// whole search instead (PCRE2's default limit still applies at each
+// position). It is counted in bytes scanned, read off the subject
 // position at each item's callout, and in items tried, each costing about as
 // much time as scanning kItemCost bytes. About a second's worth for any text,
 // and more for larger texts; ordinary patterns use a few items per byte.
@@ -67,6 +68,8 @@ public:
           matchData_(pcre2_match_data_create(1, nullptr)) {
         if (context_ == nullptr) return;
         pcre2_set_heap_limit(context_, kHeapLimitKiB);
+        // Without a stack of its own the JIT code runs on a small default one:
+        // the same results, only deep patterns reach its limit sooner.
         if (jitStack_ != nullptr) pcre2_jit_stack_assign(context_, nullptr, jitStack_);
     }
     ~SearchState() {
@@ -79,8 +82,7 @@ public:
 
     bool Ready() const { return context_ != nullptr && matchData_ != nullptr; }
 
-    // Without a JIT stack the JIT code would run on a small default one; the
-    // result is the same, only deep patterns reach its limit sooner.
+    // pcre2_match's result for one search of the whole text.
     int Match(const pcre2_code* code, std::string_view text) {
         WorkBudget budget{kBaseWorkBudget + kWorkBudgetPerByte * text.size(), 0};
         pcre2_set_callout(context_, ChargeWork, &budget);
