@@ -451,3 +451,20 @@ void CMainFrame::SelectTransactions(SessionGrid which, const std::vector<uint32_
     CGridControl* grid = which == SessionGrid::Outbound ? outboundGrid_.get() : inboundGrid_.get();
     if (grid != nullptr) grid->SelectTransactions(ids);
 }
+
+bool CMainFrame::CreateMainWindow(bool firstRun) {
+    firstRun_ = firstRun;
+    return CreateMainWindow();
+}
+
+void CMainFrame::HideMainWindow() { Hide(); }
+
+void CMainFrame::ResetLayoutAndTheme() {
+    if (dockingPanes_) dockingPanes_->ApplyLayoutPreset(0, false);
+    SetTheme(GetTheme());
+}
+
+void CMainFrame::ShowMainWindow() {
+    Show(true);
+    Update();
+}
