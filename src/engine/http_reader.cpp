@@ -44,13 +44,7 @@ bool HttpReader::Start(HttpReaderEvents* sink, int32_t mode) {
     {
         std::lock_guard lock(queueMutex_);
         sink_ = sink;
-        ClearQueue();
-        drainPosted_ = false;
-        draining_ = false;
-        stopped_ = false;
-        fullSinceTick_ = 0;
-        fullLogged_ = false;
-        SignalSpace();
+        ResetQueue(false);
     }
     queueChanged_.notify_all();
 
@@ -69,13 +63,7 @@ bool HttpReader::Start(HttpReaderEvents* sink, int32_t mode) {
 void HttpReader::Stop() {
     {
         std::lock_guard lock(queueMutex_);
-        stopped_ = true;
-        ClearQueue();
-        drainPosted_ = false;
-        draining_ = false;
-        fullSinceTick_ = 0;
-        fullLogged_ = false;
-        SignalSpace();
+        ResetQueue(true);
     }
     queueChanged_.notify_all();
     // Releases the sends waiting for the window and refuses the later ones.
@@ -164,6 +152,16 @@ void HttpReader::ClearQueue() {
 }
 
 void HttpReader::SignalSpace() { ++spaceSignals_; }
+
+void HttpReader::ResetQueue(bool stopped) {
+    stopped_ = stopped;
+    ClearQueue();
+    drainPosted_ = false;
+    draining_ = false;
+    fullSinceTick_ = 0;
+    fullLogged_ = false;
+    SignalSpace();
+}
 
 bool HttpReader::IsQueueFull(uint32_t size) const {
     return queue_.size() >= kMaxQueuedMessages || uint64_t{queuedBytes_} + size > kMaxQueuedBytes;

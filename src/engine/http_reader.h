@@ -116,7 +116,7 @@ public:
     void PauseDrain();
     void ResumeDrain();
 
-    // The hidden window (null before Start or after DestroyWindow).
+    // The hidden window (null before Start or after DestroyWindow); owning thread.
     velmora::platform::MessageWindow* Window() const { return window_.get(); }
     // Closes and destroys the hidden window: the owner's last step.
     void DestroyWindow();
@@ -163,6 +163,9 @@ private:
     void DispatchTransaction(MessageBuffer& message);
     // Empties the queue; under the lock.
     void ClearQueue();
+    // Start's and Stop's common step: an empty queue, no drain pending or
+    // running, not full; producers woken. Under the lock (notify after).
+    void ResetQueue(bool stopped);
     // What "set the space event" is here: wakes producers waiting for room.
     void SignalSpace();  // under the lock; notify after releasing it
 

@@ -51,11 +51,7 @@ void ExpectStillBlocked(const Producer& producer) {
 TEST(HttpReaderConcurrencyTest, AProducerWaitsAtTheMessageBoundUntilAPassTakesOne) {
     ReaderRig rig;
     ASSERT_TRUE(rig.Start(HttpReader::kQueuedMode));
-    rig.OnLoop([&] { rig.reader->PauseDrain(); });
-    for (uint32_t i = 0; i < HttpReader::kMaxQueuedMessages; ++i) {
-        MessageBuffer message = SizedMessage(i);
-        ASSERT_TRUE(rig.reader->EnqueueTransaction(message));
-    }
+    ASSERT_TRUE(rig.PauseAndQueue(HttpReader::kMaxQueuedMessages));
     Producer producer(*rig.reader, SizedMessage(HttpReader::kMaxQueuedMessages));
     ExpectStillBlocked(producer);
     EXPECT_EQ(rig.sink.Count(), 0u);  // no pass while paused
@@ -105,7 +101,7 @@ TEST(HttpReaderConcurrencyTest, APassKeepsToItsBudgetsAndReArmsWhileMessagesRema
         int64_t frequency;            // 0: no time limit
         std::vector<int> passes;      // messages taken by each pass
     };
-    const uint32_t small = kBodyMessageOverhead + 8;
+    const uint32_t small = kSmallMessageSize;
     const Case cases[] = {
         {"256 messages", std::vector<uint32_t>(600, small), false, 1000, {256, 256, 88}},
         {"4 MiB, the first message exempt", {5 * MiB, 3 * MiB, 2 * MiB, 1 * MiB, 1 * MiB, 1 * MiB}, false, 1000,
@@ -125,13 +121,9 @@ TEST(HttpReaderConcurrencyTest, APassKeepsToItsBudgetsAndReArmsWhileMessagesRema
             };
         }
         ASSERT_TRUE(rig.Start(HttpReader::kQueuedMode));
-        rig.OnLoop([&] { rig.reader->PauseDrain(); });
-        for (uint32_t i = 0; i < c.sizes.size(); ++i) {
-            MessageBuffer message = SizedMessage(i, c.sizes[i]);
-            ASSERT_TRUE(rig.reader->EnqueueTransaction(message));
-        }
+        ASSERT_TRUE(rig.PauseAndQueue(c.sizes));
         rig.OnLoop([&] { rig.reader->ResumeDrain(); });
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return rig.sink.Count() == c.sizes.size(); }, kPatience));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return rig.log.NotedCalls() == c.sizes.size(); }, kPatience));
 
         EXPECT_EQ(rig.log.CallsPerPass(), c.passes);
         int rearms = 0;
@@ -165,7 +157,7 @@ TEST(HttpReaderConcurrencyTest, AtMostOneDrainRequestIsPending) {
     EXPECT_EQ(rig.log.DrainPosts(), 1);
     release.set_value();
     busy.join();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return rig.sink.Count() == 50; }, kPatience));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return rig.log.NotedCalls() == 50; }, kPatience));
     EXPECT_EQ(rig.log.CallsPerPass(), std::vector<int>{50});
     EXPECT_EQ(rig.log.DrainPosts(), 1);
 }
@@ -182,11 +174,7 @@ TEST(HttpReaderConcurrencyTest, APassAskedForWhileOneRunsReturnsAtOnce) {
         rig.reader->Window()->Send(HttpReader::kTransactionMessage, 0, reinterpret_cast<intptr_t>(rig.reader.get()));
         callsSeenByNestedPass = static_cast<int>(rig.sink.Count() - before);
     };
-    rig.OnLoop([&] { rig.reader->PauseDrain(); });
-    for (uint32_t i = 0; i < 5; ++i) {
-        MessageBuffer message = SizedMessage(i);
-        ASSERT_TRUE(rig.reader->EnqueueTransaction(message));
-    }
+    ASSERT_TRUE(rig.PauseAndQueue(5));
     rig.OnLoop([&] { rig.reader->ResumeDrain(); });
     ASSERT_TRUE(testsupport::WaitUntil([&] { return rig.sink.Count() == 5; }, kPatience));
     EXPECT_EQ(callsSeenByNestedPass.load(), 0);
@@ -196,11 +184,7 @@ TEST(HttpReaderConcurrencyTest, APassAskedForWhileOneRunsReturnsAtOnce) {
 TEST(HttpReaderConcurrencyTest, StopReleasesAWaitingProducerRefusesLaterMessagesAndDropsTheQueued) {
     ReaderRig rig;
     ASSERT_TRUE(rig.Start(HttpReader::kQueuedMode));
-    rig.OnLoop([&] { rig.reader->PauseDrain(); });
-    for (uint32_t i = 0; i < HttpReader::kMaxQueuedMessages; ++i) {
-        MessageBuffer message = SizedMessage(i);
-        ASSERT_TRUE(rig.reader->EnqueueTransaction(message));
-    }
+    ASSERT_TRUE(rig.PauseAndQueue(HttpReader::kMaxQueuedMessages));
     Producer producer(*rig.reader, SizedMessage(9999));
     ExpectStillBlocked(producer);
 
@@ -223,11 +207,7 @@ TEST(HttpReaderConcurrencyTest, NoSlotIsCalledAfterStop) {
     ReaderRig rig;
     ASSERT_TRUE(rig.Start(HttpReader::kQueuedMode));
     rig.sink.afterCall = [&](const SlotCall&) { rig.reader->Stop(); };
-    rig.OnLoop([&] { rig.reader->PauseDrain(); });
-    for (uint32_t i = 0; i < 10; ++i) {
-        MessageBuffer message = SizedMessage(i);
-        ASSERT_TRUE(rig.reader->EnqueueTransaction(message));
-    }
+    ASSERT_TRUE(rig.PauseAndQueue(10));
     rig.OnLoop([&] { rig.reader->ResumeDrain(); });
     ASSERT_TRUE(testsupport::WaitUntil([&] { return rig.sink.Count() == 1; }, kPatience));
     EXPECT_TRUE(rig.Write(kNotificationChannelName, BuildNotificationMessage({1, 2, 0, "", 0})));
@@ -326,11 +306,7 @@ TEST(HttpReaderConcurrencyTest, AFullQueueIsLoggedOncePerFullPeriod) {
     ReaderRig rig(clock.Make());
     testsupport::EnableDiagnosticLog();
     ASSERT_TRUE(rig.Start(HttpReader::kQueuedMode));
-    rig.OnLoop([&] { rig.reader->PauseDrain(); });
-    for (uint32_t i = 0; i < HttpReader::kMaxQueuedMessages; ++i) {
-        MessageBuffer message = SizedMessage(i);
-        ASSERT_TRUE(rig.reader->EnqueueTransaction(message));
-    }
+    ASSERT_TRUE(rig.PauseAndQueue(HttpReader::kMaxQueuedMessages));
     Producer producer(*rig.reader, SizedMessage(5000));
     std::this_thread::sleep_for(100ms);  // it notes when the queue became full
     clock.tick += HttpReader::kFullLogAfterMs;

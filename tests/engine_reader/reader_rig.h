@@ -49,6 +49,10 @@ public:
         callPasses_.push_back(pass_.load());
     }
 
+    size_t NotedCalls() const {
+        std::lock_guard lock(mutex_);
+        return callPasses_.size();
+    }
     int DrainPosts() const { return drainPosts_.load(); }
     std::vector<std::pair<uintptr_t, uint32_t>> Timers() const {
         std::lock_guard lock(mutex_);
@@ -111,6 +115,21 @@ struct FakeClock {
     }
 };
 
+// Size of a body-chunk message beyond its data.
+inline constexpr uint32_t kBodyMessageOverhead = 4 + 80 + 4 + 4;
+
+inline constexpr uint32_t kSmallMessageSize = kBodyMessageOverhead + 8;
+
+// A request-body message of `size` bytes in all whose packet id is `sequence`.
+inline MessageBuffer SizedMessage(uint32_t sequence, uint32_t size = kSmallMessageSize) {
+    BodyChunkRecord record;
+    record.Head.TransactionId = 1;
+    record.PacketId = sequence;
+    record.Length = size - kBodyMessageOverhead;
+    record.Data.Allocate(record.Length, true);
+    return BuildRequestContentMessage(record);
+}
+
 class ReaderRig {
 public:
     explicit ReaderRig(HttpReaderClock clock = {}) {
@@ -143,6 +162,17 @@ public:
         OnLoop([&] { started = reader->Start(&sink, mode); });
         return started;
     }
+    // Pauses the drain and queues messages numbered from 0 with the given
+    // sizes; false when one was refused.
+    bool PauseAndQueue(const std::vector<uint32_t>& sizes) {
+        OnLoop([this] { reader->PauseDrain(); });
+        for (uint32_t i = 0; i < sizes.size(); ++i) {
+            MessageBuffer message = SizedMessage(i, sizes[i]);
+            if (!reader->EnqueueTransaction(message)) return false;
+        }
+        return true;
+    }
+    bool PauseAndQueue(uint32_t count) { return PauseAndQueue(std::vector<uint32_t>(count, kSmallMessageSize)); }
     // Engine side: writes one message on an incoming channel.
     bool Write(std::string_view channel, const MessageBuffer& message) {
         return engine.Host(channel).WriteMessage(message.Bytes(), 5000);
@@ -156,19 +186,6 @@ public:
     RecordingSink sink;
     std::unique_ptr<HttpReader> reader;
 };
-
-// Size of a body-chunk message beyond its data.
-inline constexpr uint32_t kBodyMessageOverhead = 4 + 80 + 4 + 4;
-
-// A request-body message of `size` bytes in all whose packet id is `sequence`.
-inline MessageBuffer SizedMessage(uint32_t sequence, uint32_t size = kBodyMessageOverhead + 8) {
-    BodyChunkRecord record;
-    record.Head.TransactionId = 1;
-    record.PacketId = sequence;
-    record.Length = size - kBodyMessageOverhead;
-    record.Data.Allocate(record.Length, true);
-    return BuildRequestContentMessage(record);
-}
 
 // The packet ids of the body chunks the sink received, in order.
 inline std::vector<uint32_t> ReceivedSequence(const RecordingSink& sink) {
