@@ -298,30 +298,23 @@ void HttpReader::DrainQueue() {
     for (;;) {
         OwnedBytes message;
         bool took = false;
-        bool stopped = false;
-        bool paused = false;
         {
+            // Stop has emptied the queue already; a pause ends the pass
+            // after the message being dispatched.
             std::lock_guard lock(queueMutex_);
-            stopped = stopped_;
-            paused = paused_;
-            if (stopped) {
-                ClearQueue();
-            } else if (!paused && !queue_.empty() && taken < kPassMaxMessages) {
-                const uint32_t size = queue_.front().Length;
-                if (taken == 0 || passBytes + size <= kPassMaxBytes) {
-                    message = std::move(queue_.front());
-                    queue_.pop_front();
-                    queuedBytes_ -= std::min(size, queuedBytes_);
-                    passBytes += size;
-                    ++taken;
-                    lastDequeueTick_ = clock_.TickCountMs();
-                    took = true;
-                }
+            if (stopped_ || paused_ || queue_.empty() || taken >= kPassMaxMessages) break;
+            const uint32_t size = queue_.front().Length;
+            if (taken == 0 || passBytes + size <= kPassMaxBytes) {
+                message = std::move(queue_.front());
+                queue_.pop_front();
+                queuedBytes_ -= std::min(size, queuedBytes_);
+                passBytes += size;
+                ++taken;
+                lastDequeueTick_ = clock_.TickCountMs();
+                took = true;
             }
-            if (took || stopped) SignalSpace();
         }
-        if (took || stopped) queueChanged_.notify_all();
-        if (stopped || paused || !took) break;
+        if (!took) break;
 
         if (message.Length > 0) {
             MessageBuffer buffer = MessageBuffer::Wrap(
@@ -334,12 +327,17 @@ void HttpReader::DrainQueue() {
     bool rearm = false;
     {
         std::lock_guard lock(queueMutex_);
+        // Producers waiting for room are woken once per pass, not once per
+        // message: waking them for every message taken would have them
+        // fight the pass for the lock (several times slower under a flood).
+        if (taken > 0) SignalSpace();
         draining_ = false;
         if (!stopped_ && !paused_ && !queue_.empty()) {
             drainPosted_ = true;
             rearm = true;
         }
     }
+    if (taken > 0) queueChanged_.notify_all();
     if (!rearm || SetDrainTimer(kRearmIntervalMs)) return;
     LogDiagnostic("HTTP transaction drain SetTimer failed. error=%lu", static_cast<unsigned long>(errno));
     {

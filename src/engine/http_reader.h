@@ -72,7 +72,8 @@ public:
     static constexpr uint32_t kPassMaxBytes = 4194304;
     static constexpr int64_t kPassMaxMs = 4;
     static constexpr uint32_t kRearmIntervalMs = 10;
-    // A producer on a full queue looks again every kSpaceWaitMs; it writes one
+    // A producer on a full queue waits until a pass that took messages ends
+    // (or Stop), looking again at least every kSpaceWaitMs; it writes one
     // diagnostics line per full period once kFullLogAfterMs passed without a
     // message taken.
     static constexpr int64_t kSpaceWaitMs = 500;
