@@ -17,6 +17,12 @@ constexpr velmora::platform::UrlPartLimits kDisplayUrlLimits{
 
 std::atomic<int> g_capturedBytesClampLogged{0};
 
+// What one side moved: its head, its raw body and its WebSocket wire bytes.
+int64_t SideSize(const MessagePart& part) {
+    return static_cast<int64_t>(part.Header.size()) + int64_t{part.ContentSizeRaw} +
+           int64_t{part.WebSocketBytesOnWire};
+}
+
 }  // namespace
 
 HttpTransaction::HttpTransaction() = default;
@@ -38,13 +44,9 @@ bool HttpTransaction::SetUrlDisplayStrings(std::string_view url) {
     return true;
 }
 
-int64_t HttpTransaction::GetTotalSize() const {
-    auto sideSize = [](const MessagePart& part) {
-        return static_cast<int64_t>(part.Header.size()) + int64_t{part.ContentSizeRaw} +
-               int64_t{part.WebSocketBytesOnWire};
-    };
-    return sideSize(Request) + sideSize(Response);
-}
+int64_t HttpTransaction::GetTotalSize() const { return GetSentSize() + GetReceivedSize(); }
+int64_t HttpTransaction::GetSentSize() const { return SideSize(Request); }
+int64_t HttpTransaction::GetReceivedSize() const { return SideSize(Response); }
 
 // ---------------------------------------------------------------------------
 // Server-Sent Events

@@ -11,7 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include <json/forwards.h>
+
 #include "engine/ascending_list_memo.h"
+#include "engine/capture_totals.h"
 #include "engine/session_item.h"
 #include "engine/sse_records.h"
 
@@ -67,6 +70,24 @@ struct HttpTransaction : SessionItem {
 
     // Both heads' lengths, raw body sizes and WebSocket wire bytes.
     int64_t GetTotalSize() const;
+    // The same three of the request alone, and of the response alone.
+    int64_t GetSentSize() const;
+    int64_t GetReceivedSize() const;
+
+    // --- Exports (transaction_export.cpp) -----------------------------------
+    // Offsets are measured from the totals' earliest start; without totals
+    // they are 0.
+
+    // Fills an empty "Http" element: the session-file form, then the display
+    // strings, sizes, offset, duration and speed, and the content type on
+    // its Request and Response. False when the session-file form cannot be
+    // written; the element then holds what was written so far.
+    bool WriteExportXml(tinyxml2::XMLElement* element, const CaptureTotals* totals) const;
+    // Fills an empty JSON object with the transaction. Every string is valid
+    // UTF-8 (see WriteContentBlocksJson for the bodies). False when a payload
+    // cannot be Base64-encoded or memory runs out; the object then holds the
+    // members added before.
+    bool WriteExportJson(Json::Value& object, const CaptureTotals* totals) const;
 
     // --- Server-Sent Events -------------------------------------------------
 

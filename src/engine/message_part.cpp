@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/base64.h"
 #include "engine/diag_log.h"
 
 namespace {
@@ -57,6 +58,16 @@ bool ContentBlock::IsTextPayload() const {
 std::string ContentBlock::GetText() const {
     if (!Payload || Length == 0 || !IsTextPayload()) return {};
     return std::string(reinterpret_cast<const char*>(Payload.get()), Length);
+}
+
+bool ContentBlock::GetJsonContent(bool isText, std::string& out) const {
+    if (isText) {
+        out = GetText();
+        return true;
+    }
+    const size_t length = Payload ? Length : 0;
+    out = Base64Encode(Payload.get(), length);
+    return !out.empty() || length == 0;
 }
 
 std::string ContentBlock::HexDump(bool withHex) const {

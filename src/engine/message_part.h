@@ -58,6 +58,10 @@ struct ContentBlock {
     bool IsTextPayload() const;
     // The whole payload as a string when IsTextPayload holds, else empty.
     std::string GetText() const;
+    // The block's content for the JSON export: GetText when `isText`, else
+    // the payload in Base64 (empty for no bytes). False only when the Base64
+    // text cannot be made.
+    bool GetJsonContent(bool isText, std::string& out) const;
     // A text dump of the payload; empty for no bytes.
     // With hex: 68-character lines "XX XX ... XX | cccccccccccccccc\r\n",
     // sixteen bytes each (non-printable bytes as blanks); the dump starts

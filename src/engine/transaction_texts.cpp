@@ -54,15 +54,17 @@ constexpr std::array<std::string_view, 17> kGrpcStatusNames{
 
 }  // namespace
 
-double GetDurationSeconds(const SessionItem* transaction) {
-    if (!transaction || transaction->Timings.recvEnd == 0) return 0;
-    const int64_t recvEnd = transaction->Timings.recvEnd;
-    const int64_t sendStart = transaction->Timings.sendStart;
+double SecondsBetween(int64_t from, int64_t to) {
     int64_t milliseconds = 0;
-    if (__builtin_sub_overflow(recvEnd, sendStart, &milliseconds)) {
-        return (static_cast<double>(recvEnd) - static_cast<double>(sendStart)) / 1000.0;
+    if (__builtin_sub_overflow(to, from, &milliseconds)) {
+        return (static_cast<double>(to) - static_cast<double>(from)) / 1000.0;
     }
     return static_cast<double>(milliseconds) / 1000.0;
+}
+
+double GetDurationSeconds(const SessionItem* transaction) {
+    if (!transaction || transaction->Timings.recvEnd == 0) return 0;
+    return SecondsBetween(transaction->Timings.sendStart, transaction->Timings.recvEnd);
 }
 
 double GetThroughput(const HttpTransaction* transaction) {

@@ -3,11 +3,16 @@
 // test, protocol and status texts, captions and the metadata tests. Every
 // function that takes a transaction accepts none and then gives 0, false or
 // an empty text.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "engine/http_transaction.h"
 #include "engine/session_item.h"
+
+// Seconds from one engine time (milliseconds) to another: the difference is
+// taken in 64 bits, or in doubles where it would overflow.
+double SecondsBetween(int64_t from, int64_t to);
 
 // Seconds from send start to receive end; 0 while the receive end is 0.
 double GetDurationSeconds(const SessionItem* transaction);

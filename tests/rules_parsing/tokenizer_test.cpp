@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "rules/tokenizer.h"
+#include "support/decimal_comma_locale.h"
 #include "support/test_env.h"
 
 namespace {
@@ -135,50 +135,9 @@ TEST(Tokenizer, ReadBool) {
     EXPECT_FALSE(defaults.ReadBool(false));  // empty
 }
 
-// Makes LC_NUMERIC a locale whose decimal separator is ',' for the life of the
-// object: an installed one when there is any, else one generated with localedef
-// into the test's private folder. Restores "C" afterwards.
-class DecimalCommaLocale {
-public:
-    explicit DecimalCommaLocale(const testsupport::TestEnvironment& env) {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"}) {
-            if (TrySet(name)) return;
-        }
-        const std::string& folder = env.Root();
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
-        std::system(command.c_str());  // may warn and still build the locale: setlocale decides
-        setenv("LOCPATH", folder.c_str(), 1);
-        setLocPath_ = true;
-        TrySet("de_DE.UTF-8");
-    }
-    ~DecimalCommaLocale() {
-        std::setlocale(LC_NUMERIC, "C");
-        if (setLocPath_) unsetenv("LOCPATH");
-    }
-    bool active() const { return active_; }
-    const std::string& name() const { return name_; }
-
-private:
-    bool TrySet(const char* name) {
-        if (!std::setlocale(LC_NUMERIC, name)) return false;
-        if (std::string(std::localeconv()->decimal_point) != ",") {
-            std::setlocale(LC_NUMERIC, "C");
-            return false;
-        }
-        active_ = true;
-        name_ = name;
-        return true;
-    }
-
-    bool active_ = false;
-    bool setLocPath_ = false;
-    std::string name_;
-};
-
 TEST(Tokenizer, NumberReadsIgnoreDecimalCommaLocale) {
     testsupport::TestEnvironment env;
-    DecimalCommaLocale locale(env);
+    testsupport::DecimalCommaLocale locale(env);
     if (!locale.active()) GTEST_SKIP() << "no decimal-comma locale installed and localedef could not make one";
     SCOPED_TRACE(locale.name());
     ASSERT_EQ(std::strtod("2.5", nullptr), 2.0);  // the locale really reads '.' differently

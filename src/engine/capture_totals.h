@@ -1,0 +1,12 @@
+#pragma once
+// What the main window counts of the outbound transactions captured since the
+// last clear. The grids measure their offset column, and the exports their
+// offsets, from EarliestStart.
+#include <cstdint>
+
+struct CaptureTotals {
+    int32_t BytesSent = 0;       // request heads, bodies and outgoing frames
+    int32_t BytesReceived = 0;   // response heads, bodies and incoming frames
+    int64_t EarliestStart = 0;   // milliseconds: the first counted send start; 0 before any
+    int64_t LatestEnd = 0;       // milliseconds: the latest receive end counted
+};

@@ -1,0 +1,14 @@
+#include "platform/number_format.h"
+
+#include <charconv>
+
+namespace velmora::platform {
+
+std::string FormatDoubleG17(double value) {
+    // "%.17g" needs at most a sign, 17 digits, a point and "e-308".
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+    return std::string(text, result.ptr);
+}
+
+}  // namespace velmora::platform
