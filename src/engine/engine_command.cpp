@@ -1,0 +1,25 @@
+#include "engine/engine_command.h"
+
+#include "platform/process_info.h"
+
+MessageBuffer EngineCommand::ToMessage() const {
+    MessageBuffer message;
+    message.AppendInt32(Code);
+    message.AppendInt32(FirstInteger);
+    message.AppendInt32(SecondInteger);
+    message.AppendString(FirstString);
+    message.AppendString(SecondString);
+    return message;
+}
+
+bool EngineCommand::Send(IPCControllerClient& client) const {
+    return client.Send(WriteChannel::EngineCommand, ToMessage());
+}
+
+bool SendUserNameToEngine(IPCControllerClient& client) {
+    EngineCommand command;
+    command.Code = kEngineCommandUserName;
+    command.FirstString = velmora::platform::CurrentUserName();
+    if (command.FirstString.size() > kMaxEngineUserNameLength) command.FirstString.clear();
+    return command.Send(client);
+}
