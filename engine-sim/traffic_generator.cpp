@@ -8,12 +8,7 @@
 #include <array>
 #include <cstring>
 
-// Until the rules store lands: the failed-connection label of the default rules.
-#if __has_include("rules/default_rules.h")
 #include "rules/default_rules.h"
-#else
-inline constexpr std::string_view kFailedConnectionLabel = "Connection failed";
-#endif
 
 namespace {
 

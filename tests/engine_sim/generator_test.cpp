@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/default_rules.h"
 #include "traffic_generator.h"
 
 namespace {
@@ -216,7 +217,7 @@ TEST(TrafficGenerator, DefaultMixCoversEveryKind) {
         if (item.IsGrpc) seen.insert("grpc");
         if (item.IsSse) seen.insert("sse");
         if (!item.IsClient) seen.insert("inbound");
-        if (item.Url.rfind("Connection failed", 0) == 0) seen.insert("failed");
+        if (item.Url.rfind(kFailedConnectionLabel, 0) == 0) seen.insert("failed");
         if (item.ProtocolVersion == kProtocolHttp11) seen.insert("http1");
         if (item.ProtocolVersion == kProtocolHttp2) ++streamsPerHttp2Connection[item.ConnectionId];
         if (item.Response.Blocks.size() > 1) seen.insert("several chunk messages");
