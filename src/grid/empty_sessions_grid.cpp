@@ -1,0 +1,44 @@
+#include "grid/empty_sessions_grid.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/window.h>
+
+#include "shell/core/theme.h"
+#include "shell/wx_color.h"
+
+CEmptySessionsGrid::~CEmptySessionsGrid() = default;
+
+bool CEmptySessionsGrid::CreateGridWindow(wxWindow* parent, wxEvtHandler*, int id) {
+    if (window_ != nullptr || parent == nullptr) return false;
+    window_ = new wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE);
+    window_->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    window_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxAutoBufferedPaintDC dc(window_);
+        dc.SetBackground(wxBrush(ToWxColour(GetThemeBackColor())));
+        dc.Clear();
+        dc.SetTextForeground(ToWxColour(GetThemeMutedTextColor()));
+        dc.SetFont(window_->GetFont());
+        const wxSize client = window_->GetClientSize();
+        const wxSize text = dc.GetTextExtent(emptyText_);
+        dc.DrawText(emptyText_, (client.x - text.x) / 2, std::min(client.y / 3, 40));
+    });
+    window_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == window_) window_ = nullptr;
+        event.Skip();
+    });
+    return true;
+}
+
+void CEmptySessionsGrid::RefreshIfVisible() {
+    if (window_ != nullptr && window_->IsShownOnScreen()) window_->Refresh();
+}
+
+void CEmptySessionsGrid::ApplyTheme() {
+    if (window_ != nullptr) window_->Refresh();
+}
+
+void CEmptySessionsGrid::SetEmptyText(const wxString& text) {
+    if (text == emptyText_) return;
+    emptyText_ = text;
+    if (window_ != nullptr) window_->Refresh();
+}

@@ -1,0 +1,453 @@
+#include "shell/main_frame.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/display.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <thread>
+
+#include "engine/engine_command.h"
+#include "engine/ipc_client.h"
+#include "platform/profile.h"
+#include "rules/rules_store.h"
+#include "shell/core/docking_panes.h"
+#include "shell/core/dpi.h"
+#include "shell/message_box.h"
+#include "shell/tab_group_layer.h"
+#include "shell/themed_tab_art.h"
+#include "shell/vmsg.h"
+
+using velmora::platform::BusMessage;
+
+namespace {
+
+constexpr char kPlacementSection[] = "Layout\\CMainFrame";
+constexpr char kPlacementValue[] = "WindowPlacement";
+constexpr int kStatusPadding = 4;            // each side of a pane's text
+constexpr int kUiAliveWaitMs = 2000;         // for the engine's UI-alive lock
+constexpr auto kClosingNoticeWait = std::chrono::milliseconds(500);
+constexpr unsigned kErrorIcon = 16;
+
+const wxString kOutboundCaption = "Outbound requests";
+const wxString kInboundCaption = "Inbound requests";
+const wxString kEmptyListText = "No requests captured yet";
+const wxString kDriverFailedText =
+    "The network driver failed to start.\nPlease reinstall the program.";
+
+PlacementRect ToPlacementRect(const wxRect& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
+wxRect ToWxRect(const PlacementRect& r) { return wxRect(r.left, r.top, r.Width(), r.Height()); }
+
+}  // namespace
+
+CMainFrame::CMainFrame(bool firstRun, velmora::platform::Profile& profile, IPCControllerClient& client)
+    : firstRun_(firstRun), profile_(profile), client_(client) {
+    // GTK sets the locale too; numbers the program reads back ignore it.
+    std::setlocale(LC_ALL, "");
+}
+
+CMainFrame::~CMainFrame() { OnDestroy(); }
+
+bool CMainFrame::CreateMainWindow() {
+    if (!wxFrame::Create(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(1280, 800))) {
+        delete this;  // no window: nothing else would delete the object
+        return false;
+    }
+    bus_ = MakeVMsgBus(this);
+    Bind(wxEVT_VMSG, &CMainFrame::OnVMsg, this);
+    Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
+    Bind(wxEVT_MOVE, &CMainFrame::OnMove, this);
+    created_ = OnCreate();
+    if (!created_) {
+        OnDestroy();
+        Destroy();
+    }
+    return created_;
+}
+
+bool CMainFrame::OnCreate() {
+    if (!CreateStatusBar()) return false;
+    javaWarnShown_ = profile_.GetInt("Settings", "JavaWarn", 0) != 0;
+
+    // The ribbon's place on top, the docking host under it.
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    ribbonPlace_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(0, 0));
+    dockHost_ = new wxPanel(this, wxID_ANY);
+    sizer->Add(ribbonPlace_, 0, wxEXPAND);
+    sizer->Add(dockHost_, 1, wxEXPAND);
+    SetSizer(sizer);
+    layer_ = std::make_unique<CTabGroupLayer>(dockHost_, *this);
+
+    if (!CreateSessionTabs()) return false;
+    layer_->Manager().AddPane(centre_, wxAuiPaneInfo().Name("sessions").CenterPane().PaneBorder(false));
+    dockingPanes_ = std::make_unique<DockingPanes>(*layer_, *this);
+    dockingPanes_->CreateDockingPanes(profile_);
+
+    UpdateStatusBar();
+    SetTheme(GetTheme());
+
+    if (!StartEngineLink()) {
+        ShowMessageBox(kDriverFailedText, this, false, kErrorIcon);
+        return false;
+    }
+    RestorePlacement();
+    ClearSessions();
+
+    EngineCommand{kEngineCommandUiStarted}.Send(client_);
+    EngineCommand{kEngineCommandUiReady}.Send(client_);
+    SendUserNameToEngine(client_);
+
+    SetCaptureStopped(firstRun_);
+    auto& start = timers_[static_cast<int>(MainFrameTimer::Start)];
+    start = std::make_unique<wxTimer>(this, static_cast<int>(MainFrameTimer::Start));
+    start->Start(kStartTimerMs, wxTIMER_CONTINUOUS);
+    SetTitle("Corvantis");
+    return true;
+}
+
+// The engine link: the client's channels and the engine's UI-alive lock.
+bool CMainFrame::StartEngineLink() { return client_.Start() && client_.TakeUiAliveMutex(kUiAliveWaitMs); }
+
+void CMainFrame::OnDestroy() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    if (client_.IsStarted()) {
+        EngineCommand{kEngineCommandUiClosing}.Send(client_);
+        std::this_thread::sleep_for(kClosingNoticeWait);
+    }
+    if (dockingPanes_) dockingPanes_->SaveNormalLayout(profile_);
+    if (created_) StorePlacement();
+    captureStopped_ = true;
+    if (sessionTabs_ != nullptr) ClearSessions();
+    for (auto& [id, timer] : timers_) timer->Stop();
+    for (CGridControl* grid : {outboundGrid_.get(), inboundGrid_.get()})
+        if (grid != nullptr) grid->SaveGridState();
+    // Senders waiting on the frame are released before the client joins its threads.
+    if (bus_) bus_->Close();
+    client_.Stop();
+    dockingPanes_.reset();
+    if (layer_) {
+        layer_->Manager().DetachPane(centre_);
+        layer_.reset();
+    }
+}
+
+void CMainFrame::OnClose(wxCloseEvent&) {
+    OnDestroy();
+    Destroy();
+}
+
+intptr_t CMainFrame::SendVMsg(uint32_t number, uintptr_t wParam, intptr_t lParam) {
+    return bus_ ? bus_->Send(BusMessage{number, wParam, lParam, {}, 0}) : 0;
+}
+
+bool CMainFrame::PostVMsg(uint32_t number, uintptr_t wParam, intptr_t lParam) {
+    return bus_ && bus_->Post(BusMessage{number, wParam, lParam, {}, 0});
+}
+
+const std::map<uint32_t, CMainFrame::MessageHandler>& CMainFrame::MessageMap() {
+    static const std::map<uint32_t, MessageHandler> map = {
+        {WM_FIX_LEFT_PANE, &CMainFrame::OnFixLeftPane},
+    };
+    return map;
+}
+
+void CMainFrame::OnVMsg(VMsgEvent& event) {
+    event.SetResult(0);
+    if (shutDown_) return;
+    const auto it = MessageMap().find(event.GetNumber());
+    if (it != MessageMap().end()) event.SetResult((this->*(it->second))(event));
+}
+
+intptr_t CMainFrame::OnFixLeftPane(VMsgEvent&) {
+    if (dockingPanes_) dockingPanes_->FixLeftPaneWidth();
+    return 0;
+}
+
+void CMainFrame::OnTimer(wxTimerEvent& event) {
+    if (shutDown_) return;
+    if (event.GetId() == static_cast<int>(MainFrameTimer::Start)) {
+        timers_[event.GetId()]->Stop();
+        ++startTimerFires_;
+        if (firstRun_) SetCaptureStopped(false);
+        RelayoutAndRedraw();
+    }
+}
+
+// ---- the sessions tab ----
+
+bool CMainFrame::CreateSessionTabs() {
+    centre_ = new wxPanel(dockHost_, wxID_ANY);
+    messageBarSlot_ = new wxPanel(centre_, wxID_ANY, wxDefaultPosition, wxSize(0, 0));
+    messageBarSlot_->Hide();
+    sessionTabs_ = new wxAuiNotebook(centre_, kSessionTabsId, wxDefaultPosition, wxDefaultSize,
+                                     wxAUI_NB_BOTTOM | wxAUI_NB_TAB_FIXED_WIDTH);
+    InstallThemedTabPaintManager(sessionTabs_);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(messageBarSlot_, 0, wxEXPAND);
+    sizer->Add(sessionTabs_, 1, wxEXPAND);
+    centre_->SetSizer(sizer);
+
+    const auto makeGrid = [this](GridKind kind, int id) -> std::unique_ptr<CGridControl> {
+        auto grid = MakeGridControl(kind);
+        if (grid && !grid->CreateGridWindow(sessionTabs_, this, id)) grid.reset();
+        return grid;
+    };
+    outboundGrid_ = makeGrid(GridKind::Stream, kOutboundGridId);
+    inboundGrid_ = makeGrid(GridKind::Server, kInboundGridId);
+    const auto pageOf = [this](CGridControl* grid) -> wxWindow* {
+        return grid != nullptr ? grid->GetWindow() : new wxPanel(sessionTabs_);
+    };
+    sessionTabs_->AddPage(pageOf(outboundGrid_.get()), kOutboundCaption, true);
+    sessionTabs_->SetPageToolTip(0, "HTTP requests of browsers and applications");
+    sessionTabs_->AddPage(pageOf(inboundGrid_.get()), kInboundCaption, false);
+    sessionTabs_->SetPageToolTip(1, "HTTP requests that locally running web servers receive");
+    sessionTabs_->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &CMainFrame::OnSessionTabChanged, this);
+
+    sessionTabs_->SetSelection(0);
+    tabStripVisible_ = true;  // so that hiding below takes effect
+    SetTabStripVisible(false);
+    return true;
+}
+
+void CMainFrame::SetTabStripVisible(bool visible) {
+    if (!visible && sessionTabs_ != nullptr && sessionTabs_->GetSelection() != 0) sessionTabs_->SetSelection(0);
+    if (visible == tabStripVisible_) return;
+    tabStripVisible_ = visible;
+    if (sessionTabs_ != nullptr) {
+        sessionTabs_->SetTabCtrlHeight(visible ? -1 : 0);
+        sessionTabs_->Refresh();
+    }
+}
+
+CGridControl* CMainFrame::GetActiveGrid() const {
+    if (sessionTabs_ == nullptr) return nullptr;
+    switch (sessionTabs_->GetSelection()) {
+        case 0: return outboundGrid_.get();
+        case 1: return inboundGrid_.get();
+        default: return nullptr;
+    }
+}
+
+void CMainFrame::OnSessionTabChanged(wxAuiNotebookEvent& event) {
+    event.Skip();
+    if (shutDown_) return;
+    if (CGridControl* grid = GetActiveGrid(); grid != nullptr && grid->GetWindow() != nullptr)
+        grid->GetWindow()->SetFocus();
+    ArmRefreshTimers(true);
+    ArmRefreshTimers(false);
+}
+
+void CMainFrame::ClearSessions() {
+    for (CGridControl* grid : {outboundGrid_.get(), inboundGrid_.get()}) {
+        if (grid == nullptr) continue;
+        grid->SetEmptyText(kEmptyListText);
+        grid->ClearGrid();
+    }
+    SetTabStripVisible(false);
+}
+
+// ---- the status bar ----
+
+bool CMainFrame::CreateStatusBar() {
+    // wx ids stop at 32767: the standard status-bar id cannot be a window id.
+    statusBar_ = new wxStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE);
+    statusBar_->SetFieldsCount(static_cast<int>(statusTexts_.size()));
+    std::array<int, 7> styles;
+    styles.fill(wxSB_FLAT);
+    statusBar_->SetStatusStyles(static_cast<int>(styles.size()), styles.data());
+    statusWidths_.fill(0);
+    statusWidths_[0] = -1;
+    statusBar_->SetStatusWidths(static_cast<int>(statusWidths_.size()), statusWidths_.data());
+    SetStatusBar(statusBar_);
+    return true;
+}
+
+int CMainFrame::StatusIndex(int id) const {
+    for (size_t i = 0; i < std::size(kStatusPaneIds); ++i)
+        if (kStatusPaneIds[i] == id) return static_cast<int>(i);
+    return -1;
+}
+
+void CMainFrame::ShowStatusPane(int index, const wxString& text) {
+    const int width = text.empty() || index == 0
+                          ? (index == 0 ? -1 : 0)
+                          : statusBar_->GetTextExtent(text).x + 2 * ScaleForScreen(kStatusPadding);
+    // Text before a pane narrows, width before it widens: a pane is never
+    // drawn with text that does not fit its width.
+    const auto applyWidth = [&] {
+        if (width == statusWidths_[index]) return;
+        statusWidths_[index] = width;
+        statusBar_->SetStatusWidths(static_cast<int>(statusWidths_.size()), statusWidths_.data());
+    };
+    if (width != 0) applyWidth();
+    if (text != statusTexts_[index]) {
+        statusTexts_[index] = text;
+        statusBar_->SetStatusText(text, index);
+        ++statusTextWrites_;
+    }
+    if (width == 0) applyWidth();
+}
+
+void CMainFrame::SetStatusPaneText(int id, const wxString& text) {
+    const int index = StatusIndex(id);
+    if (statusBar_ == nullptr || index < 0) return;
+    ShowStatusPane(index, text);
+}
+
+void CMainFrame::SetStatusRequestCount(int count) {
+    SetStatusPaneText(kStatusRequestCountPane, count == 0 ? wxString() : wxString::Format("%d requests", count));
+}
+
+void CMainFrame::SetStatusPaneNumber(double value, int id, const wxString& format) {
+    SetStatusPaneText(id, value == 0.0 ? wxString() : wxString::Format(format, value));
+}
+
+wxString CMainFrame::StatusPaneText(int id) const {
+    const int index = StatusIndex(id);
+    return index < 0 ? wxString() : statusTexts_[index];
+}
+
+bool CMainFrame::IsStatusPaneShown(int id) const {
+    const int index = StatusIndex(id);
+    return index >= 0 && statusWidths_[index] != 0;
+}
+
+EnabledToolRules CMainFrame::EnabledRules() const {
+    const auto anyEnabled = [](const auto& rules) {
+        return std::any_of(rules.begin(), rules.end(), [](const auto& rule) { return rule.Enabled != 0; });
+    };
+    const RulesStore& store = RulesStore::Instance();
+    return {anyEnabled(store.AutoResponderRules), anyEnabled(store.HttpModifierRules),
+            anyEnabled(store.TcpRedirectRules)};
+}
+
+void CMainFrame::UpdateStatusBar() {
+    if (statusBar_ == nullptr) return;
+    const EnabledToolRules rules = EnabledRules();
+    SetStatusPaneText(kStatusAutoResponderPane, rules.autoResponder ? "Auto-responder is on" : "");
+    SetStatusPaneText(kStatusModifierPane, rules.modifier ? "HTTP modifier is on" : "");
+    SetStatusPaneText(kStatusRedirectorPane, rules.redirector ? "TCP/IP redirector is on" : "");
+    SetStatusRequestCount(0);
+    SetStatusPaneNumber((static_cast<double>(captureTotals_.bytesSent) + captureTotals_.bytesReceived) / 1024.0,
+                        kStatusTrafficPane, "%.1f Kb");
+    SetStatusPaneNumber(static_cast<double>(captureTotals_.latestEnd - captureTotals_.earliestStart) / 1000.0,
+                        kStatusDurationPane, "%.1f sec");
+}
+
+// ---- placement and size ----
+
+void CMainFrame::RestorePlacement() {
+    const auto bytes = profile_.GetBinary(kPlacementSection, kPlacementValue);
+    const auto placement = bytes ? DecodePlacement(*bytes) : std::nullopt;
+    if (!placement) {
+        const wxRect r = GetRect();
+        SetSize(r.x, r.y, r.width + 5, r.height + 5);
+        Refresh();
+        TrackNormalRect();
+        return;
+    }
+    std::vector<PlacementRect> displays;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
+        displays.push_back(ToPlacementRect(wxDisplay(i).GetClientArea()));
+    normalRect_ = MoveOntoDisplays(placement->normal, displays);
+    SetSize(ToWxRect(normalRect_));
+    if (placement->showCmd == kShowMaximized) Maximize(true);
+}
+
+std::optional<WindowPlacement> CMainFrame::CurrentPlacementToStore() const {
+    return PlacementToStore(IsIconized(), IsMaximized(), normalRect_);
+}
+
+void CMainFrame::StorePlacement() {
+    if (const auto placement = CurrentPlacementToStore())
+        profile_.WriteBinary(kPlacementSection, kPlacementValue, EncodePlacement(*placement));
+}
+
+void CMainFrame::TrackNormalRect() {
+    if (!IsMaximized() && !IsIconized()) normalRect_ = ToPlacementRect(GetRect());
+}
+
+void CMainFrame::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    TrackNormalRect();
+    if (!shutDown_) UpdateMinSize();
+}
+
+void CMainFrame::OnMove(wxMoveEvent& event) {
+    event.Skip();
+    TrackNormalRect();
+}
+
+int CMainFrame::GetMinFrameHeight() const {
+    std::optional<int> paneHeight;
+    // A left pane without content has no buttons to fit: only the decorations count.
+    if (layer_ != nullptr && LeftPaneMinHeight() > 0)
+        if (wxWindow* pane = layer_->Holder(PaneId::LeftActionPane)) paneHeight = pane->GetSize().y;
+    return ::GetMinFrameHeight(LeftPaneMinHeight(), paneHeight, GetSize().y, GetSize().y - GetClientSize().y);
+}
+
+void CMainFrame::UpdateMinSize() {
+    const wxSize wanted(MinFrameWidth(kLogicalDpi), GetMinFrameHeight());
+    if (wanted != GetMinSize()) SetMinSize(wanted);
+}
+
+void CMainFrame::SetTheme(ThemeId theme) {
+    if (CurrentThemeCache() != nullptr) CurrentThemeCache()->StoreTheme(theme);
+    InstallThemedTabPaintManager(sessionTabs_);
+    if (layer_) layer_->ApplyDockTheme(theme);
+    for (CGridControl* grid : {outboundGrid_.get(), inboundGrid_.get()}) {
+        if (grid == nullptr) continue;
+        grid->ApplyTheme();
+        grid->SetEmptyText(kEmptyListText);
+    }
+    Refresh();
+}
+
+void CMainFrame::SetCaptureStopped(bool stopped) { captureStopped_ = stopped; }
+
+// ---- IDockingFrame ----
+
+void CMainFrame::RelayoutAndRedraw() {
+    if (layer_) layer_->RelayoutAndRedraw();
+}
+void CMainFrame::OnViewPaneHidden(PaneId) {}
+void CMainFrame::PostFixLeftPane() { PostVMsg(WM_FIX_LEFT_PANE); }
+void CMainFrame::ArmRefreshTimers(bool) {}
+void CMainFrame::EnterSizing() {}
+void CMainFrame::ExitSizing() {}
+int CMainFrame::LeftPaneMinHeight() const { return 0; }
+void CMainFrame::LayoutClientArea() {
+    if (centre_ != nullptr) centre_->Layout();
+    // The left pane may have changed its height.
+    if (!shutDown_) UpdateMinSize();
+}
+void CMainFrame::RedrawNow() {
+    Refresh();
+    Update();
+}
+std::vector<uint32_t> CMainFrame::SelectedRowIds(SessionGrid which) const {
+    std::vector<uint32_t> ids;
+    const CGridControl* grid = which == SessionGrid::Outbound ? outboundGrid_.get() : inboundGrid_.get();
+    if (grid == nullptr) return ids;
+    std::vector<GridRowEntry> rows;
+    grid->GetSelectedTransactions(rows);
+    for (const auto& row : rows) ids.push_back(row.transactionId);
+    return ids;
+}
+void CMainFrame::StoreLayoutPreset(int layout) { profile_.WriteInt("", "Layout", layout); }
+void CMainFrame::ApplyViewTabPositions(int) {}
+void CMainFrame::ResetGridColumns() {
+    for (CGridControl* grid : {outboundGrid_.get(), inboundGrid_.get()})
+        if (grid != nullptr) grid->ResetColumns();
+}
+void CMainFrame::SelectTransactions(SessionGrid which, const std::vector<uint32_t>& ids) {
+    CGridControl* grid = which == SessionGrid::Outbound ? outboundGrid_.get() : inboundGrid_.get();
+    if (grid != nullptr) grid->SelectTransactions(ids);
+}

@@ -1,0 +1,163 @@
+#pragma once
+// CMainFrame: the program's one top-level window. It owns the status bar, the
+// docking host with the sessions tab (two sessions grids) in its centre, the
+// message bus of its private messages and the link to the engine.
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "grid/grid_control.h"
+#include "platform/message_bus.h"
+#include "shell/core/capture_totals.h"
+#include "shell/core/dock_host.h"
+#include "shell/core/main_ids.h"
+#include "shell/core/theme.h"
+#include "shell/core/window_placement.h"
+
+class CTabGroupLayer;
+class DockingPanes;
+class IPCControllerClient;
+class VMsgEvent;
+class wxAuiNotebook;
+class wxAuiNotebookEvent;
+class wxPanel;
+class wxStatusBar;
+namespace velmora::platform {
+class Profile;
+}
+
+// The rule tools whose status-bar panes show while one of their rules is on.
+struct EnabledToolRules {
+    bool autoResponder = false;
+    bool modifier = false;
+    bool redirector = false;
+};
+
+class CMainFrame : public wxFrame, public IDockingFrame {
+public:
+    CMainFrame(bool firstRun, velmora::platform::Profile& profile, IPCControllerClient& client);
+    ~CMainFrame() override;
+
+    // Creates the window (hidden). False when creation failed: the window has
+    // then shut down and destroyed itself; do not touch it again.
+    bool CreateMainWindow();
+
+    // Shutdown, once: from the close handler, or from creation when it fails.
+    void OnDestroy();
+    bool IsShutDown() const { return shutDown_; }
+
+    // The message bus of the frame's private messages; threads may keep it.
+    std::shared_ptr<velmora::platform::MessageBus> Bus() const { return bus_; }
+    intptr_t SendVMsg(uint32_t number, uintptr_t wParam = 0, intptr_t lParam = 0);
+    bool PostVMsg(uint32_t number, uintptr_t wParam = 0, intptr_t lParam = 0);
+
+    // The sessions tab.
+    bool CreateSessionTabs();
+    void SetTabStripVisible(bool visible);
+    bool IsTabStripVisible() const { return tabStripVisible_; }
+    wxAuiNotebook* SessionTabs() const { return sessionTabs_; }
+    CGridControl* GetActiveGrid() const;
+    CGridControl* OutboundGrid() const { return outboundGrid_.get(); }
+    CGridControl* InboundGrid() const { return inboundGrid_.get(); }
+    void ClearSessions();
+
+    // The status bar.
+    bool CreateStatusBar();
+    void UpdateStatusBar();
+    void SetStatusPaneText(int id, const wxString& text);
+    void SetStatusRequestCount(int count);
+    void SetStatusPaneNumber(double value, int id, const wxString& format);
+    // The pane's current text and whether it shows (width > 0).
+    wxString StatusPaneText(int id) const;
+    bool IsStatusPaneShown(int id) const;
+    // How many times a pane's text was written (tests: unchanged texts are not rewritten).
+    int StatusTextWrites() const { return statusTextWrites_; }
+
+    // Placement and size.
+    int GetMinFrameHeight() const;
+    void UpdateMinSize();
+    const PlacementRect& NormalRect() const { return normalRect_; }
+    std::optional<WindowPlacement> CurrentPlacementToStore() const;
+
+    void SetTheme(ThemeId theme);
+    bool IsCaptureStopped() const { return captureStopped_; }
+    void SetCaptureStopped(bool stopped);
+    const CaptureTotals& Totals() const { return captureTotals_; }
+    int StartTimerFires() const { return startTimerFires_; }
+
+    // IDockingFrame.
+    void RelayoutAndRedraw() override;
+    void OnViewPaneHidden(PaneId pane) override;
+    void PostFixLeftPane() override;
+    void ArmRefreshTimers(bool force) override;
+    void EnterSizing() override;
+    void ExitSizing() override;
+    int LeftPaneMinHeight() const override;
+    void LayoutClientArea() override;
+    void RedrawNow() override;
+    std::vector<uint32_t> SelectedRowIds(SessionGrid grid) const override;
+    void StoreLayoutPreset(int layout) override;
+    void ApplyViewTabPositions(int layout) override;
+    void ResetGridColumns() override;
+    void SelectTransactions(SessionGrid grid, const std::vector<uint32_t>& ids) override;
+
+private:
+    using MessageHandler = intptr_t (CMainFrame::*)(VMsgEvent& event);
+
+    bool OnCreate();
+    bool StartEngineLink();
+    void RestorePlacement();
+    void StorePlacement();
+    EnabledToolRules EnabledRules() const;
+    int StatusIndex(int id) const;
+    void ShowStatusPane(int index, const wxString& text);
+
+    void OnVMsg(VMsgEvent& event);
+    intptr_t OnFixLeftPane(VMsgEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnMove(wxMoveEvent& event);
+    void OnSessionTabChanged(wxAuiNotebookEvent& event);
+    void TrackNormalRect();
+
+    static const std::map<uint32_t, MessageHandler>& MessageMap();
+
+    const bool firstRun_;
+    velmora::platform::Profile& profile_;
+    IPCControllerClient& client_;
+
+    std::shared_ptr<velmora::platform::MessageBus> bus_;
+    bool created_ = false;
+    bool shutDown_ = false;
+
+    CaptureTotals captureTotals_;
+    bool captureStopped_ = true;
+    bool javaWarnShown_ = false;
+    wxString exportBaseName_ = "httpdata";
+
+    wxPanel* ribbonPlace_ = nullptr;  // the ribbon's place on top
+    wxPanel* dockHost_ = nullptr;     // the window wxAUI manages
+    wxPanel* centre_ = nullptr;       // message-bar slot above the sessions tab
+    wxPanel* messageBarSlot_ = nullptr;
+    wxAuiNotebook* sessionTabs_ = nullptr;
+    bool tabStripVisible_ = false;
+    std::unique_ptr<CGridControl> outboundGrid_;
+    std::unique_ptr<CGridControl> inboundGrid_;
+    std::unique_ptr<CTabGroupLayer> layer_;
+    std::unique_ptr<DockingPanes> dockingPanes_;
+
+    wxStatusBar* statusBar_ = nullptr;
+    std::array<wxString, 7> statusTexts_;
+    std::array<int, 7> statusWidths_{};
+    int statusTextWrites_ = 0;
+
+    std::map<int, std::unique_ptr<wxTimer>> timers_;
+    int startTimerFires_ = 0;
+
+    PlacementRect normalRect_;
+};
