@@ -335,9 +335,9 @@ void CMainFrame::UpdateStatusBar() {
     SetStatusPaneText(kStatusModifierPane, rules.modifier ? "HTTP modifier is on" : "");
     SetStatusPaneText(kStatusRedirectorPane, rules.redirector ? "TCP/IP redirector is on" : "");
     SetStatusRequestCount(0);
-    SetStatusPaneNumber((static_cast<double>(captureTotals_.bytesSent) + captureTotals_.bytesReceived) / 1024.0,
+    SetStatusPaneNumber((static_cast<double>(captureTotals_.BytesSent) + captureTotals_.BytesReceived) / 1024.0,
                         kStatusTrafficPane, "%.1f Kb");
-    SetStatusPaneNumber(static_cast<double>(captureTotals_.latestEnd - captureTotals_.earliestStart) / 1000.0,
+    SetStatusPaneNumber(static_cast<double>(captureTotals_.LatestEnd - captureTotals_.EarliestStart) / 1000.0,
                         kStatusDurationPane, "%.1f sec");
 }
 
@@ -450,4 +450,21 @@ void CMainFrame::ResetGridColumns() {
 void CMainFrame::SelectTransactions(SessionGrid which, const std::vector<uint32_t>& ids) {
     CGridControl* grid = which == SessionGrid::Outbound ? outboundGrid_.get() : inboundGrid_.get();
     if (grid != nullptr) grid->SelectTransactions(ids);
+}
+
+bool CMainFrame::CreateMainWindow(bool firstRun) {
+    firstRun_ = firstRun;
+    return CreateMainWindow();
+}
+
+void CMainFrame::HideMainWindow() { Hide(); }
+
+void CMainFrame::ResetLayoutAndTheme() {
+    if (dockingPanes_) dockingPanes_->ApplyLayoutPreset(0, false);
+    SetTheme(GetTheme());
+}
+
+void CMainFrame::ShowMainWindow() {
+    Show(true);
+    Update();
 }

@@ -12,7 +12,8 @@
 
 #include "grid/grid_control.h"
 #include "platform/message_bus.h"
-#include "shell/core/capture_totals.h"
+#include "engine/capture_totals.h"
+#include "shell/core/app_startup.h"
 #include "shell/core/dock_host.h"
 #include "shell/core/main_ids.h"
 #include "shell/core/theme.h"
@@ -37,7 +38,7 @@ struct EnabledToolRules {
     bool redirector = false;
 };
 
-class CMainFrame : public wxFrame, public IDockingFrame {
+class CMainFrame : public wxFrame, public IDockingFrame, public IMainWindow {
 public:
     CMainFrame(bool firstRun, velmora::platform::Profile& profile, IPCControllerClient& client);
     ~CMainFrame() override;
@@ -45,6 +46,14 @@ public:
     // Creates the window (hidden). False when creation failed: the window has
     // then shut down and destroyed itself; do not touch it again.
     bool CreateMainWindow();
+
+    // The application object's view of the main window.
+    bool CreateMainWindow(bool firstRun) override;
+    void HideMainWindow() override;
+    // The first run's layout and theme: layout preset 0 without keeping the
+    // open panes, then the current theme applied again.
+    void ResetLayoutAndTheme() override;
+    void ShowMainWindow() override;
 
     // Shutdown, once: from the close handler, or from creation when it fails.
     void OnDestroy();
@@ -127,7 +136,7 @@ private:
 
     static const std::map<uint32_t, MessageHandler>& MessageMap();
 
-    const bool firstRun_;
+    bool firstRun_;
     velmora::platform::Profile& profile_;
     IPCControllerClient& client_;
 

@@ -18,6 +18,9 @@ constexpr StringResource kStringResources[] = {
     {IDS_SESSION_LOAD_FAILED, "The sessions could not be opened."},
     {IDS_DISCARD_SESSIONS_QUESTION,
      "The captured sessions will be discarded. Do you want to continue?"},
+    {IDS_CAPTURE_SERVICE_NOT_STARTED,
+     "The capture service has not been started. Start the capture service, then start Velmora again."},
+    {IDS_ALREADY_RUNNING, "Velmora is already running."},
 };
 
 constexpr bool IdsStrictlyIncrease() {

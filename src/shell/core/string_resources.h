@@ -14,6 +14,11 @@ inline constexpr unsigned IDS_SESSION_LOAD_FAILED = 168;
 // The captured sessions will be discarded: go on?
 inline constexpr unsigned IDS_DISCARD_SESSIONS_QUESTION = 169;
 
+// Start-up: the capture engine does not run.
+inline constexpr unsigned IDS_CAPTURE_SERVICE_NOT_STARTED = 180;
+// Start-up: another copy of the program runs.
+inline constexpr unsigned IDS_ALREADY_RUNNING = 181;
+
 // The text of `id`; empty when the table has no such id.
 std::string_view LoadStringResource(unsigned id);
 

@@ -1,0 +1,101 @@
+#include "shell/about_dialog.h"
+
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "shell/core/app_version.h"
+#include "shell/core/string_resources.h"
+#include "shell/message_box.h"
+#include "shell/themed_button.h"
+#include "shell/wx_color.h"
+
+CAboutDlg::CAboutDlg(wxWindow* parent)
+    : CThemedDialog<wxDialog>(parent, wxID_ANY, "About " + LoadResourceText(IDS_APP_TITLE)) {
+    banner_ = new wxPanel(this, wxID_ANY);
+    name_ = new wxStaticText(banner_, wxID_ANY, LoadResourceText(IDS_APP_TITLE));
+    wxFont nameFont = name_->GetFont();
+    nameFont.SetPointSize(nameFont.GetPointSize() * 2);
+    nameFont.SetWeight(wxFONTWEIGHT_BOLD);
+    name_->SetFont(nameFont);
+    version_ = new wxStaticText(banner_, wxID_ANY, wxString::FromUTF8(GetAppVersionTitle()));
+
+    auto* bannerSizer = new wxBoxSizer(wxVERTICAL);
+    bannerSizer->Add(name_, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(24));
+    bannerSizer->Add(version_, 0, wxALL, FromDIP(24));
+    banner_->SetSizer(bannerSizer);
+
+    ok_ = new CThemedButton(this, wxID_OK, "OK");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(banner_, 1, wxEXPAND);
+    sizer->Add(ok_, 0, wxALIGN_RIGHT | wxALL, FromDIP(12));
+    SetSizerAndFit(sizer);
+    SetEscapeId(wxID_OK);
+    SetAffirmativeId(wxID_OK);
+
+    for (wxWindow* window : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(banner_),
+                             static_cast<wxWindow*>(name_), static_cast<wxWindow*>(version_)}) {
+        BindDragging(window);
+    }
+    // Escape ends the box as OK does (its one button).
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
+            EndDialog(wxID_OK);
+            return;
+        }
+        event.Skip();
+    });
+    OnThemeChanged();
+    CentreOnParent();
+}
+
+void CAboutDlg::OnThemeChanged() {
+    if (!ok_) return;
+    UpdateThemeColors();
+    // The banner keeps its own colours whatever the theme.
+    const wxColour back = ToWxColour(kBannerBackColor);
+    const wxColour text = ToWxColour(kBannerTextColor);
+    for (wxWindow* window : {static_cast<wxWindow*>(banner_), static_cast<wxWindow*>(name_),
+                             static_cast<wxWindow*>(version_)}) {
+        window->SetBackgroundColour(back);
+        window->SetForegroundColour(text);
+    }
+    banner_->Refresh();
+    ApplyThemedButtonTheme(ok_);
+}
+
+void CAboutDlg::BindDragging(wxWindow* window) {
+    window->Bind(wxEVT_LEFT_DOWN, &CAboutDlg::OnLeftDown, this);
+    window->Bind(wxEVT_MOTION, &CAboutDlg::OnMotion, this);
+    window->Bind(wxEVT_LEFT_UP, &CAboutDlg::OnLeftUp, this);
+    window->Bind(wxEVT_MOUSE_CAPTURE_LOST, &CAboutDlg::OnCaptureLost, this);
+}
+
+wxPoint CAboutDlg::ScreenPoint(const wxMouseEvent& event) const {
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    return window ? window->ClientToScreen(event.GetPosition()) : event.GetPosition();
+}
+
+void CAboutDlg::OnLeftDown(wxMouseEvent& event) {
+    if (!HasCapture()) CaptureMouse();
+    dragging_ = true;
+    grabCursor_ = ScreenPoint(event);
+    grabPosition_ = GetPosition();
+    event.Skip();
+}
+
+void CAboutDlg::OnMotion(wxMouseEvent& event) {
+    if (dragging_ && event.LeftIsDown()) {
+        const wxPoint shift = ScreenPoint(event) - grabCursor_;
+        if (shift.x != 0 || shift.y != 0) Move(grabPosition_ + shift);
+    }
+    event.Skip();
+}
+
+void CAboutDlg::OnLeftUp(wxMouseEvent& event) {
+    dragging_ = false;
+    if (HasCapture()) ReleaseMouse();
+    event.Skip();
+}
+
+void CAboutDlg::OnCaptureLost(wxMouseCaptureLostEvent&) { dragging_ = false; }

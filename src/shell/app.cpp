@@ -1,0 +1,87 @@
+#include "shell/app.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+
+#include "shell/about_dialog.h"
+#include "shell/toolkit_modal.h"
+
+wxBEGIN_EVENT_TABLE(CCorvantisApp, wxApp)
+    EVT_MENU(ID_APP_ABOUT, CCorvantisApp::OnAppAbout)
+wxEND_EVENT_TABLE()
+
+CCorvantisApp::CCorvantisApp(EnvironmentFactory makeEnvironment, MainWindowFactory makeMainWindow)
+    : makeEnvironment_(std::move(makeEnvironment)), makeMainWindow_(std::move(makeMainWindow)) {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+}
+
+CCorvantisApp::~CCorvantisApp() {
+    core_.reset();
+    environment_.reset();
+}
+
+bool CCorvantisApp::OnInit() {
+    // No command-line arguments: wxApp::OnInit's parser is not run.
+    InstallTerminationSignals();
+    environment_ = makeEnvironment_();
+    core_.emplace(*environment_, ToolkitModalPresenter());
+    const bool started = core_->InitInstance(makeMainWindow_);
+    if (started) {
+        if (auto* window = dynamic_cast<wxWindow*>(core_->MainWindow())) SetTopWindow(window);
+    }
+    return started;
+}
+
+int CCorvantisApp::OnExit() {
+    signalTimer_.Stop();
+    if (core_) core_->ExitInstance();
+    return wxApp::OnExit();
+}
+
+void CCorvantisApp::OnAppAbout(wxCommandEvent&) {
+    CAboutDlg about(GetTopWindow());
+    about.ShowModal();
+}
+
+namespace {
+
+// The last end signal caught and not yet handled; 0 when none. Any thread may
+// take the signal; the UI thread looks at this on a short timer (the
+// toolkit's own signal hand-over does not wake an idle loop reliably).
+std::atomic<int> g_caughtSignal{0};
+
+void CatchTerminationSignal(int signal) { g_caughtSignal.store(signal); }
+
+}  // namespace
+
+void CCorvantisApp::InstallTerminationSignals() {
+    struct sigaction action {};
+    action.sa_handler = &CatchTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    // The signals may arrive blocked from the parent; they must reach us.
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+        sigaddset(&endSignals, signal);
+    }
+    pthread_sigmask(SIG_UNBLOCK, &endSignals, nullptr);
+    signalTimer_.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (const int signal = g_caughtSignal.exchange(0)) OnTerminationSignal(signal);
+    }, signalTimer_.GetId());
+    signalTimer_.Start(kSignalPollMs);
+}
+
+void CCorvantisApp::OnTerminationSignal(int) {
+    if (wxWindow* top = GetTopWindow()) top->Close();
+    else ExitMainLoop();
+}
+
+CCorvantisApp* CurrentCorvantisApp() { return dynamic_cast<CCorvantisApp*>(wxTheApp); }

@@ -1,0 +1,43 @@
+#include "shell/core/app_environment.h"
+
+#include <optional>
+
+#include "engine/diag_log.h"
+#include "engine/ipc_client.h"
+#include "platform/kernel_objects.h"
+#include "rules/data_folder.h"
+#include "rules/default_rules.h"
+#include "rules/rules_store.h"
+#include "shell/core/app_version.h"
+
+namespace {
+
+class ProgramStartupEnvironment : public IStartupEnvironment {
+public:
+    bool StartEngineLink() override { return IPCControllerClient::Instance().Start(); }
+
+    bool AcquireSingleInstanceLock() override {
+        if (!lock_) lock_ = velmora::platform::SingleInstanceLock::Acquire(kSingleInstanceLockName);
+        return lock_.has_value();
+    }
+
+    std::string RulesFilePath() override { return GetRulesFilePath(); }
+    int LoadRules(const std::string& path) override { return RulesStore::Instance().LoadFromFile(path, 0); }
+
+    // A store too large for one packet is not sent; the channel has already
+    // written its diagnostics line, and start-up shows no box about the rules.
+    bool SendRulesToEngine(uint32_t saveFlag) override { return RulesStore::Instance().SendToEngine(saveFlag); }
+
+    void SeedDefaultRules() override { ::SeedDefaultRules(RulesStore::Instance()); }
+    bool IsCaCertificatePresent() override { return ::IsCaCertificatePresent(); }
+    std::string AppVersionTitle() override { return GetAppVersionTitle(); }
+
+private:
+    std::optional<velmora::platform::SingleInstanceLock> lock_;
+};
+
+}  // namespace
+
+std::unique_ptr<IStartupEnvironment> MakeProgramStartupEnvironment() {
+    return std::make_unique<ProgramStartupEnvironment>();
+}

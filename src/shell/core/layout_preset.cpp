@@ -1,0 +1,34 @@
+#include "shell/core/layout_preset.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "platform/profile.h"
+
+namespace {
+
+LayoutPresetCache* g_currentLayoutPresetCache = nullptr;
+
+}  // namespace
+
+LayoutPresetCache::LayoutPresetCache(velmora::platform::Profile& profile) : profile_(profile) {}
+
+int LayoutPresetCache::Get() {
+    if (cached_ == kLayoutPresetNotLoaded) {
+        const int64_t stored = profile_.GetInt("", kLayoutPresetProfileValue, kLayoutPresetNotLoaded);
+        const bool inRange = stored >= std::numeric_limits<int>::min() && stored <= std::numeric_limits<int>::max();
+        cached_ = !inRange || stored == kLayoutPresetNotLoaded ? 0 : static_cast<int>(stored);
+    }
+    return cached_;
+}
+
+bool LayoutPresetCache::Store(int preset) {
+    cached_ = preset;
+    return profile_.WriteInt("", kLayoutPresetProfileValue, preset);
+}
+
+void SetCurrentLayoutPresetCache(LayoutPresetCache* cache) { g_currentLayoutPresetCache = cache; }
+
+LayoutPresetCache* CurrentLayoutPresetCache() { return g_currentLayoutPresetCache; }
+
+int GetLayoutPreset() { return g_currentLayoutPresetCache ? g_currentLayoutPresetCache->Get() : 0; }

@@ -1,0 +1,134 @@
+// The velmora executable as a whole process: with and without an engine, a
+// second copy beside a running one, ending by a signal and by a crash. Boxes
+// are written to stderr (unattended mode) instead of waiting for a click.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/profile.h"
+#include "support/engine_host.h"
+#include "support/kernel_test_helpers.h"
+#include "support/test_env.h"
+
+using velmora::platform::Profile;
+
+namespace {
+
+constexpr auto kProgramTimeout = std::chrono::seconds(30);
+
+// One run of the program, its stderr kept in a file; killed when still
+// running at the end of the test.
+class ProgramRun {
+public:
+    explicit ProgramRun(const std::string& errorPath) : errorPath_(errorPath) {
+        const std::string program = std::string(VELMORA_BINARY_DIR) + "/velmora";
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int fd = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0) dup2(fd, 2);
+            setenv("VELMORA_UNATTENDED", "1", 1);
+            execl(program.c_str(), "velmora", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~ProgramRun() {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // Waits for the end: the exit code, 128 + the signal, or -1 on time-out.
+    int Wait() {
+        testsupport::WaitUntil([this] { return Poll(); }, kProgramTimeout, std::chrono::milliseconds(10));
+        if (!ended_) return -1;
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+    }
+    bool Poll() {
+        if (!ended_ && waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+        return ended_;
+    }
+    void Signal(int signal) { kill(pid_, signal); }
+    std::string Errors() const { return testsupport::ReadFileText(errorPath_); }
+
+private:
+    std::string errorPath_;
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+};
+
+int64_t StoredInt(const std::string& name, int64_t fallback = -1) {
+    Profile profile;
+    profile.LoadReadOnly(Profile::UserProfilePath());
+    return profile.GetInt("", name, fallback);
+}
+
+// A copy is up once its first run has shown the window.
+bool IsUp(ProgramRun& run) {
+    return testsupport::WaitUntil(
+        [&] { return run.Poll() || (StoredInt("FirstRun") == 0 && StoredInt("TmCleanExit") == 0); },
+        kProgramTimeout, std::chrono::milliseconds(10)) &&
+           !run.Poll();
+}
+
+class ProgramProcess : public testing::Test {
+protected:
+    testsupport::TestEnvironment env_;
+    testsupport::KernelObjectCleanup cleanup_{{"Local\\VelmoraSingleInstance"}};
+};
+
+TEST_F(ProgramProcess, WithoutAnEngineItEndsAfterTheCaptureServiceBoxAndMakesNoProfile) {
+    ProgramRun run(env_.Path("errors"));
+    EXPECT_NE(run.Wait(), 0);
+    EXPECT_NE(run.Errors().find("box error: The capture service has not been started"), std::string::npos)
+        << run.Errors();
+    EXPECT_FALSE(std::filesystem::exists(Profile::UserProfilePath()));
+}
+
+TEST_F(ProgramProcess, ASecondCopyReportsTheFirstAndSigtermEndsTheFirstCleanly) {
+    testsupport::TestEngine engine;
+    ASSERT_TRUE(engine.CreateAll());
+    ProgramRun first(env_.Path("first"));
+    ASSERT_TRUE(IsUp(first)) << first.Errors();
+    EXPECT_EQ(StoredInt("TmSessions"), 1);
+
+    ProgramRun second(env_.Path("second"));
+    EXPECT_NE(second.Wait(), 0);
+    EXPECT_NE(second.Errors().find("box error: Velmora is already running."), std::string::npos)
+        << second.Errors();
+    EXPECT_EQ(StoredInt("TmCleanExit"), 0);
+    EXPECT_EQ(StoredInt("TmSessions"), 1);
+
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 0) << first.Errors();
+    EXPECT_EQ(StoredInt("TmCleanExit"), 1);
+}
+
+TEST_F(ProgramProcess, ACopyKilledOutrightIsCountedAsACrashByTheNextStart) {
+    testsupport::TestEngine engine;
+    ASSERT_TRUE(engine.CreateAll());
+    {
+        ProgramRun killed(env_.Path("killed"));
+        ASSERT_TRUE(IsUp(killed)) << killed.Errors();
+        killed.Signal(SIGKILL);
+        EXPECT_EQ(killed.Wait(), 128 + SIGKILL);
+    }
+    EXPECT_EQ(StoredInt("TmCrashed", 0), 0);
+
+    ProgramRun next(env_.Path("next"));
+    ASSERT_TRUE(testsupport::WaitUntil([] { return StoredInt("TmSessions") == 2; }, kProgramTimeout));
+    EXPECT_EQ(StoredInt("TmCrashed", 0), 1);
+    next.Signal(SIGINT);
+    EXPECT_EQ(next.Wait(), 0) << next.Errors();
+    EXPECT_EQ(StoredInt("TmCleanExit"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,336 @@
+#include "shell/core/app_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/profile.h"
+#include "shell/core/app_version.h"
+#include "shell/core/string_resources.h"
+#include "support/test_env.h"
+
+using velmora::platform::Profile;
+
+namespace {
+
+constexpr const char* kTitle = "Velmora 2.3.4.5";
+
+// Records what start-up asks of the rest of the program, in order.
+struct FakeEnvironment : IStartupEnvironment {
+    bool engineRuns = true;
+    bool lockFree = true;
+    int loadResult = 1;
+    bool certificate = false;
+    bool rulesFitOnePacket = true;
+    std::vector<std::string> calls;
+    std::vector<uint32_t> sentFlags;
+
+    bool StartEngineLink() override { calls.push_back("engine"); return engineRuns; }
+    bool AcquireSingleInstanceLock() override { calls.push_back("lock"); return lockFree; }
+    std::string RulesFilePath() override { return "/data/settings.xml"; }
+    int LoadRules(const std::string& path) override { calls.push_back("load " + path); return loadResult; }
+    bool SendRulesToEngine(uint32_t saveFlag) override {
+        calls.push_back("send " + std::to_string(saveFlag));
+        sentFlags.push_back(saveFlag);
+        return rulesFitOnePacket;
+    }
+    void SeedDefaultRules() override { calls.push_back("seed"); }
+    bool IsCaCertificatePresent() override { return certificate; }
+    std::string AppVersionTitle() override { return kTitle; }
+};
+
+// A main window that notes its calls and what "FirstRun" read when it was shown.
+struct FakeMainWindow : IMainWindow {
+    explicit FakeMainWindow(Profile& profile) : profile(profile) {}
+    Profile& profile;
+    bool createResult = true;
+    std::vector<std::string> calls;
+    std::optional<int64_t> firstRunWhenShown;
+
+    bool CreateMainWindow(bool firstRun) override {
+        calls.push_back(firstRun ? "create first" : "create");
+        return createResult;
+    }
+    void HideMainWindow() override { calls.push_back("hide"); }
+    void ResetLayoutAndTheme() override { calls.push_back("reset"); }
+    void ShowMainWindow() override {
+        calls.push_back("show");
+        firstRunWhenShown = profile.GetInt("", kFirstRunValue, 1);
+    }
+};
+
+struct StartupFixture {
+    testsupport::TestEnvironment env;
+    FakeEnvironment environment;
+    ScriptedModalPresenter boxes;
+    ScopedModalOverride modalOverride{boxes};
+    UsageOnceFlags flags;
+    std::optional<ApplicationCore> app;
+    std::optional<FakeMainWindow> window;
+    bool factoryMakesNothing = false;
+
+    StartupFixture() {
+        app.emplace(environment, boxes, flags);
+        window.emplace(app->GetProfile());
+    }
+
+    bool Start() {
+        return app->InitInstance([this]() -> IMainWindow* {
+            return factoryMakesNothing ? nullptr : &*window;
+        });
+    }
+
+    // The profile file as another process would read it.
+    Profile Stored() const {
+        Profile p;
+        p.LoadReadOnly(Profile::UserProfilePath());
+        return p;
+    }
+    void Seed(const std::function<void(Profile&)>& fill) {
+        Profile p;
+        ASSERT_TRUE(p.Open(Profile::UserProfilePath()));
+        fill(p);
+    }
+};
+
+struct ProfileCase {
+    const char* name;
+    std::optional<std::string> storedVersion;  // nullopt: a first run, nothing stored
+    int loadResult;
+    bool certificate;
+    bool firstRun;
+    bool newVersion;
+};
+
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.name; }
+
+class StartupProfileTest : public testing::TestWithParam<ProfileCase> {};
+
+TEST_P(StartupProfileTest, WritesTheProfileAndSendsTheRules) {
+    const ProfileCase& c = GetParam();
+    StartupFixture f;
+    f.environment.loadResult = c.loadResult;
+    f.environment.certificate = c.certificate;
+    if (c.storedVersion) {
+        f.Seed([&](Profile& p) {
+            p.WriteInt("", kFirstRunValue, 0);
+            p.WriteString("", kAppVersionValue, *c.storedVersion);
+            p.WriteInt("", "Theme", 0);
+            p.WriteInt("", "Layout", 1);
+            p.WriteInt("", "TmInst", 1);
+            p.WriteInt("", "TmSessions", 3);
+            p.WriteInt("", "TmCleanExit", 1);
+            p.WriteInt("Layout\\CMainFrame", "WindowPlacement", 7);
+            p.WriteInt("Settings", "JavaWarn", 1);
+            p.WriteInt("Settings\\Composer", "Font", 1);
+            p.WriteInt("DockingPaneLayouts", "NormalLayout", 1);
+        });
+    }
+
+    ASSERT_TRUE(f.Start());
+    const Profile stored = f.Stored();
+
+    // The rules: loaded from the data folder and sent with 0 whatever the load
+    // gave; seeded and sent with 1 only for a new version.
+    std::vector<std::string> expected = {"engine", "lock", "load /data/settings.xml", "send 0"};
+    if (c.newVersion) {
+        expected.push_back("seed");
+        expected.push_back("send 1");
+    }
+    EXPECT_EQ(f.environment.calls, expected);
+    EXPECT_EQ(f.app->m_caCertificateInstalled, c.certificate);
+
+    EXPECT_EQ(stored.GetString("", kAppVersionValue), c.newVersion ? kTitle : *c.storedVersion);
+    for (const char* section : {"Layout\\CMainFrame", "Settings", "Settings\\Composer", "DockingPaneLayouts"}) {
+        EXPECT_EQ(stored.HasSection(section), !c.newVersion) << section;
+    }
+    // The root values of the same names outlive the sections.
+    EXPECT_EQ(stored.GetInt("", "Theme", -1), c.firstRun ? 2 : 0);
+    EXPECT_EQ(stored.GetInt("", "Layout", -1), c.firstRun ? 0 : 1);
+    EXPECT_EQ(f.app->Theme().CachedTheme(), c.firstRun ? ThemeId::Dark : ThemeId::NotLoaded);
+    EXPECT_EQ(f.app->LayoutPreset().Cached(), c.firstRun ? 0 : kLayoutPresetNotLoaded);
+
+    EXPECT_EQ(stored.GetInt("", "TmSessions", -1), c.firstRun ? 1 : 4);
+    EXPECT_EQ(stored.GetInt("", "TmInst", -1), c.firstRun ? 1 : c.newVersion ? 2 : 1);
+    EXPECT_EQ(stored.GetInt("", "TmCleanExit", -1), 0);
+    EXPECT_FALSE(stored.Get("", "TmCrashed"));
+    EXPECT_EQ(stored.GetString("", "Stat"), FormatUsageStat(PackUsageCounters(
+                                                CollectUsageRecord(stored, c.certificate))));
+
+    // The window: hidden and reset first on a first run; "FirstRun" cleared
+    // only after it was shown.
+    std::vector<std::string> windowCalls =
+        c.firstRun ? std::vector<std::string>{"create first", "hide", "reset", "show"}
+                   : std::vector<std::string>{"create", "show"};
+    EXPECT_EQ(f.window->calls, windowCalls);
+    EXPECT_EQ(f.window->firstRunWhenShown, c.firstRun ? 1 : 0);
+    EXPECT_EQ(stored.GetInt("", kFirstRunValue, -1), 0);
+    EXPECT_EQ(f.app->MainWindow(), &*f.window);
+    EXPECT_TRUE(f.boxes.Requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupProfileTest,
+    testing::Values(ProfileCase{"FirstRun", std::nullopt, 1, false, true, true},
+                    ProfileCase{"FirstRunRulesFileMissing", std::nullopt, 0, true, true, true},
+                    ProfileCase{"SameVersion", std::string(kTitle), 1, true, false, false},
+                    ProfileCase{"SameVersionRulesFileMissing", std::string(kTitle), 0, false, false, false},
+                    ProfileCase{"NewVersion", std::string("Velmora 2.3.4.4"), 1, false, false, true},
+                    ProfileCase{"VersionDiffersInCaseOnly", std::string("velmora 2.3.4.5"), 1, false, false,
+                                true}),
+    [](const testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    const char* name;
+    bool engineRuns;
+    bool lockFree;
+    unsigned textId;
+    std::vector<std::string> calls;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class StartupFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(StartupFailureTest, ShowsTheErrorBoxAndLeavesTheProfileAlone) {
+    const FailureCase& c = GetParam();
+    for (bool profileExists : {false, true}) {
+        SCOPED_TRACE(profileExists ? "a running copy's profile" : "no profile");
+        StartupFixture f;
+        f.environment.engineRuns = c.engineRuns;
+        f.environment.lockFree = c.lockFree;
+        if (profileExists) {
+            f.Seed([](Profile& p) {
+                p.WriteInt("", kFirstRunValue, 0);
+                p.WriteInt("", "TmCleanExit", 0);
+                p.WriteInt("", "TmSessions", 5);
+            });
+        }
+        const std::string before = testsupport::ReadFileText(Profile::UserProfilePath());
+
+        EXPECT_FALSE(f.Start());
+        EXPECT_EQ(f.environment.calls, c.calls);
+        ASSERT_EQ(f.boxes.Requests().size(), 1u);
+        EXPECT_EQ(f.boxes.Requests()[0].kind, ModalKind::StandardBox);
+        EXPECT_EQ(f.boxes.Requests()[0].iconKind, MB_ICONERROR);
+        EXPECT_EQ(f.boxes.Requests()[0].text, LoadStringResource(c.textId));
+        EXPECT_TRUE(f.window->calls.empty());
+        // The exit that follows a failed start writes nothing either.
+        f.app->ExitInstance();
+        EXPECT_EQ(std::filesystem::exists(Profile::UserProfilePath()), profileExists);
+        EXPECT_EQ(testsupport::ReadFileText(Profile::UserProfilePath()), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupFailureTest,
+    testing::Values(FailureCase{"NoEngine", false, true, IDS_CAPTURE_SERVICE_NOT_STARTED, {"engine"}},
+                    FailureCase{"NoEngineWhileAnotherCopyRuns", false, false, IDS_CAPTURE_SERVICE_NOT_STARTED,
+                                {"engine"}},
+                    FailureCase{"AnotherCopyRuns", true, false, IDS_ALREADY_RUNNING, {"engine", "lock"}}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(StartupMainWindow, FailedCreationShowsNothingKeepsFirstRunAndRecordsACleanExit) {
+    for (bool allocated : {true, false}) {
+        SCOPED_TRACE(allocated ? "creation refused" : "no window object");
+        StartupFixture f;
+        f.window->createResult = false;
+        f.factoryMakesNothing = !allocated;
+
+        EXPECT_FALSE(f.Start());
+        EXPECT_EQ(f.window->calls, allocated ? std::vector<std::string>{"create first"}
+                                             : std::vector<std::string>{});
+        EXPECT_EQ(f.app->MainWindow(), nullptr);
+        const Profile stored = f.Stored();
+        EXPECT_EQ(stored.GetInt("", kFirstRunValue, -1), -1);
+        EXPECT_EQ(stored.GetInt("", "TmCleanExit", -1), 1);
+        EXPECT_EQ(stored.GetInt("", "TmSessions", -1), 1);
+    }
+}
+
+TEST(StartupRules, RulesTooLargeForOnePacketShowNoBoxAndTheStartGoesOn) {
+    StartupFixture f;
+    f.environment.rulesFitOnePacket = false;
+    EXPECT_TRUE(f.Start());
+    EXPECT_EQ(f.environment.sentFlags, (std::vector<uint32_t>{0, 1}));
+    EXPECT_TRUE(f.boxes.Requests().empty());
+    EXPECT_EQ(f.window->calls.back(), "show");
+}
+
+TEST(StartupUsage, APreviousRunThatEndedUncleanIsRecordedAsACrash) {
+    struct Case {
+        std::optional<int64_t> cleanExit;
+        bool crashed;
+    };
+    for (const Case& c : {Case{std::nullopt, false}, Case{1, false}, Case{0, true}}) {
+        StartupFixture f;
+        if (c.cleanExit) f.Seed([&](Profile& p) { p.WriteInt("", "TmCleanExit", *c.cleanExit); });
+        ASSERT_TRUE(f.Start());
+        EXPECT_EQ(f.Stored().GetInt("", "TmCrashed", 0), c.crashed ? 1 : 0);
+    }
+}
+
+TEST(ExitSequence, WritesTheCaptureCountOnlyWhenLoadedAndMarksACleanExit) {
+    for (bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "count loaded" : "count not loaded");
+        StartupFixture f;
+        f.Seed([](Profile& p) { p.WriteInt("", "TmCap", 42); });
+        ASSERT_TRUE(f.Start());
+        if (loaded) {
+            f.app->Usage().CountCapture();
+            f.flags.SetCaptureCount(150);  // the band write is the counter's own business
+        }
+        EXPECT_EQ(f.Stored().GetInt("", "TmCleanExit", -1), 0);
+        f.app->ExitInstance();
+        f.app->ExitInstance();  // once only
+
+        const Profile stored = f.Stored();
+        EXPECT_EQ(stored.GetInt("", "TmCap", -1), loaded ? 150 : 42);
+        EXPECT_EQ(stored.GetInt("", "TmCleanExit", -1), 1);
+        EXPECT_EQ(stored.GetString("", "Stat"),
+                  FormatUsageStat(PackUsageCounters(CollectUsageRecord(stored, false))));
+        EXPECT_EQ(stored.GetString("", "Stat"), loaded ? "1251" : "1151");
+    }
+}
+
+TEST(LayoutPresetCache, AStored9ReadsAs0AndTheProfileIsReadOnce) {
+    struct Case {
+        std::optional<int64_t> stored;
+        int expected;
+    };
+    for (const Case& c : {Case{std::nullopt, 0}, Case{9, 0}, Case{1, 1}, Case{0, 0}}) {
+        testsupport::TestEnvironment env;
+        Profile profile;
+        ASSERT_TRUE(profile.Open(Profile::UserProfilePath()));
+        if (c.stored) profile.WriteInt("", "Layout", *c.stored);
+        LayoutPresetCache cache(profile);
+        EXPECT_EQ(cache.Cached(), kLayoutPresetNotLoaded);
+        EXPECT_EQ(cache.Get(), c.expected);
+        profile.WriteInt("", "Layout", 5);
+        EXPECT_EQ(cache.Get(), c.expected);
+        EXPECT_TRUE(cache.Store(1));
+        EXPECT_EQ(cache.Get(), 1);
+        EXPECT_EQ(profile.GetInt("", "Layout", -1), 1);
+    }
+}
+
+TEST(ApplicationCoreRegistration, CachesAreTheProcessOnesWhileTheApplicationLives) {
+    StartupFixture f;
+    f.Seed([](Profile& p) {
+        p.WriteInt("", "Theme", 9);
+        p.WriteInt("", "Layout", 1);
+        p.WriteInt("", kFirstRunValue, 0);
+    });
+    ASSERT_TRUE(f.Start());
+    EXPECT_EQ(GetTheme(), ThemeId::Light);
+    EXPECT_EQ(GetLayoutPreset(), 1);
+    f.app.reset();
+    EXPECT_EQ(CurrentThemeCache(), nullptr);
+    EXPECT_EQ(CurrentLayoutPresetCache(), nullptr);
+}
+
+}  // namespace
