@@ -8,16 +8,11 @@
 #include <vector>
 
 #include "engine/session_file.h"
+#include "engine_process.h"
 #include "replay_sources.h"
 #include "support/test_env.h"
 
 namespace {
-
-void WriteFile(const std::string& path, const std::string& content) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-}
 
 std::string Body(const MessagePart& part) {
     std::string bytes;
