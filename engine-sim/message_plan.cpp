@@ -87,15 +87,22 @@ private:
 
     void Send(EngineChannel channel, MessageBuffer&& message) { output_(channel, std::move(message)); }
 
-    void ConnectionRecord() {
-        ConnectionInfoRecord record;
-        record.Head = Head(final_.conStart != 0 ? final_.conStart : final_.sendStart);
+    // The process and peer fields that the connection record and the request
+    // head share.
+    template <typename Record>
+    void FillProcess(Record& record) const {
         record.ProcessId = item_.ProcessId;
         record.User = item_.User;
         record.ProcessName = t_.ProcessName;
         record.Is64bit = static_cast<uint32_t>(item_.Is64bit);
         record.IsClient = static_cast<uint32_t>(item_.IsClient);
         record.IpAddr = item_.IpAddr;
+    }
+
+    void ConnectionRecord() {
+        ConnectionInfoRecord record;
+        record.Head = Head(final_.conStart != 0 ? final_.conStart : final_.sendStart);
+        FillProcess(record);
         record.ConnectionFlag = 0;
         record.ConnectionId = item_.ConnectionId;
         record.ProtocolVersion = static_cast<uint32_t>(item_.ProtocolVersion);
@@ -105,12 +112,7 @@ private:
     void RequestHead() {
         RequestHeadersRecord record;
         record.Head = Head(final_.sendStart);
-        record.ProcessId = item_.ProcessId;
-        record.User = item_.User;
-        record.ProcessName = t_.ProcessName;
-        record.Is64bit = static_cast<uint32_t>(item_.Is64bit);
-        record.IsClient = static_cast<uint32_t>(item_.IsClient);
-        record.IpAddr = item_.IpAddr;
+        FillProcess(record);
         record.Url = item_.Url;
         record.RequestHead = item_.Request.Header;
         record.ContentSizeRaw = item_.Request.ContentSizeRaw;

@@ -16,6 +16,7 @@
 #include "engine/engine_command.h"
 #include "engine/session_file.h"
 #include "engine_process.h"
+#include "log_folder_fixture.h"
 #include "program_side.h"
 #include "replay_sources.h"
 #include "rules/data_folder.h"
@@ -257,7 +258,8 @@ TEST(EngineEndToEnd, TrafficPausesWhileNoProgramIsThere) {
     {
         ProgramSide first;
         ASSERT_TRUE(first.Start());
-        EXPECT_TRUE(first.WaitUntil([](AssemblingSink& sink) { return sink.Order.size() >= 10; }));
+        EXPECT_TRUE(first.WaitUntil(
+            [](AssemblingSink& sink) { return sink.Order.size() >= 10 && !sink.DriverActive.empty(); }));
         first.Stop();
         first.OnUiThread([&] {
             lastSeen = first.sink.Order.back();
@@ -267,12 +269,15 @@ TEST(EngineEndToEnd, TrafficPausesWhileNoProgramIsThere) {
     EXPECT_TRUE(engine.WaitForLine("program left"));
     ProgramSide second;
     ASSERT_TRUE(second.Start());
-    EXPECT_TRUE(second.WaitUntil([](AssemblingSink& sink) { return sink.Order.size() >= 10; }));
+    // What the first left in the rings comes first; the notification follows
+    // once the engine has seen the second attach.
+    EXPECT_TRUE(second.WaitUntil(
+        [](AssemblingSink& sink) { return sink.Order.size() >= 10 && !sink.DriverActive.empty(); }));
     second.OnUiThread([&] {
         EXPECT_GT(second.sink.Order.front(), lastSeen);
         EXPECT_EQ(second.sink.DriverActive, std::vector<uint32_t>{1});
     });
-    EXPECT_EQ(engine.Lines("program attached").size(), 2u);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return engine.Lines("program attached").size() == 2; }));
 }
 
 // --- settings, commands and filter rules --------------------------------------------
@@ -429,28 +434,12 @@ TEST(EngineEndToEnd, SessionFileReplaysRecordForRecord) {
 TEST(EngineEndToEnd, LogFolderReplaysTransactionForTransaction) {
     testsupport::TestEnvironment env;
     const std::string root = env.Path("logs");
-    const std::string hour = root + "/5-3-2024/11 AM/1/";
-    WriteFile(hour + "5_details.txt",
-              "Url: https://a.example/upload\nStatus: HTTP/1.1 201 Created\nUser: bob\nApp: curl.exe x64\n"
-              "IpAddr: 10.0.0.1\nIs64Bit: 1\nConnectionId: 4\nRequestRawSize: 70000\nResponseRawSize: 100000\n"
-              "ResponseUnzipSize: 100000\nTimings: 100:110:200:210:300:400\n");
-    WriteFile(hour + "5_request_header.txt", "POST /upload HTTP/1.1\r\nHost: a.example\r\n\r\n");
-    WriteFile(hour + "5_request_content.dat", std::string(70000, 'q'));
-    WriteFile(hour + "5_response_header.txt", "HTTP/1.1 201 Created\r\nContent-Length: 100000\r\n\r\n");
-    WriteFile(hour + "5_response_content.dat", std::string(100000, 'z'));
-    WriteFile(hour + "40_details.txt", "Url: https://g.example/s/M\nIsGrpc: 1\nGrpcService: s\nGrpcMethod: M\n"
-                                       "GrpcStatus: 0\nStreamId: 3\nConnectionId: 9\nStatus: HTTP/2 200\n"
-                                       "Timings: 150:151:152:153:160:170\n");
-    WriteFile(hour + "40_request_header.txt", "POST /s/M HTTP/2\r\nhost: g.example\r\n\r\n");
-    WriteFile(hour + "40_request_metadata.txt", "k: v\r\n");
-    WriteFile(hour + "40_response_header.txt", "HTTP/2 200\r\ncontent-type: application/grpc\r\n\r\n");
-    WriteFile(hour + "40_response_metadata.txt", "m: n\r\n");
-    WriteFile(hour + "40_response_trailers.txt", "grpc-status: 0\r\n");
+    WriteLogFolderFixture(root);
 
     std::string error;
     std::optional<std::vector<SourceTransaction>> expected = LoadLogFolderReplay(root, error);
     ASSERT_TRUE(expected) << error;
-    ASSERT_EQ(expected->size(), 2u);
+    ASSERT_EQ(expected->size(), 3u);
     EXPECT_EQ((*expected)[0].Item->Url, "https://g.example/s/M");  // sends first, though numbered later
 
     EngineProcess engine(env, {"--log-folder", root});
@@ -458,7 +447,7 @@ TEST(EngineEndToEnd, LogFolderReplaysTransactionForTransaction) {
     ProgramSide program;
     ASSERT_TRUE(program.Start());
     const SourceDone done = WaitSourceDone(engine);
-    EXPECT_EQ(done.sent, 2u);
+    EXPECT_EQ(done.sent, 3u);
     WaitAllTaken(program, done);
     ExpectSoundStream(program);
     ExpectReplay(program, *expected);

@@ -9,6 +9,7 @@
 
 #include "engine/session_file.h"
 #include "engine_process.h"
+#include "log_folder_fixture.h"
 #include "replay_sources.h"
 #include "support/test_env.h"
 
@@ -23,25 +24,7 @@ std::string Body(const MessagePart& part) {
 TEST(Replay, LogFolderTransactionsInSendOrderWithTheirFiles) {
     testsupport::TestEnvironment env;
     const std::string root = env.Path("logs");
-    // Sort-key order is 5, 40, 7; send order 40, 5, 7 (5 and 7 start together).
-    const std::string a = root + "/5-3-2024/11 AM/1/";
-    const std::string b = root + "/5-3-2024/2 PM/1/";
-    WriteFile(a + "5_details.txt",
-              "Url: https://a.example/x\nStatus: HTTP/1.1 200 OK\nUser: bob\nApp: curl.exe x64\nIpAddr: 10.0.0.1\n"
-              "Is64Bit: 1\nConnectionId: 4\nRequestRawSize: 3\nResponseRawSize: 100000\nResponseUnzipSize: 100000\n"
-              "Timings: 100:110:200:210:300:400\n");
-    WriteFile(a + "5_request_header.txt", "POST /x HTTP/1.1\r\nHost: a.example\r\n\r\n");
-    WriteFile(a + "5_request_content.dat", "abc");
-    WriteFile(a + "5_response_header.txt", "HTTP/1.1 200 OK\r\n\r\n");
-    WriteFile(a + "5_response_content.dat", std::string(100000, 'z'));
-    WriteFile(a + "40_details.txt", "Url: https://g.example/s/M\nIsGrpc: 1\nGrpcService: s\nGrpcStatus: 0\n"
-                                    "StreamId: 3\nTimings: 0:0:150:150:160:170\n");
-    WriteFile(a + "40_request_header.txt", "POST /s/M HTTP/2\r\nhost: g.example\r\n\r\n");
-    WriteFile(a + "40_request_metadata.txt", "k: v\r\n");
-    WriteFile(a + "40_response_trailers.txt", "grpc-status: 0\r\n");
-    WriteFile(b + "7_details.txt", "Url: http://c.example/\nTimings: 0:0:200:200:0:0\nIsClient: 0\n");
-    WriteFile(b + "7_request_header.txt", "GET / HTTP/1.1\r\nHost: c.example\r\n\r\n");
-    WriteFile(b + "8_details.txt", "Url: http://no-head.example/\n");
+    WriteLogFolderFixture(root);
 
     std::string error;
     size_t skipped = 0;
@@ -58,13 +41,15 @@ TEST(Replay, LogFolderTransactionsInSendOrderWithTheirFiles) {
     EXPECT_EQ(grpc.StreamId, 3u);
     EXPECT_EQ(grpc.RequestMetadataRaw, "k: v\r\n");
     EXPECT_EQ(grpc.TrailersRaw, "grpc-status: 0\r\n");
-    EXPECT_EQ(post.Url, "https://a.example/x");
+    EXPECT_EQ(grpc.ResponseMetadataRaw, "m: n\r\n");
+    EXPECT_EQ(grpc.Timings.sendStart, 152);
+    EXPECT_EQ(post.Url, "https://a.example/upload");
     EXPECT_EQ((*replay)[1].ProcessName, "curl.exe x64");
-    EXPECT_EQ(post.StatusCode, "HTTP/1.1 200 OK");
+    EXPECT_EQ(post.StatusCode, "HTTP/1.1 201 Created");
     EXPECT_EQ(post.User, "bob");
     EXPECT_EQ(post.ConnectionId, 4u);
-    EXPECT_EQ(post.Request.ContentSizeRaw, 3u);
-    EXPECT_EQ(Body(post.Request), "abc");
+    EXPECT_EQ(post.Request.ContentSizeRaw, 70000u);
+    EXPECT_EQ(Body(post.Request), std::string(70000, 'q'));
     EXPECT_EQ(post.Response.ContentSizeRaw, 100000u);
     EXPECT_EQ(Body(post.Response), std::string(100000, 'z'));
     EXPECT_EQ(post.Response.Blocks.size(), 2u);  // bodies go in blocks of at most 64 KiB
