@@ -12,6 +12,16 @@ MessageBuffer EngineCommand::ToMessage() const {
     return message;
 }
 
+EngineCommand EngineCommand::Read(MessageBuffer& message) {
+    EngineCommand command;
+    command.Code = message.ReadInt32();
+    command.FirstInteger = message.ReadInt32();
+    command.SecondInteger = message.ReadInt32();
+    command.FirstString = message.ReadString();
+    command.SecondString = message.ReadString();
+    return command;
+}
+
 bool EngineCommand::Send(IPCControllerClient& client) const {
     return client.Send(WriteChannel::EngineCommand, ToMessage());
 }

@@ -29,6 +29,9 @@ struct EngineCommand {
 
     // The command's bytes, field by field.
     MessageBuffer ToMessage() const;
+    // The command read from `message` at its cursor, as the engine reads it;
+    // missing fields read as 0 or empty.
+    static EngineCommand Read(MessageBuffer& message);
     // Writes the command on the engine-command channel: the result of
     // IPCControllerClient::Send (from the UI thread, whether it was queued).
     bool Send(IPCControllerClient& client = IPCControllerClient::Instance()) const;

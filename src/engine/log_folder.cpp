@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "platform/number_scan.h"
 #include "platform/white_space.h"
 
+using velmora::platform::AsciiToLower;
 using velmora::platform::EqualsNoCase;
 using velmora::platform::kCWhiteSpace;
 using velmora::platform::ScanInt32;
@@ -171,6 +173,34 @@ bool ParseLogFileSortKey(std::string_view path, LogFileSortKey& key) {
     if (!ParseHourFolder(hourFolder, parsed.Hour)) return false;
     key = parsed;
     return true;
+}
+
+void EnumerateDetailsFiles(const std::string& folder, std::vector<std::string>& paths) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        uint32_t number = 0;
+        std::error_code statusError;
+        if (it->is_regular_file(statusError) && ParseDetailsFileName(it->path().filename().string(), number)) {
+            paths.push_back(it->path().string());
+        }
+    }
+}
+
+bool CompareLogFilePaths(const std::string& a, const std::string& b) {
+    auto lessNoCase = [](const std::string& x, const std::string& y) {
+        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char l, char r) {
+            return static_cast<unsigned char>(AsciiToLower(l)) < static_cast<unsigned char>(AsciiToLower(r));
+        });
+    };
+    LogFileSortKey keyA;
+    LogFileSortKey keyB;
+    const bool hasA = ParseLogFileSortKey(a, keyA);
+    const bool hasB = ParseLogFileSortKey(b, keyB);
+    if (hasA != hasB) return hasA;
+    if (hasA && keyA != keyB) return keyA < keyB;
+    return lessNoCase(a, b);
 }
 
 bool SplitDetailsLine(std::string_view line, std::string& key, std::string& value) {

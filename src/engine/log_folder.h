@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/session_item.h"
 
@@ -70,6 +71,16 @@ struct LogFileSortKey {
 // and the date folder (three numbers read with "%d-%d-%d"). False, with `key`
 // untouched, when any piece is missing or does not parse.
 bool ParseLogFileSortKey(std::string_view path, LogFileSortKey& key);
+
+// Appends the full path of every details file below `folder`, searching its
+// subfolders depth first in the order the system lists them. Links to folders
+// are not followed; folders that cannot be read are passed over.
+void EnumerateDetailsFiles(const std::string& folder, std::vector<std::string>& paths);
+
+// The order in which a log folder's transactions are taken: paths with a sort
+// key by their keys (equal keys by the paths without regard to case), before
+// every path without one; those by the paths without regard to case.
+bool CompareLogFilePaths(const std::string& a, const std::string& b);
 
 // ---------------------------------------------------------------------------
 // The details file

@@ -5,6 +5,7 @@
 // engine to keep the rules in its rules file, 0 only to apply them).
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "engine/ipc_channel.h"
@@ -27,3 +28,9 @@ bool BuildSettingsPacket(std::string_view xml, uint32_t saveFlag, MessageBuffer&
 // message (too large for one packet, or the client is stopped). From the
 // client's UI thread, true means queued.
 bool SendSettings(std::string_view xml, uint32_t saveFlag, IPCControllerClient& client);
+
+// The engine's reading of a settings message: `xml` (pointing into
+// `message`) and `saveFlag`. False when the message is not a settings
+// packet: shorter than its two words, or its length word plus 8 differs from
+// the message's length.
+bool ParseSettingsPacket(std::span<const std::byte> message, std::string_view& xml, uint32_t& saveFlag);

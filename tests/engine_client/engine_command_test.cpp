@@ -53,6 +53,14 @@ TEST_F(EngineCommandTest, TheHostReadsTheCommandBytes) {
             const std::optional<testsupport::HostPacket> packet = engine_.ReadPacket(kEngineCommandChannelName, 2000);
             ASSERT_TRUE(packet);
             EXPECT_EQ(TextOf(packet->payload), c.bytes);
+            // The engine's side reads back every field.
+            MessageBuffer message = packet->Message();
+            const EngineCommand read = EngineCommand::Read(message);
+            EXPECT_EQ(read.Code, c.command.Code);
+            EXPECT_EQ(read.FirstInteger, c.command.FirstInteger);
+            EXPECT_EQ(read.SecondInteger, c.command.SecondInteger);
+            EXPECT_EQ(read.FirstString, c.command.FirstString);
+            EXPECT_EQ(read.SecondString, c.command.SecondString);
         }
     }
 }

@@ -628,3 +628,36 @@ TEST(LogFolderFiles, LongDetailsFileReadsEveryLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Details files are found below the folder, in the folder layout or not;
+// other files and folders reached through links are not; the order follows
+// date, hour, folder and number, then the paths outside the layout.
+TEST(LogFolderEnumeration, FindsDetailsFilesAndOrdersThem) {
+    testsupport::TestEnvironment env;
+    const std::string root = env.Path("logs");
+    for (const char* file : {"5-3-2024/2 PM/1/7_details.txt", "5-3-2024/11 AM/1/40_details.txt",
+                             "5-3-2024/11 AM/1/5_DETAILS.TXT", "5-3-2024/11 AM/2/3_details.txt",
+                             "4-3-2024/9 PM/9/1_details.txt", "B_top/12_details.txt", "a_top/13_details.txt",
+                             "5-3-2024/11 AM/1/5_details.txt.bak", "5-3-2024/11 AM/1/5_request_header.txt"}) {
+        WriteFile(root + "/" + file, "Url: x\n");
+    }
+    WriteFile(env.Path("elsewhere/5-3-2024/1 AM/1/99_details.txt"), "Url: y\n");
+    std::filesystem::create_directory_symlink(env.Path("elsewhere"), root + "/linked");
+
+    std::vector<std::string> paths;
+    EnumerateDetailsFiles(root, paths);
+    std::sort(paths.begin(), paths.end(), CompareLogFilePaths);
+    for (std::string& path : paths) path = path.substr(root.size() + 1);
+    EXPECT_EQ(paths, (std::vector<std::string>{"4-3-2024/9 PM/9/1_details.txt", "5-3-2024/11 AM/1/5_DETAILS.TXT",
+                                               "5-3-2024/11 AM/1/40_details.txt", "5-3-2024/11 AM/2/3_details.txt",
+                                               "5-3-2024/2 PM/1/7_details.txt", "a_top/13_details.txt",
+                                               "B_top/12_details.txt"}));
+
+    std::vector<std::string> none;
+    EnumerateDetailsFiles(env.Path("missing"), none);
+    EXPECT_TRUE(none.empty());
+}
+
+}  // namespace

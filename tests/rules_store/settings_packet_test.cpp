@@ -63,6 +63,32 @@ TEST(SettingsPacket, LittleEndianLengthTextAndSaveFlag) {
     }
 }
 
+// The engine's side reads back what the builder wrote, and refuses a message
+// whose length word does not account for every byte.
+TEST(SettingsPacket, EngineReadsTheTextAndTheSaveFlag) {
+    const std::string xml = RulesStore().ToXmlString();
+    MessageBuffer packet;
+    ASSERT_TRUE(BuildSettingsPacket(xml, 7, packet));
+    std::string_view text;
+    uint32_t flag = 0;
+    ASSERT_TRUE(ParseSettingsPacket(packet.Bytes(), text, flag));
+    EXPECT_EQ(text, xml);
+    EXPECT_EQ(flag, 7u);
+
+    const std::vector<uint8_t> empty = ExpectedPacket("", 1);
+    ASSERT_TRUE(ParseSettingsPacket(std::as_bytes(std::span(empty)), text, flag));
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(flag, 1u);
+
+    const std::vector<uint8_t> whole = ExpectedPacket("<Corvantis/>", 0);
+    for (const size_t cut : {size_t{0}, size_t{3}, size_t{7}, whole.size() - 1}) {
+        EXPECT_FALSE(ParseSettingsPacket(std::as_bytes(std::span(whole).first(cut)), text, flag)) << cut;
+    }
+    std::vector<uint8_t> longer = whole;
+    longer.push_back(0);
+    EXPECT_FALSE(ParseSettingsPacket(std::as_bytes(std::span(longer)), text, flag));
+}
+
 TEST_F(SettingsChannelTest, StoreArrivesAsOnePacket) {
     RulesStore store;
     store.HttpFilterRules.push_back(UrlRule{});

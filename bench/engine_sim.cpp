@@ -1,0 +1,124 @@
+// The engine stand-in's generator driven through the five channels and the
+// engine reader (queued mode, drain passes on an event-loop window) into a
+// sink that only counts: transactions a second and payload megabytes a
+// second, for a small and a large size mix.
+//
+//   bench_engine_sim [small-count] [large-count]
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/http_reader.h"
+#include "engine/ipc_client.h"
+#include "engine_host.h"
+#include "engine_log.h"
+#include "platform/event_loop.h"
+#include "traffic_source.h"
+
+namespace {
+
+class CountingSink : public HttpReaderEvents {
+public:
+    std::atomic<uint64_t> Messages{0};
+    std::atomic<uint64_t> Bytes{0};
+
+    void OnTransactionFiltered(uint32_t, uint32_t) override {}
+    void OnTransactionModified(uint32_t) override {}
+    void OnConnectionInfo(uint32_t, uint32_t, const std::string&, const std::string&, uint32_t, const std::string&,
+                          uint32_t, uint32_t, const TimingBlock*, uint32_t, uint32_t) override {}
+    void OnRequestHeaders(uint32_t, uint32_t, const std::string&, const std::string&, uint32_t, uint32_t,
+                          const std::string&, const std::string&, const std::string& head, uint32_t, uint32_t,
+                          const TimingBlock*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const std::string&,
+                          uint32_t, const std::string&, const std::string&, const std::string&, const std::string&,
+                          const std::string&, uint32_t) override {
+        Count(head.size());
+    }
+    void OnRequestContent(uint32_t, uint32_t, const uint8_t*, uint32_t length, int64_t) override { Count(length); }
+    void OnResponseHeaders(uint32_t, const std::string&, const std::string& head, uint32_t, uint32_t,
+                           const TimingBlock*, uint32_t, uint32_t, uint32_t, const std::string&, const std::string&,
+                           const std::string&, const std::string&, uint32_t) override {
+        Count(head.size());
+    }
+    void OnResponseContent(uint32_t, uint32_t, const uint8_t*, uint32_t length, int64_t) override { Count(length); }
+    void OnGrpcMessage(const GrpcMessageChunkRecord* r) override { Count(r->ChunkLength); }
+    void OnWebSocketFrame(const WebSocketFrameChunkRecord* r) override { Count(r->ChunkLength); }
+    void OnSseEventChunk(const SseEventChunkRecord* r) override { Count(r->ChunkLength); }
+    void OnSseSummary(const SseSummaryRecord*) override { Count(0); }
+    void OnSseFinalResponseState(const SseFinalStateRecord*) override { Count(0); }
+
+private:
+    void Count(uint64_t bytes) {
+        Messages.fetch_add(1, std::memory_order_relaxed);
+        Bytes.fetch_add(bytes, std::memory_order_relaxed);
+    }
+};
+
+void Run(const char* name, SizeMix sizes, uint64_t count) {
+    EngineLog log(static_cast<std::FILE*>(nullptr));
+    EngineHost host(log, EngineHostOptions{});
+    std::string error;
+    if (!host.Start(error)) {
+        std::fprintf(stderr, "bench_engine_sim: %s\n", error.c_str());
+        std::exit(1);
+    }
+    CountingSink sink;
+    IPCControllerClient client;
+    velmora::platform::EventLoopThread loop;
+    HttpReader reader(loop.Factory(), client);
+    bool started = false;
+    loop.Invoke([&] { started = reader.Start(&sink, HttpReader::kQueuedMode); });
+    if (!started) {
+        std::fprintf(stderr, "bench_engine_sim: the engine reader did not start\n");
+        std::exit(1);
+    }
+    while (!host.IsProgramAttached()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    GeneratorSettings settings;
+    settings.Seed = 1;
+    settings.Count = count;
+    settings.Rate = 0;
+    settings.Sizes = sizes;
+    const auto start = std::chrono::steady_clock::now();
+    host.RunSource(std::make_unique<GeneratorSource>(settings));
+    host.WaitSourceDone(600000);
+    const uint64_t messages = host.QueuedMessages(EngineChannel::Transaction);
+    while (sink.Messages.load() < messages) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    std::printf("%-6s %8llu transactions %9llu messages %8.1f MB in %6.2f s: %9.0f transactions/s %8.1f MB/s\n", name,
+                static_cast<unsigned long long>(count), static_cast<unsigned long long>(messages),
+                static_cast<double>(sink.Bytes.load()) / 1e6, seconds, static_cast<double>(count) / seconds,
+                static_cast<double>(sink.Bytes.load()) / 1e6 / seconds);
+    loop.Invoke([&] {
+        reader.Stop();
+        client.Stop();
+        reader.DestroyWindow();
+    });
+    host.Stop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const uint64_t smallCount = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 20000;
+    const uint64_t largeCount = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 200;
+    const std::string folder = std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    setenv("VELMORA_IPC_NAMESPACE", ("bench" + std::to_string(getpid()) + "_").c_str(), 1);
+    setenv("VELMORA_DATA_DIR", folder.c_str(), 1);
+    std::printf("generator -> channels -> engine reader (queued) -> counting sink\n");
+    std::printf("(the reader's drain passes take at most %d messages every %u ms: %u messages/s at most)\n",
+                HttpReader::kPassMaxMessages, HttpReader::kRearmIntervalMs,
+                HttpReader::kPassMaxMessages * 1000 / HttpReader::kRearmIntervalMs);
+    Run("small", SizeMix::Small, smallCount);
+    Run("large", SizeMix::Large, largeCount);
+    std::filesystem::remove_all(folder);
+    return 0;
+}

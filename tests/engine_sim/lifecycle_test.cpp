@@ -1,0 +1,120 @@
+// velmora-engine as a process: its objects, the end on SIGINT and SIGTERM,
+// one stand-in per namespace, the clean-up after one that was killed, and
+// the refusal of bad arguments and unreadable inputs.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+#include "platform/kernel_objects.h"
+#include "support/test_env.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using velmora::platform::NamedMutex;
+
+constexpr const char* kChannels[] = {"VelmoraIpcSettings", "VelmoraIpcEngineCommand", "VelmoraIpcHttpNotification",
+                                     "VelmoraIpcConnectionInfo", "VelmoraIpcHttpTransaction"};
+
+// The objects a running stand-in has made: its lock, the mutex, and for each
+// channel the presence and header mappings, the three events and segment 0.
+std::vector<std::string> ExpectedObjects(const std::string& ns) {
+    std::vector<std::string> names{ns + "VelmoraEngineStandIn", ns + "VelmoraUiStarted"};
+    for (const char* channel : kChannels) {
+        for (const char* suffix : {"_sig", "_mem", "_evt_filled", "_evt_avai", "_evt_stopal", "_data_0"}) {
+            names.push_back(ns + channel + suffix);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(EngineLifecycle, StopSignalsEndItCleanlyWithinBoundedTime) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        testsupport::TestEnvironment env;
+        // A program that holds the UI-alive mutex but never reads: the rings
+        // fill up and the writers wait, and still the stand-in ends.
+        EngineProcess engine(env, {"--rate", "0", "--sizes", "large", "--slots-per-segment", "4", "--max-segments",
+                                   "1"});
+        ASSERT_TRUE(engine.WaitReady()) << engine.Stderr();
+        EXPECT_EQ(NamespaceObjects(env.Namespace()), ExpectedObjects(env.Namespace()));
+        std::optional<NamedMutex> program = NamedMutex::Open("Global\\VelmoraUiStarted");
+        ASSERT_TRUE(program);
+        ASSERT_TRUE(program->Take(1000));
+        ASSERT_TRUE(engine.WaitForLine("program attached"));
+        std::this_thread::sleep_for(milliseconds(300));
+
+        const auto start = std::chrono::steady_clock::now();
+        engine.Signal(signal);
+        EXPECT_EQ(engine.Wait(seconds(10)), 0) << engine.Stderr();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(5));
+        EXPECT_TRUE(NamespaceObjects(env.Namespace()).empty());
+        EXPECT_EQ(engine.Lines("stopping on ").size(), 1u);
+        EXPECT_EQ(engine.Stderr(), "");
+    }
+}
+
+TEST(EngineLifecycle, OneStandInPerNamespaceAndCleanUpAfterAKill) {
+    testsupport::TestEnvironment env;
+    EngineProcess first(env, {"--rate", "0"}, "first");
+    ASSERT_TRUE(first.WaitReady()) << first.Stderr();
+
+    EngineProcess second(env, {}, "second");
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_EQ(second.Stderr(), "velmora-engine: another engine stand-in runs in this namespace\n");
+    EXPECT_EQ(NamespaceObjects(env.Namespace()), ExpectedObjects(env.Namespace()));
+
+    // Killed, the first leaves its objects; the next one removes them and
+    // makes its own, and leaves nothing when it ends.
+    first.Signal(SIGKILL);
+    EXPECT_EQ(first.Wait(), 128 + SIGKILL);
+    EXPECT_FALSE(NamespaceObjects(env.Namespace()).empty());
+    EngineProcess third(env, {"--rate", "0"}, "third");
+    ASSERT_TRUE(third.WaitReady()) << third.Stderr();
+    EXPECT_EQ(NamespaceObjects(env.Namespace()), ExpectedObjects(env.Namespace()));
+    third.Signal(SIGTERM);
+    EXPECT_EQ(third.Wait(), 0);
+    EXPECT_TRUE(NamespaceObjects(env.Namespace()).empty());
+}
+
+TEST(EngineLifecycle, BadArgumentsAndUnreadableInputsGiveOneLine) {
+    testsupport::TestEnvironment env;
+    {
+        std::ofstream(env.Path("broken.xml")) << "<VelmoraSession Version=\"3\"><Http/></VelmoraSession>";
+        std::ofstream(env.Path("plain.txt")) << "x";
+    }
+    const struct {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+        {{"--frobnicate"}, "unknown option \"--frobnicate\""},
+        {{"--count", "ten"}, "bad number \"ten\" for --count"},
+        {{"--slot-size", "1024"}, "--slot-size must hold a whole packet (at least 24336 bytes)"},
+        {{"--session", env.Path("missing.xml")}, "no session file " + env.Path("missing.xml")},
+        {{"--session", env.Path("broken.xml")}, "the session file " + env.Path("broken.xml") + " does not load"},
+        {{"--log-folder", env.Path("nowhere")}, "no log folder " + env.Path("nowhere")},
+        {{"--log-folder", env.Root()}, "no details files in the log folder " + env.Root()},
+    };
+    for (const auto& c : cases) {
+        EngineProcess engine(env, c.arguments);
+        EXPECT_NE(engine.Wait(), 0) << c.line;
+        const std::string error = engine.Stderr();
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        EXPECT_NE(error.find(c.line), std::string::npos) << error;
+        EXPECT_TRUE(NamespaceObjects(env.Namespace()).empty()) << c.line;
+    }
+
+    EngineProcess help(env, {"--help"});
+    EXPECT_EQ(help.Wait(), 0);
+    EXPECT_NE(help.Stdout().find("--slots-per-segment"), std::string::npos);
+    EXPECT_TRUE(NamespaceObjects(env.Namespace()).empty());
+}
+
+}  // namespace
