@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "shell/core/dock_perspective.h"
+#include "shell/core/aui_layout_names.h"
 #include "shell/themed_tab_art.h"
 #include "shell/wx_color.h"
 

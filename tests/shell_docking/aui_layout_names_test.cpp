@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/dock_perspective.h"
+#include "shell/core/aui_layout_names.h"
 
 namespace {
 

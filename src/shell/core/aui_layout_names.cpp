@@ -1,4 +1,4 @@
-#include "shell/core/dock_perspective.h"
+#include "shell/core/aui_layout_names.h"
 
 #include <algorithm>
 
