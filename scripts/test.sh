@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Velmora and runs every test:
 #  1. the normal build: core tests, then GUI tests under a virtual display;
-#  2. an AddressSanitizer + UndefinedBehaviorSanitizer build of the core tests;
+#  2. an AddressSanitizer + UndefinedBehaviorSanitizer build of every test (the
+#     GUI ones under the virtual display too);
 #  3. a ThreadSanitizer build of the core tests whose names contain "Concurrency".
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,7 @@ cmake --build build -j "$jobs"
 
 echo "== sanitizer build (address, undefined behaviour)"
 cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug \
-  -DVELMORA_SANITIZE=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF >/dev/null
+  -DVELMORA_SANITIZE=ON -DVELMORA_GUI=ON -DVELMORA_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 
 echo "== thread sanitizer build"
@@ -26,9 +27,17 @@ cmake -S . -B build-tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build-tsan -j "$jobs"
 
 status=0
+display=(xvfb-run -a -s "-screen 0 1920x1200x24 -dpi 96")
+# The toolkit's libraries keep some memory until exit; our code gets no such pass.
+export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp"
+
 echo "== sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L core --output-on-failure -j "$jobs" || status=1
+if ctest --test-dir build-asan -N -L gui | grep -q 'Total Tests: [1-9]'; then
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "${display[@]}" ctest --test-dir build-asan -L gui --output-on-failure -j "$jobs" || status=1
+fi
 
 echo "== thread sanitizer tests"
 # TSan needs a fixed address-space layout on new kernels.
@@ -38,10 +47,8 @@ if ctest --test-dir build-tsan -N -R Concurrency | grep -q 'Total Tests: [1-9]';
 fi
 
 echo "== tests"
-export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp"
 if ctest --test-dir build -N -L gui | grep -q 'Total Tests: [1-9]'; then
-  xvfb-run -a -s "-screen 0 1920x1200x24 -dpi 96" \
-    ctest --test-dir build --output-on-failure -j "$jobs" || status=1
+  "${display[@]}" ctest --test-dir build --output-on-failure -j "$jobs" || status=1
 else
   ctest --test-dir build --output-on-failure -j "$jobs" || status=1
 fi

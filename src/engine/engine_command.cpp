@@ -33,3 +33,9 @@ bool SendUserNameToEngine(IPCControllerClient& client) {
     if (command.FirstString.size() > kMaxEngineUserNameLength) command.FirstString.clear();
     return command.Send(client);
 }
+
+bool EngineCommand::SendCode(int32_t code, IPCControllerClient& client) {
+    EngineCommand command;
+    command.Code = code;
+    return command.Send(client);
+}

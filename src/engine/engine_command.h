@@ -35,6 +35,8 @@ struct EngineCommand {
     // Writes the command on the engine-command channel: the result of
     // IPCControllerClient::Send (from the UI thread, whether it was queued).
     bool Send(IPCControllerClient& client = IPCControllerClient::Instance()) const;
+    // Sends the command that is only its code.
+    static bool SendCode(int32_t code, IPCControllerClient& client = IPCControllerClient::Instance());
 };
 
 // The longest user name sent: a longer one is sent empty.

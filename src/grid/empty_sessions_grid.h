@@ -3,7 +3,9 @@
 // draws only its empty-list text, until the real grids are registered.
 #include "grid/grid_control.h"
 
+class wxPaintEvent;
 class wxWindow;
+class wxWindowDestroyEvent;
 
 class CEmptySessionsGrid : public CGridControl {
 public:
@@ -58,6 +60,9 @@ public:
     void SetFilteredCount(bool, int) override {}
 
 private:
+    void OnPaint(wxPaintEvent& event);
+    void OnWindowDestroy(wxWindowDestroyEvent& event);
+
     wxWindow* window_ = nullptr;  // owned by its parent
     wxString emptyText_;
     bool autoSize_ = false;

@@ -199,17 +199,29 @@ private:
 };
 
 // The lock that keeps a second copy of the program from running: held while
-// the handle lives, released by the kernel when the process dies.
+// the handle lives, released by the kernel when the process dies. A handle
+// that ends removes the lock's object (still holding the lock), so a copy
+// that closes leaves nothing behind; a copy that took the lock on an object
+// removed meanwhile lets go and tries again on the current one.
 class SingleInstanceLock {
 public:
     // Creates the lock's object when missing and locks it without waiting;
     // nullopt when another copy holds it or the object cannot be had.
     static std::optional<SingleInstanceLock> Acquire(std::string_view windowsName);
 
+    SingleInstanceLock(SingleInstanceLock&& other) noexcept = default;
+    SingleInstanceLock& operator=(SingleInstanceLock&& other) noexcept;
+    SingleInstanceLock(const SingleInstanceLock&) = delete;
+    SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
+    ~SingleInstanceLock();
+
 private:
-    explicit SingleInstanceLock(SharedObject object) : object_(std::move(object)) {}
+    SingleInstanceLock(SharedObject object, std::string windowsName)
+        : object_(std::move(object)), windowsName_(std::move(windowsName)) {}
+    void Remove();
 
     SharedObject object_;
+    std::string windowsName_;
 };
 
 }  // namespace velmora::platform

@@ -22,7 +22,7 @@ bool CActionButton::Create(wxWindow* parent, wxWindowID id, const wxString& labe
 void CActionButton::ApplyTheme(ThemeId theme) { SetPalette(CActionButtonTheme(theme)); }
 
 void CActionButton::DropDefaultStatus() {
-    auto* tlw = wxDynamicCast(wxGetTopLevelParent(this), wxTopLevelWindow);
+    auto* tlw = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
     if (tlw && tlw->GetDefaultItem() == this) tlw->SetDefaultItem(nullptr);
     if (tlw && tlw->GetTmpDefaultItem() == this) tlw->SetTmpDefaultItem(nullptr);
 }

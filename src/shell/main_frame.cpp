@@ -21,6 +21,7 @@
 #include "shell/tab_group_layer.h"
 #include "shell/themed_tab_art.h"
 #include "shell/vmsg.h"
+#include "shell/wx_message_window.h"
 
 using velmora::platform::BusMessage;
 
@@ -29,7 +30,6 @@ namespace {
 constexpr char kPlacementSection[] = "Layout\\CMainFrame";
 constexpr char kPlacementValue[] = "WindowPlacement";
 constexpr int kStatusPadding = 4;            // each side of a pane's text
-constexpr int kUiAliveWaitMs = 2000;         // for the engine's UI-alive lock
 constexpr auto kClosingNoticeWait = std::chrono::milliseconds(500);
 constexpr unsigned kErrorIcon = 16;
 
@@ -45,12 +45,16 @@ wxRect ToWxRect(const PlacementRect& r) { return wxRect(r.left, r.top, r.Width()
 }  // namespace
 
 CMainFrame::CMainFrame(bool firstRun, velmora::platform::Profile& profile, IPCControllerClient& client)
-    : firstRun_(firstRun), profile_(profile), client_(client) {
+    : firstRun_(firstRun), profile_(profile), client_(client), reader_(WxMessageWindow::Factory(), client) {
     // GTK sets the locale too; numbers the program reads back ignore it.
     std::setlocale(LC_ALL, "");
 }
 
-CMainFrame::~CMainFrame() { OnDestroy(); }
+CMainFrame::~CMainFrame() {
+    OnDestroy();
+    // The child windows go before the members that drive them (the grids).
+    DestroyChildren();
+}
 
 bool CMainFrame::CreateMainWindow() {
     if (!wxFrame::Create(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(1280, 800))) {
@@ -99,8 +103,8 @@ bool CMainFrame::OnCreate() {
     RestorePlacement();
     ClearSessions();
 
-    EngineCommand{kEngineCommandUiStarted}.Send(client_);
-    EngineCommand{kEngineCommandUiReady}.Send(client_);
+    EngineCommand::SendCode(kEngineCommandUiStarted, client_);
+    EngineCommand::SendCode(kEngineCommandUiReady, client_);
     SendUserNameToEngine(client_);
 
     SetCaptureStopped(firstRun_);
@@ -111,14 +115,15 @@ bool CMainFrame::OnCreate() {
     return true;
 }
 
-// The engine link: the client's channels and the engine's UI-alive lock.
-bool CMainFrame::StartEngineLink() { return client_.Start() && client_.TakeUiAliveMutex(kUiAliveWaitMs); }
+// The engine link: the reader's threads on the client's channels, the client
+// itself and the engine's UI-alive lock; transaction messages queued.
+bool CMainFrame::StartEngineLink() { return reader_.Start(this, HttpReader::kQueuedMode); }
 
 void CMainFrame::OnDestroy() {
     if (shutDown_) return;
     shutDown_ = true;
     if (client_.IsStarted()) {
-        EngineCommand{kEngineCommandUiClosing}.Send(client_);
+        EngineCommand::SendCode(kEngineCommandUiClosing, client_);
         std::this_thread::sleep_for(kClosingNoticeWait);
     }
     if (dockingPanes_) dockingPanes_->SaveNormalLayout(profile_);
@@ -128,9 +133,12 @@ void CMainFrame::OnDestroy() {
     for (auto& [id, timer] : timers_) timer->Stop();
     for (CGridControl* grid : {outboundGrid_.get(), inboundGrid_.get()})
         if (grid != nullptr) grid->SaveGridState();
-    // Senders waiting on the frame are released before the client joins its threads.
+    // Senders waiting on the frame or on the reader's window are released
+    // before the client joins its threads.
     if (bus_) bus_->Close();
+    reader_.Stop();
     client_.Stop();
+    reader_.DestroyWindow();
     dockingPanes_.reset();
     if (layer_) {
         layer_->Manager().DetachPane(centre_);

@@ -1,7 +1,8 @@
 #pragma once
 // CMainFrame: the program's one top-level window. It owns the status bar, the
 // docking host with the sessions tab (two sessions grids) in its centre, the
-// message bus of its private messages and the link to the engine.
+// message bus of its private messages and the link to the engine: the engine
+// reader, whose events the frame receives as the reader's sink.
 #include <wx/frame.h>
 #include <wx/timer.h>
 
@@ -10,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+#include "engine/http_reader.h"
+#include "engine/http_reader_events.h"
 #include "grid/grid_control.h"
 #include "platform/message_bus.h"
 #include "engine/capture_totals.h"
@@ -21,7 +24,6 @@
 
 class CTabGroupLayer;
 class DockingPanes;
-class IPCControllerClient;
 class VMsgEvent;
 class wxAuiNotebook;
 class wxAuiNotebookEvent;
@@ -38,7 +40,7 @@ struct EnabledToolRules {
     bool redirector = false;
 };
 
-class CMainFrame : public wxFrame, public IDockingFrame, public IMainWindow {
+class CMainFrame : public wxFrame, public HttpReaderEvents, public IDockingFrame, public IMainWindow {
 public:
     CMainFrame(bool firstRun, velmora::platform::Profile& profile, IPCControllerClient& client);
     ~CMainFrame() override;
@@ -97,6 +99,49 @@ public:
     void SetCaptureStopped(bool stopped);
     const CaptureTotals& Totals() const { return captureTotals_; }
     int StartTimerFires() const { return startTimerFires_; }
+    const HttpReader& Reader() const { return reader_; }
+    // The docking panes and the layer that carries them out; null until made.
+    DockingPanes* Panes() const { return dockingPanes_.get(); }
+    CTabGroupLayer* DockLayer() const { return layer_.get(); }
+    // Engine events that reached the slots and were let go: the slots keep
+    // nothing until the store of captured transactions stands.
+    uint64_t EngineEventsDropped() const { return engineEventsDropped_; }
+
+    // HttpReaderEvents (main_frame_events.cpp).
+    void OnTransactionFiltered(uint32_t value, uint32_t ruleId) override;
+    void OnTransactionModified(uint32_t transactionId) override;
+    void OnAutoResponderRuleHit(uint32_t ruleId) override;
+    void OnModifierRuleHit(uint32_t ruleId) override;
+    void OnDriverActive(uint32_t active) override;
+    void OnConnectionInfo(uint32_t transactionId, uint32_t processId, const std::string& user,
+                          const std::string& processName, uint32_t is64bit, const std::string& ipAddr,
+                          uint32_t isModified, uint32_t connectionFlag, const TimingBlock* timing,
+                          uint32_t connectionId, uint32_t protocolVersion) override;
+    void OnRequestHeaders(uint32_t transactionId, uint32_t processId, const std::string& user,
+                          const std::string& processName, uint32_t is64bit, uint32_t isClient,
+                          const std::string& ipAddr, const std::string& url, const std::string& requestHead,
+                          uint32_t contentSizeRaw, uint32_t contentSizeUnzip, const TimingBlock* timing,
+                          uint32_t isModified, uint32_t isWebsocket, uint32_t connectionId, uint32_t protocolVersion,
+                          uint32_t streamId, const std::string& negotiatedAlpn, uint32_t isGrpc,
+                          const std::string& grpcService, const std::string& grpcMethod,
+                          const std::string& grpcEncoding, const std::string& grpcAcceptEncoding,
+                          const std::string& requestMetadata, uint32_t requestGrpcMessageCount) override;
+    void OnRequestContent(uint32_t transactionId, uint32_t packetId, const uint8_t* data, uint32_t length,
+                          int64_t time) override;
+    void OnRequestContentOwned(uint32_t transactionId, uint32_t packetId, OwnedBytes data, int64_t time) override;
+    void OnResponseHeaders(uint32_t transactionId, const std::string& statusLine, const std::string& responseHead,
+                           uint32_t contentSizeRaw, uint32_t contentSizeUnzip, const TimingBlock* timing,
+                           uint32_t isModified, uint32_t isWebsocket, uint32_t streamId, const std::string& grpcStatus,
+                           const std::string& grpcMessage, const std::string& responseMetadata,
+                           const std::string& trailers, uint32_t responseGrpcMessageCount) override;
+    void OnResponseContent(uint32_t transactionId, uint32_t packetId, const uint8_t* data, uint32_t length,
+                           int64_t time) override;
+    void OnResponseContentOwned(uint32_t transactionId, uint32_t packetId, OwnedBytes data, int64_t time) override;
+    void OnGrpcMessage(const GrpcMessageChunkRecord* record) override;
+    void OnWebSocketFrame(const WebSocketFrameChunkRecord* record) override;
+    void OnSseEventChunk(const SseEventChunkRecord* record) override;
+    void OnSseSummary(const SseSummaryRecord* record) override;
+    void OnSseFinalResponseState(const SseFinalStateRecord* record) override;
 
     // IDockingFrame.
     void RelayoutAndRedraw() override;
@@ -139,6 +184,8 @@ private:
     bool firstRun_;
     velmora::platform::Profile& profile_;
     IPCControllerClient& client_;
+    HttpReader reader_;
+    uint64_t engineEventsDropped_ = 0;
 
     std::shared_ptr<velmora::platform::MessageBus> bus_;
     bool created_ = false;

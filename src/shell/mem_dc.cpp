@@ -6,7 +6,7 @@
 #include <wx/window.h>
 
 bool IsPrintingDC(const wxDC& dc) {
-    return wxDynamicCast(&dc, wxPrinterDC) != nullptr || wxDynamicCast(&dc, wxPostScriptDC) != nullptr;
+    return dynamic_cast<const wxPrinterDC*>(&dc) != nullptr || dynamic_cast<const wxPostScriptDC*>(&dc) != nullptr;
 }
 
 CMemDCQel::CMemDCQel(wxWindow* window) {

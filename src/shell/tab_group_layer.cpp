@@ -562,7 +562,7 @@ void CTabGroupLayer::OnTabChanged(wxAuiNotebookEvent& event) {
     // Not passed on: the frame's own tab controls must not take a group's
     // tab change for theirs.
     if (manager_->IsQuiet()) return;
-    auto* notebook = wxDynamicCast(event.GetEventObject(), wxAuiNotebook);
+    auto* notebook = dynamic_cast<wxAuiNotebook*>(event.GetEventObject());
     const int selection = event.GetSelection();
     if (!notebook || selection < 0 || static_cast<size_t>(selection) >= notebook->GetPageCount()) return;
     Slot* slot = SlotOfHolder(notebook->GetPage(static_cast<size_t>(selection)));

@@ -88,7 +88,7 @@ void CThemedButton::SetLabel(const wxString& label) {
 }
 
 bool CThemedButton::IsDefaultButton() const {
-    const auto* tlw = wxDynamicCast(wxGetTopLevelParent(const_cast<CThemedButton*>(this)), wxTopLevelWindow);
+    const auto* tlw = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(const_cast<CThemedButton*>(this)));
     return tlw && tlw->GetDefaultItem() == this;
 }
 

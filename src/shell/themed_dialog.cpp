@@ -17,21 +17,21 @@ namespace {
 
 // Children that hold further plain children.
 bool IsPlainContainer(const wxWindow* child) {
-    return wxDynamicCast(child, wxStaticBox) || wxDynamicCast(child, wxPanel);
+    return dynamic_cast<const wxStaticBox*>(child) || dynamic_cast<const wxPanel*>(child);
 }
 
 bool IsPlainChild(const wxWindow* child) {
-    return IsPlainContainer(child) || wxDynamicCast(child, wxStaticText) ||
-           wxDynamicCast(child, wxCheckBox) || wxDynamicCast(child, wxRadioButton) ||
-           wxDynamicCast(child, wxRadioBox) || wxDynamicCast(child, wxTextCtrl) ||
-           wxDynamicCast(child, wxListBox);
+    return IsPlainContainer(child) || dynamic_cast<const wxStaticText*>(child) ||
+           dynamic_cast<const wxCheckBox*>(child) || dynamic_cast<const wxRadioButton*>(child) ||
+           dynamic_cast<const wxRadioBox*>(child) || dynamic_cast<const wxTextCtrl*>(child) ||
+           dynamic_cast<const wxListBox*>(child);
 }
 
 }  // namespace
 
 bool WantsHandCursor(const wxWindow* child) {
-    if (const auto* label = wxDynamicCast(child, CThemedStatic)) return label->IsClickable();
-    if (wxDynamicCast(child, CThemedButton) || wxDynamicCast(child, wxButton))
+    if (const auto* label = dynamic_cast<const CThemedStatic*>(child)) return label->IsClickable();
+    if (dynamic_cast<const CThemedButton*>(child) || dynamic_cast<const wxButton*>(child))
         return child->HasFlag(wxBU_LEFT);
     return false;
 }

@@ -15,7 +15,7 @@
 
 #include "engine/engine_command.h"
 #include "engine/session_file.h"
-#include "engine_process.h"
+#include "support/engine_process.h"
 #include "log_folder_fixture.h"
 #include "program_side.h"
 #include "replay_sources.h"

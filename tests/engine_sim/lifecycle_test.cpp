@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_process.h"
+#include "support/engine_process.h"
 #include "platform/kernel_objects.h"
 #include "support/test_env.h"
 

@@ -3,7 +3,7 @@
 // order 40, 5, 7 (5 and 7 start together); 8 has no request head.
 #include <string>
 
-#include "engine_process.h"
+#include "support/engine_process.h"
 
 inline void WriteLogFolderFixture(const std::string& root) {
     const std::string morning = root + "/5-3-2024/11 AM/1/";

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/session_file.h"
-#include "engine_process.h"
+#include "support/engine_process.h"
 #include "log_folder_fixture.h"
 #include "replay_sources.h"
 #include "support/test_env.h"

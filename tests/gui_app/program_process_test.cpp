@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/kernel_objects.h"
 #include "platform/profile.h"
 #include "support/engine_host.h"
+#include "support/engine_process.h"
 #include "support/kernel_test_helpers.h"
 #include "support/test_env.h"
 
@@ -129,6 +131,47 @@ TEST_F(ProgramProcess, ACopyKilledOutrightIsCountedAsACrashByTheNextStart) {
     next.Signal(SIGINT);
     EXPECT_EQ(next.Wait(), 0) << next.Errors();
     EXPECT_EQ(StoredInt("TmCleanExit"), 1);
+}
+
+// The codes of the engine commands the stand-in logged, in order.
+std::vector<int> LoggedCommands(const EngineProcess& engine) {
+    std::vector<int> codes;
+    for (const std::string& line : engine.Lines("command ")) codes.push_back(std::stoi(line.substr(8)));
+    return codes;
+}
+
+TEST_F(ProgramProcess, WithTheStandInItAttachesAndLeavesNothingBehindWhenItEnds) {
+    EngineProcess engine(env_, {"--rate", "100"});
+    ASSERT_TRUE(engine.WaitReady()) << engine.Stderr();
+    ProgramRun run(env_.Path("program"));
+    ASSERT_TRUE(IsUp(run)) << run.Errors();
+    ASSERT_TRUE(engine.WaitForLine("program attached"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return LoggedCommands(engine).size() >= 3; }));
+    EXPECT_EQ(LoggedCommands(engine), (std::vector<int>{9, 11, 2}));
+
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Errors();
+    ASSERT_TRUE(engine.WaitForLine("program left"));
+    EXPECT_EQ(LoggedCommands(engine), (std::vector<int>{9, 11, 2, 10}));
+    // The program's own object is gone; the engine's stay until it ends.
+    for (const std::string& name : NamespaceObjects(env_.Namespace()))
+        EXPECT_EQ(name.find("VelmoraSingleInstance"), std::string::npos) << name;
+    engine.Signal(SIGTERM);
+    EXPECT_EQ(engine.Wait(), 0);
+    EXPECT_TRUE(NamespaceObjects(env_.Namespace()).empty());
+}
+
+TEST_F(ProgramProcess, AUiLockHeldElsewhereEndsItAfterTheDriverBoxAndTheEngineHearsItClose) {
+    EngineProcess engine(env_, {"--rate", "20"});
+    ASSERT_TRUE(engine.WaitReady()) << engine.Stderr();
+    auto holder = velmora::platform::NamedMutex::Open("Global\\VelmoraUiStarted");
+    ASSERT_TRUE(holder && holder->Take(0));
+    ProgramRun run(env_.Path("program"));
+    EXPECT_NE(run.Wait(), 0);
+    EXPECT_NE(run.Errors().find("box error: The network driver failed to start."), std::string::npos)
+        << run.Errors();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !LoggedCommands(engine).empty(); }));
+    EXPECT_EQ(LoggedCommands(engine), std::vector<int>{10});
 }
 
 }  // namespace

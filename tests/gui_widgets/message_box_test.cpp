@@ -34,7 +34,7 @@ public:
 
     static CMessageBoxDlg* FindModalBox() {
         for (wxWindow* w : wxTopLevelWindows) {
-            auto* box = wxDynamicCast(w, CMessageBoxDlg);
+            auto* box = dynamic_cast<CMessageBoxDlg*>(w);
             if (box && box->IsModal()) return box;
         }
         return nullptr;
@@ -105,10 +105,10 @@ TEST_F(MessageBoxTest, EachKindShowsItsIcon) {
     for (const auto& c : cases) {
         CMessageBoxDlg box("text", false, c.kind, frame_);
         EXPECT_EQ(box.GetIconArtId(), c.art) << c.kind;
-        auto* icon = wxDynamicCast(box.FindWindow(CMessageBoxDlg::kIconId), wxStaticBitmap);
+        auto* icon = dynamic_cast<wxStaticBitmap*>(box.FindWindow(CMessageBoxDlg::kIconId));
         ASSERT_NE(icon, nullptr);
         EXPECT_TRUE(icon->GetBitmap().IsOk()) << c.kind;
-        auto* text = wxDynamicCast(box.FindWindow(CMessageBoxDlg::kTextId), wxStaticText);
+        auto* text = dynamic_cast<wxStaticText*>(box.FindWindow(CMessageBoxDlg::kTextId));
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->GetLabel(), "text");
     }

@@ -93,6 +93,12 @@ TEST(SingleInstanceLock, SecondCopyFailsAndACrashedCopyLeavesNoStaleLock) {
     std::optional<SingleInstanceLock> lock = SingleInstanceLock::Acquire("Local\\VelmoraSingleInstance");
     ASSERT_TRUE(lock);
     EXPECT_FALSE(SingleInstanceLock::Acquire("Local\\VelmoraSingleInstance")) << "held within this process too";
+    // A copy that ends leaves no object behind; the next copy makes a new one.
+    const std::string path = "/dev/shm" + KernelObjectName("Local\\VelmoraSingleInstance");
     lock.reset();
-    EXPECT_TRUE(SingleInstanceLock::Acquire("Local\\VelmoraSingleInstance"));
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+    lock = SingleInstanceLock::Acquire("Local\\VelmoraSingleInstance");
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(access(path.c_str(), F_OK), 0);
+    EXPECT_FALSE(SingleInstanceLock::Acquire("Local\\VelmoraSingleInstance"));
 }

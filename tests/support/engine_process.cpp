@@ -1,4 +1,4 @@
-#include "engine_process.h"
+#include "support/engine_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -19,20 +19,22 @@ EngineProcess::EngineProcess(const testsupport::TestEnvironment& env, const std:
     const std::string binary = VELMORA_BINARY_DIR "/velmora-engine";
     std::vector<std::string> argv{binary};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
+    // Everything the child needs is made before fork: a threaded process may
+    // not allocate in the child.
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         const int out = open(stdoutPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
-        std::vector<char*> args;
-        for (std::string& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
         // Signals the test process blocks would stay blocked in the child.
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        execv(binary.c_str(), args.data());
+        execv(args[0], args.data());
         _exit(127);
     }
 }

@@ -1,0 +1,90 @@
+// The docking layout of the real main window: saved when it closes and
+// arranged again by the next window.
+#include <gtest/gtest.h>
+
+#include "engine/ipc_client.h"
+#include "platform/profile.h"
+#include "shell/core/docking_panes.h"
+#include "shell/core/theme.h"
+#include "shell/main_frame.h"
+#include "shell/tab_group_layer.h"
+#include "support/engine_host.h"
+#include "support/gui/gui_test.h"
+#include "support/test_env.h"
+
+using velmora::platform::Profile;
+
+namespace {
+
+using P = PaneId;
+
+class SavedLayoutTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(engine_.CreateAll());
+        ASSERT_TRUE(profile_.Open(Profile::UserProfilePath()));
+    }
+    CMainFrame* Make() {
+        auto* frame = new CMainFrame(false, profile_, client_);
+        if (!frame->CreateMainWindow()) return nullptr;
+        frame->Show();
+        testsupport::PumpEventsUntil([frame] { return frame->IsShownOnScreen(); });
+        return frame;
+    }
+    static void Close(CMainFrame* frame) {
+        frame->Close(true);
+        testsupport::PumpEventsUntil([] { return wxTopLevelWindows.empty(); });
+    }
+    static bool Displayed(CMainFrame* frame, PaneId id) { return frame->DockLayer()->Holder(id)->IsShownOnScreen(); }
+
+    testsupport::TestEnvironment env_;
+    testsupport::TestEngine engine_;
+    IPCControllerClient client_;
+    Profile profile_;
+    ThemeCache themeCache_{profile_};
+};
+
+TEST_F(SavedLayoutTest, TheLayoutAtCloseComesBackWithTheNextWindow) {
+    CMainFrame* frame = Make();
+    ASSERT_NE(frame, nullptr);
+    // No saved layout: the views at the bottom and the left pane, nothing else.
+    for (PaneId id : kAllPaneIds)
+        EXPECT_EQ(Displayed(frame, id), id == P::RequestView || id == P::ResponseView || id == P::LeftActionPane)
+            << ToInt(id);
+
+    // The right preset, then changes of the user's own: a tab brought to the
+    // front, one pane auto-hidden, one closed.
+    frame->Panes()->ApplyLayoutPreset(1, false);
+    CTabGroupLayer& layer = *frame->DockLayer();
+    layer.BringToFront(P::Timeline);
+    layer.AutoHide(P::Summary);
+    layer.Close(P::Converter);
+    testsupport::PumpPendingEvents();
+    const DockLayout atClose = layer.CaptureLayout();
+    Close(frame);
+    EXPECT_FALSE(profile_.GetString("DockingPaneLayouts", "NormalLayout").empty());
+
+    frame = Make();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->DockLayer()->CaptureLayout().layer, atClose.layer);
+    EXPECT_TRUE(frame->DockLayer()->IsAutoHidden(P::Summary));
+    EXPECT_TRUE(frame->DockLayer()->IsClosed(P::Converter));
+    EXPECT_TRUE(Displayed(frame, P::Timeline));
+    EXPECT_FALSE(Displayed(frame, P::Structure)) << "behind the front tab";
+    EXPECT_FALSE(Displayed(frame, P::Summary));
+    EXPECT_EQ(frame->DockLayer()->AuiPaneOf(P::RequestView).dock_direction, wxAUI_DOCK_RIGHT);
+    Close(frame);
+}
+
+TEST_F(SavedLayoutTest, ADamagedSavedLayoutGivesTheBottomPreset) {
+    profile_.WriteString("DockingPaneLayouts", "NormalLayout", "{not a layout");
+    CMainFrame* frame = Make();
+    ASSERT_NE(frame, nullptr);
+    for (PaneId id : kAllPaneIds)
+        EXPECT_EQ(Displayed(frame, id), id == P::RequestView || id == P::ResponseView || id == P::LeftActionPane)
+            << ToInt(id);
+    EXPECT_EQ(frame->DockLayer()->AuiPaneOf(P::RequestView).dock_direction, wxAUI_DOCK_BOTTOM);
+    Close(frame);
+}
+
+}  // namespace
