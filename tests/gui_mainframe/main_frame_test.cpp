@@ -70,8 +70,12 @@ protected:
 TEST_F(MainFrameTest, CreationSendsTheStartCommandsSetsCaptureHidesTheStripAndArmsTheStartTimer) {
     for (bool firstRun : {true, false}) {
         SCOPED_TRACE(firstRun);
-        CMainFrame* frame = Make(firstRun);
-        ASSERT_NE(frame, nullptr);
+        // Created but not yet shown: no event, so no tick of the start timer, was handled.
+        auto* frame = new CMainFrame(firstRun, profile_, client_);
+        ASSERT_TRUE(frame->CreateMainWindow());
+        frame_ = frame;
+        EXPECT_EQ(frame->IsCaptureStopped(), firstRun);
+        EXPECT_EQ(frame->StartTimerFires(), 0);
         EXPECT_EQ(frame->GetTitle(), "Corvantis");
         // The lock was taken before the commands went out: another holder cannot take it now.
         auto other = velmora::platform::NamedMutex::Open(kUiAliveMutexName);
@@ -79,7 +83,6 @@ TEST_F(MainFrameTest, CreationSendsTheStartCommandsSetsCaptureHidesTheStripAndAr
         EXPECT_FALSE(other->Take(0));
         EXPECT_EQ(Commands(), (std::vector<int32_t>{kEngineCommandUiStarted, kEngineCommandUiReady,
                                                     kEngineCommandUserName}));
-        EXPECT_EQ(frame->IsCaptureStopped(), firstRun);
         EXPECT_FALSE(frame->IsTabStripVisible());
         EXPECT_EQ(frame->SessionTabs()->GetTabCtrlHeight(), 0);
         ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame->StartTimerFires() == 1; }));
