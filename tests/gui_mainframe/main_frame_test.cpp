@@ -15,6 +15,7 @@
 #include "shell/core/modal_seam.h"
 #include "shell/core/theme.h"
 #include "shell/vmsg.h"
+#include "frame_fixture.h"
 #include "support/engine_host.h"
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
@@ -35,18 +36,9 @@ protected:
     }
 
     // Makes and creates the frame; null when creation failed.
-    CMainFrame* Make(bool firstRun) {
-        auto* frame = new CMainFrame(firstRun, profile_, client_);
-        frame_ = frame->CreateMainWindow() ? frame : nullptr;
-        if (frame_ != nullptr) {
-            frame_->Show();
-            testsupport::PumpEventsUntil([this] { return frame_->IsShownOnScreen(); });
-        }
-        return frame_;
-    }
+    CMainFrame* Make(bool firstRun) { return frame_ = CreateShownFrame(firstRun, profile_, client_); }
     void Close() {
-        frame_->Close(true);
-        testsupport::PumpEventsUntil([] { return wxTopLevelWindows.empty(); });
+        CloseFrame(frame_);
         frame_ = nullptr;
     }
     // The codes of the engine commands written so far.
