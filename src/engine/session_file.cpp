@@ -5,12 +5,10 @@
 #include <functional>
 #include <string>
 
+#include "engine/session_stream_reader.h"
 #include "platform/folders.h"
-#include "platform/number_scan.h"
 
 namespace {
-
-constexpr int32_t kOldestSessionFileVersion = 1;
 
 // Receives the printed document piece by piece; false stops the printing.
 using PrintSink = std::function<bool(const char* data, size_t size)>;
@@ -73,9 +71,7 @@ bool ReadSessionDocument(std::vector<SessionItem*>& items, const tinyxml2::XMLDo
 
 bool IsSessionVersionSupported(const tinyxml2::XMLElement* root) {
     const char* text = root->Attribute("Version");
-    if (!text) return true;
-    const auto version = velmora::platform::ScanInt32(text);
-    return !version || (*version >= kOldestSessionFileVersion && *version <= kSessionFileVersion);
+    return IsSessionVersionTextSupported(text ? std::optional<std::string_view>(text) : std::nullopt);
 }
 
 bool SaveSessionFile(const std::vector<SessionItem*>& items, const std::string& path, std::string* error) {
@@ -128,6 +124,8 @@ std::string SaveSessionString(const std::vector<SessionItem*>& items) {
 bool LoadSessionFile(std::vector<SessionItem*>& items, const std::string& path) {
     try {
         ClearSessionItems(items);
+        const StreamedLoad streamed = StreamSessionFile(items, path);
+        if (streamed != StreamedLoad::NotHandled) return streamed == StreamedLoad::Loaded;
         tinyxml2::XMLDocument document(/*processEntities=*/true, tinyxml2::PRESERVE_WHITESPACE);
         const tinyxml2::XMLError loaded = document.LoadFile(path.c_str());
         return ReadSessionDocument(items, document, loaded, /*shortForm=*/false);
@@ -140,6 +138,8 @@ bool LoadSessionFile(std::vector<SessionItem*>& items, const std::string& path) 
 bool LoadSessionString(std::vector<SessionItem*>& items, std::string_view text) {
     try {
         ClearSessionItems(items);
+        const StreamedLoad streamed = StreamSessionText(items, text, /*shortForm=*/true);
+        if (streamed != StreamedLoad::NotHandled) return streamed == StreamedLoad::Loaded;
         tinyxml2::XMLDocument document(/*processEntities=*/true, tinyxml2::PRESERVE_WHITESPACE);
         const tinyxml2::XMLError parsed = document.Parse(text.data(), text.size());
         return ReadSessionDocument(items, document, parsed, /*shortForm=*/true);

@@ -55,6 +55,26 @@ size_t FindCDataSpecialByte(const char* text, size_t from, size_t size) {
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
+// ReplaceAll for a replacement no longer than what it replaces, done in place
+// over `size` bytes at `data`, left to right; returns the new size.
+size_t ReplaceShrinking(char* data, size_t size, std::string_view from, std::string_view to) {
+    const std::string_view text(data, size);
+    size_t at = text.find(from);
+    if (from.empty() || at == std::string_view::npos) return size;
+    size_t write = at;
+    size_t read = at;
+    while (at != std::string_view::npos) {
+        if (read != write) std::memmove(data + write, data + read, at - read);
+        write += at - read;
+        std::memcpy(data + write, to.data(), to.size());
+        write += to.size();
+        read = at + from.size();
+        at = text.find(from, read);
+    }
+    std::memmove(data + write, data + read, size - read);
+    return write + size - read;
+}
+
 }  // namespace
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
@@ -62,19 +82,7 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     size_t at = text.find(from);
     if (at == std::string::npos) return;
     if (to.size() <= from.size()) {
-        // Shrinks or keeps the length: done in place, left to right.
-        size_t write = at;
-        size_t read = at;
-        while (at != std::string::npos) {
-            if (read != write) std::memmove(text.data() + write, text.data() + read, at - read);
-            write += at - read;
-            std::memcpy(text.data() + write, to.data(), to.size());
-            write += to.size();
-            read = at + from.size();
-            at = text.find(from, read);
-        }
-        std::memmove(text.data() + write, text.data() + read, text.size() - read);
-        text.resize(write + text.size() - read);
+        text.resize(ReplaceShrinking(text.data(), text.size(), from, to));
         return;
     }
     std::string out;
@@ -110,8 +118,10 @@ void SetEscapedAttribute(tinyxml2::XMLElement* element, const char* name, std::s
 std::string GetEscapedAttribute(const tinyxml2::XMLElement* element, const char* name,
                                 std::string_view defaultValue) {
     const char* raw = element->Attribute(name);
-    if (raw == nullptr) return std::string(defaultValue);
-    const std::string_view text(raw);
+    return raw == nullptr ? std::string(defaultValue) : UnescapeAttributeText(raw);
+}
+
+std::string UnescapeAttributeText(std::string_view text) {
     if (!Contains(text, '%')) return std::string(text);
     std::string decoded;
     decoded.reserve(text.size());
@@ -196,10 +206,15 @@ void EscapeCDataText(std::string& text) {
 
 void UnescapeCDataText(std::string& text) {
     // Every escape form begins with a backslash.
-    size_t read = text.find('\\');
-    if (read == std::string::npos) return;
-    char* data = text.data();
-    const size_t size = text.size();
+    if (text.find('\\') == std::string::npos) return;
+    text.resize(UnescapeCDataText(text.data(), text.size()));
+}
+
+size_t UnescapeCDataText(char* data, size_t size) {
+    // Every escape form begins with a backslash.
+    const void* first = std::memchr(data, '\\', size);
+    if (first == nullptr) return size;
+    size_t read = static_cast<size_t>(static_cast<const char*>(first) - data);
     size_t write = read;
     while (read < size) {
         if (data[read] == '\\' && read + 1 < size && (data[read + 1] == 'r' || data[read + 1] == '\\')) {
@@ -214,9 +229,8 @@ void UnescapeCDataText(std::string& text) {
         write += end - read;
         read = end;
     }
-    text.resize(write);
-    ReplaceAll(text, kCDataOpenEscaped, kCDataOpen);
-    ReplaceAll(text, kBracketsEscaped, kBrackets);
+    write = ReplaceShrinking(data, write, kCDataOpenEscaped, kCDataOpen);
+    return ReplaceShrinking(data, write, kBracketsEscaped, kBrackets);
 }
 
 bool SurvivesCDataEscaping(std::string_view text) {
