@@ -29,6 +29,8 @@ PrintResult PrintSessionDocument(const std::vector<SessionItem*>& items, bool sh
         printer.ClearBuffer(/*resetToFirstElement=*/false);
         return written;
     };
+    // Records are handed over in batches of about this size: fewer, larger writes.
+    constexpr int kHandOverBytes = 1 << 20;
 
     printer.OpenElement(kSessionRootElement);
     printer.PushAttribute("Version", kSessionFileVersion);
@@ -42,7 +44,7 @@ PrintResult PrintSessionDocument(const std::vector<SessionItem*>& items, bool sh
             return PrintResult::ItemFailed;
         }
         element->Accept(&printer);
-        if (!handOver()) return PrintResult::SinkFailed;
+        if (printer.CStrSize() >= kHandOverBytes && !handOver()) return PrintResult::SinkFailed;
     }
     printer.CloseElement();
     return handOver() ? PrintResult::Done : PrintResult::SinkFailed;

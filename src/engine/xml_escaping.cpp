@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -30,28 +31,14 @@ int HexValue(char c) {
     return -1;
 }
 
-// The bytes that EscapeCDataText may change or that begin a sequence it changes.
-bool IsCDataSpecialByte(char c) { return c == ']' || c == '<' || c == '\\' || c == '\r'; }
-
-// Non-zero when one of the eight bytes of `word` equals `byte`.
-constexpr uint64_t HasByte(uint64_t word, uint8_t byte) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    const uint64_t x = word ^ (kOnes * byte);
-    return (x - kOnes) & ~x & (kOnes << 7);
+// The bytes that EscapeCDataText may change or that begin a sequence it
+// changes.
+constexpr std::array<bool, 256> MakeCDataSpecialTable() {
+    std::array<bool, 256> table{};
+    for (const char c : {']', '<', '\\', '\r'}) table[static_cast<unsigned char>(c)] = true;
+    return table;
 }
-
-// The index of the first special byte at or after `from`, or `size`. Bodies
-// are mostly plain text, so eight bytes are tested at a time.
-size_t FindCDataSpecialByte(const char* text, size_t from, size_t size) {
-    size_t i = from;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text + i, sizeof word);
-        if (HasByte(word, ']') | HasByte(word, '<') | HasByte(word, '\\') | HasByte(word, '\r')) break;
-    }
-    while (i < size && !IsCDataSpecialByte(text[i])) ++i;
-    return i;
-}
+constexpr std::array<bool, 256> kCDataSpecial = MakeCDataSpecialTable();
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
@@ -73,6 +60,36 @@ size_t ReplaceShrinking(char* data, size_t size, std::string_view from, std::str
     }
     std::memmove(data + write, data + read, size - read);
     return write + size - read;
+}
+
+
+// Steps 2 and 3 of UnescapeCDataText in one pass: "\<\!\[\CDATA" becomes
+// "<![CDATA" and "\]\]" becomes "]]", left to right. The same as the two
+// replacements in turn: the forms never overlap, and neither replacement
+// holds a byte of the other form, so neither can make or break the other.
+size_t UnescapeCDataForms(char* data, size_t size) {
+    size_t read = 0;
+    size_t write = 0;
+    for (;;) {
+        const void* found = std::memchr(data + read, '\\', size - read);
+        const size_t at = found ? static_cast<size_t>(static_cast<const char*>(found) - data) : size;
+        if (write != read) std::memmove(data + write, data + read, at - read);
+        write += at - read;
+        if (at == size) return write;
+        const std::string_view rest(data + at, size - at);
+        std::string_view replacement = "\\";
+        size_t taken = 1;
+        if (rest.substr(0, kCDataOpenEscaped.size()) == kCDataOpenEscaped) {
+            replacement = kCDataOpen;
+            taken = kCDataOpenEscaped.size();
+        } else if (rest.substr(0, kBracketsEscaped.size()) == kBracketsEscaped) {
+            replacement = kBrackets;
+            taken = kBracketsEscaped.size();
+        }
+        std::memcpy(data + write, replacement.data(), replacement.size());
+        write += replacement.size();
+        read = at + taken;
+    }
 }
 
 }  // namespace
@@ -146,28 +163,24 @@ void AppendEscapedCDataText(std::string_view text, std::string& out) {
     // backslashes they insert are doubled like every other one.
     static constexpr std::string_view kCDataOpenOut = "\\\\<\\\\!\\\\[\\\\CDATA";
     static constexpr std::string_view kPairOut = "\\\\]\\\\]";
-    const char* src = text.data();
+    // No byte grows into more than three: "]]" becomes six bytes.
+    const size_t start = out.size();
+    out.resize(start + text.size() * 3);
+    const auto* src = reinterpret_cast<const unsigned char*>(text.data());
     const size_t size = text.size();
-    // Most texts grow little; the room doubles when they grow more.
-    size_t write = out.size();
-    out.resize(write + size + size / 8 + 16);
-    auto room = [&](size_t bytes) -> char* {
-        if (write + bytes > out.size()) out.resize(std::max(out.size() * 2, write + bytes));
-        return out.data() + write;
-    };
-    auto put = [&](const char* bytes, size_t count) {
-        std::memcpy(room(count), bytes, count);
-        write += count;
+    char* const first = out.data() + start;
+    char* dst = first;
+    auto put = [&](std::string_view bytes) {
+        std::memcpy(dst, bytes.data(), bytes.size());
+        dst += bytes.size();
     };
     size_t i = 0;
     while (i < size) {
-        // Copy up to the next byte that the escaping looks at.
-        const size_t plain = FindCDataSpecialByte(src, i, size);
-        put(src + i, plain - i);
-        i = plain;
+        // Bodies are mostly plain bytes: copy them one by one without a call.
+        while (i < size && !kCDataSpecial[src[i]]) *dst++ = static_cast<char>(src[i++]);
         if (i == size) break;
 
-        const char c = src[i];
+        const char c = static_cast<char>(src[i]);
         if (c == ']') {
             size_t end = i;
             while (end < size && src[end] == ']') ++end;
@@ -178,23 +191,26 @@ void AppendEscapedCDataText(std::string_view text, std::string& out) {
             const size_t pairs = run / 2;
             const bool loneBeforeLastPair = run >= 3 && run % 2 == 1 && end < size && src[end] == '>';
             for (size_t pair = 0; pair < pairs; ++pair) {
-                if (loneBeforeLastPair && pair + 1 == pairs) put("]", 1);
-                put(kPairOut.data(), kPairOut.size());
+                if (loneBeforeLastPair && pair + 1 == pairs) *dst++ = ']';
+                put(kPairOut);
             }
-            if (run % 2 == 1 && !loneBeforeLastPair) put("]", 1);
+            if (run % 2 == 1 && !loneBeforeLastPair) *dst++ = ']';
             i = end;
-        } else if (c == '<' && text.substr(i, kCDataOpen.size()) == kCDataOpen) {
-            put(kCDataOpenOut.data(), kCDataOpenOut.size());
-            i += kCDataOpen.size();
         } else if (c == '<') {
-            put("<", 1);
-            ++i;
+            if (text.substr(i, kCDataOpen.size()) == kCDataOpen) {
+                put(kCDataOpenOut);
+                i += kCDataOpen.size();
+            } else {
+                *dst++ = '<';
+                ++i;
+            }
         } else {
-            put(c == '\\' ? "\\\\" : "\\r", 2);
+            *dst++ = '\\';
+            *dst++ = c == '\\' ? '\\' : 'r';
             ++i;
         }
     }
-    out.resize(write);
+    out.resize(start + static_cast<size_t>(dst - first));
 }
 
 void EscapeCDataText(std::string& text) {
@@ -217,20 +233,16 @@ size_t UnescapeCDataText(char* data, size_t size) {
     size_t read = static_cast<size_t>(static_cast<const char*>(first) - data);
     size_t write = read;
     while (read < size) {
-        if (data[read] == '\\' && read + 1 < size && (data[read + 1] == 'r' || data[read + 1] == '\\')) {
+        const char c = data[read];
+        if (c == '\\' && read + 1 < size && (data[read + 1] == 'r' || data[read + 1] == '\\')) {
             data[write++] = data[read + 1] == 'r' ? '\r' : '\\';
             read += 2;
-            continue;
+        } else {
+            data[write++] = c;
+            ++read;
         }
-        // Copy up to the next backslash after this byte.
-        const void* next = std::memchr(data + read + 1, '\\', size - read - 1);
-        const size_t end = next ? static_cast<size_t>(static_cast<const char*>(next) - data) : size;
-        std::memmove(data + write, data + read, end - read);
-        write += end - read;
-        read = end;
     }
-    write = ReplaceShrinking(data, write, kCDataOpenEscaped, kCDataOpen);
-    return ReplaceShrinking(data, write, kBracketsEscaped, kBrackets);
+    return UnescapeCDataForms(data, write);
 }
 
 bool SurvivesCDataEscaping(std::string_view text) {
