@@ -16,8 +16,9 @@ using PrintSink = std::function<bool(const char* data, size_t size)>;
 enum class PrintResult { Done, ItemFailed, SinkFailed };
 
 // Prints the session document of `items` record by record: each "Http"
-// element is built in a scratch document, printed, handed to the sink and
-// dropped, so the document never exists as a whole. The bytes equal those of
+// element is built in a scratch document, printed and dropped, and the
+// printed text goes to the sink in pieces of about 1 MiB, so the document
+// never exists as a whole. The bytes equal those of
 // the whole document printed in tinyxml2's indented form. `failedItem`
 // receives the index of a record that could not be written.
 PrintResult PrintSessionDocument(const std::vector<SessionItem*>& items, bool shortForm, const PrintSink& sink,

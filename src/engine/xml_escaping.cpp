@@ -247,9 +247,13 @@ size_t UnescapeCDataText(char* data, size_t size) {
 
 bool SurvivesCDataEscaping(std::string_view text) {
     if (Contains(text, '\0')) return false;
-    // Every other case begins with a backslash.
-    if (!Contains(text, '\\')) return true;
-    return text.find(kBracketsEscaped) == std::string_view::npos &&
-           text.find(kCDataOpenEscaped) == std::string_view::npos &&
-           text.find(kBackslashOddRunClosed) == std::string_view::npos;
+    // Every other case begins with a backslash: one look at each.
+    for (size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at + 1)) {
+        const std::string_view rest = text.substr(at);
+        if (rest.starts_with(kBracketsEscaped) || rest.starts_with(kCDataOpenEscaped) ||
+            rest.starts_with(kBackslashOddRunClosed)) {
+            return false;
+        }
+    }
+    return true;
 }
