@@ -97,8 +97,8 @@ bool ReadCDataElement(const XmlElementRef& parent, std::string_view name, std::s
     const XmlElementRef element = parent.FirstChildElement(name);
     const auto cdata = element ? element.FirstChildCData() : std::nullopt;
     if (!cdata) return false;
-    out.assign(*cdata);
-    UnescapeCDataText(out);
+    out.resize(cdata->size());
+    out.resize(UnescapeCDataText(*cdata, out.data()));
     return true;
 }
 
@@ -182,13 +182,11 @@ bool ReadContentElement(const XmlElementRef& parent, MessagePart& part) {
             bytes.Length = static_cast<uint32_t>(Base64DecodeTo(text, bytes.Data.get()));
             if (bytes.Length == 0) bytes.Reset();
         } else {
-            // Unescaped in the block's own copy: the text only shrinks.
-            if (cdata->size() > UINT32_MAX || !bytes.CopyFrom(cdata->data(), static_cast<uint32_t>(cdata->size()))) {
-                return false;
-            }
+            // Unescaped straight into the block's bytes: the text only shrinks.
+            if (cdata->size() > UINT32_MAX || !bytes.Allocate(static_cast<uint32_t>(cdata->size()))) return false;
             if (bytes.Length != 0) {
-                bytes.Length = static_cast<uint32_t>(
-                    UnescapeCDataText(reinterpret_cast<char*>(bytes.Data.get()), bytes.Length));
+                bytes.Length =
+                    static_cast<uint32_t>(UnescapeCDataText(*cdata, reinterpret_cast<char*>(bytes.Data.get())));
             }
         }
         const int index =

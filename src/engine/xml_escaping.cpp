@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -39,6 +40,15 @@ constexpr std::array<bool, 256> MakeCDataSpecialTable() {
     return table;
 }
 constexpr std::array<bool, 256> kCDataSpecial = MakeCDataSpecialTable();
+
+// The byte repeated in all eight bytes of a word.
+constexpr uint64_t kEvery(char c) { return 0x0101010101010101ull * static_cast<unsigned char>(c); }
+
+// The high bit of each zero byte of `word`: exact for the lowest one (a
+// borrow may mark bytes above it as well).
+constexpr uint64_t ZeroBytes(uint64_t word) {
+    return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+}
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
@@ -223,26 +233,46 @@ void EscapeCDataText(std::string& text) {
 void UnescapeCDataText(std::string& text) {
     // Every escape form begins with a backslash.
     if (text.find('\\') == std::string::npos) return;
-    text.resize(UnescapeCDataText(text.data(), text.size()));
+    std::string out(text.size(), '\0');
+    out.resize(UnescapeCDataText(text, out.data()));
+    text = std::move(out);
 }
 
-size_t UnescapeCDataText(char* data, size_t size) {
-    // Every escape form begins with a backslash.
-    const void* first = std::memchr(data, '\\', size);
-    if (first == nullptr) return size;
-    size_t read = static_cast<size_t>(static_cast<const char*>(first) - data);
-    size_t write = read;
+size_t UnescapeCDataText(std::string_view text, char* out) {
+    const char* src = text.data();
+    const size_t size = text.size();
+    size_t read = 0;
+    size_t write = 0;
     while (read < size) {
-        const char c = data[read];
-        if (c == '\\' && read + 1 < size && (data[read + 1] == 'r' || data[read + 1] == '\\')) {
-            data[write++] = data[read + 1] == 'r' ? '\r' : '\\';
+        if (read + 8 <= size) {
+            // Plain bytes eight at a time: the word is stored whole, and the
+            // output moves on only up to its first backslash.
+            uint64_t word;
+            std::memcpy(&word, src + read, sizeof word);
+            std::memcpy(out + write, &word, sizeof word);
+            const uint64_t backslashes = ZeroBytes(word ^ kEvery('\\'));
+            if (backslashes == 0) {
+                read += 8;
+                write += 8;
+                continue;
+            }
+            const size_t plain = static_cast<size_t>(std::countr_zero(backslashes)) / 8;
+            read += plain;
+            write += plain;
+        } else if (src[read] != '\\') {
+            out[write++] = src[read++];
+            continue;
+        }
+        // A backslash: "\r" and "\\" are one byte each, any other is kept.
+        if (read + 1 < size && (src[read + 1] == 'r' || src[read + 1] == '\\')) {
+            out[write++] = src[read + 1] == 'r' ? '\r' : '\\';
             read += 2;
         } else {
-            data[write++] = c;
+            out[write++] = '\\';
             ++read;
         }
     }
-    return UnescapeCDataForms(data, write);
+    return UnescapeCDataForms(out, write);
 }
 
 bool SurvivesCDataEscaping(std::string_view text) {

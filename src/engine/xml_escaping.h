@@ -46,9 +46,9 @@ void AppendEscapedCDataText(std::string_view text, std::string& out);
 // "\<\!\[\CDATA" becomes "<![CDATA" and "\]\]" becomes "]]".
 void UnescapeCDataText(std::string& text);
 
-// The same over `size` bytes at `data`, in place; returns the new size (the
-// text never grows).
-size_t UnescapeCDataText(char* data, size_t size);
+// The same from `text` into `out`, which must hold text.size() bytes (the
+// text never grows); returns the size of the result.
+size_t UnescapeCDataText(std::string_view text, char* out);
 
 // Whether a CDATA section carries `text` through EscapeCDataText and
 // UnescapeCDataText unchanged. It does not when the text holds a NUL byte
