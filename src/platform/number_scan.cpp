@@ -2,7 +2,6 @@
 
 #include <locale.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -35,13 +34,12 @@ auto ScanWith(const std::string& text, Convert convert, size_t* consumed = nullp
 std::optional<int64_t> ScanPlainDecimal(std::string_view text, size_t& consumed) {
     constexpr size_t kMostDigits = 18;
     const bool negative = !text.empty() && text[0] == '-';
-    size_t i = negative ? 1 : 0;
-    const size_t digitsEnd = std::min(text.size(), i + kMostDigits + 1);
+    auto isDigit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    const size_t first = negative ? 1 : 0;
+    size_t i = first;
     int64_t value = 0;
-    const size_t first = i;
-    for (; i < digitsEnd && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
-    const size_t digits = i - first;
-    if (digits == 0 || digits > kMostDigits) return std::nullopt;
+    for (; i - first < kMostDigits && isDigit(i); ++i) value = value * 10 + (text[i] - '0');
+    if (i == first || isDigit(i)) return std::nullopt;
     consumed = i;
     return negative ? -value : value;
 }
