@@ -52,7 +52,8 @@ void ContentBlock::FreePayload() {
 bool ContentBlock::IsTextPayload() const {
     if (!Payload) return true;
     const uint32_t tested = std::min(Length, kTextTestBytes);
-    return std::none_of(Payload.get(), Payload.get() + tested, IsControlByte);
+    // Through a lambda, so that the test is inlined rather than called per byte.
+    return std::none_of(Payload.get(), Payload.get() + tested, [](uint8_t b) { return IsControlByte(b); });
 }
 
 std::string ContentBlock::GetText() const {

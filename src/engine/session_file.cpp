@@ -5,12 +5,10 @@
 #include <functional>
 #include <string>
 
+#include "engine/session_stream_reader.h"
 #include "platform/folders.h"
-#include "platform/number_scan.h"
 
 namespace {
-
-constexpr int32_t kOldestSessionFileVersion = 1;
 
 // Receives the printed document piece by piece; false stops the printing.
 using PrintSink = std::function<bool(const char* data, size_t size)>;
@@ -18,8 +16,9 @@ using PrintSink = std::function<bool(const char* data, size_t size)>;
 enum class PrintResult { Done, ItemFailed, SinkFailed };
 
 // Prints the session document of `items` record by record: each "Http"
-// element is built in a scratch document, printed, handed to the sink and
-// dropped, so the document never exists as a whole. The bytes equal those of
+// element is built in a scratch document, printed and dropped, and the
+// printed text goes to the sink in pieces of about 1 MiB, so the document
+// never exists as a whole. The bytes equal those of
 // the whole document printed in tinyxml2's indented form. `failedItem`
 // receives the index of a record that could not be written.
 PrintResult PrintSessionDocument(const std::vector<SessionItem*>& items, bool shortForm, const PrintSink& sink,
@@ -31,6 +30,8 @@ PrintResult PrintSessionDocument(const std::vector<SessionItem*>& items, bool sh
         printer.ClearBuffer(/*resetToFirstElement=*/false);
         return written;
     };
+    // Records are handed over in batches of about this size: fewer, larger writes.
+    constexpr int kHandOverBytes = 1 << 20;
 
     printer.OpenElement(kSessionRootElement);
     printer.PushAttribute("Version", kSessionFileVersion);
@@ -44,7 +45,7 @@ PrintResult PrintSessionDocument(const std::vector<SessionItem*>& items, bool sh
             return PrintResult::ItemFailed;
         }
         element->Accept(&printer);
-        if (!handOver()) return PrintResult::SinkFailed;
+        if (printer.CStrSize() >= kHandOverBytes && !handOver()) return PrintResult::SinkFailed;
     }
     printer.CloseElement();
     return handOver() ? PrintResult::Done : PrintResult::SinkFailed;
@@ -73,9 +74,7 @@ bool ReadSessionDocument(std::vector<SessionItem*>& items, const tinyxml2::XMLDo
 
 bool IsSessionVersionSupported(const tinyxml2::XMLElement* root) {
     const char* text = root->Attribute("Version");
-    if (!text) return true;
-    const auto version = velmora::platform::ScanInt32(text);
-    return !version || (*version >= kOldestSessionFileVersion && *version <= kSessionFileVersion);
+    return IsSessionVersionTextSupported(text ? std::optional<std::string_view>(text) : std::nullopt);
 }
 
 bool SaveSessionFile(const std::vector<SessionItem*>& items, const std::string& path, std::string* error) {
@@ -128,6 +127,8 @@ std::string SaveSessionString(const std::vector<SessionItem*>& items) {
 bool LoadSessionFile(std::vector<SessionItem*>& items, const std::string& path) {
     try {
         ClearSessionItems(items);
+        const StreamedLoad streamed = StreamSessionFile(items, path);
+        if (streamed != StreamedLoad::NotHandled) return streamed == StreamedLoad::Loaded;
         tinyxml2::XMLDocument document(/*processEntities=*/true, tinyxml2::PRESERVE_WHITESPACE);
         const tinyxml2::XMLError loaded = document.LoadFile(path.c_str());
         return ReadSessionDocument(items, document, loaded, /*shortForm=*/false);
@@ -140,6 +141,8 @@ bool LoadSessionFile(std::vector<SessionItem*>& items, const std::string& path) 
 bool LoadSessionString(std::vector<SessionItem*>& items, std::string_view text) {
     try {
         ClearSessionItems(items);
+        const StreamedLoad streamed = StreamSessionText(items, text, /*shortForm=*/true);
+        if (streamed != StreamedLoad::NotHandled) return streamed == StreamedLoad::Loaded;
         tinyxml2::XMLDocument document(/*processEntities=*/true, tinyxml2::PRESERVE_WHITESPACE);
         const tinyxml2::XMLError parsed = document.Parse(text.data(), text.size());
         return ReadSessionDocument(items, document, parsed, /*shortForm=*/true);

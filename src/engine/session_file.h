@@ -6,7 +6,9 @@
 // used as text for log sharing, leaves them out.
 //
 // Printed in tinyxml2's indented form without an XML declaration or byte-order
-// signature; parsed with entity processing on and white space preserved.
+// signature; read as tinyxml2 parses it with entity processing on and white
+// space preserved (the plain printed form record by record by a quicker
+// reader, engine/session_stream_reader.h).
 // Nothing throws out of these functions: running out of memory ends as false.
 // UI thread only.
 #include <cstdint>

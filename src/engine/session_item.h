@@ -15,6 +15,7 @@
 namespace tinyxml2 {
 class XMLElement;
 }
+class XmlElementRef;
 
 // A transaction's times in milliseconds on the engine's clock. Travels as one
 // 64-byte unit in every engine message header and is copied as a unit.
@@ -175,6 +176,8 @@ struct SessionItem {
     // or a block without a CDATA section) or memory runs out; the record is
     // then only partly filled.
     bool ReadXml(const tinyxml2::XMLElement* element, bool shortForm);
+    // The same from an element of an XmlElementTree (engine/xml_element_tree.h).
+    bool ReadXml(const XmlElementRef& element, bool shortForm);
 
 private:
     // Whether each gRPC list is in ascending Number. Appending, clearing or

@@ -7,11 +7,11 @@
 
 #include "engine/base64.h"
 #include "engine/session_item.h"
+#include "engine/xml_element_tree.h"
 #include "engine/xml_escaping.h"
 #include "platform/number_scan.h"
 
 using tinyxml2::XMLElement;
-using tinyxml2::XMLText;
 
 namespace {
 
@@ -27,31 +27,36 @@ void SetUInt(XMLElement* element, const char* name, uint32_t value) {
 }
 void SetInt64(XMLElement* element, const char* name, int64_t value) { element->SetAttribute(name, value); }
 
-int32_t ReadIntAttribute(const XMLElement* element, const char* name, int32_t defaultValue) {
-    const char* text = element->Attribute(name);
-    return text ? velmora::platform::ScanInt32(text).value_or(defaultValue) : defaultValue;
+int32_t ReadIntAttribute(const XmlElementRef& element, std::string_view name, int32_t defaultValue) {
+    const auto text = element.Attribute(name);
+    return text ? velmora::platform::ScanInt32(*text).value_or(defaultValue) : defaultValue;
 }
-uint32_t ReadUIntAttribute(const XMLElement* element, const char* name, uint32_t defaultValue) {
-    const char* text = element->Attribute(name);
-    return text ? velmora::platform::ScanUInt32(text).value_or(defaultValue) : defaultValue;
+uint32_t ReadUIntAttribute(const XmlElementRef& element, std::string_view name, uint32_t defaultValue) {
+    const auto text = element.Attribute(name);
+    return text ? velmora::platform::ScanUInt32(*text).value_or(defaultValue) : defaultValue;
 }
-int64_t ReadInt64Attribute(const XMLElement* element, const char* name, int64_t defaultValue) {
-    const char* text = element->Attribute(name);
-    return text ? velmora::platform::ScanInt64(text).value_or(defaultValue) : defaultValue;
+int64_t ReadInt64Attribute(const XmlElementRef& element, std::string_view name, int64_t defaultValue) {
+    const auto text = element.Attribute(name);
+    return text ? velmora::platform::ScanInt64(*text).value_or(defaultValue) : defaultValue;
 }
 // Unsigned fields that the file writes as "%d" come back through "%d" too,
 // so values above 2,147,483,647 survive the round trip as their wrapped form.
-uint32_t ReadSignedAsUnsigned(const XMLElement* element, const char* name) {
+uint32_t ReadSignedAsUnsigned(const XmlElementRef& element, std::string_view name) {
     return static_cast<uint32_t>(ReadIntAttribute(element, name, 0));
 }
 void SetUnsignedAsSigned(XMLElement* element, const char* name, uint32_t value) {
     SetInt(element, name, static_cast<int32_t>(value));
 }
-uint8_t ReadFlag(const XMLElement* element, const char* name) {
+uint8_t ReadFlag(const XmlElementRef& element, std::string_view name) {
     return ReadIntAttribute(element, name, 0) != 0 ? 1 : 0;
 }
 void SetEscapedIfNotEmpty(XMLElement* element, const char* name, const std::string& value) {
     if (!value.empty()) SetEscapedAttribute(element, name, value);
+}
+// A URL-escaped text attribute, decoded; empty when absent.
+std::string ReadEscapedAttribute(const XmlElementRef& element, std::string_view name) {
+    const auto text = element.Attribute(name);
+    return text ? UnescapeAttributeText(*text) : std::string();
 }
 
 // ---------------------------------------------------------------------------
@@ -77,17 +82,9 @@ void WriteHeaderElement(XMLElement* parent, const std::string& header, std::stri
     WriteCDataElement(parent, "Header", header, scratch);
 }
 
-// The CDATA section that is the element's first child, or null.
-const XMLText* FirstCData(const XMLElement* element) {
-    const tinyxml2::XMLNode* first = element->FirstChild();
-    const XMLText* text = first ? first->ToText() : nullptr;
-    return text && text->CData() ? text : nullptr;
-}
-
 // The unescaped text of a CDATA section. `scratch` holds it when unescaping
 // changes anything; otherwise the view points into the document.
-std::string_view CDataText(const XMLText* cdata, std::string& scratch) {
-    std::string_view text(cdata->Value());
+std::string_view CDataText(std::string_view text, std::string& scratch) {
     if (text.find('\\') == std::string_view::npos) return text;
     scratch.assign(text);
     UnescapeCDataText(scratch);
@@ -96,16 +93,16 @@ std::string_view CDataText(const XMLText* cdata, std::string& scratch) {
 
 // Reads the first child element `name` whose first child is a CDATA section;
 // false, leaving `out` as it was, when there is none of that form.
-bool ReadCDataElement(const XMLElement* parent, const char* name, std::string& out) {
-    const XMLElement* element = parent->FirstChildElement(name);
-    const XMLText* cdata = element ? FirstCData(element) : nullptr;
+bool ReadCDataElement(const XmlElementRef& parent, std::string_view name, std::string& out) {
+    const XmlElementRef element = parent.FirstChildElement(name);
+    const auto cdata = element ? element.FirstChildCData() : std::nullopt;
     if (!cdata) return false;
-    out = cdata->Value();
-    UnescapeCDataText(out);
+    out.resize(cdata->size());
+    out.resize(UnescapeCDataText(*cdata, out.data()));
     return true;
 }
 
-bool ReadHeaderElement(const XMLElement* parent, std::string& header) {
+bool ReadHeaderElement(const XmlElementRef& parent, std::string& header) {
     return ReadCDataElement(parent, "Header", header);
 }
 
@@ -152,40 +149,45 @@ bool WriteContentElement(XMLElement* parent, const MessagePart& part, std::strin
     return true;
 }
 
-bool ReadContentElement(const XMLElement* parent, MessagePart& part) {
+bool ReadContentElement(const XmlElementRef& parent, MessagePart& part) {
     part.ClearBlocks();
-    const XMLElement* content = parent->FirstChildElement("Content");
+    const XmlElementRef content = parent.FirstChildElement("Content");
     if (!content) return false;
     std::string scratch;
-    for (const XMLElement* element = content->FirstChildElement(); element;
-         element = element->NextSiblingElement()) {
-        const XMLText* cdata = FirstCData(element);
+    for (XmlElementRef element = content.FirstChildElement(); element; element = element.NextSiblingElement()) {
+        const auto cdata = element.FirstChildCData();
         if (!cdata) return false;
         const int32_t isText = ReadIntAttribute(element, "IsText", 0);
         const int32_t packetId = ReadIntAttribute(element, "PacketId", 0);
         const bool isWebSocket = ReadIntAttribute(element, "IsWebSocket", 0) != 0;
+        const int64_t timing = ReadInt64Attribute(element, "Timing", 0);
         const int32_t opCode = ReadIntAttribute(element, "OpCode", kBodyChunkOpCode);
         const uint8_t final = ReadFlag(element, "Final");
         const uint8_t compress = ReadFlag(element, "Compress");
         const uint8_t masked = ReadFlag(element, "Masked");
         const uint8_t payloadDecoded = ReadFlag(element, "PayloadDecoded");
-        const int64_t timing = ReadInt64Attribute(element, "Timing", 0);
 
         bool base64 = isText == 0;
-        const char* payloadBase64 = isWebSocket ? element->Attribute("PayloadBase64") : nullptr;
-        if (payloadBase64) {
-            if (const auto flag = velmora::platform::ScanInt32(payloadBase64)) base64 = *flag != 0;
+        if (isWebSocket) {
+            if (const auto payloadBase64 = element.Attribute("PayloadBase64")) {
+                if (const auto flag = velmora::platform::ScanInt32(*payloadBase64)) base64 = *flag != 0;
+            }
         }
 
-        const std::string_view text = CDataText(cdata, scratch);
         OwnedBytes bytes;
         if (base64) {
+            const std::string_view text = CDataText(*cdata, scratch);
             const size_t capacity = Base64DecodedMaxLength(text.size());
             if (capacity > UINT32_MAX || !bytes.Allocate(static_cast<uint32_t>(capacity))) return false;
             bytes.Length = static_cast<uint32_t>(Base64DecodeTo(text, bytes.Data.get()));
             if (bytes.Length == 0) bytes.Reset();
-        } else if (text.size() > UINT32_MAX || !bytes.CopyFrom(text.data(), static_cast<uint32_t>(text.size()))) {
-            return false;
+        } else {
+            // Unescaped straight into the block's bytes: the text only shrinks.
+            if (cdata->size() > UINT32_MAX || !bytes.Allocate(static_cast<uint32_t>(cdata->size()))) return false;
+            if (bytes.Length != 0) {
+                bytes.Length =
+                    static_cast<uint32_t>(UnescapeCDataText(*cdata, reinterpret_cast<char*>(bytes.Data.get())));
+            }
         }
         const int index =
             isWebSocket ? part.AppendWebSocketFrame(packetId, opCode, final, compress, masked, payloadDecoded,
@@ -216,19 +218,19 @@ bool WriteGrpcMessagesElement(XMLElement* parent, const std::vector<GrpcMessageR
     return true;
 }
 
-void ReadGrpcMessagesElement(const XMLElement* parent, std::vector<GrpcMessageRecord>& messages) {
+void ReadGrpcMessagesElement(const XmlElementRef& parent, std::vector<GrpcMessageRecord>& messages) {
     messages.clear();
-    const XMLElement* list = parent->FirstChildElement("GrpcMessages");
+    const XmlElementRef list = parent.FirstChildElement("GrpcMessages");
     if (!list) return;
-    for (const XMLElement* element = list->FirstChildElement("Message"); element;
-         element = element->NextSiblingElement("Message")) {
+    for (XmlElementRef element = list.FirstChildElement("Message"); element;
+         element = element.NextSiblingElement("Message")) {
         GrpcMessageRecord& message = messages.emplace_back();
         message.Direction = ReadSignedAsUnsigned(element, "Direction");
         message.Number = ReadSignedAsUnsigned(element, "Number");
         message.Size = ReadSignedAsUnsigned(element, "Size");
         message.Compressed = ReadSignedAsUnsigned(element, "Compressed");
         message.ParseSucceeded = ReadSignedAsUnsigned(element, "ParseSucceeded");
-        message.Encoding = GetEscapedAttribute(element, "Encoding");
+        message.Encoding = ReadEscapedAttribute(element, "Encoding");
         std::string payload;
         if (ReadCDataElement(element, "PayloadBase64", payload)) message.Payload = Base64Decode(payload);
     }
@@ -249,19 +251,19 @@ void WriteSseEventsElement(XMLElement* parent, const std::vector<SseEventRecord>
     }
 }
 
-void ReadSseEventsElement(const XMLElement* parent, std::vector<SseEventRecord>& events) {
+void ReadSseEventsElement(const XmlElementRef& parent, std::vector<SseEventRecord>& events) {
     std::vector<SseEventRecord> read;
-    if (const XMLElement* list = parent->FirstChildElement("SseEvents")) {
-        for (const XMLElement* element = list->FirstChildElement("Event"); element;
-             element = element->NextSiblingElement("Event")) {
+    if (const XmlElementRef list = parent.FirstChildElement("SseEvents")) {
+        for (XmlElementRef element = list.FirstChildElement("Event"); element;
+             element = element.NextSiblingElement("Event")) {
             SseEventRecord& event = read.emplace_back();
             event.Number = ReadIntAttribute(element, "Number", 0);
             event.StreamId = ReadUIntAttribute(element, "StreamId", 0);
             event.HasEventId = ReadIntAttribute(element, "HasEventId", 0);
             event.HasEventType = ReadIntAttribute(element, "HasEventType", 0);
             event.Timing = ReadInt64Attribute(element, "Timing", 0);
-            if (event.HasEventId != 0) event.EventId = GetEscapedAttribute(element, "EventId");
-            if (event.HasEventType != 0) event.EventType = GetEscapedAttribute(element, "EventType");
+            if (event.HasEventId != 0) event.EventId = ReadEscapedAttribute(element, "EventId");
+            if (event.HasEventType != 0) event.EventType = ReadEscapedAttribute(element, "EventType");
             ReadCDataElement(element, "Data", event.Data);
         }
     }
@@ -277,7 +279,7 @@ void WritePartSizes(XMLElement* element, const MessagePart& part) {
     SetUnsignedAsSigned(element, "WebSocketBytesOnWire", part.WebSocketBytesOnWire);
 }
 
-void ReadPartSizes(const XMLElement* element, MessagePart& part) {
+void ReadPartSizes(const XmlElementRef& element, MessagePart& part) {
     part.ContentSizeRaw = ReadSignedAsUnsigned(element, "ContentSizeRaw");
     part.ContentSizeUnzip = ReadSignedAsUnsigned(element, "ContentSizeUnzip");
     part.WebSocketBytesOnWire = ReadSignedAsUnsigned(element, "WebSocketBytesOnWire");
@@ -380,9 +382,19 @@ bool SessionItem::WriteXml(XMLElement* element, bool shortForm) const {
 
 bool SessionItem::ReadXml(const XMLElement* element, bool shortForm) {
     try {
-        const XMLElement* timings = element->FirstChildElement("Timings");
-        const XMLElement* request = element->FirstChildElement("Request");
-        const XMLElement* response = element->FirstChildElement("Response");
+        XmlElementTree tree;
+        tree.CopyFrom(*element);
+        return ReadXml(tree.Root(), shortForm);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool SessionItem::ReadXml(const XmlElementRef& element, bool shortForm) {
+    try {
+        const XmlElementRef timings = element.FirstChildElement("Timings");
+        const XmlElementRef request = element.FirstChildElement("Request");
+        const XmlElementRef response = element.FirstChildElement("Response");
         if (!timings || !request || !response) return false;
 
         Id = ReadUIntAttribute(element, "Id", 0);
@@ -393,10 +405,10 @@ bool SessionItem::ReadXml(const XMLElement* element, bool shortForm) {
         const int32_t version = ReadIntAttribute(element, "ProtocolVersion", kProtocolUnknown);
         ProtocolVersion = IsKnownProtocolVersion(version) ? version : kProtocolUnknown;
         ProcessId = ReadUIntAttribute(element, "ProcessId", 0);
-        User = GetEscapedAttribute(element, "User");
-        App = GetEscapedAttribute(element, "App");
-        Comment = GetEscapedAttribute(element, "Comment");
-        NegotiatedAlpn = GetEscapedAttribute(element, "NegotiatedAlpn");
+        User = ReadEscapedAttribute(element, "User");
+        App = ReadEscapedAttribute(element, "App");
+        Comment = ReadEscapedAttribute(element, "Comment");
+        NegotiatedAlpn = ReadEscapedAttribute(element, "NegotiatedAlpn");
         IsGrpc = ReadIntAttribute(element, "IsGrpc", 0);
         IsSse = ReadIntAttribute(element, "IsSse", 0);
         SseFinalResponseStateReceived = ReadIntAttribute(element, "SseFinalResponseStateReceived", 0);
@@ -405,16 +417,16 @@ bool SessionItem::ReadXml(const XMLElement* element, bool shortForm) {
         SseFirstEventNumber = ReadIntAttribute(element, "SseFirstEventNumber", 0);
         SseLastEventNumber = ReadIntAttribute(element, "SseLastEventNumber", 0);
         SseCapturedBytes = ReadInt64Attribute(element, "SseCapturedBytes", 0);
-        SseLastEventId = GetEscapedAttribute(element, "SseLastEventId");
+        SseLastEventId = ReadEscapedAttribute(element, "SseLastEventId");
         SseCompletionReason = ReadUIntAttribute(element, "SseCompletionReason", 0);
         SseIssueFlags = ReadUIntAttribute(element, "SseIssueFlags", 0);
         SseEndedCleanly = ReadIntAttribute(element, "SseEndedCleanly", 0);
-        SseWasTruncated = element->Attribute("SseIssueFlags") ? (DerivedSseTruncation() ? 1 : 0)
+        SseWasTruncated = element.Attribute("SseIssueFlags") ? (DerivedSseTruncation() ? 1 : 0)
                                                               : ReadIntAttribute(element, "SseWasTruncated", 0);
         Is64bit = ReadIntAttribute(element, "Is64bit", 0);
         IsClient = ReadIntAttribute(element, "IsClient", 1);
-        IpAddr = GetEscapedAttribute(element, "IpAddr");
-        Url = GetEscapedAttribute(element, "Url");
+        IpAddr = ReadEscapedAttribute(element, "IpAddr");
+        Url = ReadEscapedAttribute(element, "Url");
         IsError = ReadIntAttribute(element, "IsError", 0);
         IsModified = ReadIntAttribute(element, "IsModified", 0);
         IsWebsocket = ReadIntAttribute(element, "IsWebsocket", 0);
@@ -429,10 +441,10 @@ bool SessionItem::ReadXml(const XMLElement* element, bool shortForm) {
         Timings.recvEnd = ReadInt64Attribute(timings, "recvEnd", 0);
 
         ReadPartSizes(request, Request);
-        GrpcService = GetEscapedAttribute(request, "GrpcService");
-        GrpcMethod = GetEscapedAttribute(request, "GrpcMethod");
-        GrpcEncoding = GetEscapedAttribute(request, "GrpcEncoding");
-        GrpcAcceptEncoding = GetEscapedAttribute(request, "GrpcAcceptEncoding");
+        GrpcService = ReadEscapedAttribute(request, "GrpcService");
+        GrpcMethod = ReadEscapedAttribute(request, "GrpcMethod");
+        GrpcEncoding = ReadEscapedAttribute(request, "GrpcEncoding");
+        GrpcAcceptEncoding = ReadEscapedAttribute(request, "GrpcAcceptEncoding");
         RequestGrpcMessageCount = ReadIntAttribute(request, "GrpcMessageCount", 0);
         if (!ReadHeaderElement(request, Request.Header)) return false;
         RequestMetadataRaw.clear();
@@ -445,10 +457,10 @@ bool SessionItem::ReadXml(const XMLElement* element, bool shortForm) {
             if (!ReadContentElement(request, Request)) return false;
         }
 
-        StatusCode = GetEscapedAttribute(response, "StatusCode");
+        StatusCode = ReadEscapedAttribute(response, "StatusCode");
         ReadPartSizes(response, Response);
-        GrpcStatus = GetEscapedAttribute(response, "GrpcStatus");
-        GrpcMessage = GetEscapedAttribute(response, "GrpcMessage");
+        GrpcStatus = ReadEscapedAttribute(response, "GrpcStatus");
+        GrpcMessage = ReadEscapedAttribute(response, "GrpcMessage");
         ResponseGrpcMessageCount = ReadIntAttribute(response, "GrpcMessageCount", 0);
         if (!ReadHeaderElement(response, Response.Header)) return false;
         ResponseMetadataRaw.clear();

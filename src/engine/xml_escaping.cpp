@@ -3,6 +3,8 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -30,30 +32,75 @@ int HexValue(char c) {
     return -1;
 }
 
-// The bytes that EscapeCDataText may change or that begin a sequence it changes.
-bool IsCDataSpecialByte(char c) { return c == ']' || c == '<' || c == '\\' || c == '\r'; }
-
-// Non-zero when one of the eight bytes of `word` equals `byte`.
-constexpr uint64_t HasByte(uint64_t word, uint8_t byte) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    const uint64_t x = word ^ (kOnes * byte);
-    return (x - kOnes) & ~x & (kOnes << 7);
+// The bytes that EscapeCDataText may change or that begin a sequence it
+// changes.
+constexpr std::array<bool, 256> MakeCDataSpecialTable() {
+    std::array<bool, 256> table{};
+    for (const char c : {']', '<', '\\', '\r'}) table[static_cast<unsigned char>(c)] = true;
+    return table;
 }
+constexpr std::array<bool, 256> kCDataSpecial = MakeCDataSpecialTable();
 
-// The index of the first special byte at or after `from`, or `size`. Bodies
-// are mostly plain text, so eight bytes are tested at a time.
-size_t FindCDataSpecialByte(const char* text, size_t from, size_t size) {
-    size_t i = from;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text + i, sizeof word);
-        if (HasByte(word, ']') | HasByte(word, '<') | HasByte(word, '\\') | HasByte(word, '\r')) break;
-    }
-    while (i < size && !IsCDataSpecialByte(text[i])) ++i;
-    return i;
+// The byte repeated in all eight bytes of a word.
+constexpr uint64_t kEvery(char c) { return 0x0101010101010101ull * static_cast<unsigned char>(c); }
+
+// The high bit of each zero byte of `word`: exact for the lowest one (a
+// borrow may mark bytes above it as well).
+constexpr uint64_t ZeroBytes(uint64_t word) {
+    return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
 }
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
+
+// ReplaceAll for a replacement no longer than what it replaces, done in place
+// over `size` bytes at `data`, left to right; returns the new size.
+size_t ReplaceShrinking(char* data, size_t size, std::string_view from, std::string_view to) {
+    const std::string_view text(data, size);
+    size_t at = text.find(from);
+    if (from.empty() || at == std::string_view::npos) return size;
+    size_t write = at;
+    size_t read = at;
+    while (at != std::string_view::npos) {
+        if (read != write) std::memmove(data + write, data + read, at - read);
+        write += at - read;
+        std::memcpy(data + write, to.data(), to.size());
+        write += to.size();
+        read = at + from.size();
+        at = text.find(from, read);
+    }
+    std::memmove(data + write, data + read, size - read);
+    return write + size - read;
+}
+
+
+// Steps 2 and 3 of UnescapeCDataText in one pass: "\<\!\[\CDATA" becomes
+// "<![CDATA" and "\]\]" becomes "]]", left to right. The same as the two
+// replacements in turn: the forms never overlap, and neither replacement
+// holds a byte of the other form, so neither can make or break the other.
+size_t UnescapeCDataForms(char* data, size_t size) {
+    size_t read = 0;
+    size_t write = 0;
+    for (;;) {
+        const void* found = std::memchr(data + read, '\\', size - read);
+        const size_t at = found ? static_cast<size_t>(static_cast<const char*>(found) - data) : size;
+        if (write != read) std::memmove(data + write, data + read, at - read);
+        write += at - read;
+        if (at == size) return write;
+        const std::string_view rest(data + at, size - at);
+        std::string_view replacement = "\\";
+        size_t taken = 1;
+        if (rest.substr(0, kCDataOpenEscaped.size()) == kCDataOpenEscaped) {
+            replacement = kCDataOpen;
+            taken = kCDataOpenEscaped.size();
+        } else if (rest.substr(0, kBracketsEscaped.size()) == kBracketsEscaped) {
+            replacement = kBrackets;
+            taken = kBracketsEscaped.size();
+        }
+        std::memcpy(data + write, replacement.data(), replacement.size());
+        write += replacement.size();
+        read = at + taken;
+    }
+}
 
 }  // namespace
 
@@ -62,19 +109,7 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     size_t at = text.find(from);
     if (at == std::string::npos) return;
     if (to.size() <= from.size()) {
-        // Shrinks or keeps the length: done in place, left to right.
-        size_t write = at;
-        size_t read = at;
-        while (at != std::string::npos) {
-            if (read != write) std::memmove(text.data() + write, text.data() + read, at - read);
-            write += at - read;
-            std::memcpy(text.data() + write, to.data(), to.size());
-            write += to.size();
-            read = at + from.size();
-            at = text.find(from, read);
-        }
-        std::memmove(text.data() + write, text.data() + read, text.size() - read);
-        text.resize(write + text.size() - read);
+        text.resize(ReplaceShrinking(text.data(), text.size(), from, to));
         return;
     }
     std::string out;
@@ -110,8 +145,10 @@ void SetEscapedAttribute(tinyxml2::XMLElement* element, const char* name, std::s
 std::string GetEscapedAttribute(const tinyxml2::XMLElement* element, const char* name,
                                 std::string_view defaultValue) {
     const char* raw = element->Attribute(name);
-    if (raw == nullptr) return std::string(defaultValue);
-    const std::string_view text(raw);
+    return raw == nullptr ? std::string(defaultValue) : UnescapeAttributeText(raw);
+}
+
+std::string UnescapeAttributeText(std::string_view text) {
     if (!Contains(text, '%')) return std::string(text);
     std::string decoded;
     decoded.reserve(text.size());
@@ -136,28 +173,24 @@ void AppendEscapedCDataText(std::string_view text, std::string& out) {
     // backslashes they insert are doubled like every other one.
     static constexpr std::string_view kCDataOpenOut = "\\\\<\\\\!\\\\[\\\\CDATA";
     static constexpr std::string_view kPairOut = "\\\\]\\\\]";
-    const char* src = text.data();
+    // No byte grows into more than three: "]]" becomes six bytes.
+    const size_t start = out.size();
+    out.resize(start + text.size() * 3);
+    const auto* src = reinterpret_cast<const unsigned char*>(text.data());
     const size_t size = text.size();
-    // Most texts grow little; the room doubles when they grow more.
-    size_t write = out.size();
-    out.resize(write + size + size / 8 + 16);
-    auto room = [&](size_t bytes) -> char* {
-        if (write + bytes > out.size()) out.resize(std::max(out.size() * 2, write + bytes));
-        return out.data() + write;
-    };
-    auto put = [&](const char* bytes, size_t count) {
-        std::memcpy(room(count), bytes, count);
-        write += count;
+    char* const first = out.data() + start;
+    char* dst = first;
+    auto put = [&](std::string_view bytes) {
+        std::memcpy(dst, bytes.data(), bytes.size());
+        dst += bytes.size();
     };
     size_t i = 0;
     while (i < size) {
-        // Copy up to the next byte that the escaping looks at.
-        const size_t plain = FindCDataSpecialByte(src, i, size);
-        put(src + i, plain - i);
-        i = plain;
+        // Bodies are mostly plain bytes: copy them one by one without a call.
+        while (i < size && !kCDataSpecial[src[i]]) *dst++ = static_cast<char>(src[i++]);
         if (i == size) break;
 
-        const char c = src[i];
+        const char c = static_cast<char>(src[i]);
         if (c == ']') {
             size_t end = i;
             while (end < size && src[end] == ']') ++end;
@@ -168,23 +201,26 @@ void AppendEscapedCDataText(std::string_view text, std::string& out) {
             const size_t pairs = run / 2;
             const bool loneBeforeLastPair = run >= 3 && run % 2 == 1 && end < size && src[end] == '>';
             for (size_t pair = 0; pair < pairs; ++pair) {
-                if (loneBeforeLastPair && pair + 1 == pairs) put("]", 1);
-                put(kPairOut.data(), kPairOut.size());
+                if (loneBeforeLastPair && pair + 1 == pairs) *dst++ = ']';
+                put(kPairOut);
             }
-            if (run % 2 == 1 && !loneBeforeLastPair) put("]", 1);
+            if (run % 2 == 1 && !loneBeforeLastPair) *dst++ = ']';
             i = end;
-        } else if (c == '<' && text.substr(i, kCDataOpen.size()) == kCDataOpen) {
-            put(kCDataOpenOut.data(), kCDataOpenOut.size());
-            i += kCDataOpen.size();
         } else if (c == '<') {
-            put("<", 1);
-            ++i;
+            if (text.substr(i, kCDataOpen.size()) == kCDataOpen) {
+                put(kCDataOpenOut);
+                i += kCDataOpen.size();
+            } else {
+                *dst++ = '<';
+                ++i;
+            }
         } else {
-            put(c == '\\' ? "\\\\" : "\\r", 2);
+            *dst++ = '\\';
+            *dst++ = c == '\\' ? '\\' : 'r';
             ++i;
         }
     }
-    out.resize(write);
+    out.resize(start + static_cast<size_t>(dst - first));
 }
 
 void EscapeCDataText(std::string& text) {
@@ -196,34 +232,58 @@ void EscapeCDataText(std::string& text) {
 
 void UnescapeCDataText(std::string& text) {
     // Every escape form begins with a backslash.
-    size_t read = text.find('\\');
-    if (read == std::string::npos) return;
-    char* data = text.data();
+    if (text.find('\\') == std::string::npos) return;
+    std::string out(text.size(), '\0');
+    out.resize(UnescapeCDataText(text, out.data()));
+    text = std::move(out);
+}
+
+size_t UnescapeCDataText(std::string_view text, char* out) {
+    const char* src = text.data();
     const size_t size = text.size();
-    size_t write = read;
+    size_t read = 0;
+    size_t write = 0;
     while (read < size) {
-        if (data[read] == '\\' && read + 1 < size && (data[read + 1] == 'r' || data[read + 1] == '\\')) {
-            data[write++] = data[read + 1] == 'r' ? '\r' : '\\';
-            read += 2;
+        if (read + 8 <= size) {
+            // Plain bytes eight at a time: the word is stored whole, and the
+            // output moves on only up to its first backslash.
+            uint64_t word;
+            std::memcpy(&word, src + read, sizeof word);
+            std::memcpy(out + write, &word, sizeof word);
+            const uint64_t backslashes = ZeroBytes(word ^ kEvery('\\'));
+            if (backslashes == 0) {
+                read += 8;
+                write += 8;
+                continue;
+            }
+            const size_t plain = static_cast<size_t>(std::countr_zero(backslashes)) / 8;
+            read += plain;
+            write += plain;
+        } else if (src[read] != '\\') {
+            out[write++] = src[read++];
             continue;
         }
-        // Copy up to the next backslash after this byte.
-        const void* next = std::memchr(data + read + 1, '\\', size - read - 1);
-        const size_t end = next ? static_cast<size_t>(static_cast<const char*>(next) - data) : size;
-        std::memmove(data + write, data + read, end - read);
-        write += end - read;
-        read = end;
+        // A backslash: "\r" and "\\" are one byte each, any other is kept.
+        if (read + 1 < size && (src[read + 1] == 'r' || src[read + 1] == '\\')) {
+            out[write++] = src[read + 1] == 'r' ? '\r' : '\\';
+            read += 2;
+        } else {
+            out[write++] = '\\';
+            ++read;
+        }
     }
-    text.resize(write);
-    ReplaceAll(text, kCDataOpenEscaped, kCDataOpen);
-    ReplaceAll(text, kBracketsEscaped, kBrackets);
+    return UnescapeCDataForms(out, write);
 }
 
 bool SurvivesCDataEscaping(std::string_view text) {
     if (Contains(text, '\0')) return false;
-    // Every other case begins with a backslash.
-    if (!Contains(text, '\\')) return true;
-    return text.find(kBracketsEscaped) == std::string_view::npos &&
-           text.find(kCDataOpenEscaped) == std::string_view::npos &&
-           text.find(kBackslashOddRunClosed) == std::string_view::npos;
+    // Every other case begins with a backslash: one look at each.
+    for (size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at + 1)) {
+        const std::string_view rest = text.substr(at);
+        if (rest.starts_with(kBracketsEscaped) || rest.starts_with(kCDataOpenEscaped) ||
+            rest.starts_with(kBackslashOddRunClosed)) {
+            return false;
+        }
+    }
+    return true;
 }

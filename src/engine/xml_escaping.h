@@ -26,6 +26,9 @@ void SetEscapedAttribute(tinyxml2::XMLElement* element, const char* name, std::s
 std::string GetEscapedAttribute(const tinyxml2::XMLElement* element, const char* name,
                                 std::string_view defaultValue = {});
 
+// The decoding of GetEscapedAttribute, for an attribute text at hand.
+std::string UnescapeAttributeText(std::string_view raw);
+
 // Escapes a text for a CDATA section, in this order: every "<![CDATA" becomes
 // "\<\!\[\CDATA", every "]]" becomes "\]\]" (searching from the left; in an
 // odd run of three or more ']' closed by '>' the lone ']' goes before the last
@@ -42,6 +45,10 @@ void AppendEscapedCDataText(std::string_view text, std::string& out);
 // backslash (any other byte, a lone final backslash too, is copied), then
 // "\<\!\[\CDATA" becomes "<![CDATA" and "\]\]" becomes "]]".
 void UnescapeCDataText(std::string& text);
+
+// The same from `text` into `out`, which must hold text.size() bytes (the
+// text never grows); returns the size of the result.
+size_t UnescapeCDataText(std::string_view text, char* out);
 
 // Whether a CDATA section carries `text` through EscapeCDataText and
 // UnescapeCDataText unchanged. It does not when the text holds a NUL byte

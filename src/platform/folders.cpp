@@ -86,6 +86,8 @@ bool AtomicFileWriter::Open(const std::string& path, unsigned newFileMode) {
     fd_ = fd;
     path_ = path;
     tempPath_ = std::move(temp);
+    written_ = 0;
+    writebackFrom_ = 0;
     return true;
 }
 
@@ -98,6 +100,15 @@ bool AtomicFileWriter::Write(const void* data, size_t size) {
         if (n <= 0) return Abort(n < 0 ? errno : EIO);
         p += n;
         size -= static_cast<size_t>(n);
+        written_ += static_cast<uint64_t>(n);
+    }
+    // Writeback of a large file starts while it is still being written, so
+    // that the closing fsync has little left to wait for. Failures show there.
+    constexpr uint64_t kWritebackStep = 8u << 20;
+    if (written_ - writebackFrom_ >= kWritebackStep) {
+        sync_file_range(fd_, static_cast<off_t>(writebackFrom_), static_cast<off_t>(written_ - writebackFrom_),
+                        SYNC_FILE_RANGE_WRITE);
+        writebackFrom_ = written_;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The program's folders on this platform.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace velmora::platform {
@@ -61,6 +62,8 @@ private:
     std::string path_;
     std::string tempPath_;
     int error_ = 0;
+    uint64_t written_ = 0;        // bytes written to the temporary file
+    uint64_t writebackFrom_ = 0;  // where the writeback not yet asked for begins
 };
 
 // The C library's message for an error number, "unknown error" for 0.

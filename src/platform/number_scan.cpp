@@ -28,14 +28,30 @@ auto ScanWith(const std::string& text, Convert convert, size_t* consumed = nullp
     return value;
 }
 
+// The common form of a decimal integer, read without the C library: an
+// optional '-' and up to 18 digits, which cannot overflow 64 bits. Anything
+// else (leading blanks, '+', more digits) is left to strtoll; nothing then.
+std::optional<int64_t> ScanPlainDecimal(std::string_view text, size_t& consumed) {
+    constexpr size_t kMostDigits = 18;
+    const bool negative = !text.empty() && text[0] == '-';
+    auto isDigit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    const size_t first = negative ? 1 : 0;
+    size_t i = first;
+    int64_t value = 0;
+    for (; i - first < kMostDigits && isDigit(i); ++i) value = value * 10 + (text[i] - '0');
+    if (i == first || isDigit(i)) return std::nullopt;
+    consumed = i;
+    return negative ? -value : value;
+}
+
 }  // namespace
 
-std::optional<int32_t> ScanInt32(const std::string& text) {
+std::optional<int32_t> ScanInt32(std::string_view text) {
     size_t consumed = 0;
     return ScanInt32(text, consumed);
 }
 
-std::optional<int32_t> ScanInt32(const std::string& text, size_t& consumed) {
+std::optional<int32_t> ScanInt32(std::string_view text, size_t& consumed) {
     // ScanInt64 already saturates at the 64-bit range; narrow that to 32 bits.
     const auto value = ScanInt64(text, consumed);
     if (!value) return std::nullopt;
@@ -44,21 +60,22 @@ std::optional<int32_t> ScanInt32(const std::string& text, size_t& consumed) {
     return static_cast<int32_t>(*value);
 }
 
-std::optional<uint32_t> ScanUInt32(const std::string& text) {
+std::optional<uint32_t> ScanUInt32(std::string_view text) {
     const auto value = ScanInt64(text);
     if (!value) return std::nullopt;
     if (*value > std::numeric_limits<uint32_t>::max()) return std::numeric_limits<uint32_t>::max();
     return static_cast<uint32_t>(*value);  // negative values wrap, as "%u" reads them
 }
 
-std::optional<int64_t> ScanInt64(const std::string& text) {
+std::optional<int64_t> ScanInt64(std::string_view text) {
     size_t consumed = 0;
     return ScanInt64(text, consumed);
 }
 
-std::optional<int64_t> ScanInt64(const std::string& text, size_t& consumed) {
+std::optional<int64_t> ScanInt64(std::string_view text, size_t& consumed) {
+    if (const auto plain = ScanPlainDecimal(text, consumed)) return plain;
     const auto value = ScanWith(
-        text, [](const char* s, char** end, locale_t l) { return strtoll_l(s, end, 10, l); }, &consumed);
+        std::string(text), [](const char* s, char** end, locale_t l) { return strtoll_l(s, end, 10, l); }, &consumed);
     if (!value) return std::nullopt;
     return static_cast<int64_t>(*value);
 }

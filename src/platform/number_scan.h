@@ -7,25 +7,26 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmora::platform {
 
 // A decimal integer; a value beyond the 32-bit range saturates.
-std::optional<int32_t> ScanInt32(const std::string& text);
+std::optional<int32_t> ScanInt32(std::string_view text);
 
 // The same, also giving in `consumed` how many characters the number took,
 // leading white space included (0 when no number could be read), for texts
 // that go on after the number.
-std::optional<int32_t> ScanInt32(const std::string& text, size_t& consumed);
+std::optional<int32_t> ScanInt32(std::string_view text, size_t& consumed);
 
 // A decimal integer as "%u" reads it: a negative value wraps around ("-1"
 // gives 4294967295); a value above the 32-bit range saturates.
-std::optional<uint32_t> ScanUInt32(const std::string& text);
+std::optional<uint32_t> ScanUInt32(std::string_view text);
 
 // A decimal integer as "%lld" reads it; a value beyond the 64-bit range
 // saturates. The second form also gives the characters taken, as above.
-std::optional<int64_t> ScanInt64(const std::string& text);
-std::optional<int64_t> ScanInt64(const std::string& text, size_t& consumed);
+std::optional<int64_t> ScanInt64(std::string_view text);
+std::optional<int64_t> ScanInt64(std::string_view text, size_t& consumed);
 
 // An unsigned decimal integer read into 64 bits ("%llu"): a leading '-'
 // negates modulo 2^64 and a value beyond the range saturates, so neither

@@ -36,6 +36,22 @@ std::string CDataUnescaped(std::string text) {
     return text;
 }
 
+// The unescaping as separate steps, one after the other.
+std::string StepwiseCDataUnescaped(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'r' || text[i + 1] == '\\')) {
+            out += text[i + 1] == 'r' ? '\r' : '\\';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    ReplaceAll(out, "\\<\\!\\[\\CDATA", "<![CDATA");
+    ReplaceAll(out, "\\]\\]", "]]");
+    return out;
+}
+
 // The escaping as separate steps, one after the other.
 std::string StepwiseCDataEscaped(std::string text) {
     ReplaceAll(text, "<![CDATA", "\\<\\!\\[\\CDATA");
@@ -190,6 +206,8 @@ TEST(XmlEscapingTest, RandomTextsSurviveUnlessToldOtherwise) {
         ASSERT_EQ(escaped, StepwiseCDataEscaped(text)) << text;
         ASSERT_EQ(escaped.find("]]>"), std::string::npos) << text;
         ASSERT_EQ(escaped.find('\r'), std::string::npos) << text;
+        // Any text unescapes as the steps do, escaped or not.
+        ASSERT_EQ(CDataUnescaped(text), StepwiseCDataUnescaped(text)) << text;
         if (!SurvivesCDataEscaping(text)) continue;
         ++tested;
         ASSERT_EQ(CDataUnescaped(escaped), text) << text;
