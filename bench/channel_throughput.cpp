@@ -2,7 +2,12 @@
 // a reader thread reads them through an endpoint of its own and reassembles
 // them. Messages per second and MB/s (1 MB = 10^6 bytes of message payload)
 // from the first write to the last delivery, beside memcpy of the same
-// message sizes in the same run.
+// message sizes in the same run, and beside a hand-off: the same packets
+// passed from one thread to another through a plain ring of the channel's
+// size, with one flag word per slot and nothing else (no indices, waiting
+// counts or events). Every message must cross from the writer's core to the
+// reader's, which a single-threaded memcpy of hot buffers never does: the
+// hand-off is what that crossing alone costs on this machine.
 //
 // The reader's observer only counts what it gets. The channel's slots hold
 // 16 + 24,320 bytes; lookups are lock-free.
@@ -17,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +65,55 @@ Rate MemcpyOnce(size_t size, uint64_t count) {
         std::memcpy(destination.data(), source.data(), size);
         asm volatile("" : : "r"(destination.data()) : "memory");  // keep every copy
     }
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    return ToRate(count, size, seconds.count());
+}
+
+// One hand-off run: `count` messages, framed in packets as the host frames
+// them; the writer copies each packet into the next slot of the ring and
+// flags it, the reader copies it out and clears the flag, both watching
+// their slot's flag in a loop.
+Rate HandOffOnce(const Geometry& geometry, size_t size, uint64_t count) {
+    const uint32_t slotSize = kPacketHeaderSize + kMaxPayloadLength;
+    const uint64_t slots = uint64_t{geometry.slotsPerSegment} * geometry.maxSegments;
+    std::vector<std::byte> ring(slots * slotSize);
+    std::unique_ptr<std::atomic<uint32_t>[]> filled(new std::atomic<uint32_t>[slots]);
+    for (uint64_t i = 0; i < slots; ++i) filled[i] = 0;
+    auto watch = [](const std::atomic<uint32_t>& flag, uint32_t wanted) {
+        for (uint32_t spins = 0; flag.load() != wanted; ++spins) {
+            if (spins % 64 == 63) std::this_thread::yield();
+        }
+    };
+    const uint64_t packets = count * FragmentCountFor(size);
+
+    std::thread readerThread([&] {
+        std::vector<std::byte> copy(kSlotCopyLimit);
+        for (uint64_t p = 0; p < packets; ++p) {
+            const uint64_t slot = p % slots;
+            watch(filled[slot], 1);
+            PacketHeader header;
+            std::memcpy(&header, &ring[slot * slotSize], sizeof header);
+            std::memcpy(copy.data(), &ring[slot * slotSize], kPacketHeaderSize + header.PayloadLength);
+            filled[slot] = 0;
+        }
+    });
+    const std::vector<std::byte> message(size, std::byte{0xA5});
+    const uint32_t fragments = FragmentCountFor(size);
+    const auto start = std::chrono::steady_clock::now();
+    uint64_t p = 0;
+    for (uint64_t m = 0; m < count; ++m) {
+        for (uint32_t f = 0; f < fragments; ++f, ++p) {
+            const size_t offset = size_t{f} * kMaxPayloadLength;
+            const size_t length = std::min<size_t>(kMaxPayloadLength, size - offset);
+            const PacketHeader header{f + 1, fragments, static_cast<uint32_t>(length), static_cast<uint32_t>(size)};
+            const uint64_t slot = p % slots;
+            watch(filled[slot], 0);
+            std::memcpy(&ring[slot * slotSize], &header, sizeof header);
+            std::memcpy(&ring[slot * slotSize + kPacketHeaderSize], message.data() + offset, length);
+            filled[slot] = 1;
+        }
+    }
+    readerThread.join();
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     return ToRate(count, size, seconds.count());
 }
@@ -163,6 +218,11 @@ int main(int argc, char** argv) {
         const Rate baseline = Median(memcpyRates);
         std::printf("%-33s %-10s %14.0f %12.0f %10s\n", s.label, "memcpy", baseline.messagesPerSecond,
                     baseline.megabytesPerSecond, "1.00");
+        std::vector<Rate> handOffRates;
+        for (int i = 0; i < kRuns; ++i) handOffRates.push_back(HandOffOnce(geometry, s.bytes, count));
+        const Rate handOff = Median(handOffRates);
+        std::printf("%-33s %-10s %14.0f %12.0f %10.2f\n", s.label, "hand-off", handOff.messagesPerSecond,
+                    handOff.megabytesPerSecond, handOff.megabytesPerSecond / baseline.megabytesPerSecond);
         for (const unsigned writers : {1u, 4u}) {
             std::vector<Rate> rates;
             for (int i = 0; i < kRuns; ++i) rates.push_back(ChannelOnce(geometry, s.bytes, count, writers));
