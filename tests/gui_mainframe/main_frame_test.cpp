@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
 
+#include <functional>
 #include <thread>
 
 #include "engine/engine_command.h"
@@ -34,11 +35,13 @@ protected:
         SetGridFactory({});
     }
 
-    // Makes and creates the frame; null when creation failed.
-    CMainFrame* Make(bool firstRun) {
+    // Makes and creates the frame; null when creation failed. `created` sees
+    // the frame before it is shown and before any of its events is handled.
+    CMainFrame* Make(bool firstRun, const std::function<void(CMainFrame&)>& created = {}) {
         auto* frame = new CMainFrame(firstRun, profile_, client_);
         frame_ = frame->CreateMainWindow() ? frame : nullptr;
         if (frame_ != nullptr) {
+            if (created) created(*frame_);
             frame_->Show();
             testsupport::PumpEventsUntil([this] { return frame_->IsShownOnScreen(); });
         }
@@ -70,7 +73,8 @@ protected:
 TEST_F(MainFrameTest, CreationSendsTheStartCommandsSetsCaptureHidesTheStripAndArmsTheStartTimer) {
     for (bool firstRun : {true, false}) {
         SCOPED_TRACE(firstRun);
-        CMainFrame* frame = Make(firstRun);
+        bool stoppedAtCreation = false;
+        CMainFrame* frame = Make(firstRun, [&](CMainFrame& made) { stoppedAtCreation = made.IsCaptureStopped(); });
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->GetTitle(), "Corvantis");
         // The lock was taken before the commands went out: another holder cannot take it now.
@@ -79,7 +83,7 @@ TEST_F(MainFrameTest, CreationSendsTheStartCommandsSetsCaptureHidesTheStripAndAr
         EXPECT_FALSE(other->Take(0));
         EXPECT_EQ(Commands(), (std::vector<int32_t>{kEngineCommandUiStarted, kEngineCommandUiReady,
                                                     kEngineCommandUserName}));
-        EXPECT_EQ(frame->IsCaptureStopped(), firstRun);
+        EXPECT_EQ(stoppedAtCreation, firstRun) << "until the start timer fires";
         EXPECT_FALSE(frame->IsTabStripVisible());
         EXPECT_EQ(frame->SessionTabs()->GetTabCtrlHeight(), 0);
         ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame->StartTimerFires() == 1; }));
@@ -163,7 +167,9 @@ TEST_F(MainFrameTest, SessionTabsFollowTheStripAndTheActiveGrid) {
     tabs->SetSelection(1);
     testsupport::PumpPendingEvents();
     EXPECT_EQ(frame->GetActiveGrid(), frame->InboundGrid());
-    EXPECT_EQ(wxWindow::FindFocus(), frame->InboundGrid()->GetWindow());
+    // The focus moves once the toolkit has handled the change.
+    wxWindow* const inbound = frame->InboundGrid()->GetWindow();
+    EXPECT_TRUE(testsupport::PumpEventsUntil([inbound] { return wxWindow::FindFocus() == inbound; }));
     frame->SetTabStripVisible(false);
     EXPECT_EQ(tabs->GetSelection(), 0);
     EXPECT_EQ(frame->GetActiveGrid(), frame->OutboundGrid());
