@@ -85,10 +85,11 @@ public:
         }
         close(ready[1]);
         std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        using std::chrono::steady_clock;
+        const steady_clock::time_point deadline = steady_clock::now() + std::chrono::seconds(30);
         char c = 0;
         while (server_ > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now());
             pollfd readable{ready[0], POLLIN, 0};
             if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0) break;
             if (read(ready[0], &c, 1) != 1 || c == '\n') break;
