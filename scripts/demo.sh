@@ -8,6 +8,11 @@ if [ ! -x "$build/velmora-engine" ]; then
   echo "demo: $build/velmora-engine is not built (run scripts/run.sh)" >&2
   exit 1
 fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run it in a desktop session" >&2
+  echo "      or under a virtual one: xvfb-run -a scripts/demo.sh" >&2
+  exit 1
+fi
 export VELMORA_IPC_NAMESPACE="${VELMORA_IPC_NAMESPACE:-velmora-demo-$$-}"
 log="$(mktemp -t velmora-engine.XXXXXX)"
 "$build/velmora-engine" --rate 12 --sizes mixed --inbound 10 --notify 8 >"$log" 2>&1 &

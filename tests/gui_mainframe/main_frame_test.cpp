@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
 
-#include <functional>
 #include <thread>
 
 #include "engine/engine_command.h"
@@ -16,6 +15,7 @@
 #include "shell/core/modal_seam.h"
 #include "shell/core/theme.h"
 #include "shell/vmsg.h"
+#include "frame_fixture.h"
 #include "support/engine_host.h"
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
@@ -35,21 +35,10 @@ protected:
         SetGridFactory({});
     }
 
-    // Makes and creates the frame; null when creation failed. `created` sees
-    // the frame before it is shown and before any of its events is handled.
-    CMainFrame* Make(bool firstRun, const std::function<void(CMainFrame&)>& created = {}) {
-        auto* frame = new CMainFrame(firstRun, profile_, client_);
-        frame_ = frame->CreateMainWindow() ? frame : nullptr;
-        if (frame_ != nullptr) {
-            if (created) created(*frame_);
-            frame_->Show();
-            testsupport::PumpEventsUntil([this] { return frame_->IsShownOnScreen(); });
-        }
-        return frame_;
-    }
+    // Makes and creates the frame; null when creation failed.
+    CMainFrame* Make(bool firstRun) { return frame_ = CreateShownFrame(firstRun, profile_, client_); }
     void Close() {
-        frame_->Close(true);
-        testsupport::PumpEventsUntil([] { return wxTopLevelWindows.empty(); });
+        CloseFrame(frame_);
         frame_ = nullptr;
     }
     // The codes of the engine commands written so far.
@@ -73,9 +62,12 @@ protected:
 TEST_F(MainFrameTest, CreationSendsTheStartCommandsSetsCaptureHidesTheStripAndArmsTheStartTimer) {
     for (bool firstRun : {true, false}) {
         SCOPED_TRACE(firstRun);
-        bool stoppedAtCreation = false;
-        CMainFrame* frame = Make(firstRun, [&](CMainFrame& made) { stoppedAtCreation = made.IsCaptureStopped(); });
-        ASSERT_NE(frame, nullptr);
+        // Created but not yet shown: no event, so no tick of the start timer, was handled.
+        auto* frame = new CMainFrame(firstRun, profile_, client_);
+        ASSERT_TRUE(frame->CreateMainWindow());
+        frame_ = frame;
+        EXPECT_EQ(frame->IsCaptureStopped(), firstRun);
+        EXPECT_EQ(frame->StartTimerFires(), 0);
         EXPECT_EQ(frame->GetTitle(), "Corvantis");
         // The lock was taken before the commands went out: another holder cannot take it now.
         auto other = velmora::platform::NamedMutex::Open(kUiAliveMutexName);
@@ -83,7 +75,6 @@ TEST_F(MainFrameTest, CreationSendsTheStartCommandsSetsCaptureHidesTheStripAndAr
         EXPECT_FALSE(other->Take(0));
         EXPECT_EQ(Commands(), (std::vector<int32_t>{kEngineCommandUiStarted, kEngineCommandUiReady,
                                                     kEngineCommandUserName}));
-        EXPECT_EQ(stoppedAtCreation, firstRun) << "until the start timer fires";
         EXPECT_FALSE(frame->IsTabStripVisible());
         EXPECT_EQ(frame->SessionTabs()->GetTabCtrlHeight(), 0);
         ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame->StartTimerFires() == 1; }));

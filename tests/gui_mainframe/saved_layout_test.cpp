@@ -8,6 +8,7 @@
 #include "shell/core/theme.h"
 #include "shell/main_frame.h"
 #include "shell/tab_group_layer.h"
+#include "frame_fixture.h"
 #include "support/engine_host.h"
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
@@ -24,17 +25,8 @@ protected:
         ASSERT_TRUE(engine_.CreateAll());
         ASSERT_TRUE(profile_.Open(Profile::UserProfilePath()));
     }
-    CMainFrame* Make() {
-        auto* frame = new CMainFrame(false, profile_, client_);
-        if (!frame->CreateMainWindow()) return nullptr;
-        frame->Show();
-        testsupport::PumpEventsUntil([frame] { return frame->IsShownOnScreen(); });
-        return frame;
-    }
-    static void Close(CMainFrame* frame) {
-        frame->Close(true);
-        testsupport::PumpEventsUntil([] { return wxTopLevelWindows.empty(); });
-    }
+    CMainFrame* Make() { return CreateShownFrame(false, profile_, client_); }
+    static void Close(CMainFrame* frame) { CloseFrame(frame); }
     static bool Displayed(CMainFrame* frame, PaneId id) { return frame->DockLayer()->Holder(id)->IsShownOnScreen(); }
 
     testsupport::TestEnvironment env_;

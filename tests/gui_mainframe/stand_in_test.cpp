@@ -15,6 +15,7 @@
 #include "shell/core/theme.h"
 #include "shell/core/window_placement.h"
 #include "shell/main_frame.h"
+#include "frame_fixture.h"
 #include "support/engine_process.h"
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
@@ -52,13 +53,7 @@ protected:
         engine_ = std::make_unique<EngineProcess>(env_, arguments);
         ASSERT_TRUE(engine_->WaitReady()) << engine_->Stderr();
     }
-    CMainFrame* Make() {
-        auto* frame = new CMainFrame(false, profile_, client_);
-        if (!frame->CreateMainWindow()) return nullptr;
-        frame->Show();
-        testsupport::PumpEventsUntil([frame] { return frame->IsShownOnScreen(); });
-        return frame;
-    }
+    CMainFrame* Make() { return CreateShownFrame(false, profile_, client_); }
 
     testsupport::TestEnvironment env_;
     std::unique_ptr<EngineProcess> engine_;
@@ -82,8 +77,7 @@ TEST_F(MainFrameWithStandIn, CreationTakesTheLockThenSendsStartedReadyAndUserNam
     // Traffic crosses the reader into the frame's slots on the UI thread.
     EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return frame->EngineEventsDropped() > 100; }, seconds(20)));
 
-    frame->Close(true);
-    testsupport::PumpEventsUntil([] { return wxTopLevelWindows.empty(); });
+    CloseFrame(frame);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return LoggedCommands(*engine_).size() >= 4; }));
     EXPECT_EQ(LoggedCommands(*engine_), (std::vector<int>{9, 11, 2, 10}));
 }
@@ -114,8 +108,7 @@ TEST_F(MainFrameWithStandIn, ShutdownUnderHeavyTrafficEndsInOrderWithinABound) {
         // Whatever the toolkit starts for its first window stays out of the count.
         CMainFrame* warm = Make();
         ASSERT_NE(warm, nullptr);
-        warm->Close(true);
-        testsupport::PumpEventsUntil([] { return wxTopLevelWindows.empty(); });
+        CloseFrame(warm);
     }
     const size_t threadsBefore = ThreadCount();
     CMainFrame* frame = Make();

@@ -91,9 +91,15 @@ TEST_F(WidgetsTest, ActionButtonFocusedAsADialogsOnlyButtonShowsNoFrameOrFocus) 
         new wxPanel(dialog, wxID_ANY, wxPoint(120, 10), wxSize(10, 10));  // keeps the button's size
         dialog->SetDefaultItem(button);
         dialog->Show();
+        // Without a window manager the dialog takes focus only once it is mapped,
+        // which a busy machine may delay.
+        ASSERT_TRUE(testsupport::PumpEventsUntil([dialog] { return dialog->IsShownOnScreen(); },
+                                                 std::chrono::seconds(20)));
         button->SetFocus();
-        ASSERT_TRUE(testsupport::PumpEventsUntil([button] { return button->HasFocus(); }));
-        EXPECT_NE(dialog->GetDefaultItem(), button);
+        // The focus-in event, once handled, has taken the default status away.
+        EXPECT_TRUE(testsupport::PumpEventsUntil(
+            [button, dialog] { return button->HasFocus() && dialog->GetDefaultItem() != button; },
+            std::chrono::seconds(20)));
         const CActionButtonTheme palette(theme);
         const wxImage image =
             RenderToImage(button->GetClientSize(), kParentBack, [button](wxDC& dc) { button->DrawTo(dc); });
