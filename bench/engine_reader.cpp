@@ -91,9 +91,17 @@ struct Result {
     std::vector<double> passMicroseconds;
 };
 
+// Removes the UI-alive mutex's name when a run ends, however it ends (the
+// channel hosts remove their own objects).
+struct MutexNameRemover {
+    ~MutexNameRemover() { velmora::platform::UnlinkKernelObject(kUiAliveMutexName); }
+};
+
 std::optional<Result> RunOnce(Feed feed, uint64_t count, unsigned producers, uint32_t dataBytes) {
     // The engine's objects.
+    const MutexNameRemover removeMutexName;
     auto mutex = velmora::platform::NamedMutex::Create(kUiAliveMutexName);
+    if (!mutex) return std::nullopt;
     std::vector<std::unique_ptr<ChannelHost>> hosts;
     for (std::string_view name : {kSettingsChannelName, kEngineCommandChannelName, kNotificationChannelName,
                                   kConnectionInfoChannelName, kTransactionChannelName}) {
@@ -104,7 +112,6 @@ std::optional<Result> RunOnce(Feed feed, uint64_t count, unsigned producers, uin
         }
     }
     ChannelHost& transactionHost = *hosts.back();
-    if (!mutex) return std::nullopt;
 
     IPCControllerClient client;
     EventLoopThread loop;

@@ -24,6 +24,8 @@ using testsupport::HostPacket;
 using testsupport::MsSince;
 using testsupport::TestEngine;
 using testsupport::TestEnvironment;
+using velmora::platform::Event;
+using velmora::platform::EventReset;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -205,21 +207,31 @@ TEST_F(IpcClientConcurrencyTest, MessagesOfTheStartingThreadKeepTheirOrder) {
     ASSERT_NO_FATAL_FAILURE(StartEngineAndClient(kSmallRing));
 
     // Many more messages than slots: the sender thread waits for the engine
-    // again and again, while this thread goes on sending.
-    constexpr int kCount = 300;
+    // again and again, while this thread goes on sending. The engine side
+    // reads as the engine does, always waiting on the channel and with no
+    // thread started per read, so that a slot comes free well within each
+    // message's budget also on a busy machine.
+    constexpr size_t kCount = 300;
     std::vector<std::string> received;
+    std::atomic<size_t> receivedCount{0};
+    Event stopReading = Event::CreateLocal(EventReset::Manual);
     std::thread engineReader([&] {
-        for (int i = 0; i < kCount; ++i) {
-            const std::optional<HostPacket> packet = engine_.ReadPacket(kSettingsChannelName, 5000);
+        IpcChannel& endpoint = engine_.Host(kSettingsChannelName).Endpoint();
+        while (received.size() < kCount) {
+            const std::optional<HostPacket> packet = testsupport::ReadChannelPacket(endpoint, stopReading);
             if (!packet) break;
             received.push_back(TextOf(packet->payload));
+            receivedCount.store(received.size());
         }
     });
-    for (int i = 0; i < kCount; ++i) EXPECT_TRUE(client_.Send(WriteChannel::Settings, MessageOf(std::to_string(i))));
+    for (size_t i = 0; i < kCount; ++i) EXPECT_TRUE(client_.Send(WriteChannel::Settings, MessageOf(std::to_string(i))));
+    // A dropped message leaves the reader waiting for one more.
+    testsupport::WaitUntil([&] { return receivedCount.load() == kCount; }, std::chrono::seconds(30));
+    stopReading.Set();
     engineReader.join();
 
-    ASSERT_EQ(received.size(), static_cast<size_t>(kCount));
-    for (int i = 0; i < kCount; ++i) EXPECT_EQ(received[i], std::to_string(i));
+    ASSERT_EQ(received.size(), kCount);
+    for (size_t i = 0; i < kCount; ++i) EXPECT_EQ(received[i], std::to_string(i));
 }
 
 TEST_F(IpcClientConcurrencyTest, StartingThreadNeverWaitsAndATimedOutMessageHoldsBackOnlyItsBudget) {

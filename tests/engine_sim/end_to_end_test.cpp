@@ -226,7 +226,7 @@ TEST(EngineEndToEnd, GeneratedTrafficArrivesWhole) {
     program.Stop();
     engine.Signal(SIGTERM);
     EXPECT_EQ(engine.Wait(), 0);
-    EXPECT_TRUE(NamespaceObjects(env.Namespace()).empty());
+    EXPECT_TRUE(testsupport::NamespaceObjects(env.Namespace()).empty());
 }
 
 // Traffic waits for a program: nothing is written until one holds the

@@ -44,7 +44,7 @@ TEST(EngineLifecycle, StopSignalsEndItCleanlyWithinBoundedTime) {
         EngineProcess engine(env, {"--rate", "0", "--sizes", "large", "--slots-per-segment", "4", "--max-segments",
                                    "1"});
         ASSERT_TRUE(engine.WaitReady()) << engine.Stderr();
-        EXPECT_EQ(NamespaceObjects(env.Namespace()), ExpectedObjects(env.Namespace()));
+        EXPECT_EQ(testsupport::NamespaceObjects(env.Namespace()), ExpectedObjects(env.Namespace()));
         std::optional<NamedMutex> program = NamedMutex::Open("Global\\VelmoraUiStarted");
         ASSERT_TRUE(program);
         ASSERT_TRUE(program->Take(1000));
@@ -55,7 +55,7 @@ TEST(EngineLifecycle, StopSignalsEndItCleanlyWithinBoundedTime) {
         engine.Signal(signal);
         EXPECT_EQ(engine.Wait(seconds(10)), 0) << engine.Stderr();
         EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(5));
-        EXPECT_TRUE(NamespaceObjects(env.Namespace()).empty());
+        EXPECT_TRUE(testsupport::NamespaceObjects(env.Namespace()).empty());
         EXPECT_EQ(engine.Lines("stopping on ").size(), 1u);
         EXPECT_EQ(engine.Stderr(), "");
     }
@@ -69,19 +69,19 @@ TEST(EngineLifecycle, OneStandInPerNamespaceAndCleanUpAfterAKill) {
     EngineProcess second(env, {}, "second");
     EXPECT_EQ(second.Wait(), 1);
     EXPECT_EQ(second.Stderr(), "velmora-engine: another engine stand-in runs in this namespace\n");
-    EXPECT_EQ(NamespaceObjects(env.Namespace()), ExpectedObjects(env.Namespace()));
+    EXPECT_EQ(testsupport::NamespaceObjects(env.Namespace()), ExpectedObjects(env.Namespace()));
 
     // Killed, the first leaves its objects; the next one removes them and
     // makes its own, and leaves nothing when it ends.
     first.Signal(SIGKILL);
     EXPECT_EQ(first.Wait(), 128 + SIGKILL);
-    EXPECT_FALSE(NamespaceObjects(env.Namespace()).empty());
+    EXPECT_FALSE(testsupport::NamespaceObjects(env.Namespace()).empty());
     EngineProcess third(env, {"--rate", "0"}, "third");
     ASSERT_TRUE(third.WaitReady()) << third.Stderr();
-    EXPECT_EQ(NamespaceObjects(env.Namespace()), ExpectedObjects(env.Namespace()));
+    EXPECT_EQ(testsupport::NamespaceObjects(env.Namespace()), ExpectedObjects(env.Namespace()));
     third.Signal(SIGTERM);
     EXPECT_EQ(third.Wait(), 0);
-    EXPECT_TRUE(NamespaceObjects(env.Namespace()).empty());
+    EXPECT_TRUE(testsupport::NamespaceObjects(env.Namespace()).empty());
 }
 
 TEST(EngineLifecycle, BadArgumentsAndUnreadableInputsGiveOneLine) {
@@ -108,13 +108,13 @@ TEST(EngineLifecycle, BadArgumentsAndUnreadableInputsGiveOneLine) {
         const std::string error = engine.Stderr();
         EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
         EXPECT_NE(error.find(c.line), std::string::npos) << error;
-        EXPECT_TRUE(NamespaceObjects(env.Namespace()).empty()) << c.line;
+        EXPECT_TRUE(testsupport::NamespaceObjects(env.Namespace()).empty()) << c.line;
     }
 
     EngineProcess help(env, {"--help"});
     EXPECT_EQ(help.Wait(), 0);
     EXPECT_NE(help.Stdout().find("--slots-per-segment"), std::string::npos);
-    EXPECT_TRUE(NamespaceObjects(env.Namespace()).empty());
+    EXPECT_TRUE(testsupport::NamespaceObjects(env.Namespace()).empty());
 }
 
 }  // namespace

@@ -154,11 +154,11 @@ TEST_F(ProgramProcess, WithTheStandInItAttachesAndLeavesNothingBehindWhenItEnds)
     ASSERT_TRUE(engine.WaitForLine("program left"));
     EXPECT_EQ(LoggedCommands(engine), (std::vector<int>{9, 11, 2, 10}));
     // The program's own object is gone; the engine's stay until it ends.
-    for (const std::string& name : NamespaceObjects(env_.Namespace()))
+    for (const std::string& name : testsupport::NamespaceObjects(env_.Namespace()))
         EXPECT_EQ(name.find("VelmoraSingleInstance"), std::string::npos) << name;
     engine.Signal(SIGTERM);
     EXPECT_EQ(engine.Wait(), 0);
-    EXPECT_TRUE(NamespaceObjects(env_.Namespace()).empty());
+    EXPECT_TRUE(testsupport::NamespaceObjects(env_.Namespace()).empty());
 }
 
 TEST_F(ProgramProcess, AUiLockHeldElsewhereEndsItAfterTheDriverBoxAndTheEngineHearsItClose) {

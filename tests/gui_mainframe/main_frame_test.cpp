@@ -158,7 +158,9 @@ TEST_F(MainFrameTest, SessionTabsFollowTheStripAndTheActiveGrid) {
     tabs->SetSelection(1);
     testsupport::PumpPendingEvents();
     EXPECT_EQ(frame->GetActiveGrid(), frame->InboundGrid());
-    EXPECT_EQ(wxWindow::FindFocus(), frame->InboundGrid()->GetWindow());
+    // The focus moves once the toolkit has handled the change.
+    wxWindow* const inbound = frame->InboundGrid()->GetWindow();
+    EXPECT_TRUE(testsupport::PumpEventsUntil([inbound] { return wxWindow::FindFocus() == inbound; }));
     frame->SetTabStripVisible(false);
     EXPECT_EQ(tabs->GetSelection(), 0);
     EXPECT_EQ(frame->GetActiveGrid(), frame->OutboundGrid());

@@ -19,6 +19,18 @@ const std::string_view kEngineChannelNames[5] = {kSettingsChannelName, kEngineCo
                                                  kNotificationChannelName, kConnectionInfoChannelName,
                                                  kTransactionChannelName};
 
+std::optional<HostPacket> ReadChannelPacket(IpcChannel& channel, Event& stop) {
+    std::vector<std::byte> slot(kSlotCopyLimit);
+    const std::optional<uint32_t> copied = channel.ReadPacket(slot, &stop);
+    if (!copied) return std::nullopt;
+
+    HostPacket packet;
+    packet.copied = *copied;
+    std::memcpy(&packet.header, slot.data(), std::min<size_t>(*copied, sizeof packet.header));
+    if (*copied > kPacketHeaderSize) packet.payload.assign(slot.begin() + kPacketHeaderSize, slot.begin() + *copied);
+    return packet;
+}
+
 std::optional<HostPacket> ReadChannelPacket(IpcChannel& channel, int64_t timeoutMs) {
     // The read waits without a limit: a watchdog sets its stop event when
     // the time is up.
@@ -30,20 +42,13 @@ std::optional<HostPacket> ReadChannelPacket(IpcChannel& channel, int64_t timeout
         std::unique_lock lock(mutex);
         if (!finished.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return done; })) stop.Set();
     });
-    std::vector<std::byte> slot(kSlotCopyLimit);
-    const std::optional<uint32_t> copied = channel.ReadPacket(slot, &stop);
+    std::optional<HostPacket> packet = ReadChannelPacket(channel, stop);
     {
         std::lock_guard lock(mutex);
         done = true;
     }
     finished.notify_all();
     watchdog.join();
-    if (!copied) return std::nullopt;
-
-    HostPacket packet;
-    packet.copied = *copied;
-    std::memcpy(&packet.header, slot.data(), std::min<size_t>(*copied, sizeof packet.header));
-    if (*copied > kPacketHeaderSize) packet.payload.assign(slot.begin() + kPacketHeaderSize, slot.begin() + *copied);
     return packet;
 }
 

@@ -38,6 +38,9 @@ struct HostPacket {
 // Reads the next packet off `channel` (any endpoint, such as a host's),
 // waiting at most `timeoutMs`; nullopt when none came.
 std::optional<HostPacket> ReadChannelPacket(IpcChannel& channel, int64_t timeoutMs);
+// The same, waiting until a packet comes or `stop` is set. Costs no thread:
+// for a reader that must keep up with a writer.
+std::optional<HostPacket> ReadChannelPacket(IpcChannel& channel, velmora::platform::Event& stop);
 
 // A stand-in engine made of the objects a test asks for. Everything it made
 // is removed when it is destroyed.

@@ -45,7 +45,3 @@ private:
 
 // Writes `content` to `path`, making its folders.
 void WriteFile(const std::string& path, const std::string& content);
-
-// The shared-memory objects whose names begin with the namespace (the
-// environment's VELMORA_IPC_NAMESPACE), sorted.
-std::vector<std::string> NamespaceObjects(const std::string& ns);

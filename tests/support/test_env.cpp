@@ -1,11 +1,15 @@
 #include "support/test_env.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -13,13 +17,25 @@ namespace testsupport {
 
 namespace {
 std::atomic<int> g_counter{0};
+
+// Told apart from the namespaces of an earlier process with the same id,
+// whose objects may still be there if it was killed.
+const std::string& ProcessToken() {
+    static const std::string token = [] {
+        std::random_device random;
+        char text[16];
+        std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(random()));
+        return std::string(text);
+    }();
+    return token;
 }
+}  // namespace
 
 TestEnvironment::TestEnvironment() {
     char tmpl[] = "/tmp/velmora-test-XXXXXX";
     const char* made = mkdtemp(tmpl);
     root_ = made ? made : "/tmp";
-    ns_ = "vt" + std::to_string(getpid()) + "_" + std::to_string(g_counter++) + "_";
+    ns_ = "vt" + std::to_string(getpid()) + "_" + ProcessToken() + "_" + std::to_string(g_counter++) + "_";
     configHome_ = root_ + "/config";
     systemConfig_ = root_ + "/etc";
     dataDir_ = root_ + "/data";
@@ -35,6 +51,7 @@ TestEnvironment::TestEnvironment() {
 }
 
 TestEnvironment::~TestEnvironment() {
+    for (const std::string& name : NamespaceObjects(ns_)) shm_unlink(("/" + name).c_str());
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
         if (it->second.first) setenv(it->first.c_str(), it->second.second.c_str(), 1);
         else unsetenv(it->first.c_str());
@@ -49,6 +66,17 @@ void TestEnvironment::Set(const char* name, const std::string& value) {
     const char* old = std::getenv(name);
     saved_.push_back({name, {old != nullptr, old ? old : ""}});
     setenv(name, value.c_str(), 1);
+}
+
+std::vector<std::string> NamespaceObjects(const std::string& ns) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(ns, 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,

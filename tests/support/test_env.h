@@ -1,6 +1,8 @@
 #pragma once
 // Private surroundings for one test: a unique kernel-object namespace and
 // private folders for the profile, data, logs and state, restored afterwards.
+// Whatever is left in the namespace (a killed engine's objects, say) is
+// removed with the environment, so that no later test meets it.
 #include <chrono>
 #include <functional>
 #include <string>
@@ -31,6 +33,10 @@ private:
     std::string root_, ns_, configHome_, systemConfig_, dataDir_, logDir_;
     std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
 };
+
+// The shared-memory objects whose names begin with the namespace (an
+// environment's VELMORA_IPC_NAMESPACE), sorted.
+std::vector<std::string> NamespaceObjects(const std::string& ns);
 
 // Polls `condition` until it holds or `timeout` passes; returns its last value.
 bool WaitUntil(const std::function<bool()>& condition,

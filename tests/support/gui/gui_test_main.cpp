@@ -1,8 +1,14 @@
-// The one main of every GUI test binary: starts wxWidgets once, with private
-// desktop folders, runs the tests inside an active event loop and shuts the
-// toolkit down afterwards. wxWidgets assertions fail the running test.
+// The one main of every GUI test binary: starts wxWidgets once, on a display
+// and with desktop folders of its own, runs the tests inside an active event
+// loop and shuts the toolkit down afterwards. wxWidgets assertions fail the
+// running test.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -10,7 +16,9 @@
 #include <wx/init.h>
 #include <wx/toplevel.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -42,6 +50,75 @@ public:
 
 private:
     std::string root_;
+};
+
+// A virtual display of this process's own, when Xvfb is installed and
+// VELMORA_TEST_SHARED_DISPLAY is not set (then $DISPLAY is used). Test
+// binaries that run side by side on one display take its input focus from
+// each other and wait behind each other's drawing; on a display of its own a
+// test sees only its own windows. The server ends with this object, or with
+// the process however it ends.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        if (const char* shared = std::getenv("VELMORA_TEST_SHARED_DISPLAY"); shared != nullptr && *shared != '\0')
+            return;
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0) return;
+        const pid_t parent = getpid();
+        server_ = fork();
+        if (server_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(1);
+            // The server writes its display number to descriptor 3 once it takes connections.
+            if (ready[1] == kReadyDescriptor) {
+                fcntl(kReadyDescriptor, F_SETFD, 0);
+            } else {
+                dup2(ready[1], kReadyDescriptor);
+            }
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1200x24", "-dpi", "96", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        std::string number;
+        using std::chrono::steady_clock;
+        const steady_clock::time_point deadline = steady_clock::now() + std::chrono::seconds(30);
+        char c = 0;
+        while (server_ > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now());
+            pollfd readable{ready[0], POLLIN, 0};
+            if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0) break;
+            if (read(ready[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        close(ready[0]);
+        if (c != '\n' || number.empty()) {
+            Stop();
+            std::fprintf(stderr, "no display of our own (Xvfb did not start): using DISPLAY=%s\n",
+                         std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+            return;
+        }
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+    }
+    ~PrivateDisplay() { Stop(); }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+private:
+    static constexpr int kReadyDescriptor = 3;
+
+    void Stop() {
+        if (server_ <= 0) return;
+        kill(server_, SIGTERM);
+        waitpid(server_, nullptr, 0);
+        server_ = -1;
+    }
+
+    pid_t server_ = -1;
 };
 
 class GuiTestApp : public wxApp {
@@ -131,6 +208,7 @@ int main(int argc, char** argv) {
     // Listing the tests (CTest's discovery) needs no display.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
 
+    PrivateDisplay display;
     PrivateDesktopFolders folders;
     setenv("NO_AT_BRIDGE", "1", 1);             // no accessibility bus to wait for
     setenv("GSETTINGS_BACKEND", "memory", 1);   // no desktop settings written
