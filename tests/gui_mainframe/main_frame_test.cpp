@@ -41,10 +41,13 @@ protected:
         CloseFrame(frame_);
         frame_ = nullptr;
     }
-    // The codes of the engine commands written so far.
-    std::vector<int32_t> Commands() {
+
+    // The codes of the engine commands written so far: the `expected` number
+    // are waited for patiently (the client's sender thread may be slow to
+    // run), any more only briefly.
+    std::vector<int32_t> Commands(size_t expected) {
         std::vector<int32_t> codes;
-        while (auto packet = engine_.ReadPacket(kEngineCommandChannelName, 200)) {
+        while (auto packet = engine_.ReadPacket(kEngineCommandChannelName, codes.size() < expected ? 5000 : 200)) {
             MessageBuffer message = packet->Message();
             codes.push_back(message.ReadInt32());
         }
@@ -73,7 +76,7 @@ TEST_F(MainFrameTest, CreationSendsTheStartCommandsSetsCaptureHidesTheStripAndAr
         auto other = velmora::platform::NamedMutex::Open(kUiAliveMutexName);
         ASSERT_TRUE(other);
         EXPECT_FALSE(other->Take(0));
-        EXPECT_EQ(Commands(), (std::vector<int32_t>{kEngineCommandUiStarted, kEngineCommandUiReady,
+        EXPECT_EQ(Commands(3), (std::vector<int32_t>{kEngineCommandUiStarted, kEngineCommandUiReady,
                                                     kEngineCommandUserName}));
         EXPECT_FALSE(frame->IsTabStripVisible());
         EXPECT_EQ(frame->SessionTabs()->GetTabCtrlHeight(), 0);
@@ -82,7 +85,7 @@ TEST_F(MainFrameTest, CreationSendsTheStartCommandsSetsCaptureHidesTheStripAndAr
         EXPECT_EQ(frame->StartTimerFires(), 1);
         EXPECT_FALSE(frame->IsCaptureStopped());  // a first run's capture comes on with the timer
         Close();
-        EXPECT_EQ(Commands(), std::vector<int32_t>{kEngineCommandUiClosing});
+        EXPECT_EQ(Commands(1), std::vector<int32_t>{kEngineCommandUiClosing});
         EXPECT_FALSE(client_.IsStarted());
     }
 }
@@ -100,7 +103,7 @@ TEST_F(MainFrameTest, ReaderStartFailureShowsTheErrorBoxFailsCreationAndStillSen
     EXPECT_FALSE(box.withCancel);
     EXPECT_NE(box.parent, nullptr);
     EXPECT_TRUE(testsupport::PumpEventsUntil([] { return wxTopLevelWindows.empty(); }));
-    EXPECT_EQ(Commands(), std::vector<int32_t>{kEngineCommandUiClosing});
+    EXPECT_EQ(Commands(1), std::vector<int32_t>{kEngineCommandUiClosing});
 }
 
 TEST_F(MainFrameTest, PlacementRoundTripsAndWithoutARecordTheWindowGrowsByFive) {
