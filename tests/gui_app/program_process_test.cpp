@@ -133,26 +133,19 @@ TEST_F(ProgramProcess, ACopyKilledOutrightIsCountedAsACrashByTheNextStart) {
     EXPECT_EQ(StoredInt("TmCleanExit"), 1);
 }
 
-// The codes of the engine commands the stand-in logged, in order.
-std::vector<int> LoggedCommands(const EngineProcess& engine) {
-    std::vector<int> codes;
-    for (const std::string& line : engine.Lines("command ")) codes.push_back(std::stoi(line.substr(8)));
-    return codes;
-}
-
 TEST_F(ProgramProcess, WithTheStandInItAttachesAndLeavesNothingBehindWhenItEnds) {
     EngineProcess engine(env_, {"--rate", "100"});
     ASSERT_TRUE(engine.WaitReady()) << engine.Stderr();
     ProgramRun run(env_.Path("program"));
     ASSERT_TRUE(IsUp(run)) << run.Errors();
     ASSERT_TRUE(engine.WaitForLine("program attached"));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return LoggedCommands(engine).size() >= 3; }));
-    EXPECT_EQ(LoggedCommands(engine), (std::vector<int>{9, 11, 2}));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return engine.LoggedCommandCodes().size() >= 3; }));
+    EXPECT_EQ(engine.LoggedCommandCodes(), (std::vector<int>{9, 11, 2}));
 
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Errors();
     ASSERT_TRUE(engine.WaitForLine("program left"));
-    EXPECT_EQ(LoggedCommands(engine), (std::vector<int>{9, 11, 2, 10}));
+    EXPECT_EQ(engine.LoggedCommandCodes(), (std::vector<int>{9, 11, 2, 10}));
     // The program's own object is gone; the engine's stay until it ends.
     for (const std::string& name : testsupport::NamespaceObjects(env_.Namespace()))
         EXPECT_EQ(name.find("VelmoraSingleInstance"), std::string::npos) << name;
@@ -170,8 +163,8 @@ TEST_F(ProgramProcess, AUiLockHeldElsewhereEndsItAfterTheDriverBoxAndTheEngineHe
     EXPECT_NE(run.Wait(), 0);
     EXPECT_NE(run.Errors().find("box error: The network driver failed to start."), std::string::npos)
         << run.Errors();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !LoggedCommands(engine).empty(); }));
-    EXPECT_EQ(LoggedCommands(engine), std::vector<int>{10});
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !engine.LoggedCommandCodes().empty(); }));
+    EXPECT_EQ(engine.LoggedCommandCodes(), std::vector<int>{10});
 }
 
 }  // namespace

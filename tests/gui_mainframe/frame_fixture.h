@@ -1,9 +1,15 @@
 #pragma once
 // Making and closing the real main window in the window tests.
+#include <gtest/gtest.h>
 #include <wx/toplevel.h>
 
+#include "engine/ipc_client.h"
+#include "platform/profile.h"
+#include "shell/core/theme.h"
 #include "shell/main_frame.h"
+#include "support/engine_host.h"
 #include "support/gui/gui_test.h"
+#include "support/test_env.h"
 
 // Creates the window and shows it; null when creation failed (the window is
 // then gone already).
@@ -20,3 +26,19 @@ inline void CloseFrame(CMainFrame* frame) {
     frame->Close(true);
     testsupport::PumpEventsUntil([] { return wxTopLevelWindows.empty(); });
 }
+
+// The window's surroundings: a test engine in the test's own namespace,
+// folders and profile, a client for the window and the theme cache.
+class MainFrameWithTestEngine : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(engine_.CreateAll());
+        ASSERT_TRUE(profile_.Open(velmora::platform::Profile::UserProfilePath()));
+    }
+
+    testsupport::TestEnvironment env_;
+    testsupport::TestEngine engine_;
+    IPCControllerClient client_;
+    velmora::platform::Profile profile_;
+    ThemeCache themeCache_{profile_};
+};

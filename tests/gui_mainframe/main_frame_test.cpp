@@ -24,12 +24,8 @@ using velmora::platform::Profile;
 
 namespace {
 
-class MainFrameTest : public testing::Test {
+class MainFrameTest : public MainFrameWithTestEngine {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(engine_.CreateAll());
-        ASSERT_TRUE(profile_.Open(Profile::UserProfilePath()));
-    }
     void TearDown() override {
         if (frame_ != nullptr) Close();
         SetGridFactory({});
@@ -54,11 +50,6 @@ protected:
         return codes;
     }
 
-    testsupport::TestEnvironment env_;
-    testsupport::TestEngine engine_;
-    IPCControllerClient client_;
-    Profile profile_;
-    ThemeCache themeCache_{profile_};
     CMainFrame* frame_ = nullptr;
 };
 

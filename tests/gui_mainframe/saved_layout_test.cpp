@@ -19,30 +19,24 @@ namespace {
 
 using P = PaneId;
 
-class SavedLayoutTest : public testing::Test {
+class SavedLayoutTest : public MainFrameWithTestEngine {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(engine_.CreateAll());
-        ASSERT_TRUE(profile_.Open(Profile::UserProfilePath()));
-    }
     CMainFrame* Make() { return CreateShownFrame(false, profile_, client_); }
     static void Close(CMainFrame* frame) { CloseFrame(frame); }
     static bool Displayed(CMainFrame* frame, PaneId id) { return frame->DockLayer()->Holder(id)->IsShownOnScreen(); }
-
-    testsupport::TestEnvironment env_;
-    testsupport::TestEngine engine_;
-    IPCControllerClient client_;
-    Profile profile_;
-    ThemeCache themeCache_{profile_};
+    // The bottom preset of a first start: the two views and the left pane, nothing else.
+    static void ExpectOnlyTheBottomPresetsPanes(CMainFrame* frame) {
+        for (PaneId id : kAllPaneIds)
+            EXPECT_EQ(Displayed(frame, id), id == P::RequestView || id == P::ResponseView || id == P::LeftActionPane)
+                << ToInt(id);
+        EXPECT_EQ(frame->DockLayer()->AuiPaneOf(P::RequestView).dock_direction, wxAUI_DOCK_BOTTOM);
+    }
 };
 
 TEST_F(SavedLayoutTest, TheLayoutAtCloseComesBackWithTheNextWindow) {
     CMainFrame* frame = Make();
     ASSERT_NE(frame, nullptr);
-    // No saved layout: the views at the bottom and the left pane, nothing else.
-    for (PaneId id : kAllPaneIds)
-        EXPECT_EQ(Displayed(frame, id), id == P::RequestView || id == P::ResponseView || id == P::LeftActionPane)
-            << ToInt(id);
+    ExpectOnlyTheBottomPresetsPanes(frame);  // no saved layout yet
 
     // The right preset, then changes of the user's own: a tab brought to the
     // front, one pane auto-hidden, one closed.
@@ -72,10 +66,7 @@ TEST_F(SavedLayoutTest, ADamagedSavedLayoutGivesTheBottomPreset) {
     profile_.WriteString("DockingPaneLayouts", "NormalLayout", "{not a layout");
     CMainFrame* frame = Make();
     ASSERT_NE(frame, nullptr);
-    for (PaneId id : kAllPaneIds)
-        EXPECT_EQ(Displayed(frame, id), id == P::RequestView || id == P::ResponseView || id == P::LeftActionPane)
-            << ToInt(id);
-    EXPECT_EQ(frame->DockLayer()->AuiPaneOf(P::RequestView).dock_direction, wxAUI_DOCK_BOTTOM);
+    ExpectOnlyTheBottomPresetsPanes(frame);
     Close(frame);
 }
 

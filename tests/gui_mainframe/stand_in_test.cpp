@@ -37,13 +37,6 @@ size_t ThreadCount() {
     return count;
 }
 
-// The codes of the engine commands the stand-in logged, in order.
-std::vector<int> LoggedCommands(const EngineProcess& engine) {
-    std::vector<int> codes;
-    for (const std::string& line : engine.Lines("command ")) codes.push_back(std::stoi(line.substr(8)));
-    return codes;
-}
-
 class MainFrameWithStandIn : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(profile_.Open(Profile::UserProfilePath())); }
@@ -67,8 +60,8 @@ TEST_F(MainFrameWithStandIn, CreationTakesTheLockThenSendsStartedReadyAndUserNam
     CMainFrame* frame = Make();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(engine_->WaitForLine("program attached"));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return LoggedCommands(*engine_).size() >= 3; }));
-    EXPECT_EQ(LoggedCommands(*engine_), (std::vector<int>{9, 11, 2}));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return engine_->LoggedCommandCodes().size() >= 3; }));
+    EXPECT_EQ(engine_->LoggedCommandCodes(), (std::vector<int>{9, 11, 2}));
     EXPECT_NE(engine_->Lines("command 2 (user name) 0 0 \"")[0], "command 2 (user name) 0 0 \"\" \"\"");
     auto other = velmora::platform::NamedMutex::Open("Global\\VelmoraUiStarted");
     ASSERT_TRUE(other);
@@ -78,8 +71,8 @@ TEST_F(MainFrameWithStandIn, CreationTakesTheLockThenSendsStartedReadyAndUserNam
     EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return frame->EngineEventsDropped() > 100; }, seconds(20)));
 
     CloseFrame(frame);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return LoggedCommands(*engine_).size() >= 4; }));
-    EXPECT_EQ(LoggedCommands(*engine_), (std::vector<int>{9, 11, 2, 10}));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return engine_->LoggedCommandCodes().size() >= 4; }));
+    EXPECT_EQ(engine_->LoggedCommandCodes(), (std::vector<int>{9, 11, 2, 10}));
 }
 
 TEST_F(MainFrameWithStandIn, ALockHeldElsewhereFailsCreationWithTheDriverBoxAndStillSendsClosing) {
@@ -94,8 +87,8 @@ TEST_F(MainFrameWithStandIn, ALockHeldElsewhereFailsCreationWithTheDriverBoxAndS
     EXPECT_FALSE(presenter.Requests()[0].withCancel);
     EXPECT_NE(presenter.Requests()[0].parent, nullptr);
     EXPECT_TRUE(testsupport::PumpEventsUntil([] { return wxTopLevelWindows.empty(); }));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !LoggedCommands(*engine_).empty(); }));
-    EXPECT_EQ(LoggedCommands(*engine_), std::vector<int>{10});
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !engine_->LoggedCommandCodes().empty(); }));
+    EXPECT_EQ(engine_->LoggedCommandCodes(), std::vector<int>{10});
     EXPECT_FALSE(client_.IsStarted());
 }
 
@@ -137,8 +130,8 @@ TEST_F(MainFrameWithStandIn, ShutdownUnderHeavyTrafficEndsInOrderWithinABound) {
     EXPECT_TRUE(testsupport::WaitUntil([&] { return ThreadCount() <= threadsBefore; }, seconds(5)))
         << ThreadCount() << " threads, " << threadsBefore << " before";
     // Two windows, each: started, ready, user name, and closing first of the shutdown.
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return LoggedCommands(*engine_).size() >= 8; }));
-    EXPECT_EQ(LoggedCommands(*engine_), (std::vector<int>{9, 11, 2, 10, 9, 11, 2, 10}));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return engine_->LoggedCommandCodes().size() >= 8; }));
+    EXPECT_EQ(engine_->LoggedCommandCodes(), (std::vector<int>{9, 11, 2, 10, 9, 11, 2, 10}));
 
     const auto stored = profile_.GetBinary("Layout\\CMainFrame", "WindowPlacement");
     ASSERT_TRUE(stored);

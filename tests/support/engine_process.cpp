@@ -103,3 +103,10 @@ void WriteFile(const std::string& path, const std::string& content) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << content;
 }
+
+std::vector<int> EngineProcess::LoggedCommandCodes() const {
+    static const std::string kPrefix = "command ";
+    std::vector<int> codes;
+    for (const std::string& line : Lines(kPrefix)) codes.push_back(std::stoi(line.substr(kPrefix.size())));
+    return codes;
+}

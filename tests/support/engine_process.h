@@ -35,6 +35,8 @@ public:
     std::string Stderr() const;
     // The lines of stdout that begin with `prefix`, in order.
     std::vector<std::string> Lines(const std::string& prefix) const;
+    // The codes of the engine commands it logged, in order.
+    std::vector<int> LoggedCommandCodes() const;
 
 private:
     pid_t pid_ = -1;
