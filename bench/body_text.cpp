@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/body_text.h"
-#include "engine/head_text.h"
+#include "session/body_text.h"
+#include "session/head_text.h"
 
 namespace {
 

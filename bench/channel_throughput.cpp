@@ -27,9 +27,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/channel_host.h"
-#include "engine/ipc_channel.h"
-#include "engine/packet_reassembly.h"
+#include "link/channel_host.h"
+#include "link/ipc_channel.h"
+#include "link/packet_reassembly.h"
 
 namespace {
 

@@ -29,10 +29,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/channel_host.h"
-#include "engine/engine_messages.h"
-#include "engine/http_reader.h"
-#include "engine/ipc_client.h"
+#include "link/channel_host.h"
+#include "link/engine_messages.h"
+#include "link/http_reader.h"
+#include "link/ipc_client.h"
 #include "platform/event_loop.h"
 #include "platform/kernel_objects.h"
 

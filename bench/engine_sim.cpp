@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/http_reader.h"
-#include "engine/ipc_client.h"
+#include "link/http_reader.h"
+#include "link/ipc_client.h"
 #include "engine_host.h"
 #include "engine_log.h"
 #include "platform/event_loop.h"

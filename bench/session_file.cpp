@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/session_file.h"
+#include "formats/session_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/http_transaction.h"
+#include "session/http_transaction.h"
 
 namespace {
 

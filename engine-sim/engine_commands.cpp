@@ -1,8 +1,8 @@
 // The program's engine commands, as the stand-in logs them.
 #include "engine_commands.h"
 
-#include "engine/engine_command.h"
-#include "engine/message_buffer.h"
+#include "link/engine_command.h"
+#include "link/message_buffer.h"
 #include "engine_log.h"
 
 namespace {

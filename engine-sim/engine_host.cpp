@@ -6,9 +6,9 @@
 #include <array>
 #include <chrono>
 
-#include "engine/engine_messages.h"
-#include "engine/ipc_client.h"
-#include "engine/packet_reassembly.h"
+#include "link/engine_messages.h"
+#include "link/ipc_client.h"
+#include "link/packet_reassembly.h"
 #include "engine_commands.h"
 #include "message_plan.h"
 #include "platform/clock.h"

@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/channel_host.h"
-#include "engine/engine_messages.h"
+#include "link/channel_host.h"
+#include "link/engine_messages.h"
 #include "engine_log.h"
 #include "engine_rules.h"
 #include "message_plan.h"

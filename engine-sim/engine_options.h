@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/channel_host.h"
+#include "link/channel_host.h"
 #include "traffic_generator.h"
 
 // Where the traffic comes from.

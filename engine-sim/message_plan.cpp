@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/engine_messages.h"
+#include "link/engine_messages.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/message_buffer.h"
+#include "link/message_buffer.h"
 #include "source_transaction.h"
 
 // The channels the engine writes.

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/log_folder.h"
-#include "engine/session_file.h"
+#include "formats/log_folder.h"
+#include "formats/session_file.h"
 
 namespace {
 

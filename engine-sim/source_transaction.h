@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/session_item.h"
+#include "session/session_item.h"
 
 // The largest body block, WebSocket frame chunk or gRPC message chunk the
 // stand-in sends in one message (three channel packets), and the largest

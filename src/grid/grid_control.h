@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/capture_totals.h"
+#include "session/capture_totals.h"
 #include "shell/core/docking_panes.h"  // kConnectionRowId
 
 class wxWindow;

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/ipc_client.h"
-#include "engine/xml_escaping.h"
+#include "link/ipc_client.h"
+#include "formats/xml_escaping.h"
 #include "platform/folders.h"
 #include "platform/number_scan.h"
 #include "rules/rules_store.h"

@@ -1,8 +1,8 @@
 #include "rules/settings_packet.h"
 
-#include "engine/diag_log.h"
-#include "engine/ipc_client.h"
-#include "engine/message_buffer.h"
+#include "platform/diag_log.h"
+#include "link/ipc_client.h"
+#include "link/message_buffer.h"
 
 bool BuildSettingsPacket(std::string_view xml, uint32_t saveFlag, MessageBuffer& packet) {
     if (xml.empty()) {

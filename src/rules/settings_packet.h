@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/ipc_channel.h"
+#include "link/ipc_channel.h"
 
 class IPCControllerClient;
 class MessageBuffer;

@@ -1,6 +1,6 @@
 // The program's entry: the application object with the program's engine
 // link, lock and rules store, and its main window.
-#include "engine/ipc_client.h"
+#include "link/ipc_client.h"
 #include "shell/app.h"
 #include "shell/core/app_environment.h"
 #include "shell/main_frame.h"

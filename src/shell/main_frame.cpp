@@ -11,8 +11,8 @@
 #include <clocale>
 #include <thread>
 
-#include "engine/engine_command.h"
-#include "engine/ipc_client.h"
+#include "link/engine_command.h"
+#include "link/ipc_client.h"
 #include "platform/profile.h"
 #include "rules/rules_store.h"
 #include "shell/core/docking_panes.h"

@@ -11,11 +11,11 @@
 #include <memory>
 #include <optional>
 
-#include "engine/http_reader.h"
-#include "engine/http_reader_events.h"
+#include "link/http_reader.h"
+#include "link/http_reader_events.h"
 #include "grid/grid_control.h"
 #include "platform/message_bus.h"
-#include "engine/capture_totals.h"
+#include "session/capture_totals.h"
 #include "shell/core/app_startup.h"
 #include "shell/core/dock_host.h"
 #include "shell/core/main_ids.h"

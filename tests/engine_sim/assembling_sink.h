@@ -12,8 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/http_reader_events.h"
-#include "engine/http_transaction.h"
+#include "link/http_reader_events.h"
+#include "session/http_transaction.h"
 
 struct SeenConnection {
     uint32_t TransactionId;

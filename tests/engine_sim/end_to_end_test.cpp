@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_command.h"
-#include "engine/session_file.h"
+#include "link/engine_command.h"
+#include "formats/session_file.h"
 #include "support/engine_process.h"
 #include "log_folder_fixture.h"
 #include "program_side.h"
@@ -375,10 +376,13 @@ TEST(EngineEndToEnd, SettingsCommandsAndFilterRules) {
 // --- replays ------------------------------------------------------------------------------
 
 // Replays arrive in send order with fresh ids, their times moved by one amount.
+// The amount may have either sign: on a machine up for less than the source's
+// times the replay moves them back. Gaps and send order are what it keeps.
 void ExpectReplay(ProgramSide& program, const std::vector<SourceTransaction>& expected) {
     program.OnUiThread([&] {
         ASSERT_EQ(program.sink.Order.size(), expected.size());
         int64_t shift = 0;
+        int64_t previousSendStart = INT64_MIN;
         for (size_t i = 0; i < expected.size(); ++i) {
             const uint32_t id = static_cast<uint32_t>(i + 1);
             EXPECT_EQ(program.sink.Order[i], id);
@@ -386,8 +390,9 @@ void ExpectReplay(ProgramSide& program, const std::vector<SourceTransaction>& ex
             ASSERT_NE(t, nullptr);
             if (i == 0) shift = TimeShift(*expected[i].Item, *t);
             ExpectSameTransaction(*expected[i].Item, expected[i].ProcessName, *t, shift);
+            EXPECT_LE(previousSendStart, t->Timings.sendStart) << "transaction " << id;
+            previousSendStart = t->Timings.sendStart;
         }
-        EXPECT_GT(shift, 0);
     });
 }
 

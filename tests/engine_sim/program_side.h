@@ -6,8 +6,8 @@
 #include <string>
 
 #include "assembling_sink.h"
-#include "engine/http_reader.h"
-#include "engine/ipc_client.h"
+#include "link/http_reader.h"
+#include "link/ipc_client.h"
 #include "platform/event_loop.h"
 
 class ProgramSide {

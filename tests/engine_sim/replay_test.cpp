@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/session_file.h"
+#include "formats/session_file.h"
 #include "support/engine_process.h"
 #include "log_folder_fixture.h"
 #include "replay_sources.h"

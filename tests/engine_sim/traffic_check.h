@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/session_item.h"
+#include "session/session_item.h"
 
 // Checks that `actual` (assembled from the engine's messages, its App the
 // process name as sent) holds everything `expected` holds: heads, sizes,

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/toplevel.h>
 
-#include "engine/ipc_client.h"
+#include "link/ipc_client.h"
 #include "platform/profile.h"
 #include "shell/core/theme.h"
 #include "shell/main_frame.h"

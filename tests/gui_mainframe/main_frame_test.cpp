@@ -6,8 +6,8 @@
 
 #include <thread>
 
-#include "engine/engine_command.h"
-#include "engine/ipc_client.h"
+#include "link/engine_command.h"
+#include "link/ipc_client.h"
 #include "grid/empty_sessions_grid.h"
 #include "platform/kernel_objects.h"
 #include "platform/profile.h"

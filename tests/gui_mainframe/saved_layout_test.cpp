@@ -2,7 +2,7 @@
 // arranged again by the next window.
 #include <gtest/gtest.h>
 
-#include "engine/ipc_client.h"
+#include "link/ipc_client.h"
 #include "platform/profile.h"
 #include "shell/core/docking_panes.h"
 #include "shell/core/theme.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/ipc_client.h"
+#include "link/ipc_client.h"
 #include "platform/kernel_objects.h"
 #include "platform/profile.h"
 #include "shell/core/modal_seam.h"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "engine/ipc_client.h"
+#include "link/ipc_client.h"
 
 using velmora::platform::Event;
 using velmora::platform::EventReset;

@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/channel_host.h"
-#include "engine/ipc_channel.h"
-#include "engine/ipc_client.h"
-#include "engine/message_buffer.h"
+#include "link/channel_host.h"
+#include "link/ipc_channel.h"
+#include "link/ipc_client.h"
+#include "link/message_buffer.h"
 #include "platform/kernel_objects.h"
 #include "support/test_env.h"
 

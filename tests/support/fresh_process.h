@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/diag_log.h"
+#include "platform/diag_log.h"
 #include "platform/profile.h"
 #include "support/test_env.h"
 

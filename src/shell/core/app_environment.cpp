@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "engine/diag_log.h"
-#include "engine/ipc_client.h"
+#include "platform/diag_log.h"
+#include "link/ipc_client.h"
 #include "platform/kernel_objects.h"
 #include "rules/data_folder.h"
 #include "rules/default_rules.h"

@@ -1,0 +1,376 @@
+#include "formats/log_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <type_traits>
+
+#include "platform/ascii_case.h"
+#include "platform/number_scan.h"
+#include "platform/white_space.h"
+
+using velmora::platform::AsciiToLower;
+using velmora::platform::EqualsNoCase;
+using velmora::platform::kCWhiteSpace;
+using velmora::platform::ScanInt32;
+using velmora::platform::ScanInt64;
+using velmora::platform::ScanUInt64;
+using velmora::platform::TrimWhiteSpace;
+
+namespace {
+
+constexpr std::string_view kPathSeparators = "/\\";
+constexpr uint64_t kUInt32Max = std::numeric_limits<uint32_t>::max();
+constexpr uint64_t kFileSizeLimit = uint64_t{1} << 32;  // 4 GiB: such a file reads as empty
+constexpr size_t kReadChunk = 64 * 1024;
+
+// Reads integers joined by `separator` as a scanf format of "%d" conversions
+// with that character between them would: each number may carry blanks and a
+// sign before its digits, values beyond the type's range saturate, and
+// reading stops at the first piece that does not fit. Gives how many of
+// `values` were set.
+template <typename Int>
+size_t ScanJoinedIntegers(const std::string& text, char separator, Int* values, size_t count) {
+    size_t pos = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            if (pos >= text.size() || text[pos] != separator) return i;
+            ++pos;
+        }
+        size_t consumed = 0;
+        std::optional<Int> number;
+        if constexpr (std::is_same_v<Int, int64_t>) {
+            number = ScanInt64(text.substr(pos), consumed);
+        } else {
+            static_assert(std::is_same_v<Int, int32_t>);
+            number = ScanInt32(text.substr(pos), consumed);
+        }
+        if (!number) return i;
+        values[i] = *number;
+        pos += consumed;
+    }
+    return count;
+}
+
+// Opens `path` for reading when it is a regular file (never blocking on a
+// FIFO); -1 otherwise.
+int OpenRegularFile(const std::string& path, struct stat& info) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+class FileCloser {
+public:
+    explicit FileCloser(int fd) : fd_(fd) {}
+    ~FileCloser() { close(fd_); }
+    FileCloser(const FileCloser&) = delete;
+    FileCloser& operator=(const FileCloser&) = delete;
+
+private:
+    int fd_;
+};
+
+// One read(2) that retries after a signal; -1 on an error.
+ssize_t ReadSome(int fd, char* buffer, size_t size) {
+    for (;;) {
+        const ssize_t n = read(fd, buffer, size);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+}  // namespace
+
+bool ParseDetailsFileName(std::string_view fileName, uint32_t& number) {
+    number = 0;
+    if (fileName.size() <= kDetailsFileSuffix.size()) return false;
+    const size_t digits = fileName.size() - kDetailsFileSuffix.size();
+    if (!EqualsNoCase(fileName.substr(digits), kDetailsFileSuffix)) return false;
+    uint64_t value = 0;
+    for (const char c : fileName.substr(0, digits)) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+        if (value > kUInt32Max) return false;
+    }
+    number = static_cast<uint32_t>(value);
+    return true;
+}
+
+bool SplitDetailsFilePath(uint32_t& number, std::string_view path, std::string& folderPrefix) {
+    number = 0;
+    folderPrefix.clear();
+    const size_t separator = path.find_last_of(kPathSeparators);
+    if (separator == std::string_view::npos) return false;
+    uint32_t parsed = 0;
+    if (!ParseDetailsFileName(path.substr(separator + 1), parsed)) return false;
+    number = parsed;
+    folderPrefix.assign(path.substr(0, separator + 1));
+    return true;
+}
+
+bool PopLastPathSegment(std::string_view path, std::string& rest, std::string& segment) {
+    const size_t last = path.find_last_not_of(kPathSeparators);
+    if (last == std::string_view::npos) return false;
+    const std::string_view trimmed = path.substr(0, last + 1);
+    const size_t separator = trimmed.find_last_of(kPathSeparators);
+    if (separator == std::string_view::npos) return false;
+    rest.assign(trimmed.substr(0, separator));
+    segment.assign(trimmed.substr(separator + 1));
+    return true;
+}
+
+bool ParseHourFolder(const std::string& text, int32_t& hour) {
+    size_t consumed = 0;
+    const auto number = ScanInt32(text, consumed);
+    if (!number) return false;
+    // A blank in the format matches any run of white space, and "%2s" takes up
+    // to two characters up to the next white space.
+    std::string_view tail = std::string_view(text).substr(consumed);
+    const size_t start = tail.find_first_not_of(kCWhiteSpace);
+    if (start == std::string_view::npos) return false;
+    tail = tail.substr(start);
+    const std::string_view letters = tail.substr(0, std::min<size_t>(2, tail.find_first_of(kCWhiteSpace)));
+    if (*number < 1 || *number > 12) return false;
+    if (EqualsNoCase(letters, "AM")) {
+        hour = *number % 12;
+    } else if (EqualsNoCase(letters, "PM")) {
+        hour = *number % 12 + 12;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ParseLogFileSortKey(std::string_view path, LogFileSortKey& key) {
+    LogFileSortKey parsed;
+    std::string prefix;
+    if (!SplitDetailsFilePath(parsed.Number, path, prefix)) return false;
+    std::string inHour, inDate, outside;
+    std::string numericFolder, hourFolder, dateFolder;
+    if (!PopLastPathSegment(prefix, inHour, numericFolder) ||
+        !PopLastPathSegment(inHour, inDate, hourFolder) ||
+        !PopLastPathSegment(inDate, outside, dateFolder)) {
+        return false;
+    }
+    const uint64_t folder = ScanUInt64(numericFolder).value_or(0);
+    if (folder > kUInt32Max) return false;
+    parsed.Folder = static_cast<uint32_t>(folder);
+    // "%d-%d-%d"; whatever follows the third number is ignored.
+    if (ScanJoinedIntegers(dateFolder, '-', parsed.Date.data(), parsed.Date.size()) != parsed.Date.size()) {
+        return false;
+    }
+    if (!ParseHourFolder(hourFolder, parsed.Hour)) return false;
+    key = parsed;
+    return true;
+}
+
+void EnumerateDetailsFiles(const std::string& folder, std::vector<std::string>& paths) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        uint32_t number = 0;
+        std::error_code statusError;
+        if (it->is_regular_file(statusError) && ParseDetailsFileName(it->path().filename().string(), number)) {
+            paths.push_back(it->path().string());
+        }
+    }
+}
+
+bool CompareLogFilePaths(const std::string& a, const std::string& b) {
+    auto lessNoCase = [](const std::string& x, const std::string& y) {
+        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char l, char r) {
+            return static_cast<unsigned char>(AsciiToLower(l)) < static_cast<unsigned char>(AsciiToLower(r));
+        });
+    };
+    LogFileSortKey keyA;
+    LogFileSortKey keyB;
+    const bool hasA = ParseLogFileSortKey(a, keyA);
+    const bool hasB = ParseLogFileSortKey(b, keyB);
+    if (hasA != hasB) return hasA;
+    if (hasA && keyA != keyB) return keyA < keyB;
+    return lessNoCase(a, b);
+}
+
+bool SplitDetailsLine(std::string_view line, std::string& key, std::string& value) {
+    const size_t separator = line.find(": ");
+    if (separator == std::string_view::npos || separator == 0) return false;
+    key.assign(TrimWhiteSpace(line.substr(0, separator)));
+    value.assign(TrimWhiteSpace(line.substr(separator + 2)));
+    return true;
+}
+
+void AddDetailsLines(std::string_view text, DetailsMap& map) {
+    std::string key, value;
+    while (!text.empty()) {
+        const size_t lineFeed = text.find('\n');
+        std::string_view line = text.substr(0, lineFeed);
+        if (lineFeed != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (SplitDetailsLine(line, key, value)) map.insert_or_assign(key, value);
+        if (lineFeed == std::string_view::npos) break;
+        text.remove_prefix(lineFeed + 1);
+    }
+}
+
+bool HasDetailsKey(const DetailsMap& map, std::string_view key) { return map.find(key) != map.end(); }
+
+std::string GetDetailsString(const DetailsMap& map, std::string_view key, std::string_view defaultValue) {
+    const auto found = map.find(key);
+    if (found == map.end()) return std::string(defaultValue);
+    const std::string& value = found->second;
+    std::string text;
+    text.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            const char next = value[i + 1];
+            if (next == '\\' || next == 'n' || next == 'r') {
+                text.push_back(next == 'n' ? '\n' : next == 'r' ? '\r' : '\\');
+                ++i;
+                continue;
+            }
+        }
+        text.push_back(value[i]);
+    }
+    return text;
+}
+
+int32_t GetDetailsInt(const DetailsMap& map, std::string_view key, int32_t defaultValue) {
+    const auto found = map.find(key);
+    if (found == map.end()) return defaultValue;
+    return ScanInt32(found->second).value_or(0);
+}
+
+uint32_t GetDetailsUInt32(const DetailsMap& map, std::string_view key) {
+    const auto found = map.find(key);
+    if (found == map.end()) return 0;
+    const uint64_t value = ScanUInt64(found->second).value_or(0);
+    return value > kUInt32Max ? 0 : static_cast<uint32_t>(value);
+}
+
+void ReadDetailsFile(const DetailsMap& map, uint64_t requestBodyLength, bool hasResponseHead,
+                     TransactionDetails& details) {
+    details.Url = GetDetailsString(map, "Url");
+    details.Status = GetDetailsString(map, "Status");
+    details.User = GetDetailsString(map, "User");
+    details.App = GetDetailsString(map, "App");
+    details.IpAddr = GetDetailsString(map, "IpAddr");
+
+    details.Is64Bit = GetDetailsInt(map, "Is64Bit", 0);
+    details.IsClient = GetDetailsInt(map, "IsClient", 1);
+    details.ConnectionId = GetDetailsUInt32(map, "ConnectionId");
+    details.StreamId = GetDetailsUInt32(map, "StreamId");
+    details.ProtocolVersion = GetDetailsInt(map, "ProtocolVersion", kProtocolUnknown);
+
+    details.NegotiatedAlpn = GetDetailsString(map, "NegotiatedAlpn");
+    details.IsGrpc = GetDetailsInt(map, "IsGrpc", 0);
+    details.GrpcService = GetDetailsString(map, "GrpcService");
+    details.GrpcMethod = GetDetailsString(map, "GrpcMethod");
+    details.GrpcStatus = GetDetailsString(map, "GrpcStatus");
+    details.GrpcMessage = GetDetailsString(map, "GrpcMessage");
+    details.GrpcEncoding = GetDetailsString(map, "GrpcEncoding");
+    details.GrpcAcceptEncoding = GetDetailsString(map, "GrpcAcceptEncoding");
+
+    details.RequestMessageCount = GetDetailsInt(map, "RequestMessageCount", 0);
+    details.ResponseMessageCount = GetDetailsInt(map, "ResponseMessageCount", 0);
+
+    details.Timings.Clear();
+    int64_t times[6] = {};
+    ScanJoinedIntegers(GetDetailsString(map, "Timings"), ':', times, std::size(times));
+    details.Timings.conStart = times[0];
+    details.Timings.conEnd = times[1];
+    details.Timings.sendStart = times[2];
+    details.Timings.sendEnd = times[3];
+    details.Timings.recvStart = times[4];
+    details.Timings.recvEnd = times[5];
+
+    // The unprefixed sizes serve the request side only when there is no
+    // response for them to belong to.
+    if (HasDetailsKey(map, "RequestRawSize")) {
+        details.RequestRawSize = GetDetailsInt(map, "RequestRawSize", 0);
+    } else if (!hasResponseHead) {
+        details.RequestRawSize = GetDetailsInt(map, "RawSize", 0);
+    }
+    if (HasDetailsKey(map, "RequestUnzipSize")) {
+        details.RequestUnzipSize = GetDetailsInt(map, "RequestUnzipSize", 0);
+    } else if (!hasResponseHead) {
+        details.RequestUnzipSize = GetDetailsInt(map, "UnzipSize", 0);
+    } else if (requestBodyLength > 0) {
+        details.RequestUnzipSize = static_cast<int32_t>(
+            std::min<uint64_t>(requestBodyLength, std::numeric_limits<int32_t>::max()));
+    }
+    details.ResponseRawSize =
+        GetDetailsInt(map, HasDetailsKey(map, "ResponseRawSize") ? "ResponseRawSize" : "RawSize", 0);
+    details.ResponseUnzipSize =
+        GetDetailsInt(map, HasDetailsKey(map, "ResponseUnzipSize") ? "ResponseUnzipSize" : "UnzipSize", 0);
+
+    if (details.ProtocolVersion == kProtocolUnknown) {
+        details.ProtocolVersion = ProtocolVersionFromEvidence(
+            {details.StreamId, details.NegotiatedAlpn, details.IsGrpc, details.GrpcService,
+             details.GrpcMethod, details.GrpcStatus, details.GrpcMessage, details.RequestMessageCount,
+             details.ResponseMessageCount});
+    }
+}
+
+std::string TransactionFilePath(std::string_view folderPrefix, uint32_t number, std::string_view suffix) {
+    std::string path(folderPrefix);
+    path += std::to_string(number);
+    path += suffix;
+    return path;
+}
+
+std::string ReadTransactionFile(std::string_view folderPrefix, uint32_t number, std::string_view suffix) {
+    struct stat info {};
+    const int fd = OpenRegularFile(TransactionFilePath(folderPrefix, number, suffix), info);
+    if (fd < 0) return {};
+    const FileCloser closer(fd);
+    if (static_cast<uint64_t>(info.st_size) >= kFileSizeLimit) return {};
+
+    // Read to the end, not just the size seen at opening: the file may grow.
+    std::string content;
+    content.resize(static_cast<size_t>(info.st_size) + 1);
+    size_t have = 0;
+    for (;;) {
+        if (have == content.size()) content.resize(have + kReadChunk);
+        const ssize_t n = ReadSome(fd, content.data() + have, content.size() - have);
+        if (n < 0) return {};
+        if (n == 0) break;
+        have += static_cast<size_t>(n);
+        if (have >= kFileSizeLimit) return {};
+    }
+    content.resize(have);
+    return content;
+}
+
+DetailsFileRead LoadDetailsFile(std::string_view folderPrefix, uint32_t number, DetailsMap& map) {
+    struct stat info {};
+    const int fd = OpenRegularFile(TransactionFilePath(folderPrefix, number, kDetailsFileSuffix), info);
+    if (fd < 0) return DetailsFileRead::NotOpened;
+    const FileCloser closer(fd);
+
+    // Only whole lines are parsed; the tail of each chunk waits for the next.
+    std::string pending;
+    std::string chunk(kReadChunk, '\0');
+    for (;;) {
+        const ssize_t n = ReadSome(fd, chunk.data(), chunk.size());
+        if (n < 0) return DetailsFileRead::ReadFailed;
+        if (n == 0) break;
+        pending.append(chunk, 0, static_cast<size_t>(n));
+        const size_t lastLineFeed = pending.rfind('\n');
+        if (lastLineFeed == std::string::npos) continue;
+        AddDetailsLines(std::string_view(pending).substr(0, lastLineFeed + 1), map);
+        pending.erase(0, lastLineFeed + 1);
+    }
+    AddDetailsLines(pending, map);
+    return DetailsFileRead::Read;
+}

@@ -1,0 +1,179 @@
+#pragma once
+// The capture engine's log folders, as the program reads them back.
+//
+// Each transaction's files lie in a numeric folder, inside an hour folder
+// ("3 PM"), inside a date folder ("5-3-2024"), anywhere below the folder the
+// user picks. The files are named by the transaction's number followed by one
+// of the suffixes below. The details file holds lines of a key, ": " and a
+// value; the others hold raw heads, bodies and gRPC metadata.
+//
+// Paths split at '/' and, for folders copied from Windows, also at '\'.
+// Nothing here fails loudly: an unreadable number reads as 0 or the default,
+// a missing key gives the default, an unreadable file reads as empty.
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "session/session_item.h"
+
+// The suffixes of a transaction's files.
+inline constexpr std::string_view kDetailsFileSuffix = "_details.txt";
+inline constexpr std::string_view kRequestHeaderFileSuffix = "_request_header.txt";
+inline constexpr std::string_view kRequestContentFileSuffix = "_request_content.dat";
+inline constexpr std::string_view kResponseHeaderFileSuffix = "_response_header.txt";
+inline constexpr std::string_view kResponseContentFileSuffix = "_response_content.dat";
+inline constexpr std::string_view kRequestMetadataFileSuffix = "_request_metadata.txt";
+inline constexpr std::string_view kResponseMetadataFileSuffix = "_response_metadata.txt";
+inline constexpr std::string_view kResponseTrailersFileSuffix = "_response_trailers.txt";
+
+// ---------------------------------------------------------------------------
+// Names and paths
+
+// True when `fileName` is a details file name: decimal digits (at least one)
+// followed by "_details.txt" in any case, the digits' value fitting in 32
+// bits. `number` gets that value, or 0 when the test fails.
+bool ParseDetailsFileName(std::string_view fileName, uint32_t& number);
+
+// Splits `path` at its last separator. When the name after it is a details
+// file name, gives its number and the folder prefix up to and including that
+// separator; otherwise false with `number` 0 and `folderPrefix` empty.
+bool SplitDetailsFilePath(uint32_t& number, std::string_view path, std::string& folderPrefix);
+
+// Strips every trailing separator from `path`, then splits what is left at its
+// last separator into `rest` (without it) and `segment`. False, with both
+// outputs untouched, when no separator is left.
+bool PopLastPathSegment(std::string_view path, std::string& rest, std::string& segment);
+
+// Reads an hour folder name as "%d %2s" would: a number from 1 to 12, optional
+// blanks, then "AM" or "PM" in any case (anything after those two letters is
+// ignored). Gives the hour of the day, 0 to 23; false leaves `hour` untouched.
+bool ParseHourFolder(const std::string& text, int32_t& hour);
+
+// Where a details file lies in the folder layout; keys order the transactions
+// by date folder, hour folder, numeric folder and transaction number.
+struct LogFileSortKey {
+    std::array<int32_t, 3> Date{};  // the date folder's three numbers, in the order written
+    int32_t Hour = 0;               // 0 to 23
+    uint32_t Folder = 0;            // the numeric folder
+    uint32_t Number = 0;            // the transaction
+
+    auto operator<=>(const LogFileSortKey&) const = default;
+};
+
+// The sort key of a details file's full path: the transaction number from the
+// file name, then from the innermost outwards the numeric folder (its leading
+// unsigned decimal number, 0 without one; fails beyond 32 bits), the hour folder
+// and the date folder (three numbers read with "%d-%d-%d"). False, with `key`
+// untouched, when any piece is missing or does not parse.
+bool ParseLogFileSortKey(std::string_view path, LogFileSortKey& key);
+
+// Appends the full path of every details file below `folder`, searching its
+// subfolders depth first in the order the system lists them. Links to folders
+// are not followed; folders that cannot be read are passed over.
+void EnumerateDetailsFiles(const std::string& folder, std::vector<std::string>& paths);
+
+// The order in which a log folder's transactions are taken: paths with a sort
+// key by their keys (equal keys by the paths without regard to case), before
+// every path without one; those by the paths without regard to case.
+bool CompareLogFilePaths(const std::string& a, const std::string& b);
+
+// ---------------------------------------------------------------------------
+// The details file
+
+// Key to value, one entry per key: a later line replaces an earlier value.
+// Keys compare exactly, case included.
+using DetailsMap = std::map<std::string, std::string, std::less<>>;
+
+// Splits a details line at its first ": " into the key before it and the value
+// after it, each trimmed of white space at both ends. False (outputs untouched)
+// when the line has no ": " or begins with it.
+bool SplitDetailsLine(std::string_view line, std::string& key, std::string& value);
+
+// Adds every line of a details file's `text` that `SplitDetailsLine` accepts.
+// Lines end at LF; a CR before the LF belongs to the line break.
+void AddDetailsLines(std::string_view text, DetailsMap& map);
+
+bool HasDetailsKey(const DetailsMap& map, std::string_view key);
+
+// The value of `key` with its escapes undone ("\\" a backslash, "\n" LF, "\r"
+// CR; a backslash before anything else, or at the end, stays as it is), or
+// `defaultValue` when the key is absent.
+std::string GetDetailsString(const DetailsMap& map, std::string_view key,
+                             std::string_view defaultValue = {});
+
+// The leading decimal integer of the value (blanks, an optional sign, digits),
+// saturated at the signed 32-bit bounds; 0 when the value does not begin with a
+// number; `defaultValue` when the key is absent.
+int32_t GetDetailsInt(const DetailsMap& map, std::string_view key, int32_t defaultValue);
+
+// The leading unsigned decimal number of the value, read in 64 bits; 0 when
+// the key is absent, the value does not begin with a number, or the number
+// (a negative one included) does not fit in 32 bits.
+uint32_t GetDetailsUInt32(const DetailsMap& map, std::string_view key);
+
+// What the details of one transaction say.
+struct TransactionDetails {
+    std::string Url;
+    std::string Status;  // the response's status line
+    std::string User;
+    std::string App;
+    std::string IpAddr;
+    int32_t Is64Bit = 0;
+    int32_t IsClient = 1;
+    uint32_t ConnectionId = 0;
+    uint32_t StreamId = 0;
+    int32_t ProtocolVersion = kProtocolUnknown;
+    std::string NegotiatedAlpn;
+    int32_t IsGrpc = 0;
+    std::string GrpcService;
+    std::string GrpcMethod;
+    std::string GrpcStatus;
+    std::string GrpcMessage;
+    std::string GrpcEncoding;
+    std::string GrpcAcceptEncoding;
+    int32_t RequestRawSize = 0;
+    int32_t RequestUnzipSize = 0;
+    int32_t ResponseRawSize = 0;
+    int32_t ResponseUnzipSize = 0;
+    int32_t RequestMessageCount = 0;
+    int32_t ResponseMessageCount = 0;
+    TimingBlock Timings;  // only the first six times are read
+};
+
+// Fills `details` from `map`. `requestBodyLength` is the size of the request
+// body file (it stands in for the request's unzipped size when neither key
+// gives it and there is a response head; beyond the 32-bit range it counts as
+// 2,147,483,647); `hasResponseHead` tells whether the response head file is
+// non-empty. The unprefixed "RawSize" and "UnzipSize" always serve the
+// response side and serve the request side only without a response head. A
+// ProtocolVersion of 0 is derived from the ALPN, stream id and gRPC facts.
+// "Timings" holds up to six times joined by ':' (connecting, sending and
+// receiving, each start and end); those after the first unreadable one stay 0.
+// Start from a default-constructed record.
+void ReadDetailsFile(const DetailsMap& map, uint64_t requestBodyLength, bool hasResponseHead,
+                     TransactionDetails& details);
+
+// ---------------------------------------------------------------------------
+// Files of one transaction
+
+// `folderPrefix` (ending in its separator), the decimal `number` and `suffix`.
+std::string TransactionFilePath(std::string_view folderPrefix, uint32_t number, std::string_view suffix);
+
+// The whole content, in binary, of the transaction's file with `suffix`. Empty
+// when the file is missing, empty, unreadable or 4 GiB or larger. Throws
+// std::bad_alloc when its content does not fit in memory.
+std::string ReadTransactionFile(std::string_view folderPrefix, uint32_t number, std::string_view suffix);
+
+enum class DetailsFileRead {
+    Read,        // `map` holds the file's entries
+    NotOpened,   // there is no details file that can be opened
+    ReadFailed,  // reading stopped on an error; `map` holds the lines read before it
+};
+
+// Reads the transaction's details file into `map`.
+DetailsFileRead LoadDetailsFile(std::string_view folderPrefix, uint32_t number, DetailsMap& map);

@@ -1,0 +1,153 @@
+#include "formats/session_file.h"
+
+#include <tinyxml2.h>
+
+#include <functional>
+#include <string>
+
+#include "formats/session_stream_reader.h"
+#include "platform/folders.h"
+
+namespace {
+
+// Receives the printed document piece by piece; false stops the printing.
+using PrintSink = std::function<bool(const char* data, size_t size)>;
+
+enum class PrintResult { Done, ItemFailed, SinkFailed };
+
+// Prints the session document of `items` record by record: each "Http"
+// element is built in a scratch document, printed and dropped, and the
+// printed text goes to the sink in pieces of about 1 MiB, so the document
+// never exists as a whole. The bytes equal those of
+// the whole document printed in tinyxml2's indented form. `failedItem`
+// receives the index of a record that could not be written.
+PrintResult PrintSessionDocument(const std::vector<SessionItem*>& items, bool shortForm, const PrintSink& sink,
+                                 size_t& failedItem) {
+    tinyxml2::XMLPrinter printer(nullptr, /*compact=*/false);
+    auto handOver = [&] {
+        const int size = printer.CStrSize() - 1;  // without the closing NUL
+        const bool written = size <= 0 || sink(printer.CStr(), static_cast<size_t>(size));
+        printer.ClearBuffer(/*resetToFirstElement=*/false);
+        return written;
+    };
+    // Records are handed over in batches of about this size: fewer, larger writes.
+    constexpr int kHandOverBytes = 1 << 20;
+
+    printer.OpenElement(kSessionRootElement);
+    printer.PushAttribute("Version", kSessionFileVersion);
+    tinyxml2::XMLDocument scratch;
+    for (size_t i = 0; i < items.size(); ++i) {
+        scratch.Clear();
+        tinyxml2::XMLElement* element = scratch.NewElement("Http");
+        scratch.InsertEndChild(element);
+        if (items[i] == nullptr || !items[i]->WriteXml(element, shortForm)) {
+            failedItem = i;
+            return PrintResult::ItemFailed;
+        }
+        element->Accept(&printer);
+        if (printer.CStrSize() >= kHandOverBytes && !handOver()) return PrintResult::SinkFailed;
+    }
+    printer.CloseElement();
+    return handOver() ? PrintResult::Done : PrintResult::SinkFailed;
+}
+
+// Reads the records of `document` (already loaded or parsed, `loadError` the
+// result) into the empty `items`; on any failure `items` is emptied again.
+bool ReadSessionDocument(std::vector<SessionItem*>& items, const tinyxml2::XMLDocument& document,
+                         tinyxml2::XMLError loadError, bool shortForm) {
+    if (loadError != tinyxml2::XML_SUCCESS) return false;
+    const tinyxml2::XMLElement* root = document.FirstChildElement(kSessionRootElement);
+    if (!root || !IsSessionVersionSupported(root)) return false;
+    for (const tinyxml2::XMLElement* element = root->FirstChildElement("Http"); element;
+         element = element->NextSiblingElement("Http")) {
+        items.push_back(nullptr);  // the slot first, so a refused allocation leaks nothing
+        items.back() = new SessionItem;
+        if (!items.back()->ReadXml(element, shortForm)) {
+            ClearSessionItems(items);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsSessionVersionSupported(const tinyxml2::XMLElement* root) {
+    const char* text = root->Attribute("Version");
+    return IsSessionVersionTextSupported(text ? std::optional<std::string_view>(text) : std::nullopt);
+}
+
+bool SaveSessionFile(const std::vector<SessionItem*>& items, const std::string& path, std::string* error) {
+    auto fail = [&](std::string text) {
+        if (error) *error = std::move(text);
+        return false;
+    };
+    try {
+        velmora::platform::AtomicFileWriter file;
+        if (!file.Open(path)) {
+            return fail("Cannot open file for writing: " + velmora::platform::ErrorText(file.ErrorNumber()));
+        }
+        size_t failedItem = 0;
+        const PrintResult result = PrintSessionDocument(
+            items, /*shortForm=*/false, [&](const char* data, size_t size) { return file.Write(data, size); },
+            failedItem);
+        if (result == PrintResult::ItemFailed) {
+            return fail("Failed to serialize item " + std::to_string(failedItem) + ".");
+        }
+        if (result == PrintResult::SinkFailed || !file.Commit()) {
+            return fail("XML write failed: " + velmora::platform::ErrorText(file.ErrorNumber()));
+        }
+        return true;
+    } catch (...) {
+        try {
+            return fail("Unexpected exception during save.");
+        } catch (...) {
+            return false;
+        }
+    }
+}
+
+std::string SaveSessionString(const std::vector<SessionItem*>& items) {
+    try {
+        std::string text;
+        size_t failedItem = 0;
+        const PrintResult result = PrintSessionDocument(
+            items, /*shortForm=*/true,
+            [&](const char* data, size_t size) {
+                text.append(data, size);
+                return true;
+            },
+            failedItem);
+        return result == PrintResult::Done ? text : std::string();
+    } catch (...) {
+        return {};
+    }
+}
+
+bool LoadSessionFile(std::vector<SessionItem*>& items, const std::string& path) {
+    try {
+        ClearSessionItems(items);
+        const StreamedLoad streamed = StreamSessionFile(items, path);
+        if (streamed != StreamedLoad::NotHandled) return streamed == StreamedLoad::Loaded;
+        tinyxml2::XMLDocument document(/*processEntities=*/true, tinyxml2::PRESERVE_WHITESPACE);
+        const tinyxml2::XMLError loaded = document.LoadFile(path.c_str());
+        return ReadSessionDocument(items, document, loaded, /*shortForm=*/false);
+    } catch (...) {
+        ClearSessionItems(items);
+        return false;
+    }
+}
+
+bool LoadSessionString(std::vector<SessionItem*>& items, std::string_view text) {
+    try {
+        ClearSessionItems(items);
+        const StreamedLoad streamed = StreamSessionText(items, text, /*shortForm=*/true);
+        if (streamed != StreamedLoad::NotHandled) return streamed == StreamedLoad::Loaded;
+        tinyxml2::XMLDocument document(/*processEntities=*/true, tinyxml2::PRESERVE_WHITESPACE);
+        const tinyxml2::XMLError parsed = document.Parse(text.data(), text.size());
+        return ReadSessionDocument(items, document, parsed, /*shortForm=*/true);
+    } catch (...) {
+        ClearSessionItems(items);
+        return false;
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The session file: captured transactions kept on disk as one XML document,
+// root "VelmoraSession" with one "Http" element per record (written and read
+// by SessionItem::WriteXml and SessionItem::ReadXml). The full form holds the
+// body blocks, WebSocket frames, gRPC messages and events; the short form,
+// used as text for log sharing, leaves them out.
+//
+// Printed in tinyxml2's indented form without an XML declaration or byte-order
+// signature; read as tinyxml2 parses it with entity processing on and white
+// space preserved (the plain printed form record by record by a quicker
+// reader, formats/session_stream_reader.h).
+// Nothing throws out of these functions: running out of memory ends as false.
+// UI thread only.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "session/session_item.h"
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+constexpr const char* kSessionRootElement = "VelmoraSession";
+constexpr int32_t kSessionFileVersion = 3;
+
+// Writes the full form of `items` (in order) to `path`. The document is
+// printed record by record into a temporary file in the target's folder,
+// which replaces the target only when every write, the flush and the close
+// succeeded; on failure the previous file stays as it was. `error` (when
+// given) is set only on failure:
+//   "Failed to serialize item N." (N the zero-based index; a null entry too),
+//   "Cannot open file for writing: " + the C library's message,
+//   "XML write failed: " + the C library's message,
+//   "Unexpected exception during save."
+bool SaveSessionFile(const std::vector<SessionItem*>& items, const std::string& path,
+                     std::string* error = nullptr);
+
+// The short form of `items` as text; empty on any failure.
+std::string SaveSessionString(const std::vector<SessionItem*>& items);
+
+// Replaces the contents of `items` (destroying what it held) with the records
+// of a full-form file. One record that cannot be read fails the whole load
+// and leaves the list empty, as does a missing root, an unsupported version or
+// a parse error. A root without records loads as an empty list (true).
+bool LoadSessionFile(std::vector<SessionItem*>& items, const std::string& path);
+
+// The same for short-form text.
+bool LoadSessionString(std::vector<SessionItem*>& items, std::string_view text);
+
+// False when the root's "Version" reads as an integer outside 1 to 3; an
+// absent or unreadable version is accepted.
+bool IsSessionVersionSupported(const tinyxml2::XMLElement* root);

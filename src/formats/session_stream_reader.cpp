@@ -1,0 +1,364 @@
+#include "formats/session_stream_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "formats/session_file.h"
+#include "formats/xml_element_tree.h"
+#include "platform/number_scan.h"
+
+namespace {
+
+constexpr int32_t kOldestSessionFileVersion = 1;
+
+// Deeper elements are left to tinyxml2 (the session file nests six deep).
+constexpr size_t kMostDepth = 64;
+
+constexpr std::string_view kCDataStart = "<![CDATA[";
+
+// ---------------------------------------------------------------------------
+// The bytes of the document at hand: the whole text, or a window on the file
+// that moves on and grows on request.
+
+class DocumentWindow {
+public:
+    explicit DocumentWindow(std::string_view text) : bytes_(text) {}
+    DocumentWindow(int fd, size_t capacity) : fd_(fd), capacity_(capacity < 16 ? 16 : capacity) {}
+    ~DocumentWindow() {
+        if (fd_ >= 0) close(fd_);
+    }
+    DocumentWindow(const DocumentWindow&) = delete;
+    DocumentWindow& operator=(const DocumentWindow&) = delete;
+
+    std::string_view Bytes() const { return bytes_; }
+
+    // Drops the bytes before `keepFrom` and reads more behind the rest
+    // (growing the buffer when the rest fills it); false when no more bytes
+    // came: the end of the text or file, or a read error.
+    bool MoveOn(size_t keepFrom) {
+        if (fd_ < 0 || ended_) return false;
+        const size_t kept = bytes_.size() - keepFrom;
+        if (!buffer_ || kept == capacity_) {
+            const size_t capacity = buffer_ ? capacity_ * 2 : capacity_;
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            if (kept != 0) std::memcpy(grown.get(), bytes_.data() + keepFrom, kept);
+            buffer_ = std::move(grown);
+            capacity_ = capacity;
+        } else if (kept != 0 && keepFrom != 0) {
+            std::memmove(buffer_.get(), bytes_.data() + keepFrom, kept);
+        }
+        size_t size = kept;
+        while (size < capacity_) {
+            const ssize_t got = read(fd_, buffer_.get() + size, capacity_ - size);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                ended_ = true;
+                break;
+            }
+            size += static_cast<size_t>(got);
+        }
+        bytes_ = std::string_view(buffer_.get(), size);
+        return size > kept;
+    }
+
+private:
+    std::string_view bytes_;
+    int fd_ = -1;
+    size_t capacity_ = 0;
+    std::unique_ptr<char[]> buffer_;
+    bool ended_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// The plain form. Each step reads from `p` up to `end`: Done moves `p` past
+// what it read, More asks for bytes beyond `end`, Refused means the bytes are
+// not in the plain form.
+
+enum class Step { Done, More, Refused };
+
+// tinyxml2's white space (isspace of the "C" locale).
+bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
+
+bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+
+// Bytes from 0x80 on may belong to a name for tinyxml2; they are not read
+// here.
+bool IsHighByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+const char* SkipSpace(const char* p, const char* end) {
+    while (p < end && IsSpace(*p)) ++p;
+    return p;
+}
+
+// An element or attribute name at `p`, which holds a name start.
+Step ReadName(const char*& p, const char* end, std::string_view& name) {
+    const char* start = p;
+    const char* q = p + 1;
+    while (q < end && IsNameChar(*q)) ++q;
+    if (q == end) return Step::More;
+    if (IsHighByte(*q)) return Step::Refused;
+    name = std::string_view(start, static_cast<size_t>(q - start));
+    p = q;
+    return Step::Done;
+}
+
+// An attribute value taken as it stands: tinyxml2 would change one holding
+// an entity or a CR, and ends its text at a NUL.
+bool IsPlainAttributeValue(std::string_view value) {
+    for (const char c : value) {
+        if (c == '&' || c == '\r' || c == '\0') return false;
+    }
+    return true;
+}
+
+// A CDATA section's text taken as it stands: tinyxml2 turns CRs into line
+// feeds and ends its text at a NUL.
+bool IsPlainCDataText(std::string_view text) {
+    return std::memchr(text.data(), '\r', text.size()) == nullptr &&
+           std::memchr(text.data(), '\0', text.size()) == nullptr;
+}
+
+// A start tag at `p` ('<' and a name start): the element with its attributes
+// becomes the last child of `parent`.
+Step ReadStartTag(const char*& p, const char* end, XmlElementTree& tree, XmlElementTree::Index parent,
+                  XmlElementTree::Index& index, bool& selfClosed) {
+    const char* q = p + 1;
+    std::string_view name;
+    if (const Step step = ReadName(q, end, name); step != Step::Done) return step;
+    index = tree.AddElement(parent, name);
+    for (;;) {
+        q = SkipSpace(q, end);
+        if (q == end) return Step::More;
+        if (*q == '>') {
+            selfClosed = false;
+            p = q + 1;
+            return Step::Done;
+        }
+        if (*q == '/') {
+            if (q + 1 == end) return Step::More;
+            if (q[1] != '>') return Step::Refused;
+            selfClosed = true;
+            p = q + 2;
+            return Step::Done;
+        }
+        if (!IsNameStart(*q)) return Step::Refused;
+        std::string_view attribute;
+        if (const Step step = ReadName(q, end, attribute); step != Step::Done) return step;
+        if (*q != '=') return Step::Refused;
+        if (++q == end) return Step::More;
+        const char quote = *q;
+        if (quote != '"' && quote != '\'') return Step::Refused;
+        ++q;
+        const auto* close = static_cast<const char*>(std::memchr(q, quote, static_cast<size_t>(end - q)));
+        if (close == nullptr) return Step::More;
+        const std::string_view value(q, static_cast<size_t>(close - q));
+        if (!IsPlainAttributeValue(value) || tree.LastElementHasAttribute(attribute)) return Step::Refused;
+        tree.AddAttribute(attribute, value);
+        q = close + 1;
+    }
+}
+
+// A CDATA section at `p`; its text in `text`.
+Step ReadCData(const char*& p, const char* end, std::string_view& text) {
+    if (static_cast<size_t>(end - p) < kCDataStart.size()) return Step::More;
+    if (std::string_view(p, kCDataStart.size()) != kCDataStart) return Step::Refused;
+    const char* start = p + kCDataStart.size();
+    for (const char* q = start;;) {
+        const auto* bracket = static_cast<const char*>(std::memchr(q, ']', static_cast<size_t>(end - q)));
+        if (bracket == nullptr || end - bracket < 3) return Step::More;
+        if (bracket[1] == ']' && bracket[2] == '>') {
+            text = std::string_view(start, static_cast<size_t>(bracket - start));
+            if (!IsPlainCDataText(text)) return Step::Refused;
+            p = bracket + 3;
+            return Step::Done;
+        }
+        q = bracket + 1;
+    }
+}
+
+// One child of the root at `p` ('<'): an element with everything below it
+// (then the tree holds it) or a CDATA section (then the tree is empty).
+Step ReadRootChild(const char*& p, const char* end, XmlElementTree& tree) {
+    tree.Clear();
+    if (end - p < 2) return Step::More;
+    if (*p != '<') return Step::Refused;  // text
+    if (p[1] == '!') {
+        std::string_view ignored;
+        return ReadCData(p, end, ignored);
+    }
+    if (!IsNameStart(p[1])) return Step::Refused;
+
+    XmlElementTree::Index open[kMostDepth];
+    size_t depth = 0;
+    const char* q = p;
+    XmlElementTree::Index index = 0;
+    bool selfClosed = false;
+    if (const Step step = ReadStartTag(q, end, tree, XmlElementTree::kNone, index, selfClosed); step != Step::Done) {
+        return step;
+    }
+    if (!selfClosed) open[depth++] = index;
+    while (depth > 0) {
+        q = SkipSpace(q, end);
+        if (end - q < 2) return Step::More;
+        if (*q != '<') return Step::Refused;  // text
+        const XmlElementTree::Index parent = open[depth - 1];
+        if (q[1] == '/') {
+            // Only the plain end tag of the open element: "</Name>".
+            const std::string_view name = tree.NameOf(parent);
+            if (static_cast<size_t>(end - q) < name.size() + 3) return Step::More;
+            if (std::string_view(q + 2, name.size()) != name || q[2 + name.size()] != '>') return Step::Refused;
+            q += name.size() + 3;
+            --depth;
+        } else if (q[1] == '!') {
+            std::string_view text;
+            if (const Step step = ReadCData(q, end, text); step != Step::Done) return step;
+            tree.AddCData(parent, text);
+        } else if (IsNameStart(q[1])) {
+            if (const Step step = ReadStartTag(q, end, tree, parent, index, selfClosed); step != Step::Done) {
+                return step;
+            }
+            if (!selfClosed) {
+                if (depth == kMostDepth) return Step::Refused;
+                open[depth++] = index;
+            }
+        } else {
+            return Step::Refused;  // a declaration, a processing instruction, ...
+        }
+    }
+    p = q;
+    return Step::Done;
+}
+
+// ---------------------------------------------------------------------------
+// The document
+
+class SessionStreamReader {
+public:
+    SessionStreamReader(DocumentWindow& window, std::vector<SessionItem*>& items, bool shortForm)
+        : window_(window), items_(items), shortForm_(shortForm) {}
+
+    StreamedLoad Read() {
+        const StreamedLoad result = ReadDocument();
+        if (result != StreamedLoad::Loaded) ClearSessionItems(items_);
+        return result;
+    }
+
+private:
+    // Runs `step` at the reading position, moving the window on as often as
+    // it asks for more; false when refused or the document ends first.
+    template <typename StepFunction>
+    bool Run(StepFunction step) {
+        for (;;) {
+            const std::string_view bytes = window_.Bytes();
+            const char* p = bytes.data() + pos_;
+            const Step result = step(p, bytes.data() + bytes.size());
+            if (result == Step::Done) {
+                pos_ = static_cast<size_t>(p - bytes.data());
+                return true;
+            }
+            if (result == Step::Refused || !window_.MoveOn(pos_)) return false;
+            pos_ = 0;
+        }
+    }
+
+    // Skips white space up to the next byte; false when the document ends.
+    bool SkipToContent() {
+        return Run([](const char*& p, const char* end) {
+            p = SkipSpace(p, end);
+            return p == end ? Step::More : Step::Done;
+        });
+    }
+
+    bool NextBytesAre(std::string_view expected) {
+        return Run([&](const char*& p, const char* end) {
+            if (static_cast<size_t>(end - p) < expected.size()) return Step::More;
+            if (std::string_view(p, expected.size()) != expected) return Step::Refused;
+            p += expected.size();
+            return Step::Done;
+        });
+    }
+
+    // Nothing but white space up to the end of the document.
+    bool OnlySpaceFollows() {
+        for (;;) {
+            const std::string_view bytes = window_.Bytes();
+            const char* p = SkipSpace(bytes.data() + pos_, bytes.data() + bytes.size());
+            if (p != bytes.data() + bytes.size()) return false;
+            pos_ = bytes.size();
+            if (!window_.MoveOn(pos_)) return true;
+            pos_ = 0;
+        }
+    }
+
+    StreamedLoad ReadDocument() {
+        if (!SkipToContent()) return StreamedLoad::NotHandled;
+        // The root must be the first thing in the document.
+        bool selfClosed = false;
+        const bool rootRead = Run([&](const char*& p, const char* end) {
+            tree_.Clear();
+            if (end - p < 2) return Step::More;
+            if (*p != '<' || !IsNameStart(p[1])) return Step::Refused;
+            XmlElementTree::Index index = 0;
+            return ReadStartTag(p, end, tree_, XmlElementTree::kNone, index, selfClosed);
+        });
+        if (!rootRead || tree_.Root().Name() != kSessionRootElement) return StreamedLoad::NotHandled;
+        if (!IsSessionVersionTextSupported(tree_.Root().Attribute("Version"))) return StreamedLoad::Failed;
+        if (!selfClosed) {
+            for (;;) {
+                bool endTag = false;
+                const bool looked = Run([&](const char*& p, const char* end) {
+                    p = SkipSpace(p, end);
+                    if (end - p < 2) return Step::More;
+                    endTag = p[0] == '<' && p[1] == '/';
+                    return Step::Done;
+                });
+                if (!looked) return StreamedLoad::NotHandled;
+                if (endTag) break;
+                if (!Run([&](const char*& p, const char* end) { return ReadRootChild(p, end, tree_); })) {
+                    return StreamedLoad::NotHandled;
+                }
+                const XmlElementRef element = tree_.Root();
+                if (!element || element.Name() != "Http") continue;
+                items_.push_back(nullptr);  // the slot first, so a refused allocation leaks nothing
+                items_.back() = new SessionItem;
+                if (!items_.back()->ReadXml(element, shortForm_)) return StreamedLoad::Failed;
+            }
+            if (!NextBytesAre("</") || !NextBytesAre(kSessionRootElement) || !NextBytesAre(">")) {
+                return StreamedLoad::NotHandled;
+            }
+        }
+        return OnlySpaceFollows() ? StreamedLoad::Loaded : StreamedLoad::NotHandled;
+    }
+
+    DocumentWindow& window_;
+    std::vector<SessionItem*>& items_;
+    const bool shortForm_;
+    size_t pos_ = 0;
+    XmlElementTree tree_;
+};
+
+}  // namespace
+
+bool IsSessionVersionTextSupported(std::optional<std::string_view> version) {
+    if (!version) return true;
+    const auto number = velmora::platform::ScanInt32(*version);
+    return !number || (*number >= kOldestSessionFileVersion && *number <= kSessionFileVersion);
+}
+
+StreamedLoad StreamSessionFile(std::vector<SessionItem*>& items, const std::string& path, size_t bufferBytes) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return StreamedLoad::NotHandled;
+    DocumentWindow window(fd, bufferBytes);
+    return SessionStreamReader(window, items, /*shortForm=*/false).Read();
+}
+
+StreamedLoad StreamSessionText(std::vector<SessionItem*>& items, std::string_view text, bool shortForm) {
+    DocumentWindow window(text);
+    return SessionStreamReader(window, items, shortForm).Read();
+}

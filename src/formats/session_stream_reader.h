@@ -1,0 +1,42 @@
+#pragma once
+// The quick reader of session documents behind LoadSessionFile and
+// LoadSessionString. It reads the document record by record, from a
+// buffer that holds a piece of the file at a time, straight into the
+// records: no document tree, no copy of the whole file.
+//
+// It takes only the plain form that the session file is printed in:
+// elements, attributes in quotes, CDATA sections and white space between
+// them. Anything else (a declaration, a comment, text, an entity or a CR in
+// an attribute, a CR in a CDATA section, a NUL byte, tinyxml2's more lenient
+// spellings of tags) it leaves alone (NotHandled), having destroyed any
+// records it made, and the caller reads the document with tinyxml2 instead.
+// So every document loads exactly as tinyxml2 would load it; this reader only
+// answers, faster, where the answer is certain.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "session/session_item.h"
+
+enum class StreamedLoad {
+    Loaded,      // `items` holds the records
+    Failed,      // the document loads as nothing (false); `items` is empty
+    NotHandled,  // not in the plain form: read it with tinyxml2; `items` is empty
+};
+
+// The buffer the file is read through at first; it grows to hold the
+// largest element.
+constexpr size_t kSessionReadBufferBytes = 256 * 1024;
+
+// Reads the full form from the file at `path` into the empty `items`.
+StreamedLoad StreamSessionFile(std::vector<SessionItem*>& items, const std::string& path,
+                               size_t bufferBytes = kSessionReadBufferBytes);
+
+// Reads `text` into the empty `items`, in the short form when asked.
+StreamedLoad StreamSessionText(std::vector<SessionItem*>& items, std::string_view text, bool shortForm);
+
+// The version rule of IsSessionVersionSupported for the root's "Version"
+// attribute text (nothing when the root has none).
+bool IsSessionVersionTextSupported(std::optional<std::string_view> version);

@@ -1,0 +1,113 @@
+#include "link/http_reader_events.h"
+
+#include <utility>
+
+#include "platform/diag_log.h"
+
+namespace {
+
+void LogDroppedMessage(uint32_t kind, const MessageBuffer& message) {
+    LogDiagnostic("HTTP transaction message dropped: chunk length beyond the message. kind=%u, size=%d", kind,
+                  message.Size());
+}
+
+}  // namespace
+
+void DispatchNotificationMessage(MessageBuffer& message, HttpReaderEvents& sink) {
+    NotificationRecord record;
+    ReadRecord(message, record);
+    switch (static_cast<NotificationType>(record.Type)) {
+        case NotificationType::TransactionFiltered:
+            sink.OnTransactionFiltered(record.Value, record.RuleId);
+            break;
+        case NotificationType::TransactionModified:
+            sink.OnTransactionModified(record.TransactionId);
+            break;
+        case NotificationType::AutoResponderRuleHit:
+            sink.OnAutoResponderRuleHit(record.RuleId);
+            break;
+        case NotificationType::ModifierRuleHit:
+            sink.OnModifierRuleHit(record.RuleId);
+            break;
+        case NotificationType::DriverActive:
+            sink.OnDriverActive(record.Value);
+            break;
+    }
+}
+
+void DispatchConnectionInfoMessage(MessageBuffer& message, HttpReaderEvents& sink) {
+    ConnectionInfoRecord record;
+    ReadRecord(message, record);
+    sink.OnConnectionInfo(record.Head.TransactionId, record.ProcessId, record.User, record.ProcessName,
+                          record.Is64bit, record.IpAddr, record.Head.IsModified, record.ConnectionFlag,
+                          &record.Head.Timing, record.ConnectionId, record.ProtocolVersion);
+}
+
+void DispatchTransactionMessage(MessageBuffer& message, HttpReaderEvents& sink) {
+    if (message.Size() <= 0) return;
+    const uint32_t kind = ReadTransactionMessageKind(message);
+    // Reads the record of the message's kind; false (logged) when it must be dropped.
+    auto read = [&](auto& record) {
+        if (ReadRecord(message, record)) return true;
+        LogDroppedMessage(kind, message);
+        return false;
+    };
+    switch (static_cast<TransactionMessageKind>(kind)) {
+        case TransactionMessageKind::RequestHeaders: {
+            RequestHeadersRecord r;
+            if (!read(r)) return;
+            sink.OnRequestHeaders(r.Head.TransactionId, r.ProcessId, r.User, r.ProcessName, r.Is64bit, r.IsClient,
+                                  r.IpAddr, r.Url, r.RequestHead, r.ContentSizeRaw, r.ContentSizeUnzip,
+                                  &r.Head.Timing, r.Head.IsModified, r.IsWebsocket, r.ConnectionId,
+                                  r.ProtocolVersion, r.StreamId, r.NegotiatedAlpn, r.IsGrpc, r.GrpcService,
+                                  r.GrpcMethod, r.GrpcEncoding, r.GrpcAcceptEncoding, r.MetadataRaw,
+                                  r.GrpcMessageCount);
+            return;
+        }
+        case TransactionMessageKind::RequestContent:
+        case TransactionMessageKind::ResponseContent: {
+            BodyChunkRecord r;
+            if (!read(r)) return;
+            if (kind == static_cast<uint32_t>(TransactionMessageKind::RequestContent)) {
+                sink.OnRequestContentOwned(r.Head.TransactionId, r.PacketId, std::move(r.Data), r.Head.Time);
+            } else {
+                sink.OnResponseContentOwned(r.Head.TransactionId, r.PacketId, std::move(r.Data), r.Head.Time);
+            }
+            return;
+        }
+        case TransactionMessageKind::ResponseHeaders: {
+            ResponseHeadersRecord r;
+            if (!read(r)) return;
+            sink.OnResponseHeaders(r.Head.TransactionId, r.StatusCode, r.ResponseHead, r.ContentSizeRaw,
+                                   r.ContentSizeUnzip, &r.Head.Timing, r.Head.IsModified, r.IsWebsocket, r.StreamId,
+                                   r.GrpcStatus, r.GrpcMessage, r.MetadataRaw, r.TrailersRaw, r.GrpcMessageCount);
+            return;
+        }
+        case TransactionMessageKind::GrpcMessage: {
+            GrpcMessageChunkRecord r;
+            if (read(r)) sink.OnGrpcMessage(&r);
+            return;
+        }
+        case TransactionMessageKind::SseEventChunk: {
+            SseEventChunkRecord r;
+            if (read(r)) sink.OnSseEventChunk(&r);
+            return;
+        }
+        case TransactionMessageKind::SseSummary: {
+            SseSummaryRecord r;
+            if (read(r)) sink.OnSseSummary(&r);
+            return;
+        }
+        case TransactionMessageKind::SseFinalResponseState: {
+            SseFinalStateRecord r;
+            if (read(r)) sink.OnSseFinalResponseState(&r);
+            return;
+        }
+        case TransactionMessageKind::WebSocketFrame: {
+            WebSocketFrameChunkRecord r;
+            if (read(r)) sink.OnWebSocketFrame(&r);
+            return;
+        }
+    }
+    // A kind above 8: not a message of this link.
+}

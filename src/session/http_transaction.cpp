@@ -1,0 +1,229 @@
+#include "session/http_transaction.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+
+#include "platform/diag_log.h"
+#include "session/websocket_decoder.h"
+#include "platform/url_split.h"
+
+namespace {
+
+// The sizes of the parts the main window keeps of a request URL.
+constexpr velmora::platform::UrlPartLimits kDisplayUrlLimits{
+    .scheme = 100, .host = 24576, .path = 24576, .extra = 24576};
+
+std::atomic<int> g_capturedBytesClampLogged{0};
+
+// What one side moved: its head, its raw body and its WebSocket wire bytes.
+int64_t SideSize(const MessagePart& part) {
+    return static_cast<int64_t>(part.Header.size()) + int64_t{part.ContentSizeRaw} +
+           int64_t{part.WebSocketBytesOnWire};
+}
+
+}  // namespace
+
+HttpTransaction::HttpTransaction() = default;
+
+// Out of line, where WebSocketDecoderState is complete.
+HttpTransaction::~HttpTransaction() = default;
+
+bool HttpTransaction::SetUrlDisplayStrings(std::string_view url) {
+    const auto parts = velmora::platform::SplitUrl(url, kDisplayUrlLimits);
+    if (!parts) return false;
+    Scheme = parts->scheme;
+    ServerName = parts->host;
+    if (parts->port != 0 && parts->port != 80 && parts->port != 443) {
+        ServerName += ':';
+        ServerName += std::to_string(parts->port);
+    }
+    UrlPath = parts->path;
+    ExtraInfo = parts->extra;
+    return true;
+}
+
+int64_t HttpTransaction::GetTotalSize() const { return GetSentSize() + GetReceivedSize(); }
+int64_t HttpTransaction::GetSentSize() const { return SideSize(Request); }
+int64_t HttpTransaction::GetReceivedSize() const { return SideSize(Response); }
+
+// ---------------------------------------------------------------------------
+// Server-Sent Events
+
+void HttpTransaction::ReleasePendingSseBytes(uint32_t charge) {
+    PendingSseBytes = PendingSseBytes > charge ? PendingSseBytes - charge : 0;
+}
+
+void HttpTransaction::RemovePendingSseEvent(std::map<int32_t, SsePartialEvent>::iterator at) {
+    ReleasePendingSseBytes(at->second.Charge());
+    PendingSseEvents.erase(at);
+}
+
+bool HttpTransaction::EvictPendingSseEvent(int32_t keep) {
+    auto victim = PendingSseEvents.begin();
+    if (victim != PendingSseEvents.end() && victim->first == keep) ++victim;
+    if (victim == PendingSseEvents.end()) return false;
+    RemovePendingSseEvent(victim);
+    ++SseDroppedEvents;
+    return true;
+}
+
+bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
+    IsSse = 1;
+    if (chunk.StreamId != 0) StreamId = chunk.StreamId;
+    const int32_t number = chunk.Number;
+    if (number <= 0) return false;
+
+    auto at = PendingSseEvents.find(number);
+    if (at == PendingSseEvents.end()) {
+        while (PendingSseEvents.size() >= kMaxPendingSseEvents) {
+            if (!EvictPendingSseEvent(number)) return false;
+        }
+        at = PendingSseEvents.emplace(number, SsePartialEvent{}).first;
+    }
+    SsePartialEvent& event = at->second;
+    if (chunk.StreamId != 0) event.StreamId = chunk.StreamId;
+    if (chunk.HasEventId != 0) {
+        event.HasEventId = 1;
+        event.EventId = chunk.EventId;
+        SseLastEventId = chunk.EventId;
+    }
+    if (chunk.HasEventType != 0) {
+        event.HasEventType = 1;
+        event.EventType = chunk.EventType;
+    }
+    event.Timing = chunk.Head.Time;
+
+    const uint32_t count = std::min(chunk.ChunkLength, chunk.Data.Length);
+    const uint32_t offset = chunk.Offset;
+    if (count > UINT32_MAX - offset) return false;  // offset + count wraps
+    const uint32_t end = offset + count;
+
+    if (end > kMaxSseEventBytes) {
+        RemovePendingSseEvent(at);
+        ++SseDroppedEvents;
+        return false;
+    }
+    if (event.Data.size() < end) {
+        const uint32_t growth = 2 * end - event.Charge();
+        if (growth > kMaxPendingSseBytes) return false;
+        while (PendingSseBytes > kMaxPendingSseBytes - growth) {
+            if (!EvictPendingSseEvent(number)) return false;
+        }
+        event.Data.resize(end);
+        event.ReceivedMap.resize(end);
+        PendingSseBytes += growth;
+    }
+
+    if (count > 0) {
+        std::memcpy(event.Data.data() + offset, chunk.Data.Data.get(), count);
+        for (uint32_t i = offset; i < end; ++i) {
+            if (event.ReceivedMap[i] == 0) {
+                event.ReceivedMap[i] = 1;
+                ++event.ReceivedCount;
+            }
+        }
+    }
+    if (chunk.FinalChunk != 0) event.ExpectedLength = static_cast<int32_t>(end);
+
+    const int32_t expected = event.ExpectedLength;
+    if (expected < 0 || event.ReceivedCount < static_cast<uint32_t>(expected) ||
+        event.Data.size() < static_cast<size_t>(expected) ||
+        (expected > 0 && std::memchr(event.ReceivedMap.data(), 0, static_cast<size_t>(expected)) != nullptr)) {
+        return false;
+    }
+
+    const uint32_t charge = event.Charge();
+    SseEventRecord record;
+    record.Number = number;
+    record.StreamId = event.StreamId;
+    record.HasEventId = event.HasEventId;
+    record.EventId = std::move(event.EventId);
+    record.HasEventType = event.HasEventType;
+    record.EventType = std::move(event.EventType);
+    record.Timing = event.Timing;
+    record.Data = std::move(event.Data);
+    record.Data.resize(static_cast<size_t>(expected));
+    ReleasePendingSseBytes(charge);
+    PendingSseEvents.erase(at);
+    AddSseEvent(std::move(record));
+    return true;
+}
+
+void HttpTransaction::AddSseEvent(SseEventRecord event) {
+    const int32_t number = event.Number;
+    if (SseFirstEventNumber <= 0 || SseFirstEventNumber > number) SseFirstEventNumber = number;
+    if (number > SseLastEventNumber) SseLastEventNumber = number;
+    if (event.HasEventId != 0) SseLastEventId = event.EventId;
+
+    const bool ascending = sseEventOrder_.IsAscending(SseEvents);
+    const size_t at = sseEventOrder_.FirstNotBelow(SseEvents, number);
+    if (at < SseEvents.size() && SseEvents[at].Number == number) {
+        SseEvents[at] = std::move(event);
+    } else {
+        SseEvents.insert(SseEvents.begin() + static_cast<std::ptrdiff_t>(at), std::move(event));
+        ++SseTotalEvents;
+    }
+    // Inserting before the first record that is not below keeps an ascending
+    // list ascending, and cannot put another list in order.
+    sseEventOrder_.Remember(SseEvents, ascending);
+}
+
+void HttpTransaction::ApplySseSummary(const SseSummaryRecord& summary) {
+    IsSse = 1;
+    Timings = summary.Head.Timing;
+    if (summary.StreamId != 0) StreamId = summary.StreamId;
+
+    SseTotalEvents = std::max(SseTotalEvents, summary.SseTotalEvents);
+    SseLastEventNumber = std::max(SseLastEventNumber, summary.SseLastEventNumber);
+    if (summary.SseFirstEventNumber > 0 &&
+        (SseFirstEventNumber <= 0 || summary.SseFirstEventNumber < SseFirstEventNumber)) {
+        SseFirstEventNumber = summary.SseFirstEventNumber;
+    }
+    SseCapturedBytes = std::max(SseCapturedBytes, summary.SseCapturedBytes);
+
+    SseLastEventId = summary.SseLastEventId;
+    SseCompletionReason = summary.SseCompletionReason;
+    SseIssueFlags = summary.SseIssueFlags;
+    SseEndedCleanly = static_cast<int32_t>(summary.SseEndedCleanly);
+    SseWasTruncated = static_cast<int32_t>(summary.SseWasTruncated);
+
+    // The summary closes the stream: what is still pending will not complete.
+    PendingSseEvents.clear();
+    PendingSseBytes = 0;
+}
+
+void HttpTransaction::ApplySseFinalResponseState(const SseFinalStateRecord& state) {
+    IsSse = 1;
+    Timings = state.Head.Timing;
+    if (state.StreamId != 0) StreamId = state.StreamId;
+    // Sizes are unsigned: a size of 2 GiB or more is larger, not negative.
+    Response.ContentSizeRaw = std::max(Response.ContentSizeRaw, state.ContentSizeRaw);
+    Response.ContentSizeUnzip = std::max(Response.ContentSizeUnzip, state.ContentSizeUnzip);
+    ResponseMetadataRaw = state.MetadataRaw;
+    TrailersRaw = state.TrailersRaw;
+}
+
+int32_t HttpTransaction::ClampSseCapturedBytes(int64_t value, int32_t& clamped) const {
+    clamped = 0;
+    if (value <= 0) return 0;
+    if (value > INT_MAX) {
+        value = INT_MAX;
+        int expected = 0;
+        if (g_capturedBytesClampLogged.compare_exchange_strong(expected, 1)) {
+            LogDiagnostic("SSE captured byte counter reached INT_MAX and was truncated.");
+        }
+    }
+    clamped = static_cast<int32_t>(value);
+    const int64_t raw = Response.ContentSizeRaw;
+    return value > raw ? static_cast<int32_t>(value - raw) : 0;
+}
+
+void HttpTransaction::UpdateSseCapturedBytes(int64_t value, int32_t clamped) {
+    if (value <= 0) return;
+    if (value > SseCapturedBytes) SseCapturedBytes = value;
+    if (clamped > 0 && static_cast<uint32_t>(clamped) > Response.ContentSizeRaw) {
+        Response.ContentSizeRaw = static_cast<uint32_t>(clamped);
+    }
+}

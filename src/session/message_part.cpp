@@ -1,0 +1,282 @@
+#include "session/message_part.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+
+#include "platform/base64.h"
+#include "platform/diag_log.h"
+
+namespace {
+
+// Set once the wire-byte counter's clamp has been logged in this process.
+std::atomic<int> g_wireCounterClampLogged{0};
+
+bool IsControlByte(uint8_t b) {
+    return (b >= 0x01 && b <= 0x08) || (b >= 0x0E && b <= 0x1F) || b == 0x7F;
+}
+
+bool IsPrintableByte(uint8_t b) { return b >= 0x20 && b <= 0x7E; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// ContentBlock
+
+bool ContentBlock::CopyFrom(const ContentBlock& other) {
+    if (this == &other) return true;
+    BytePtr copy;
+    if (other.Length != 0 && other.Payload) {
+        copy = OwnedBytes::CopyBuffer(other.Payload.get(), other.Length);
+        if (!copy) return false;
+    }
+    PacketId = other.PacketId;
+    IsWebSocket = other.IsWebSocket;
+    OpCode = other.OpCode;
+    Final = other.Final;
+    Compress = other.Compress;
+    Masked = other.Masked;
+    PayloadDecoded = other.PayloadDecoded;
+    Timing = other.Timing;
+    Length = copy ? other.Length : 0;
+    Payload = std::move(copy);
+    return true;
+}
+
+void ContentBlock::FreePayload() {
+    Payload.reset();
+    Length = 0;
+}
+
+bool ContentBlock::IsTextPayload() const {
+    if (!Payload) return true;
+    const uint32_t tested = std::min(Length, kTextTestBytes);
+    // Through a lambda, so that the test is inlined rather than called per byte.
+    return std::none_of(Payload.get(), Payload.get() + tested, [](uint8_t b) { return IsControlByte(b); });
+}
+
+std::string ContentBlock::GetText() const {
+    if (!Payload || Length == 0 || !IsTextPayload()) return {};
+    return std::string(reinterpret_cast<const char*>(Payload.get()), Length);
+}
+
+bool ContentBlock::GetJsonContent(bool isText, std::string& out) const {
+    if (isText) {
+        out = GetText();
+        return true;
+    }
+    const size_t length = Payload ? Length : 0;
+    out = Base64Encode(Payload.get(), length);
+    return !out.empty() || length == 0;
+}
+
+std::string ContentBlock::HexDump(bool withHex) const {
+    std::string out;
+    if (!Payload || Length == 0) return out;
+    const uint8_t* bytes = Payload.get();
+
+    if (withHex) {
+        // Digits at 0-47 ("XX " per byte), the bar at 48, characters at 50-65.
+        static const std::string kBlankLine = std::string(48, ' ') + "| " + std::string(16, ' ') + "\r\n";
+        static constexpr char kHexDigits[] = "0123456789ABCDEF";
+        out.reserve((size_t{Length} / 16 + 1) * kBlankLine.size());
+        size_t lineStart = 0;
+        out += kBlankLine;
+        for (uint32_t i = 0; i < Length; ++i) {
+            const uint32_t column = i % 16;
+            const uint8_t b = bytes[i];
+            char* line = out.data() + lineStart;
+            line[column * 3] = kHexDigits[b >> 4];
+            line[column * 3 + 1] = kHexDigits[b & 0x0F];
+            line[50 + column] = IsPrintableByte(b) ? static_cast<char>(b) : ' ';
+            if (column == 15) {
+                lineStart = out.size();
+                out += kBlankLine;
+            }
+        }
+        return out;
+    }
+
+    constexpr uint32_t kLineWidth = 64;
+    out.reserve((size_t{Length} / kLineWidth + 1) * (kLineWidth + 2));
+    for (uint32_t i = 0; i < Length; ++i) {
+        out += IsPrintableByte(bytes[i]) ? static_cast<char>(bytes[i]) : ' ';
+        if (i % kLineWidth == kLineWidth - 1) out += "\r\n";
+    }
+    if (Length % kLineWidth != 0) {
+        out.append(kLineWidth - Length % kLineWidth, ' ');
+        out += "\r\n";
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// MessagePart
+
+int MessagePart::AppendOwnedBlock(ContentBlock&& block) {
+    int index;
+    try {
+        Blocks.push_back(std::move(block));
+        index = static_cast<int>(Blocks.size() - 1);
+    } catch (const std::exception&) {
+        LogDiagnostic("MessagePart: no memory to append a block of %u bytes", block.Length);
+        return -1;
+    }
+    ContentBytes += Blocks.back().Length;
+    ++ChangeCount;
+    return index;
+}
+
+int MessagePart::AppendChunk(int32_t packetId, const void* data, uint32_t length, int64_t time) {
+    if (length != 0 && data == nullptr) return -1;
+    OwnedBytes copy;
+    if (!copy.CopyFrom(data, length)) {
+        LogDiagnostic("MessagePart: no memory to copy a body chunk of %u bytes", length);
+        return -1;
+    }
+    return AppendChunkOwned(packetId, std::move(copy), time);
+}
+
+int MessagePart::AppendChunkOwned(int32_t packetId, OwnedBytes&& data, int64_t time) {
+    if (data.Length != 0 && !data.Data) return -1;
+    ContentBlock block;
+    block.PacketId = packetId;
+    block.IsWebSocket = 0;
+    block.OpCode = kBodyChunkOpCode;
+    block.Timing = time;
+    if (data.Length != 0) {
+        block.Length = data.Length;
+        block.Payload = std::move(data.Data);
+    }
+    const int index = AppendOwnedBlock(std::move(block));
+    if (index < 0) {
+        if (block.Payload) data.Data = std::move(block.Payload);  // nothing taken
+        return -1;
+    }
+    data.Reset();
+    return index;
+}
+
+int MessagePart::AppendBlock(const ContentBlock& block) {
+    ContentBlock copy;
+    if (!copy.CopyFrom(block)) {
+        LogDiagnostic("MessagePart: no memory to copy a block of %u bytes", block.Length);
+        return -1;
+    }
+    return AppendOwnedBlock(std::move(copy));
+}
+
+void MessagePart::CountWireBytes(int32_t wireBytes, int32_t* grown) {
+    if (grown) *grown = 0;
+    if (wireBytes == 0) return;
+    const uint32_t added = wireBytes < 0 ? INT_MAX : static_cast<uint32_t>(wireBytes);
+    const uint64_t sum = uint64_t{WebSocketBytesOnWire} + added;
+    if (sum <= INT_MAX) {
+        WebSocketBytesOnWire = static_cast<uint32_t>(sum);
+        if (grown) *grown = static_cast<int32_t>(added);
+        return;
+    }
+    const uint32_t room = WebSocketBytesOnWire < INT_MAX ? INT_MAX - WebSocketBytesOnWire : 0;
+    WebSocketBytesOnWire = INT_MAX;
+    if (grown) *grown = static_cast<int32_t>(room);
+    int expected = 0;
+    if (g_wireCounterClampLogged.compare_exchange_strong(expected, 1)) {
+        LogDiagnostic("WebSocket byte counter reached INT_MAX; the data was truncated");
+    }
+}
+
+int MessagePart::AppendFrameBlock(int32_t packetId, int32_t opCode, uint8_t final, uint8_t compress,
+                                  uint8_t masked, uint8_t payloadDecoded, BytePtr payload, uint32_t length,
+                                  int64_t time, int32_t wireBytes, int32_t* grown) {
+    ContentBlock block;
+    block.PacketId = packetId;
+    block.IsWebSocket = 1;
+    block.OpCode = opCode;
+    block.Final = final;
+    block.Compress = compress;
+    block.Masked = masked;
+    block.PayloadDecoded = payloadDecoded;
+    block.Timing = time;
+    block.Length = payload ? length : 0;
+    block.Payload = std::move(payload);
+    const int index = AppendOwnedBlock(std::move(block));
+    if (index >= 0) CountWireBytes(wireBytes, grown);
+    return index;
+}
+
+int MessagePart::AppendWebSocketFrame(int32_t packetId, int32_t opCode, uint8_t final, uint8_t compress,
+                                      uint8_t masked, uint8_t payloadDecoded, const void* data,
+                                      uint32_t length, int64_t time, int32_t wireBytes, int32_t* grown) {
+    if (grown) *grown = 0;
+    if (length != 0 && data == nullptr) return -1;
+    BytePtr copy = OwnedBytes::CopyBuffer(data, length);
+    if (length != 0 && !copy) {
+        LogDiagnostic("MessagePart: no memory to copy a WebSocket frame of %u bytes", length);
+        return -1;
+    }
+    return AppendFrameBlock(packetId, opCode, final, compress, masked, payloadDecoded, std::move(copy), length,
+                            time, wireBytes, grown);
+}
+
+int MessagePart::AddWebSocketFrameChunk(int32_t packetId, int32_t opCode, uint8_t final, uint8_t compress,
+                                        uint8_t masked, uint8_t payloadDecoded, uint32_t offset,
+                                        uint32_t frameLength, bool last, const void* data,
+                                        uint32_t chunkLength, int64_t time, int32_t wireBytes,
+                                        int32_t* grown) {
+    if (frameLength == 0) {
+        return AppendWebSocketFrame(packetId, opCode, final, compress, masked, payloadDecoded, nullptr, 0,
+                                    time, wireBytes, grown);
+    }
+    if (grown) *grown = 0;
+
+    if (offset == 0) {
+        ClearPendingFrame();
+        // Zero-filled, so bytes that no chunk covers read as 0.
+        BytePtr buffer = OwnedBytes::AllocateBuffer(frameLength, /*zeroed=*/true);
+        if (!buffer) {
+            LogDiagnostic("MessagePart: no memory for a WebSocket frame of %u bytes; frame dropped",
+                          frameLength);
+            return -1;
+        }
+        PendingFrame = PendingWebSocketFrame{std::move(buffer), frameLength, packetId, opCode, final,
+                                             compress, masked, payloadDecoded, time};
+    }
+
+    const bool accepted = PendingFrame.Buffer && packetId == PendingFrame.PacketId &&
+                          uint64_t{offset} + chunkLength <= PendingFrame.FrameLength;
+    if (!accepted) {
+        ClearPendingFrame();
+        return -1;
+    }
+    if (chunkLength != 0 && data != nullptr) {
+        std::memcpy(PendingFrame.Buffer.get() + offset, data, chunkLength);
+    }
+    if (!last) return -1;
+
+    // The assembled frame moves into the block.
+    PendingWebSocketFrame frame = std::move(PendingFrame);
+    ClearPendingFrame();
+    return AppendFrameBlock(frame.PacketId, frame.OpCode, frame.Final, frame.Compress, frame.Masked,
+                            frame.PayloadDecoded, std::move(frame.Buffer), frame.FrameLength, frame.Timing,
+                            wireBytes, grown);
+}
+
+void MessagePart::ClearBlocks() {
+    std::vector<ContentBlock>().swap(Blocks);
+    ContentBytes = 0;
+    ++ChangeCount;
+}
+
+void MessagePart::ClearPendingFrame() { PendingFrame = PendingWebSocketFrame{}; }
+
+bool MessagePart::IsText() const {
+    if (ContentBytes == 0) return false;
+    uint64_t tested = 0;
+    for (const ContentBlock& block : Blocks) {
+        if (!block.IsTextPayload()) return false;
+        tested += std::min(block.Length, kTextTestBytes);
+        if (tested >= kTextTestBytes) break;
+    }
+    return true;
+}

@@ -1,0 +1,87 @@
+#include "session/session_item.h"
+
+#include <climits>
+#include <cstring>
+
+#include "platform/base64.h"
+#include "platform/diag_log.h"
+
+namespace {
+
+std::string AsciiLower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// GrpcMessageRecord
+
+bool GrpcMessageRecord::WritePayload(uint32_t offset, const void* data, int32_t length, uint32_t total) {
+    if (total > INT_MAX || offset > INT_MAX || length < 0) return false;
+    if (offset > total || static_cast<uint32_t>(length) > total - offset) return false;
+    if (length > 0 && data == nullptr) return false;
+    if (Payload.size() != total) {
+        try {
+            Payload.resize(total);  // new bytes are 0
+        } catch (const std::exception&) {
+            LogDiagnostic("gRPC message %u: no memory for a payload of %u bytes; chunk dropped", Number, total);
+            return false;
+        }
+    }
+    if (length > 0) std::memcpy(Payload.data() + offset, data, static_cast<size_t>(length));
+    Size = total;
+    return true;
+}
+
+std::string GrpcMessageRecord::GetPayloadBase64() const { return Base64Encode(Payload); }
+
+// ---------------------------------------------------------------------------
+// SessionItem
+
+GrpcMessageRecord* SessionItem::FindOrAddGrpcMessage(uint32_t direction, uint32_t number) {
+    std::vector<GrpcMessageRecord>& list = direction == 1 ? ResponseGrpcMessages : RequestGrpcMessages;
+    GrpcOrderMemo& order = direction == 1 ? responseGrpcOrder_ : requestGrpcOrder_;
+    const size_t found = order.FindFirst(list, number);
+    if (found < list.size()) return &list[found];
+    const bool stillAscending = order.IsAscending(list) && (list.empty() || list.back().Number < number);
+    GrpcMessageRecord& added = list.emplace_back();
+    added.Direction = direction;
+    added.Number = number;
+    order.Remember(list, stillAscending);
+    return &added;
+}
+
+int32_t ProtocolVersionFromEvidence(const ProtocolEvidence& evidence) {
+    const std::string alpn = AsciiLower(std::string(evidence.NegotiatedAlpn));
+    if (evidence.StreamId != 0 || alpn == "h2") return kProtocolHttp2;
+    if (alpn == "h3" || alpn.starts_with("h3-")) return kProtocolHttp3;
+    if (alpn == "http/1.1") return kProtocolHttp11;
+    if (alpn == "http/1.0") return kProtocolHttp10;
+    if (evidence.IsGrpc != 0 || !evidence.GrpcService.empty() || !evidence.GrpcMethod.empty() ||
+        !evidence.GrpcStatus.empty() || !evidence.GrpcMessage.empty() || evidence.RequestMessageCount > 0 ||
+        evidence.ResponseMessageCount > 0) {
+        return kProtocolHttp2;
+    }
+    return kProtocolUnknown;
+}
+
+void SessionItem::DeriveProtocolVersion() {
+    if (ProtocolVersion != kProtocolUnknown) return;
+    ProtocolVersion = ProtocolVersionFromEvidence({StreamId, NegotiatedAlpn, IsGrpc, GrpcService, GrpcMethod,
+                                                   GrpcStatus, GrpcMessage, RequestGrpcMessageCount,
+                                                   ResponseGrpcMessageCount});
+}
+
+bool SessionItem::DerivedSseTruncation() const {
+    constexpr uint32_t kSseCompletionCut = 3;
+    return SseIssueFlags != 0 || (SseCompletionReason == kSseCompletionCut && SseCapturedBytes > 0);
+}
+
+void ClearSessionItems(std::vector<SessionItem*>& items) {
+    for (SessionItem* item : items) delete item;  // delete of null is a no-op
+    items.clear();
+}

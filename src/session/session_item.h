@@ -1,0 +1,178 @@
+#pragma once
+// The record of one captured HTTP transaction, and the small records it holds:
+// its times, its gRPC messages and its completed Server-Sent Events.
+//
+// Texts are byte strings: heads, bodies, metadata and event data exactly as
+// the engine delivers them. Records live on the UI thread; nothing is locked.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/timing_block.h"
+#include "session/ascending_list_memo.h"
+#include "session/message_part.h"
+
+namespace tinyxml2 {
+class XMLElement;
+}
+class XmlElementRef;
+
+struct GrpcMessageRecord {
+    uint32_t Direction = 0;        // 0 request side, 1 response side (stored as given)
+    uint32_t Number = 0;           // message number within the call
+    uint32_t Size = 0;             // declared length in bytes
+    uint32_t Compressed = 0;       // sent compressed
+    uint32_t ParseSucceeded = 0;   // the engine could parse it
+    std::string Encoding;          // compression encoding name
+    std::string Payload;           // message bytes, assembled from chunks
+
+    // Stores one chunk of the message: the payload is resized to `total`
+    // (new bytes 0, a longer payload cut), `length` bytes of `data` are
+    // copied to `offset`, and Size becomes `total`. Chunks may come in any
+    // order. Refused (false, nothing changed) when total, offset or length is
+    // negative as a signed 32-bit value, when offset exceeds total, when
+    // length exceeds total - offset, when `data` is null with a non-zero
+    // length, or when the payload cannot be allocated (with one diagnostics
+    // line).
+    bool WritePayload(uint32_t offset, const void* data, int32_t length, uint32_t total);
+    // Payload in Base64; empty for an empty payload or when encoding fails.
+    std::string GetPayloadBase64() const;
+};
+
+struct SseEventRecord {
+    int32_t Number = 0;            // event number given by the engine (positive)
+    uint32_t StreamId = 0;
+    int32_t HasEventId = 0;
+    std::string EventId;
+    int32_t HasEventType = 0;
+    std::string EventType;
+    std::string Data;
+    int64_t Timing = 0;            // milliseconds of the chunk that completed the event
+};
+
+// Protocol versions of SessionItem::ProtocolVersion.
+constexpr int32_t kProtocolUnknown = 0;
+constexpr int32_t kProtocolHttp10 = 10;
+constexpr int32_t kProtocolHttp11 = 11;
+constexpr int32_t kProtocolHttp2 = 20;
+constexpr int32_t kProtocolHttp3 = 30;
+
+// What a transaction's protocol version is derived from when nothing gave it.
+struct ProtocolEvidence {
+    uint32_t StreamId = 0;
+    std::string_view NegotiatedAlpn;
+    int32_t IsGrpc = 0;
+    std::string_view GrpcService;
+    std::string_view GrpcMethod;
+    std::string_view GrpcStatus;
+    std::string_view GrpcMessage;
+    int32_t RequestMessageCount = 0;
+    int32_t ResponseMessageCount = 0;
+};
+
+// The protocol version the evidence points to: from the stream id, the ALPN
+// (any case), then gRPC evidence; kProtocolUnknown when none says anything.
+int32_t ProtocolVersionFromEvidence(const ProtocolEvidence& evidence);
+
+struct SessionItem {
+    uint32_t Id = 0;                    // the engine's transaction id
+    uint32_t ClientId = 0;              // sequence number of an outbound transaction
+    uint32_t ServerId = 0;              // sequence number of an inbound transaction
+    uint32_t ConnectionId = 0;
+    uint32_t StreamId = 0;              // HTTP/2 or HTTP/3 stream; 0 on HTTP/1.x
+    int32_t ProtocolVersion = kProtocolUnknown;
+    uint32_t ProcessId = 0;
+    std::string User;
+    std::string App;                    // process name with " x64" or " x86"
+    int32_t Is64bit = 0;
+    int32_t IsClient = 1;               // 1 outbound, 0 inbound: inbound must be set explicitly
+    std::string IpAddr;
+    std::string Url;
+    std::string StatusCode;             // the response's status line
+    std::string Comment;
+    std::string NegotiatedAlpn;
+    int32_t IsGrpc = 0;
+    std::string GrpcService;
+    std::string GrpcMethod;
+    std::string GrpcStatus;
+    std::string GrpcMessage;
+    std::string GrpcEncoding;
+    std::string GrpcAcceptEncoding;
+    std::string RequestMetadataRaw;
+    std::string ResponseMetadataRaw;
+    std::string TrailersRaw;
+    int32_t RequestGrpcMessageCount = 0;
+    int32_t ResponseGrpcMessageCount = 0;
+    std::vector<GrpcMessageRecord> RequestGrpcMessages;
+    std::vector<GrpcMessageRecord> ResponseGrpcMessages;
+    int32_t IsSse = 0;
+    int32_t SseFinalResponseStateReceived = 0;
+    int32_t SseSummaryReceived = 0;
+    int32_t SseTotalEvents = 0;
+    int32_t SseFirstEventNumber = 0;    // 0 = none seen
+    int32_t SseLastEventNumber = 0;
+    int64_t SseCapturedBytes = 0;
+    std::string SseLastEventId;
+    uint32_t SseCompletionReason = 0;
+    uint32_t SseIssueFlags = 0;         // non-zero means a problem
+    int32_t SseEndedCleanly = 0;
+    int32_t SseWasTruncated = 0;
+    std::vector<SseEventRecord> SseEvents;  // ascending Number
+    TimingBlock Timings;
+    int32_t IsError = 0;
+    int32_t IsModified = 0;
+    int32_t IsWebsocket = 0;
+    int32_t IsBookmarked = 0;
+    MessagePart Request;
+    MessagePart Response;
+
+    SessionItem() = default;
+    // Virtual: lists of records may hold records of a derived kind.
+    virtual ~SessionItem() = default;
+    SessionItem(const SessionItem&) = delete;
+    SessionItem& operator=(const SessionItem&) = delete;
+
+    // The record of that number in ResponseGrpcMessages when direction is 1,
+    // else in RequestGrpcMessages (the first of that number wins). A missing
+    // one is appended with the direction as given. Never null; valid until
+    // that list next grows. Messages arriving in ascending number cost a
+    // constant or logarithmic time, whatever the list's length.
+    GrpcMessageRecord* FindOrAddGrpcMessage(uint32_t direction, uint32_t number);
+
+    // Fills ProtocolVersion when it is 0: from the stream id, the ALPN
+    // (any case), then gRPC evidence; else leaves it 0.
+    void DeriveProtocolVersion();
+
+    // The stream counts as cut short when the engine reported an issue, or
+    // when it ended for reason 3 after bytes were captured. The stored forms
+    // (session file, JSON) write this instead of SseWasTruncated.
+    bool DerivedSseTruncation() const;
+
+    // The record's element in the session file (session_file.h). WriteXml
+    // fills an empty "Http" element; the short form leaves out the body
+    // blocks, gRPC messages and events. False when a payload cannot be
+    // encoded or memory runs out (the element is then incomplete).
+    bool WriteXml(tinyxml2::XMLElement* element, bool shortForm) const;
+    // Fills this record from an "Http" element: every stored field is
+    // replaced, `reserved` and `captureStart` become 0 and ProtocolVersion is
+    // derived. False when a required element is missing (Timings, Request,
+    // Response, a Header without a CDATA section, in the full form a Content
+    // or a block without a CDATA section) or memory runs out; the record is
+    // then only partly filled.
+    bool ReadXml(const tinyxml2::XMLElement* element, bool shortForm);
+    // The same from an element of an XmlElementTree (formats/xml_element_tree.h).
+    bool ReadXml(const XmlElementRef& element, bool shortForm);
+
+private:
+    // Whether each gRPC list is in ascending Number. Appending, clearing or
+    // replacing a list from outside is noticed; renumbering records in the
+    // middle of a list in place is not, and nothing does that.
+    using GrpcOrderMemo = AscendingListMemo<GrpcMessageRecord, &GrpcMessageRecord::Number>;
+    GrpcOrderMemo requestGrpcOrder_;
+    GrpcOrderMemo responseGrpcOrder_;
+};
+
+// Destroys every record of the list and leaves it empty; null entries are
+// skipped.
+void ClearSessionItems(std::vector<SessionItem*>& items);

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "link/http_reader_events.h"
+#include "recording_sink.h"
+#include "support/fresh_process.h"
+#include "support/test_env.h"
+
+using namespace readertest;
+
+namespace {
+
+std::vector<SlotCall> Dispatch(const MessageBuffer& built, void (*dispatch)(MessageBuffer&, HttpReaderEvents&)) {
+    RecordingSink sink;
+    MessageBuffer message = MessageBuffer::Wrap(built.Bytes());
+    dispatch(message, sink);
+    return sink.Calls();
+}
+
+void ExpectOneCall(const std::vector<SlotCall>& calls, const SlotCall& expected) {
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].slot, expected.slot);
+    ASSERT_EQ(calls[0].args.size(), expected.args.size());
+    for (size_t i = 0; i < expected.args.size(); ++i) EXPECT_EQ(calls[0].args[i], expected.args[i]) << "argument " << i;
+}
+
+TEST(DispatchTest, EachNotificationTypeReachesItsSlotAndOtherTypesCallNothing) {
+    struct Case {
+        uint32_t type;
+        SlotCall expected;  // no slot: nothing called
+    };
+    // TransactionId 11, Value 22, RuleId 33.
+    const Case cases[] = {
+        {0, {}},
+        {1, {"OnTransactionFiltered", {"22", "33"}, {}}},
+        {2, {"OnTransactionModified", {"11"}, {}}},
+        {3, {"OnAutoResponderRuleHit", {"33"}, {}}},
+        {4, {"OnModifierRuleHit", {"33"}, {}}},
+        {5, {"OnDriverActive", {"22"}, {}}},
+        {6, {}},
+        {7, {}},
+        {0x80000001u, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto calls = Dispatch(BuildNotificationMessage({11, c.type, 22, "text", 33}), DispatchNotificationMessage);
+        if (c.expected.slot.empty()) {
+            EXPECT_TRUE(calls.empty());
+        } else {
+            ExpectOneCall(calls, c.expected);
+        }
+    }
+}
+
+TEST(DispatchTest, AConnectionRecordReachesItsSlotWithEveryField) {
+    SampleMaker make(StringStyle::Mixed);
+    const ConnectionInfoRecord record = make.ConnectionInfo();
+    ExpectOneCall(Dispatch(BuildConnectionInfoMessage(record), DispatchConnectionInfoMessage), ExpectedCall(record));
+}
+
+TEST(DispatchTest, EachTransactionKindReachesItsSlotWithEveryField) {
+    SampleMaker make(StringStyle::Mixed);
+    struct Case {
+        const char* name;
+        MessageBuffer message;
+        SlotCall expected;
+    };
+    std::vector<Case> cases;
+    {
+        const auto r = make.RequestHeaders();
+        cases.push_back({"request headers", BuildRequestHeadersMessage(r), ExpectedCall(r)});
+    }
+    {
+        const auto r = make.BodyChunk();
+        cases.push_back({"request content", BuildRequestContentMessage(r), ExpectedBodyCall("OnRequestContentOwned", r)});
+    }
+    {
+        const auto r = make.ResponseHeaders();
+        cases.push_back({"response headers", BuildResponseHeadersMessage(r), ExpectedCall(r)});
+    }
+    {
+        const auto r = make.BodyChunk();
+        cases.push_back(
+            {"response content", BuildResponseContentMessage(r), ExpectedBodyCall("OnResponseContentOwned", r)});
+    }
+    {
+        const auto r = make.GrpcChunk();
+        cases.push_back({"gRPC", BuildGrpcMessageChunkMessage(r), ExpectedRecordCall("OnGrpcMessage", r)});
+    }
+    {
+        const auto r = make.SseChunk();
+        cases.push_back({"SSE chunk", BuildSseEventChunkMessage(r), ExpectedRecordCall("OnSseEventChunk", r)});
+    }
+    {
+        const auto r = make.SseSummary();
+        cases.push_back({"SSE summary", BuildSseSummaryMessage(r), ExpectedRecordCall("OnSseSummary", r)});
+    }
+    {
+        const auto r = make.SseFinalState();
+        cases.push_back(
+            {"SSE final", BuildSseFinalStateMessage(r), ExpectedRecordCall("OnSseFinalResponseState", r)});
+    }
+    {
+        const auto r = make.WebSocketChunk();
+        cases.push_back({"WebSocket", BuildWebSocketFrameChunkMessage(r), ExpectedRecordCall("OnWebSocketFrame", r)});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectOneCall(Dispatch(c.message, DispatchTransactionMessage), c.expected);
+    }
+}
+
+TEST(DispatchTest, ShortUnknownAndEmptyTransactionMessages) {
+    // One to three bytes: an empty kind-0 record.
+    for (int size = 1; size <= 3; ++size) {
+        MessageBuffer message;
+        message.Append("\x05\x00\x00", size);
+        ExpectOneCall(Dispatch(message, DispatchTransactionMessage), ExpectedCall(RequestHeadersRecord{}));
+    }
+    // An empty message, and kinds above 8 (whatever follows), call nothing.
+    EXPECT_TRUE(Dispatch(MessageBuffer(), DispatchTransactionMessage).empty());
+    const MessageBuffer built = BuildRequestHeadersMessage(SampleMaker(StringStyle::Mixed).RequestHeaders());
+    for (uint32_t kind : {9u, 100u, 0xFFFFFFFFu}) {
+        std::string bytes(reinterpret_cast<const char*>(built.Data()), built.Size());
+        bytes.replace(0, 4, U32(kind));
+        MessageBuffer message;
+        message.Append(bytes.data(), static_cast<int32_t>(bytes.size()));
+        EXPECT_TRUE(Dispatch(message, DispatchTransactionMessage).empty()) << kind;
+    }
+}
+
+// The owned-data slots hand the chunk on; by default to the plain slots.
+TEST(DispatchTest, TheDefaultOwnedContentSlotsPassTheChunkToThePlainOnes) {
+    struct PlainSink : RecordingSink {
+        void OnRequestContentOwned(uint32_t id, uint32_t packet, OwnedBytes data, int64_t time) override {
+            HttpReaderEvents::OnRequestContentOwned(id, packet, std::move(data), time);
+        }
+        void OnResponseContentOwned(uint32_t id, uint32_t packet, OwnedBytes data, int64_t time) override {
+            HttpReaderEvents::OnResponseContentOwned(id, packet, std::move(data), time);
+        }
+    } sink;
+    SampleMaker make(StringStyle::Mixed);
+    const BodyChunkRecord request = make.BodyChunk(10);
+    const BodyChunkRecord response = make.BodyChunk(0);
+    const MessageBuffer messages[] = {BuildRequestContentMessage(request), BuildResponseContentMessage(response)};
+    for (const MessageBuffer& built : messages) {
+        MessageBuffer message = MessageBuffer::Wrap(built.Bytes());
+        DispatchTransactionMessage(message, sink);
+    }
+    const auto calls = sink.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].args, ExpectedBodyCall("OnRequestContent", request).args);
+    EXPECT_EQ(calls[0].slot, "OnRequestContent");
+    EXPECT_EQ(calls[1].args, ExpectedBodyCall("OnResponseContent", response).args);
+    EXPECT_EQ(calls[1].slot, "OnResponseContent");
+}
+
+TEST(DispatchTest, AMessageWithADamagedChunkIsDroppedWithOneDiagnosticsLine) {
+    testsupport::TestEnvironment env;
+    testsupport::EnableDiagnosticLog();
+    SampleMaker make(StringStyle::Mixed);
+    std::vector<MessageBuffer> damaged;
+    {
+        BodyChunkRecord r = make.BodyChunk(40);
+        r.Length = 41;  // one byte more than sent
+        damaged.push_back(BuildRequestContentMessage(r));
+        r.Length = 0x80000000u;
+        damaged.push_back(BuildResponseContentMessage(r));
+    }
+    {
+        GrpcMessageChunkRecord r = make.GrpcChunk(40);
+        r.ChunkLength = 0xFFFFFFFFu;
+        damaged.push_back(BuildGrpcMessageChunkMessage(r));
+    }
+    {
+        SseEventChunkRecord r = make.SseChunk(40);
+        r.ChunkLength = 60;  // past the data and the captured-bytes field
+        damaged.push_back(BuildSseEventChunkMessage(r));
+    }
+    {
+        WebSocketFrameChunkRecord r = make.WebSocketChunk(40);
+        MessageBuffer whole = BuildWebSocketFrameChunkMessage(r);
+        damaged.push_back(MessageBuffer());
+        damaged.back().Append(whole.Data(), whole.Size() - 10);  // cut inside the data
+    }
+    RecordingSink sink;
+    for (MessageBuffer& built : damaged) {
+        MessageBuffer message = MessageBuffer::Wrap(built.Bytes());
+        DispatchTransactionMessage(message, sink);
+    }
+    EXPECT_EQ(sink.Count(), 0u);
+    EXPECT_EQ(testsupport::CountLogLines("HTTP transaction message dropped"), static_cast<int>(damaged.size()));
+}
+
+}  // namespace

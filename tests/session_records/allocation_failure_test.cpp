@@ -1,0 +1,68 @@
+// Wire values of up to 2 and 4 GiB whose buffer cannot be had are refused
+// without an exception. Runs in a fresh process whose address space is
+// limited; address-space limits do not work under the sanitizers.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <fstream>
+
+#include "session/session_item.h"
+#include "support/fresh_process.h"
+#include "support/test_env.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define RECORDS_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define RECORDS_TEST_SANITIZED 1
+#endif
+
+namespace {
+
+constexpr const char* kNoMemory = "no memory";
+
+// Limits the address space to what is mapped now plus 256 MiB.
+bool LimitAddressSpace() {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    if (!(statm >> pages)) return false;
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256ul << 20);
+    const rlimit lowered{limit, limit};
+    return setrlimit(RLIMIT_AS, &lowered) == 0;
+}
+
+TEST(RecordsAllocationTest, HugeWireLengthsAreRefusedWithoutException) {
+#ifdef RECORDS_TEST_SANITIZED
+    GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+#endif
+    if (testsupport::ChildMode()) {
+        ASSERT_TRUE(LimitAddressSpace());
+
+        GrpcMessageRecord record;
+        ASSERT_TRUE(record.WritePayload(0, "abc", 3, 3));
+        EXPECT_FALSE(record.WritePayload(0, "abc", 3, 0x7FFFFFFFu));
+        EXPECT_EQ(record.Payload, "abc");
+        EXPECT_EQ(record.Size, 3u);
+
+        MessagePart part;
+        ASSERT_EQ(part.AddWebSocketFrameChunk(1, 2, 1, 0, 0, 0, 0, 10, false, "abc", 3, 0, 0, nullptr), -1);
+        ASSERT_NE(part.PendingFrame.Buffer, nullptr);
+        EXPECT_EQ(part.AddWebSocketFrameChunk(2, 2, 1, 0, 0, 0, 0, 0xFFFFFFFFu, false, "abc", 3, 0, 0, nullptr), -1);
+        EXPECT_EQ(part.PendingFrame.Buffer, nullptr);
+        EXPECT_EQ(part.PendingFrame.OpCode, kBodyChunkOpCode);
+        EXPECT_TRUE(part.Blocks.empty());
+
+        // Ordinary sizes still work under the limit.
+        EXPECT_TRUE(record.WritePayload(0, "x", 1, 1 << 20));
+        EXPECT_EQ(part.AddWebSocketFrameChunk(3, 2, 1, 0, 0, 0, 0, 1 << 20, true, "x", 1, 0, 0, nullptr), 0);
+        return;
+    }
+    testsupport::TestEnvironment env;
+    testsupport::EnableDiagnosticLog();
+    ASSERT_EQ(testsupport::RunCurrentTestInFreshProcess("allocation"), 0);
+    EXPECT_EQ(testsupport::CountLogLines(kNoMemory), 2);
+}
+
+}  // namespace
