@@ -8,6 +8,9 @@
 #include "session/body_text.h"
 #include "session/head_text.h"
 
+using namespace velmora::session;
+using namespace velmora::link;
+
 namespace {
 
 std::string TypicalResponseHead() {

@@ -31,6 +31,9 @@
 #include "link/ipc_channel.h"
 #include "link/packet_reassembly.h"
 
+using namespace velmora::link;
+using namespace velmora::platform;
+
 namespace {
 
 constexpr int kRuns = 3;

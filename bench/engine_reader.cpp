@@ -36,8 +36,10 @@
 #include "platform/event_loop.h"
 #include "platform/kernel_objects.h"
 
-using velmora::platform::EventLoopThread;
-using velmora::platform::MessageWindow;
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::session;
+
 using Clock = std::chrono::steady_clock;
 
 namespace {

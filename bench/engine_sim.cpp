@@ -22,6 +22,12 @@
 #include "platform/event_loop.h"
 #include "traffic_source.h"
 
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::sim;
+using namespace velmora::session;
+using namespace velmora::rules;
+
 namespace {
 
 class CountingSink : public HttpReaderEvents {

@@ -19,6 +19,8 @@
 
 using namespace velmora::platform;
 
+using namespace velmora::platform;
+
 namespace {
 
 constexpr int kRuns = 5;

@@ -12,6 +12,9 @@
 
 #include "rules/rule_matching.h"
 
+using namespace velmora::rules;
+using namespace velmora::platform;
+
 namespace {
 
 constexpr size_t kSessions = 500'000;

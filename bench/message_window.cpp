@@ -8,7 +8,8 @@
 
 #include "platform/event_loop.h"
 
-using velmora::platform::EventLoopThread;
+using namespace velmora::platform;
+
 
 namespace {
 

@@ -10,6 +10,10 @@
 #include "rules/rules_store.h"
 #include "rules/settings_packet.h"
 
+using namespace velmora::rules;
+using namespace velmora::platform;
+using namespace velmora::link;
+
 namespace {
 
 UrlRule TypicalFilterRule(int id) {

@@ -22,6 +22,10 @@
 
 #include "formats/session_file.h"
 
+using namespace velmora::formats;
+using namespace velmora::link;
+using namespace velmora::session;
+
 namespace {
 
 constexpr size_t kPoolBytes = 1 << 20;

@@ -9,6 +9,9 @@
 
 #include "session/http_transaction.h"
 
+using namespace velmora::session;
+using namespace velmora::link;
+
 namespace {
 
 constexpr int64_t kCounts[] = {1000, 10000, 100000};

@@ -5,6 +5,10 @@
 #include "link/message_buffer.h"
 #include "engine_log.h"
 
+namespace velmora::sim {
+using namespace velmora::link;
+using namespace velmora::platform;
+
 namespace {
 
 const char* Meaning(int32_t code) {
@@ -27,3 +31,5 @@ std::string DescribeEngineCommand(std::span<const std::byte> message) {
            std::to_string(command.FirstInteger) + " " + std::to_string(command.SecondInteger) + " " +
            QuoteLogText(command.FirstString) + " " + QuoteLogText(command.SecondString);
 }
+
+}  // namespace velmora::sim

@@ -6,6 +6,10 @@
 #include <span>
 #include <string>
 
+namespace velmora::sim {
+
 // The log line of one message of the engine-command channel: "command", the
 // code, both integers and both strings, and what the code means.
 std::string DescribeEngineCommand(std::span<const std::byte> message);
+
+}  // namespace velmora::sim

@@ -13,13 +13,12 @@
 #include "message_plan.h"
 #include "platform/clock.h"
 
-using velmora::platform::Event;
-using velmora::platform::EventReset;
-using velmora::platform::kWaitForever;
-using velmora::platform::NamedMutex;
-using velmora::platform::SingleInstanceLock;
-using velmora::platform::TickCountMs;
-using velmora::platform::UnlinkKernelObject;
+namespace velmora::sim {
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::session;
+using namespace velmora::rules;
+
 
 // One outgoing channel and its writer thread.
 class ChannelWriter {
@@ -408,3 +407,5 @@ void EngineHost::ReleaseObjects() {
     UnlinkKernelObject(kStandInLockName);
     lock_.reset();
 }
+
+}  // namespace velmora::sim

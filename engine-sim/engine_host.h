@@ -29,6 +29,8 @@
 #include "platform/kernel_objects.h"
 #include "traffic_source.h"
 
+namespace velmora::sim {
+
 // The stand-in's lock: held while it runs, so that a second one in the same
 // namespace is refused.
 inline constexpr std::string_view kStandInLockName = "Local\\VelmoraEngineStandIn";
@@ -38,7 +40,7 @@ inline constexpr std::string_view kStandInLockName = "Local\\VelmoraEngineStandI
 class ChannelWriter;
 
 struct EngineHostOptions {
-    ChannelParameters Ring;
+    link::ChannelParameters Ring;
     bool AwaitRules = false;  // the source starts after the first applied settings packet
     // Bytes queued for one channel before the source waits.
     size_t QueueLimitBytes = size_t{64} << 20;
@@ -83,7 +85,7 @@ private:
     void PumpSource();
     // Hands one transaction to the writers (or suppresses it).
     void Emit(SourceTransaction& transaction, int64_t shift);
-    void Notify(uint32_t transactionId, NotificationType type, uint32_t value, int32_t ruleId);
+    void Notify(uint32_t transactionId, link::NotificationType type, uint32_t value, int32_t ruleId);
     // Blocks until a program is attached; false once the host stops.
     bool WaitUntilAttached();
     // The writers' wait: until a program is attached; false once they must give up.
@@ -97,8 +99,8 @@ private:
     std::unique_ptr<ChannelWriter> notifications_;
     std::unique_ptr<ChannelWriter> connections_;
     std::unique_ptr<ChannelWriter> transactions_;
-    ChannelHost settingsChannel_;
-    ChannelHost commandChannel_;
+    link::ChannelHost settingsChannel_;
+    link::ChannelHost commandChannel_;
     velmora::platform::Event stop_;        // ends the readers' waits
     velmora::platform::Event sourceStop_;  // ends the source's waits
 
@@ -123,3 +125,5 @@ private:
     std::thread sourceThread_;
     bool started_ = false;
 };
+
+}  // namespace velmora::sim

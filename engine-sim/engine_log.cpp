@@ -1,6 +1,8 @@
 // The stand-in's log.
 #include "engine_log.h"
 
+namespace velmora::sim {
+
 EngineLog::EngineLog(const std::string& path) : stream_(std::fopen(path.c_str(), "a")), owned_(true) {}
 
 EngineLog::~EngineLog() {
@@ -33,3 +35,5 @@ std::string QuoteLogText(std::string_view bytes) {
     }
     return out + "\"";
 }
+
+}  // namespace velmora::sim

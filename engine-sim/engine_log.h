@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace velmora::sim {
+
 class EngineLog {
 public:
     // Writes to `stream`, which stays the caller's.
@@ -30,3 +32,5 @@ private:
 // `bytes` as a quoted text: printable ASCII as it is, a quote and a backslash
 // escaped, every other byte as \xHH.
 std::string QuoteLogText(std::string_view bytes);
+
+}  // namespace velmora::sim

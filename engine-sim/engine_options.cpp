@@ -6,6 +6,11 @@
 #include <functional>
 #include <map>
 
+namespace velmora::sim {
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::session;
+
 namespace {
 
 template <typename Number>
@@ -225,3 +230,5 @@ Other:
   --help                   show this text
 )";
 }
+
+}  // namespace velmora::sim

@@ -8,6 +8,8 @@
 #include "link/channel_host.h"
 #include "traffic_generator.h"
 
+namespace velmora::sim {
+
 // Where the traffic comes from.
 enum class TrafficSource {
     Generator,  // the synthetic generator
@@ -23,7 +25,7 @@ struct EngineOptions {
     // Replays are sent at this many transactions a second (0: as fast as the
     // channel takes them); the generator takes its own rate.
     double ReplayRate = 0;
-    ChannelParameters Ring;        // --slots-per-segment, --slot-size, --max-segments, --growth-read-limit, --flags
+    link::ChannelParameters Ring;        // --slots-per-segment, --slot-size, --max-segments, --growth-read-limit, --flags
     std::string LogPath;           // --log: engine log lines go there instead of stdout
     bool AwaitRules = false;       // --await-rules: traffic starts after the first settings packet
     bool Help = false;             // --help
@@ -31,7 +33,7 @@ struct EngineOptions {
 
 // The smallest slot that holds a whole packet, and the largest segment this
 // stand-in makes (1 GiB): a bigger one is refused as unusable.
-constexpr uint32_t kMinSlotSize = kPacketHeaderSize + kMaxPayloadLength;
+constexpr uint32_t kMinSlotSize = link::kPacketHeaderSize + link::kMaxPayloadLength;
 constexpr uint64_t kMaxSegmentBytes = uint64_t{1} << 30;
 
 // Reads the arguments (without the program name). On a problem, `error` gets
@@ -39,7 +41,9 @@ constexpr uint64_t kMaxSegmentBytes = uint64_t{1} << 30;
 std::optional<EngineOptions> ParseEngineOptions(const std::vector<std::string>& arguments, std::string& error);
 
 // Whether the ring's geometry is usable; `error` names the problem.
-bool CheckRingParameters(const ChannelParameters& ring, std::string& error);
+bool CheckRingParameters(const link::ChannelParameters& ring, std::string& error);
 
 // What --help prints.
 std::string EngineUsageText();
+
+}  // namespace velmora::sim

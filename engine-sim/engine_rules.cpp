@@ -10,6 +10,12 @@
 #include "rules/rule_matching.h"
 #include "rules/settings_packet.h"
 
+namespace velmora::sim {
+using namespace velmora::platform;
+using namespace velmora::rules;
+using namespace velmora::link;
+using namespace velmora::session;
+
 namespace {
 
 // Reads `xml` into `store` as the program's start-up reads its rules file;
@@ -111,3 +117,5 @@ std::optional<int32_t> EngineRules::RuleForHit(SourceNotification type, uint64_t
     if (enabled.empty()) return std::nullopt;
     return enabled[pick % enabled.size()];
 }
+
+}  // namespace velmora::sim

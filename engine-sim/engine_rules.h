@@ -16,6 +16,8 @@
 #include "rules/rules_store.h"
 #include "source_transaction.h"
 
+namespace velmora::sim {
+
 class EngineRules {
 public:
     // Reads "settings.xml" from the data folder when it is there and reads as
@@ -35,7 +37,7 @@ public:
 
     // The Id of the first enabled HTTP filter rule that matches the
     // transaction's request, or nothing.
-    std::optional<int32_t> MatchFilter(const SessionItem& item, std::string_view processName) const;
+    std::optional<int32_t> MatchFilter(const session::SessionItem& item, std::string_view processName) const;
 
     // The Id of an enabled rule of the list that a rule-hit notification
     // names (auto-responder for type 3, modifier for type 4), chosen by
@@ -44,11 +46,13 @@ public:
 
 private:
     // Takes `store` as the one applied.
-    void Take(RulesStore store);
+    void Take(rules::RulesStore store);
 
     mutable std::mutex lock_;
-    RulesStore store_;
-    std::vector<PreparedFilterRule> filters_;  // the enabled HTTP filter rules of store_
+    rules::RulesStore store_;
+    std::vector<rules::PreparedFilterRule> filters_;  // the enabled HTTP filter rules of store_
     std::vector<int32_t> filterIds_;          // their Ids
     bool applied_ = false;
 };
+
+}  // namespace velmora::sim

@@ -12,6 +12,12 @@
 #include "engine_options.h"
 #include "replay_sources.h"
 
+using namespace velmora::sim;
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::session;
+using namespace velmora::rules;
+
 namespace {
 
 int Fail(const std::string& problem, int code) {

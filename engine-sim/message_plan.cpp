@@ -6,6 +6,10 @@
 
 #include "link/engine_messages.h"
 
+namespace velmora::sim {
+using namespace velmora::link;
+using namespace velmora::session;
+
 namespace {
 
 // A block, frame or message larger than this is never sent in one message:
@@ -325,3 +329,5 @@ private:
 void PlanTransaction(const SourceTransaction& transaction, const PlanContext& context, const MessageOutput& output) {
     Planner(transaction, context, output).Run();
 }
+
+}  // namespace velmora::sim

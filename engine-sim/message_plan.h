@@ -21,6 +21,8 @@
 #include "link/message_buffer.h"
 #include "source_transaction.h"
 
+namespace velmora::sim {
+
 // The channels the engine writes.
 enum class EngineChannel { Notification, ConnectionInfo, Transaction };
 
@@ -32,7 +34,9 @@ struct PlanContext {
     int64_t* LastOutboundSendStart = nullptr;
 };
 
-using MessageOutput = std::function<void(EngineChannel channel, MessageBuffer&& message)>;
+using MessageOutput = std::function<void(EngineChannel channel, link::MessageBuffer&& message)>;
 
 // Hands the transaction's messages to `output`, in order.
 void PlanTransaction(const SourceTransaction& transaction, const PlanContext& context, const MessageOutput& output);
+
+}  // namespace velmora::sim

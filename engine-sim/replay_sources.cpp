@@ -9,6 +9,11 @@
 #include "formats/log_folder.h"
 #include "formats/session_file.h"
 
+namespace velmora::sim {
+using namespace velmora::formats;
+using namespace velmora::link;
+using namespace velmora::session;
+
 namespace {
 
 void SortBySendStart(std::vector<SourceTransaction>& transactions) {
@@ -142,3 +147,5 @@ std::optional<SourceTransaction> ReplaySource::Next() {
     if (next_ >= transactions_.size()) return std::nullopt;
     return std::move(transactions_[next_++]);
 }
+
+}  // namespace velmora::sim

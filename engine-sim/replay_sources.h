@@ -10,6 +10,8 @@
 
 #include "traffic_source.h"
 
+namespace velmora::sim {
+
 // The records of a session file in send order. Empty, with `error` naming
 // the problem, when the file is missing or does not load.
 std::optional<std::vector<SourceTransaction>> LoadSessionReplay(const std::string& path, std::string& error);
@@ -21,3 +23,5 @@ std::optional<std::vector<SourceTransaction>> LoadSessionReplay(const std::strin
 // when the folder is missing, holds no details files, or none can be read.
 std::optional<std::vector<SourceTransaction>> LoadLogFolderReplay(const std::string& folder, std::string& error,
                                                                    size_t* skipped = nullptr);
+
+}  // namespace velmora::sim

@@ -12,6 +12,8 @@
 
 #include "session/session_item.h"
 
+namespace velmora::sim {
+
 // The largest body block, WebSocket frame chunk or gRPC message chunk the
 // stand-in sends in one message (three channel packets), and the largest
 // Server-Sent-Events chunk (the most a reader takes).
@@ -24,7 +26,7 @@ uint32_t WebSocketFrameWireBytes(uint64_t payloadLength, bool masked);
 
 // Bytes an event takes in the stream: its "id:" and "event:" lines when it
 // has them, one "data:" line per line of its data and the closing empty line.
-uint64_t SseEventWireBytes(const SseEventRecord& event);
+uint64_t SseEventWireBytes(const session::SseEventRecord& event);
 
 // Notification types a source asks for (the rule-hit types name a rule of the
 // engine's current store when the transaction is sent).
@@ -39,9 +41,11 @@ struct SourceTransaction {
     // Blocks are sent one message each (a block longer than a message may be
     // is cut into several); frames are cut into chunks. Times of 0 mean
     // "not set" and stay 0.
-    std::unique_ptr<SessionItem> Item = std::make_unique<SessionItem>();
+    std::unique_ptr<session::SessionItem> Item = std::make_unique<session::SessionItem>();
     // The executable's file name as the engine reports it; the program adds
     // the architecture suffix.
     std::string ProcessName;
     std::vector<SourceNotification> Notifications;
 };
+
+}  // namespace velmora::sim

@@ -10,6 +10,11 @@
 
 #include "rules/default_rules.h"
 
+namespace velmora::sim {
+using namespace velmora::rules;
+using namespace velmora::link;
+using namespace velmora::session;
+
 namespace {
 
 struct Process {
@@ -659,3 +664,5 @@ std::optional<SourceTransaction> TrafficGenerator::Next() {
     ++made_;
     return t;
 }
+
+}  // namespace velmora::sim

@@ -14,6 +14,8 @@
 
 #include "source_transaction.h"
 
+namespace velmora::sim {
+
 // How large bodies, frames, gRPC messages and events are.
 enum class SizeMix {
     Small,  // bodies up to a few KiB, nothing spans a packet
@@ -83,7 +85,7 @@ private:
     void AddNotifications(SourceTransaction& t);
     // The body as blocks of at most kBodyChunkBytes, numbered from 1, their
     // times spread from `from` to `to`.
-    void SplitBody(MessagePart& part, std::string_view body, int64_t from, int64_t to);
+    void SplitBody(session::MessagePart& part, std::string_view body, int64_t from, int64_t to);
     // Contents of exactly `size` bytes.
     std::string JsonText(uint32_t size);
     std::string PlainText(uint32_t size);
@@ -96,3 +98,5 @@ private:
     uint32_t nextConnectionId_ = 1;
     std::vector<std::unique_ptr<Connection>> connections_;
 };
+
+}  // namespace velmora::sim

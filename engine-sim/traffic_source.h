@@ -7,6 +7,8 @@
 #include "source_transaction.h"
 #include "traffic_generator.h"
 
+namespace velmora::sim {
+
 // Where a source's transactions go in time.
 enum class SourceTiming {
     // Each transaction's times move so that it starts (sendStart) when it is
@@ -55,3 +57,5 @@ private:
     TrafficGenerator generator_;
     double rate_;
 };
+
+}  // namespace velmora::sim

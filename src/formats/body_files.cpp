@@ -1,5 +1,9 @@
 #include "formats/body_files.h"
 
+namespace velmora::formats {
+using namespace velmora::link;
+using namespace velmora::session;
+
 namespace {
 
 bool WriteBytes(std::FILE* file, std::string_view bytes) {
@@ -50,3 +54,5 @@ bool SaveContentToFile(const SessionItem* transaction, const std::string& path, 
     const bool written = WriteBlocks(file, part);
     return std::fclose(file) == 0 && written;
 }
+
+}  // namespace velmora::formats

@@ -8,15 +8,17 @@
 
 #include "session/session_item.h"
 
+namespace velmora::formats {
+
 // Writes, when writeHead is set, `head` up to its first NUL; then, when `part`
 // is given and holds body bytes, every block's bytes in order. Flushes the
 // file. False when the file is null or a write or the flush failed.
-bool WriteMessagePart(std::FILE* file, std::string_view head, const MessagePart* part, bool writeHead);
+bool WriteMessagePart(std::FILE* file, std::string_view head, const session::MessagePart* part, bool writeHead);
 
 // Writes the request side, CR LF, then the response side. A side is its head
 // (when writeHeads) followed by its body (when writeBodies); the CR LF is
 // always written. False for no transaction, a null file, or a failed write.
-bool WriteTransactionText(std::FILE* file, const SessionItem* transaction, bool writeHeads,
+bool WriteTransactionText(std::FILE* file, const session::SessionItem* transaction, bool writeHeads,
                           bool writeBodies);
 
 // Body sides of SaveContentToFile.
@@ -28,4 +30,6 @@ constexpr int kResponseSide = 1;
 // file, for no transaction, another side, or a side without body bytes; false
 // also when the file cannot be created, a write fails or closing it fails
 // (what was written then stays).
-bool SaveContentToFile(const SessionItem* transaction, const std::string& path, int side);
+bool SaveContentToFile(const session::SessionItem* transaction, const std::string& path, int side);
+
+}  // namespace velmora::formats

@@ -16,13 +16,14 @@
 #include "platform/number_scan.h"
 #include "platform/white_space.h"
 
-using velmora::platform::AsciiToLower;
-using velmora::platform::EqualsNoCase;
-using velmora::platform::kCWhiteSpace;
+namespace velmora::formats {
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::session;
+
 using velmora::platform::ScanInt32;
 using velmora::platform::ScanInt64;
 using velmora::platform::ScanUInt64;
-using velmora::platform::TrimWhiteSpace;
 
 namespace {
 
@@ -374,3 +375,5 @@ DetailsFileRead LoadDetailsFile(std::string_view folderPrefix, uint32_t number, 
     AddDetailsLines(pending, map);
     return DetailsFileRead::Read;
 }
+
+}  // namespace velmora::formats

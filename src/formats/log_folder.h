@@ -21,6 +21,8 @@
 
 #include "session/session_item.h"
 
+namespace velmora::formats {
+
 // The suffixes of a transaction's files.
 inline constexpr std::string_view kDetailsFileSuffix = "_details.txt";
 inline constexpr std::string_view kRequestHeaderFileSuffix = "_request_header.txt";
@@ -127,7 +129,7 @@ struct TransactionDetails {
     int32_t IsClient = 1;
     uint32_t ConnectionId = 0;
     uint32_t StreamId = 0;
-    int32_t ProtocolVersion = kProtocolUnknown;
+    int32_t ProtocolVersion = session::kProtocolUnknown;
     std::string NegotiatedAlpn;
     int32_t IsGrpc = 0;
     std::string GrpcService;
@@ -142,7 +144,7 @@ struct TransactionDetails {
     int32_t ResponseUnzipSize = 0;
     int32_t RequestMessageCount = 0;
     int32_t ResponseMessageCount = 0;
-    TimingBlock Timings;  // only the first six times are read
+    link::TimingBlock Timings;  // only the first six times are read
 };
 
 // Fills `details` from `map`. `requestBodyLength` is the size of the request
@@ -177,3 +179,5 @@ enum class DetailsFileRead {
 
 // Reads the transaction's details file into `map`.
 DetailsFileRead LoadDetailsFile(std::string_view folderPrefix, uint32_t number, DetailsMap& map);
+
+}  // namespace velmora::formats

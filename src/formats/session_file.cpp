@@ -8,6 +8,11 @@
 #include "formats/session_stream_reader.h"
 #include "platform/folders.h"
 
+namespace velmora::formats {
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::session;
+
 namespace {
 
 // Receives the printed document piece by piece; false stops the printing.
@@ -151,3 +156,5 @@ bool LoadSessionString(std::vector<SessionItem*>& items, std::string_view text) 
         return false;
     }
 }
+
+}  // namespace velmora::formats

@@ -22,6 +22,8 @@ namespace tinyxml2 {
 class XMLElement;
 }
 
+namespace velmora::formats {
+
 constexpr const char* kSessionRootElement = "VelmoraSession";
 constexpr int32_t kSessionFileVersion = 3;
 
@@ -34,21 +36,23 @@ constexpr int32_t kSessionFileVersion = 3;
 //   "Cannot open file for writing: " + the C library's message,
 //   "XML write failed: " + the C library's message,
 //   "Unexpected exception during save."
-bool SaveSessionFile(const std::vector<SessionItem*>& items, const std::string& path,
+bool SaveSessionFile(const std::vector<session::SessionItem*>& items, const std::string& path,
                      std::string* error = nullptr);
 
 // The short form of `items` as text; empty on any failure.
-std::string SaveSessionString(const std::vector<SessionItem*>& items);
+std::string SaveSessionString(const std::vector<session::SessionItem*>& items);
 
 // Replaces the contents of `items` (destroying what it held) with the records
 // of a full-form file. One record that cannot be read fails the whole load
 // and leaves the list empty, as does a missing root, an unsupported version or
 // a parse error. A root without records loads as an empty list (true).
-bool LoadSessionFile(std::vector<SessionItem*>& items, const std::string& path);
+bool LoadSessionFile(std::vector<session::SessionItem*>& items, const std::string& path);
 
 // The same for short-form text.
-bool LoadSessionString(std::vector<SessionItem*>& items, std::string_view text);
+bool LoadSessionString(std::vector<session::SessionItem*>& items, std::string_view text);
 
 // False when the root's "Version" reads as an integer outside 1 to 3; an
 // absent or unreadable version is accepted.
 bool IsSessionVersionSupported(const tinyxml2::XMLElement* root);
+
+}  // namespace velmora::formats

@@ -11,6 +11,11 @@
 #include "formats/xml_escaping.h"
 #include "platform/number_scan.h"
 
+namespace velmora::session {
+using namespace velmora::platform;
+using namespace velmora::formats;
+using namespace velmora::link;
+
 using tinyxml2::XMLElement;
 
 namespace {
@@ -493,3 +498,5 @@ bool SessionItem::ReadXml(const XmlElementRef& element, bool shortForm) {
         return false;
     }
 }
+
+}  // namespace velmora::session

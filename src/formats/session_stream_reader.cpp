@@ -11,6 +11,11 @@
 #include "formats/xml_element_tree.h"
 #include "platform/number_scan.h"
 
+namespace velmora::formats {
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::session;
+
 namespace {
 
 constexpr int32_t kOldestSessionFileVersion = 1;
@@ -362,3 +367,5 @@ StreamedLoad StreamSessionText(std::vector<SessionItem*>& items, std::string_vie
     DocumentWindow window(text);
     return SessionStreamReader(window, items, shortForm).Read();
 }
+
+}  // namespace velmora::formats

@@ -20,6 +20,8 @@
 
 #include "session/session_item.h"
 
+namespace velmora::formats {
+
 enum class StreamedLoad {
     Loaded,      // `items` holds the records
     Failed,      // the document loads as nothing (false); `items` is empty
@@ -31,12 +33,14 @@ enum class StreamedLoad {
 constexpr size_t kSessionReadBufferBytes = 256 * 1024;
 
 // Reads the full form from the file at `path` into the empty `items`.
-StreamedLoad StreamSessionFile(std::vector<SessionItem*>& items, const std::string& path,
+StreamedLoad StreamSessionFile(std::vector<session::SessionItem*>& items, const std::string& path,
                                size_t bufferBytes = kSessionReadBufferBytes);
 
 // Reads `text` into the empty `items`, in the short form when asked.
-StreamedLoad StreamSessionText(std::vector<SessionItem*>& items, std::string_view text, bool shortForm);
+StreamedLoad StreamSessionText(std::vector<session::SessionItem*>& items, std::string_view text, bool shortForm);
 
 // The version rule of IsSessionVersionSupported for the root's "Version"
 // attribute text (nothing when the root has none).
 bool IsSessionVersionTextSupported(std::optional<std::string_view> version);
+
+}  // namespace velmora::formats

@@ -15,6 +15,11 @@
 #include "platform/number_format.h"
 #include "platform/text_bytes.h"
 
+namespace velmora::formats {
+using namespace velmora::platform;
+using namespace velmora::session;
+using namespace velmora::link;
+
 using tinyxml2::XMLElement;
 
 namespace {
@@ -155,8 +160,14 @@ void WriteSseEventsJson(Json::Value& array, const std::vector<SseEventRecord>& e
     }
 }
 
+}  // namespace velmora::formats
+
 // ---------------------------------------------------------------------------
-// The transaction
+// The transaction: its export forms are members of the record.
+
+namespace velmora::session {
+using namespace velmora::formats;
+using tinyxml2::XMLElement;
 
 bool HttpTransaction::WriteExportXml(XMLElement* element, const CaptureTotals* totals) const {
     if (!WriteXml(element, false)) return false;
@@ -279,3 +290,5 @@ bool HttpTransaction::WriteExportJson(Json::Value& object, const CaptureTotals* 
         return false;
     }
 }
+
+}  // namespace velmora::session

@@ -14,17 +14,21 @@
 #include "session/message_part.h"
 #include "session/session_item.h"
 
+namespace velmora::formats {
+
 // Makes `array` an empty array and appends one object per block of `part`.
 // A block is written as text only when it is a body chunk that passes
 // IsTextPayload and is valid UTF-8 throughout; every other block, and every
 // WebSocket frame, goes in Base64. False when a payload cannot be encoded;
 // the array then holds the blocks before it.
-bool WriteContentBlocksJson(Json::Value& array, const MessagePart& part);
+bool WriteContentBlocksJson(Json::Value& array, const session::MessagePart& part);
 
 // Makes `array` an empty array and appends one object per message, its
 // payload in Base64. False when a payload cannot be encoded; the array then
 // holds the messages before it.
-bool WriteGrpcMessagesJson(Json::Value& array, const std::vector<GrpcMessageRecord>& messages);
+bool WriteGrpcMessagesJson(Json::Value& array, const std::vector<session::GrpcMessageRecord>& messages);
 
 // Makes `array` an empty array and appends one object per event.
-void WriteSseEventsJson(Json::Value& array, const std::vector<SseEventRecord>& events);
+void WriteSseEventsJson(Json::Value& array, const std::vector<session::SseEventRecord>& events);
+
+}  // namespace velmora::formats

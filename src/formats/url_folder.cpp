@@ -2,8 +2,11 @@
 
 #include "platform/url_split.h"
 
-using velmora::platform::SplitUrl;
-using velmora::platform::UrlPartLimits;
+namespace velmora::formats {
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::session;
+
 
 namespace {
 
@@ -34,3 +37,5 @@ std::string GetUrlFolder(const SessionItem* transaction) {
     }
     return folder += path;
 }
+
+}  // namespace velmora::formats

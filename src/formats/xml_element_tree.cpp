@@ -2,6 +2,8 @@
 
 #include <tinyxml2.h>
 
+namespace velmora::formats {
+
 std::string_view XmlElementRef::Name() const { return tree_->elements_[index_].name; }
 
 std::optional<std::string_view> XmlElementRef::Attribute(std::string_view name) const {
@@ -135,3 +137,5 @@ void XmlElementTree::CopyFrom(const tinyxml2::XMLElement& root) {
         }
     }
 }
+
+}  // namespace velmora::formats

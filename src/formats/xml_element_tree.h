@@ -17,6 +17,8 @@ namespace tinyxml2 {
 class XMLElement;
 }
 
+namespace velmora::formats {
+
 class XmlElementTree;
 
 // An element of a tree, or no element (false) where a lookup found none.
@@ -98,3 +100,5 @@ private:
     std::vector<Element> elements_;
     std::vector<Attr> attributes_;
 };
+
+}  // namespace velmora::formats

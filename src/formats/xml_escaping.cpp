@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+namespace velmora::formats {
+
 namespace {
 
 constexpr std::string_view kCDataOpen = "<![CDATA";
@@ -71,7 +73,6 @@ size_t ReplaceShrinking(char* data, size_t size, std::string_view from, std::str
     std::memmove(data + write, data + read, size - read);
     return write + size - read;
 }
-
 
 // Steps 2 and 3 of UnescapeCDataText in one pass: "\<\!\[\CDATA" becomes
 // "<![CDATA" and "\]\]" becomes "]]", left to right. The same as the two
@@ -287,3 +288,5 @@ bool SurvivesCDataEscaping(std::string_view text) {
     }
     return true;
 }
+
+}  // namespace velmora::formats

@@ -10,6 +10,8 @@ namespace tinyxml2 {
 class XMLElement;
 }
 
+namespace velmora::formats {
+
 // Replaces every occurrence of `from` in `text`, searching left to right and
 // resuming after each inserted replacement. An empty `from` changes nothing.
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
@@ -56,3 +58,5 @@ size_t UnescapeCDataText(std::string_view text, char* out);
 // itself (they come back as "]]" and "<![CDATA"), or "\]]]>" (it comes back
 // as "]]\]>").
 bool SurvivesCDataEscaping(std::string_view text);
+
+}  // namespace velmora::formats

@@ -6,6 +6,10 @@
 #include "shell/core/theme.h"
 #include "shell/wx_color.h"
 
+namespace velmora::ui {
+using namespace velmora::platform;
+using namespace velmora::session;
+
 // The window may outlive the grid (its parent destroys it later): it must
 // not call back into a grid that is gone.
 CEmptySessionsGrid::~CEmptySessionsGrid() {
@@ -52,3 +56,5 @@ void CEmptySessionsGrid::SetEmptyText(const wxString& text) {
     emptyText_ = text;
     if (window_ != nullptr) window_->Refresh();
 }
+
+}  // namespace velmora::ui

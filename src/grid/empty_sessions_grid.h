@@ -7,6 +7,8 @@ class wxPaintEvent;
 class wxWindow;
 class wxWindowDestroyEvent;
 
+namespace velmora::ui {
+
 class CEmptySessionsGrid : public CGridControl {
 public:
     ~CEmptySessionsGrid() override;
@@ -14,11 +16,11 @@ public:
     bool CreateGridWindow(wxWindow* parent, wxEvtHandler* owner, int id) override;
     wxWindow* GetWindow() const override { return window_; }
 
-    void AddTransaction(HttpTransaction*, const CaptureTotals&) override {}
-    void AddTransactions(const std::vector<HttpTransaction*>*, const std::vector<HttpTransaction*>*,
-                         const CaptureTotals&) override {}
-    void UpdateTransaction(HttpTransaction*, int32_t) override {}
-    void RemoveTransaction(HttpTransaction*) override {}
+    void AddTransaction(session::HttpTransaction*, const session::CaptureTotals&) override {}
+    void AddTransactions(const std::vector<session::HttpTransaction*>*, const std::vector<session::HttpTransaction*>*,
+                         const session::CaptureTotals&) override {}
+    void UpdateTransaction(session::HttpTransaction*, int32_t) override {}
+    void RemoveTransaction(session::HttpTransaction*) override {}
     void ClearGrid() override {}
     void ClearAllRows() override {}
     void RepopulateKeepSelection(const std::vector<GridRowEntry>*) override {}
@@ -33,7 +35,7 @@ public:
     void SetConnectionTreeMode(bool on) override { treeMode_ = on; }
     void SaveGridState() override {}
     void ApplyTheme() override;
-    void ApplyHighlighting(HttpTransaction*) override {}
+    void ApplyHighlighting(session::HttpTransaction*) override {}
     void ClearHighlightingCache() override {}
 
     void GetSelectedTransactions(std::vector<GridRowEntry>&) const override {}
@@ -43,7 +45,7 @@ public:
     void FocusRecord(const void*, bool) override {}
     void SelectTransactions(const std::vector<uint32_t>&) override {}
     bool GetFocusAfterRemoval(uint32_t&) const override { return false; }
-    void UpdateIconCell(HttpTransaction*) override {}
+    void UpdateIconCell(session::HttpTransaction*) override {}
     bool GetClickedItemCaption(wxString&) const override { return false; }
 
     void BeginUpdate() override {}
@@ -68,3 +70,5 @@ private:
     bool autoSize_ = false;
     bool treeMode_ = false;
 };
+
+}  // namespace velmora::ui

@@ -2,6 +2,10 @@
 
 #include "grid/empty_sessions_grid.h"
 
+namespace velmora::ui {
+using namespace velmora::platform;
+using namespace velmora::session;
+
 wxDEFINE_EVENT(wxEVT_GRID_NOTIFY, GridNotifyEvent);
 
 namespace {
@@ -20,3 +24,4 @@ std::unique_ptr<CGridControl> MakeGridControl(GridKind kind) {
 
 void SetGridFactory(GridFactory factory) { RegisteredFactory() = std::move(factory); }
 
+}  // namespace velmora::ui

@@ -13,15 +13,20 @@
 #include "session/capture_totals.h"
 #include "shell/core/docking_panes.h"  // kConnectionRowId
 
-class wxWindow;
+namespace velmora::session {
 struct HttpTransaction;
+}
+
+class wxWindow;
+
+namespace velmora::ui {
 
 // A grid's row: the transaction id (kConnectionRowId for a connection row),
 // the record (null for a connection row) and the grid's own record of the
 // row. Owned by the grid.
 struct GridRowEntry {
     uint32_t transactionId = 0;
-    HttpTransaction* transaction = nullptr;
+    session::HttpTransaction* transaction = nullptr;
     const void* row = nullptr;  // the report record, an opaque key to the grid
 };
 
@@ -59,11 +64,11 @@ public:
     virtual bool CreateGridWindow(wxWindow* parent, wxEvtHandler* owner, int id) = 0;
     virtual wxWindow* GetWindow() const = 0;
 
-    virtual void AddTransaction(HttpTransaction* transaction, const CaptureTotals& totals) = 0;
-    virtual void AddTransactions(const std::vector<HttpTransaction*>* first,
-                                 const std::vector<HttpTransaction*>* second, const CaptureTotals& totals) = 0;
-    virtual void UpdateTransaction(HttpTransaction* transaction, int32_t byteDelta) = 0;
-    virtual void RemoveTransaction(HttpTransaction* transaction) = 0;
+    virtual void AddTransaction(session::HttpTransaction* transaction, const session::CaptureTotals& totals) = 0;
+    virtual void AddTransactions(const std::vector<session::HttpTransaction*>* first,
+                                 const std::vector<session::HttpTransaction*>* second, const session::CaptureTotals& totals) = 0;
+    virtual void UpdateTransaction(session::HttpTransaction* transaction, int32_t byteDelta) = 0;
+    virtual void RemoveTransaction(session::HttpTransaction* transaction) = 0;
     virtual void ClearGrid() = 0;
     virtual void ClearAllRows() = 0;
     virtual void RepopulateKeepSelection(const std::vector<GridRowEntry>* entries) = 0;
@@ -78,7 +83,7 @@ public:
     virtual void SetConnectionTreeMode(bool on) = 0;
     virtual void SaveGridState() = 0;
     virtual void ApplyTheme() = 0;
-    virtual void ApplyHighlighting(HttpTransaction* transaction) = 0;
+    virtual void ApplyHighlighting(session::HttpTransaction* transaction) = 0;
     virtual void ClearHighlightingCache() = 0;
 
     virtual void GetSelectedTransactions(std::vector<GridRowEntry>& out) const = 0;
@@ -88,7 +93,7 @@ public:
     virtual void FocusRecord(const void* row, bool ensureVisible) = 0;
     virtual void SelectTransactions(const std::vector<uint32_t>& ids) = 0;
     virtual bool GetFocusAfterRemoval(uint32_t& id) const = 0;
-    virtual void UpdateIconCell(HttpTransaction* transaction) = 0;
+    virtual void UpdateIconCell(session::HttpTransaction* transaction) = 0;
     // The text of the cell under the last right click; false when it was on no cell.
     virtual bool GetClickedItemCaption(wxString& text) const = 0;
 
@@ -115,3 +120,5 @@ enum class GridKind { Stream, Server };
 std::unique_ptr<CGridControl> MakeGridControl(GridKind kind);
 using GridFactory = std::function<std::unique_ptr<CGridControl>(GridKind kind)>;
 void SetGridFactory(GridFactory factory);
+
+}  // namespace velmora::ui

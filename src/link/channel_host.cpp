@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <cstddef>
 
-using velmora::platform::Event;
-using velmora::platform::SharedMapping;
-using velmora::platform::SharedObject;
-using velmora::platform::UnlinkKernelObject;
+namespace velmora::link {
+using namespace velmora::platform;
+
 
 uint32_t FragmentCountFor(uint64_t length) {
     if (length == 0) return 1;
@@ -102,3 +101,5 @@ bool ChannelHost::WriteMessage(std::span<const std::byte> message, int64_t timeo
     std::unique_lock lock(messageLock_);
     return WriteFramedMessage(endpoint_, message, timeoutMs, stop);
 }
+
+}  // namespace velmora::link

@@ -14,6 +14,8 @@
 #include "link/ipc_channel.h"
 #include "platform/kernel_objects.h"
 
+namespace velmora::link {
+
 // The geometry and settings a channel is created with (the ChannelHeader
 // words of the same names).
 struct ChannelParameters {
@@ -83,3 +85,5 @@ private:
     // Taken shared by one-fragment messages, exclusively by longer ones.
     std::shared_mutex messageLock_;
 };
+
+}  // namespace velmora::link

@@ -2,6 +2,9 @@
 
 #include "platform/process_info.h"
 
+namespace velmora::link {
+using namespace velmora::platform;
+
 MessageBuffer EngineCommand::ToMessage() const {
     MessageBuffer message;
     message.AppendInt32(Code);
@@ -39,3 +42,5 @@ bool EngineCommand::SendCode(int32_t code, IPCControllerClient& client) {
     command.Code = code;
     return command.Send(client);
 }
+
+}  // namespace velmora::link

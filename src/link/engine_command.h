@@ -11,6 +11,8 @@
 #include "link/ipc_client.h"
 #include "link/message_buffer.h"
 
+namespace velmora::link {
+
 // The codes the program sends.
 enum EngineCommandCode : int32_t {
     kEngineCommandUserName = 2,                // first string: the user's name
@@ -45,3 +47,5 @@ inline constexpr size_t kMaxEngineUserNameLength = 99;
 // Sends kEngineCommandUserName with the effective user's name (empty when it
 // cannot be read or is longer than kMaxEngineUserNameLength bytes).
 bool SendUserNameToEngine(IPCControllerClient& client = IPCControllerClient::Instance());
+
+}  // namespace velmora::link

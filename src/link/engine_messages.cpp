@@ -4,6 +4,8 @@
 #include <concepts>
 #include <type_traits>
 
+namespace velmora::link {
+
 namespace {
 
 // Each record's layout is written once, as a walk over its fields in wire
@@ -323,3 +325,5 @@ MessageBuffer BuildSseFinalStateMessage(const SseFinalStateRecord& record) {
 MessageBuffer BuildWebSocketFrameChunkMessage(const WebSocketFrameChunkRecord& record) {
     return Build(TransactionMessageKind::WebSocketFrame, record);
 }
+
+}  // namespace velmora::link

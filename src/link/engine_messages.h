@@ -29,6 +29,8 @@
 #include "link/sse_records.h"
 #include "link/transaction_header.h"
 
+namespace velmora::link {
+
 // --- notification channel ----------------------------------------------------
 
 enum class NotificationType : uint32_t {
@@ -204,3 +206,5 @@ MessageBuffer BuildSseEventChunkMessage(const SseEventChunkRecord& record);
 MessageBuffer BuildSseSummaryMessage(const SseSummaryRecord& record);
 MessageBuffer BuildSseFinalStateMessage(const SseFinalStateRecord& record);
 MessageBuffer BuildWebSocketFrameChunkMessage(const WebSocketFrameChunkRecord& record);
+
+}  // namespace velmora::link

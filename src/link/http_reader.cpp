@@ -6,7 +6,10 @@
 
 #include "platform/diag_log.h"
 
-using velmora::platform::MessageWindow;
+namespace velmora::link {
+using namespace velmora::platform;
+using namespace velmora::session;
+
 
 HttpReader::HttpReader(velmora::platform::MessageWindowFactory windowFactory, IPCControllerClient& client,
                        HttpReaderClock clock)
@@ -346,3 +349,5 @@ void HttpReader::DrainQueue() {
     }
     PostDrain(false);
 }
+
+}  // namespace velmora::link

@@ -41,6 +41,8 @@
 #include "platform/clock.h"
 #include "platform/message_window.h"
 
+namespace velmora::link {
+
 // The clocks the engine reader reads; tests replace them.
 struct HttpReaderClock {
     std::function<int64_t()> TickCountMs = velmora::platform::TickCountMs;
@@ -203,3 +205,5 @@ private:
     int64_t lastDequeueTick_ = 0;
     bool fullLogged_ = false;
 };
+
+}  // namespace velmora::link

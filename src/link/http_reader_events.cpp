@@ -4,6 +4,10 @@
 
 #include "platform/diag_log.h"
 
+namespace velmora::link {
+using namespace velmora::platform;
+using namespace velmora::session;
+
 namespace {
 
 void LogDroppedMessage(uint32_t kind, const MessageBuffer& message) {
@@ -111,3 +115,5 @@ void DispatchTransactionMessage(MessageBuffer& message, HttpReaderEvents& sink) 
     }
     // A kind above 8: not a message of this link.
 }
+
+}  // namespace velmora::link

@@ -14,6 +14,8 @@
 #include "session/session_item.h"
 #include "link/sse_records.h"
 
+namespace velmora::link {
+
 class HttpReaderEvents {
 public:
     // Slot 0: an HTTP filter rule suppressed a transaction (value 1 outbound,
@@ -92,3 +94,5 @@ void DispatchConnectionInfoMessage(MessageBuffer& message, HttpReaderEvents& sin
 // false) is dropped with one diagnostics line. A message of one to three
 // bytes reads as an empty kind-0 record.
 void DispatchTransactionMessage(MessageBuffer& message, HttpReaderEvents& sink);
+
+}  // namespace velmora::link

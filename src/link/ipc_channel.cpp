@@ -12,12 +12,9 @@
 
 #include "platform/clock.h"
 
-using velmora::platform::Event;
-using velmora::platform::EventReset;
-using velmora::platform::SharedMapping;
-using velmora::platform::SharedObject;
-using velmora::platform::TickCountMs;
-using velmora::platform::WaitForAnyEvent;
+namespace velmora::link {
+using namespace velmora::platform;
+
 
 namespace {
 
@@ -380,3 +377,5 @@ std::optional<uint32_t> IpcChannel::ReadPacket(std::span<std::byte> destination,
     ReleaseSlot(*slot);
     return copied;
 }
+
+}  // namespace velmora::link

@@ -44,6 +44,8 @@
 
 #include "platform/kernel_objects.h"
 
+namespace velmora::link {
+
 // The control block: the first 48 bytes of the header mapping, twelve
 // little-endian 32-bit words. Every word is changed with interlocked
 // operations (std::atomic_ref) only.
@@ -245,3 +247,5 @@ private:
     std::atomic<uint64_t> missedWakeups_{0};
     std::function<void(uint32_t)> writeClaimHook_;
 };
+
+}  // namespace velmora::link

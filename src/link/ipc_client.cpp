@@ -7,9 +7,9 @@
 #include "link/packet_reassembly.h"
 #include "platform/process_info.h"
 
-using velmora::platform::Event;
-using velmora::platform::EventReset;
-using velmora::platform::NamedMutex;
+namespace velmora::link {
+using namespace velmora::platform;
+
 
 namespace {
 
@@ -232,3 +232,5 @@ void IPCControllerClient::ReaderThread(std::string baseName, IIPCObserver* obser
     channel.Close();
     runningReaders_.fetch_sub(1);
 }
+
+}  // namespace velmora::link

@@ -37,6 +37,8 @@
 #include "link/message_buffer.h"
 #include "platform/kernel_objects.h"
 
+namespace velmora::link {
+
 // The engine's objects. The UI-alive mutex is made by the engine and held by
 // the UI thread while the program runs (the engine reader takes it).
 inline constexpr std::string_view kUiAliveMutexName = "Global\\VelmoraUiStarted";
@@ -169,3 +171,5 @@ private:
     bool senderQuit_ = false;
     std::thread sender_;
 };
+
+}  // namespace velmora::link

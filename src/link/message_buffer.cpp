@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+namespace velmora::link {
+
 namespace {
 
 template <typename T>
@@ -147,3 +149,5 @@ void MessageBuffer::Reset() {
     ownsData_ = true;
     data_ = nullptr;
 }
+
+}  // namespace velmora::link

@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+namespace velmora::link {
+
 class MessageBuffer {
 public:
     // An empty buffer that owns its (not yet taken) storage.
@@ -98,3 +100,5 @@ private:
     bool ownsData_ = true;
     std::byte* data_ = nullptr;
 };
+
+}  // namespace velmora::link

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace velmora::link {
+
 BytePtr OwnedBytes::AllocateBuffer(uint32_t length, bool zeroed) noexcept {
     if (length == 0) return nullptr;
     void* bytes = zeroed ? std::calloc(length, 1) : std::malloc(length);
@@ -28,3 +30,5 @@ bool OwnedBytes::Allocate(uint32_t length, bool zeroed) noexcept {
 bool OwnedBytes::CopyFrom(const void* data, uint32_t length) noexcept {
     return Adopt(CopyBuffer(data, length), length);
 }
+
+}  // namespace velmora::link

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace velmora::link {
+
 struct FreeBytes {
     void operator()(uint8_t* bytes) const noexcept { std::free(bytes); }
 };
@@ -43,3 +45,5 @@ struct OwnedBytes {
 private:
     bool Adopt(BytePtr data, uint32_t length) noexcept;
 };
+
+}  // namespace velmora::link

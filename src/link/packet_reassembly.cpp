@@ -6,6 +6,9 @@
 #include "platform/diag_log.h"
 #include "link/ipc_channel.h"
 
+namespace velmora::link {
+using namespace velmora::platform;
+
 bool PacketReassembler::Feed(std::span<const std::byte> slotBytes) {
     if (discardPending_) {
         assembly_.clear();
@@ -41,3 +44,5 @@ bool PacketReassembler::Feed(std::span<const std::byte> slotBytes) {
     discardPending_ = true;
     return true;
 }
+
+}  // namespace velmora::link

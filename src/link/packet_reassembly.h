@@ -24,6 +24,8 @@
 #include <span>
 #include <vector>
 
+namespace velmora::link {
+
 // The largest message a reader assembles (32 MiB).
 constexpr size_t kMaxAssembledMessage = size_t{32} << 20;
 
@@ -46,3 +48,5 @@ private:
     std::span<const std::byte> delivered_;
     bool discardPending_ = false;  // the delivered message is discarded at the next Feed
 };
+
+}  // namespace velmora::link

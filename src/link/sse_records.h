@@ -8,6 +8,8 @@
 #include "link/owned_bytes.h"
 #include "link/transaction_header.h"
 
+namespace velmora::link {
+
 // One piece of one event. A FinalChunk fixes the event's data length at
 // Offset + ChunkLength.
 struct SseEventChunkRecord {
@@ -49,3 +51,5 @@ struct SseFinalStateRecord {
     std::string MetadataRaw;      // response metadata
     std::string TrailersRaw;
 };
+
+}  // namespace velmora::link

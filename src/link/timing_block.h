@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace velmora::link {
+
 // A transaction's times in milliseconds on the engine's clock. Travels as one
 // 64-byte unit in every engine message header and is copied as a unit.
 struct TimingBlock {
@@ -16,3 +18,5 @@ struct TimingBlock {
     void Clear() { *this = TimingBlock{}; }
 };
 static_assert(sizeof(TimingBlock) == 64, "TimingBlock travels as 64 bytes");
+
+}  // namespace velmora::link

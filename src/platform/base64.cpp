@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <new>
 
+namespace velmora::platform {
+
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -86,3 +88,5 @@ std::string Base64Decode(std::string_view text) {
     out.resize(Base64DecodeTo(text, out.data()));
     return out;
 }
+
+}  // namespace velmora::platform

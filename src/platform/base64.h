@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace velmora::platform {
+
 // Encodes `length` bytes; empty for no bytes, and empty when the text cannot
 // be allocated.
 std::string Base64Encode(const void* data, size_t length);
@@ -23,3 +25,5 @@ constexpr size_t Base64DecodedMaxLength(size_t textLength) { return textLength /
 // Decodes as Base64Decode does into `out`, which must hold
 // Base64DecodedMaxLength(text.size()) bytes; returns the number written.
 size_t Base64DecodeTo(std::string_view text, void* out);
+
+}  // namespace velmora::platform

@@ -14,6 +14,8 @@
 #include "platform/process_info.h"
 #include "platform/profile.h"
 
+namespace velmora::platform {
+
 namespace {
 
 constexpr const char* kSwitchSection = "Settings";
@@ -111,3 +113,5 @@ void LogDiagnostic(const char* format, ...) {
     (void)ignored;
     close(fd);
 }
+
+}  // namespace velmora::platform

@@ -4,6 +4,8 @@
 // the user's profile, else the machine-wide one) is a non-zero integer.
 #include <string>
 
+namespace velmora::platform {
+
 enum class DiagnosticRoot { CurrentUser, LocalMachine };
 
 // Whether the switch is on under the given profile.
@@ -16,3 +18,5 @@ void LogDiagnostic(const char* format, ...) __attribute__((format(printf, 1, 2))
 
 // The file the lines go to (for tests and the user).
 std::string DiagnosticLogPath();
+
+}  // namespace velmora::platform

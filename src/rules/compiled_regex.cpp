@@ -8,6 +8,8 @@
 #include <mutex>
 #include <unordered_map>
 
+namespace velmora::rules {
+
 namespace {
 
 // Grammar and matching options: ignore case, the bytes as they are (never
@@ -183,3 +185,5 @@ CompiledRegex FindOrCompileRegex(std::string_view pattern) {
     static RegexCache cache;
     return cache.Get(pattern);
 }
+
+}  // namespace velmora::rules

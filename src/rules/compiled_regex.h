@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace velmora::rules {
+
 class CompiledRegex {
 public:
     // Compiles `pattern`; one that does not compile gives an invalid object,
@@ -35,3 +37,5 @@ private:
 // The compiled form of `pattern`, taken from a small process-wide cache of the
 // most recently used patterns (compiled on a miss). Thread-safe.
 CompiledRegex FindOrCompileRegex(std::string_view pattern);
+
+}  // namespace velmora::rules

@@ -4,6 +4,9 @@
 
 #include "platform/folders.h"
 
+namespace velmora::rules {
+using namespace velmora::platform;
+
 namespace {
 
 // `name` inside the data folder; empty when there is no folder.
@@ -29,3 +32,5 @@ bool IsCaCertificatePresent() {
     struct stat st{};
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+}  // namespace velmora::rules

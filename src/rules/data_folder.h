@@ -4,6 +4,8 @@
 // when no folder can be found (no variable and no home): they then name no file.
 #include <string>
 
+namespace velmora::rules {
+
 // $VELMORA_DATA_DIR, else $XDG_DATA_HOME/Corvantis, else ~/.local/share/Corvantis;
 // created with its parents (mode 0700) when missing, a failure being ignored.
 std::string GetDataFolder();
@@ -16,3 +18,5 @@ std::string GetCaCertificatePath();
 
 // Whether a file exists at the certificate path.
 bool IsCaCertificatePresent();
+
+}  // namespace velmora::rules

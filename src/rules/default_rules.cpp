@@ -4,6 +4,8 @@
 
 #include "rules/rules_store.h"
 
+namespace velmora::rules {
+
 namespace {
 
 struct DefaultFilterRule {
@@ -122,3 +124,5 @@ void SeedDefaultRules(RulesStore& store) {
         }
     }
 }
+
+}  // namespace velmora::rules

@@ -4,6 +4,8 @@
 // large or slow sessions.
 #include <string_view>
 
+namespace velmora::rules {
+
 class RulesStore;
 
 // The text that begins the URL cell of a connection that failed; the engine
@@ -18,3 +20,5 @@ inline constexpr std::string_view kOwnProcessName = "velmora";
 // each only when it is empty. New filter rules take their Ids from
 // NextHttpFilterId, which advances past them.
 void SeedDefaultRules(RulesStore& store);
+
+}  // namespace velmora::rules

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace velmora::rules {
+
 std::pair<std::string, std::string> SplitFirstLine(std::string_view text) {
     const size_t lineFeed = text.find('\n');
     std::string_view line = text.substr(0, lineFeed);
@@ -31,3 +33,5 @@ std::string JoinWithSpace(std::string_view first, std::string_view second) {
 std::pair<std::string, std::string> SplitStatusCodeAndReason(std::string_view statusLine) {
     return SplitFirstWord(SplitFirstWord(statusLine).second);
 }
+
+}  // namespace velmora::rules

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+namespace velmora::rules {
+
 // (first line, rest): the text before the first LF and the text after it (the
 // whole text and nothing without a LF); one CR ending the first line goes.
 std::pair<std::string, std::string> SplitFirstLine(std::string_view text);
@@ -20,3 +22,5 @@ std::string JoinWithSpace(std::string_view first, std::string_view second);
 // (code, reason) of a status line such as "HTTP/1.1 404 Not Found": the word
 // after the protocol version and the rest after it.
 std::pair<std::string, std::string> SplitStatusCodeAndReason(std::string_view statusLine);
+
+}  // namespace velmora::rules

@@ -5,10 +5,11 @@
 #include "platform/ascii_case.h"
 #include "platform/white_space.h"
 
+namespace velmora::rules {
+using namespace velmora::platform;
+
 namespace {
 
-using velmora::platform::kCWhiteSpace;
-using velmora::platform::TrimWhiteSpace;
 
 bool IsHighByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
@@ -100,3 +101,5 @@ std::string BuildRequestUrl(std::string_view head, bool secure) {
     }
     return url;
 }
+
+}  // namespace velmora::rules

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace velmora::rules {
+
 // Removes C white space (space, tab, LF, VT, FF, CR) from the end of `text`, in
 // place, and returns it.
 std::string& TrimTrailingSpace(std::string& text);
@@ -40,3 +42,5 @@ std::ptrdiff_t FindLowerAscii(std::string_view text, std::string_view lowerPatte
 // with "https://" (secure) or "http://" unless it already begins with one of
 // them (ignoring case). Empty when the request line cannot be split.
 std::string BuildRequestUrl(std::string_view head, bool secure);
+
+}  // namespace velmora::rules

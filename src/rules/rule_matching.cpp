@@ -2,11 +2,11 @@
 
 #include "rules/request_head.h"
 
+namespace velmora::rules {
+using namespace velmora::platform;
+
 namespace {
 
-using velmora::platform::ContainsNoCase;
-using velmora::platform::EndsWithNoCase;
-using velmora::platform::EqualsNoCase;
 
 // Every mode but Regex, which the callers answer with their compiled pattern.
 bool MatchPlainText(MatchMode mode, std::string_view text, std::string_view pattern) {
@@ -101,3 +101,5 @@ FilterRuleResult PreparedFilterRule::Evaluate(std::string_view requestHead,
     return EvaluateFilterSteps(rule_, requestHead, application, secure, ipAddress,
                                [this](std::string_view url) { return url_.Matches(url); });
 }
+
+}  // namespace velmora::rules

@@ -11,6 +11,8 @@
 #include "rules/compiled_regex.h"
 #include "rules/rule_records.h"
 
+namespace velmora::rules {
+
 using velmora::platform::StartsWithNoCase;
 
 // Whether `text` matches `pattern` under `mode`: Exact compares the bytes
@@ -71,3 +73,5 @@ private:
     UrlRule rule_;
     UrlMatcher url_;
 };
+
+}  // namespace velmora::rules

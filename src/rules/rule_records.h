@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace velmora::rules {
+
 // How a rule's Url is compared with a session's URL. Any other value never matches.
 enum class MatchMode : int32_t {
     Exact = 0,
@@ -147,3 +149,5 @@ struct ComposerRequest {
 
     bool operator==(const ComposerRequest&) const = default;
 };
+
+}  // namespace velmora::rules

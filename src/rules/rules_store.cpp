@@ -1,5 +1,7 @@
 #include "rules/rules_store.h"
 
+namespace velmora::rules {
+
 RulesStore::RulesStore() {
     CurrentRequest.Method = "GET";
     CurrentRequest.Url = "http://";
@@ -9,3 +11,5 @@ RulesStore& RulesStore::Instance() {
     static RulesStore store;
     return store;
 }
+
+}  // namespace velmora::rules

@@ -12,7 +12,12 @@
 namespace tinyxml2 {
 class XMLDocument;
 }
+
+namespace velmora::link {
 class IPCControllerClient;
+}
+
+namespace velmora::rules {
 
 class RulesStore {
 public:
@@ -63,10 +68,12 @@ public:
     // engine). From the UI thread the write happens later on the client's
     // sender thread, from a copy, so the store may change again at once.
     bool SendToEngine(uint32_t saveFlag) const;
-    bool SendToEngine(uint32_t saveFlag, IPCControllerClient& client) const;
+    bool SendToEngine(uint32_t saveFlag, link::IPCControllerClient& client) const;
 };
 
 // Writes `store` (by default the process-wide one) as a rules file at `path`,
 // through a temporary file and a rename. True only when the whole file was
 // written; on failure a previous file at `path` stays as it was.
 bool ExportRulesFile(const std::string& path, const RulesStore& store = RulesStore::Instance());
+
+}  // namespace velmora::rules

@@ -14,6 +14,11 @@
 #include "rules/rules_store.h"
 #include "rules/settings_packet.h"
 
+namespace velmora::rules {
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::formats;
+
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
 
@@ -373,3 +378,5 @@ bool ExportRulesFile(const std::string& path, const RulesStore& store) {
     if (text.empty()) return false;
     return velmora::platform::WriteFileAtomically(path, text);
 }
+
+}  // namespace velmora::rules

@@ -4,6 +4,10 @@
 #include "link/ipc_client.h"
 #include "link/message_buffer.h"
 
+namespace velmora::rules {
+using namespace velmora::platform;
+using namespace velmora::link;
+
 bool BuildSettingsPacket(std::string_view xml, uint32_t saveFlag, MessageBuffer& packet) {
     if (xml.empty()) {
         LogDiagnostic("Rules document could not be printed; settings not sent (save flag %u)", saveFlag);
@@ -30,3 +34,5 @@ bool ParseSettingsPacket(std::span<const std::byte> message, std::string_view& x
     saveFlag = tail.ReadUInt32();
     return true;
 }
+
+}  // namespace velmora::rules

@@ -6,6 +6,9 @@
 #include "platform/ascii_case.h"
 #include "platform/number_scan.h"
 
+namespace velmora::rules {
+using namespace velmora::platform;
+
 namespace {
 std::string WithCommasAsPoints(std::string token) {
     std::replace(token.begin(), token.end(), ',', '.');
@@ -81,3 +84,5 @@ void CTokenizer::SetText(std::string text) {
     text_ = std::move(text);
     position_ = 0;
 }
+
+}  // namespace velmora::rules

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace velmora::rules {
+
 class CTokenizer {
 public:
     CTokenizer(std::string text, std::string delimiters);
@@ -44,3 +46,5 @@ private:
     std::string delimiters_;
     size_t position_ = 0;
 };
+
+}  // namespace velmora::rules

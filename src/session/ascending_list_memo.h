@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace velmora::session {
+
 template <class Record, auto KeyField>
 class AscendingListMemo {
     using Key = std::remove_cvref_t<decltype(std::declval<const Record&>().*KeyField)>;
@@ -88,3 +90,5 @@ private:
     bool ascending_ = false;
     bool known_ = false;
 };
+
+}  // namespace velmora::session

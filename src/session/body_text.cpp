@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+namespace velmora::session {
+using namespace velmora::link;
+
 namespace {
 
 std::string_view BytesOf(const ContentBlock& block) {
@@ -50,3 +53,5 @@ std::string GetContentHexDump(const MessagePart& part, bool withHex) {
     }
     return text;
 }
+
+}  // namespace velmora::session

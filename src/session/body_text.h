@@ -8,6 +8,8 @@
 
 #include "session/message_part.h"
 
+namespace velmora::session {
+
 // Body bytes the text viewers show at most.
 constexpr size_t kTextViewerLimit = 0x200000;
 // Once a hex dump holds more characters than this, it ends after the block
@@ -36,3 +38,5 @@ std::string GetContentTextLimited(const MessagePart& part, int* truncated = null
 // block that takes the text past kHexViewerLimit characters, kHexViewerNote
 // and nothing more. Empty for a part without bytes.
 std::string GetContentHexDump(const MessagePart& part, bool withHex);
+
+}  // namespace velmora::session

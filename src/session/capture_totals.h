@@ -4,9 +4,13 @@
 // offsets, from EarliestStart.
 #include <cstdint>
 
+namespace velmora::session {
+
 struct CaptureTotals {
     int32_t BytesSent = 0;       // request heads, bodies and outgoing frames
     int32_t BytesReceived = 0;   // response heads, bodies and incoming frames
     int64_t EarliestStart = 0;   // milliseconds: the first counted send start; 0 before any
     int64_t LatestEnd = 0;       // milliseconds: the latest receive end counted
 };
+
+}  // namespace velmora::session

@@ -5,10 +5,10 @@
 #include "platform/ascii_case.h"
 #include "platform/white_space.h"
 
-using velmora::platform::AsciiLowerCopy;
-using velmora::platform::EndsWithNoCase;
-using velmora::platform::EqualsNoCase;
-using velmora::platform::TrimWhiteSpace;
+namespace velmora::session {
+using namespace velmora::platform;
+using namespace velmora::link;
+
 
 namespace {
 
@@ -91,3 +91,5 @@ ContentCategory GetContentCategory(const HttpTransaction* transaction) {
     if (EqualsNoCase(type, "image")) return ContentCategory::Image;
     return ContentCategory::Binary;
 }
+
+}  // namespace velmora::session

@@ -10,6 +10,8 @@
 
 #include "session/http_transaction.h"
 
+namespace velmora::session {
+
 enum class ContentCategory {
     WebSocket = 0,
     Sse = 1,
@@ -48,3 +50,5 @@ std::string GetCategoryMediaType(const HttpTransaction& transaction);
 // The text before and after the first '/'; without one, the whole text and an
 // empty subtype.
 std::pair<std::string, std::string> SplitMediaType(std::string_view mediaType);
+
+}  // namespace velmora::session

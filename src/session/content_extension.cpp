@@ -7,9 +7,10 @@
 #include "platform/ascii_case.h"
 #include "platform/white_space.h"
 
-using velmora::platform::AsciiLowerCopy;
-using velmora::platform::kCWhiteSpace;
-using velmora::platform::TrimWhiteSpace;
+namespace velmora::session {
+using namespace velmora::platform;
+using namespace velmora::link;
+
 
 namespace {
 
@@ -122,3 +123,5 @@ std::string MimeToExtension(std::string_view defaultExtension, std::string_view 
 std::string GetContentFileExtension(std::string_view head, std::string_view defaultExtension) {
     return MimeToExtension(defaultExtension, GetHeaderValue(head, "content-type:"));
 }
+
+}  // namespace velmora::session

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace velmora::session {
+
 // The extension for `contentType` (its subtype, or what the table of known
 // subtypes turns it into); `defaultExtension` for an empty type, a type that
 // begins with '+', or a result that is not a plain extension: 1 to 16 of
@@ -12,3 +14,5 @@ std::string MimeToExtension(std::string_view defaultExtension, std::string_view 
 
 // MimeToExtension of the head's Content-Type value.
 std::string GetContentFileExtension(std::string_view head, std::string_view defaultExtension);
+
+}  // namespace velmora::session

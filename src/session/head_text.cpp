@@ -3,11 +3,10 @@
 #include "platform/ascii_case.h"
 #include "platform/white_space.h"
 
-using velmora::platform::AsciiLowerCopy;
-using velmora::platform::kCWhiteSpace;
-using velmora::platform::StartsWithNoCase;
-using velmora::platform::TrimCopy;
-using velmora::platform::TrimWhiteSpace;
+namespace velmora::session {
+using namespace velmora::platform;
+using namespace velmora::link;
+
 
 namespace {
 
@@ -73,3 +72,5 @@ std::string SplitStatusLine(std::string_view statusLine) {
     if (word.find('/') == std::string_view::npos) return {};
     return std::string(word);
 }
+
+}  // namespace velmora::session

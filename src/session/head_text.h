@@ -7,6 +7,8 @@
 
 #include "session/session_item.h"
 
+namespace velmora::session {
+
 // The value of the header `name` (with or without its colon, any case),
 // lower-cased and trimmed; empty when not found. The name counts only at the
 // start of the head or of a line, so a longer header name ending in it or an
@@ -38,3 +40,5 @@ std::string SplitRequestLine(std::string_view text);
 // The first word of the trimmed status line (its version, such as
 // "HTTP/1.1") when a blank follows it and it holds a '/'; else empty.
 std::string SplitStatusLine(std::string_view statusLine);
+
+}  // namespace velmora::session

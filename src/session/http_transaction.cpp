@@ -9,6 +9,10 @@
 #include "session/websocket_decoder.h"
 #include "platform/url_split.h"
 
+namespace velmora::session {
+using namespace velmora::platform;
+using namespace velmora::link;
+
 namespace {
 
 // The sizes of the parts the main window keeps of a request URL.
@@ -227,3 +231,5 @@ void HttpTransaction::UpdateSseCapturedBytes(int64_t value, int32_t clamped) {
         Response.ContentSizeRaw = static_cast<uint32_t>(clamped);
     }
 }
+
+}  // namespace velmora::session

@@ -18,6 +18,8 @@
 #include "session/session_item.h"
 #include "link/sse_records.h"
 
+namespace velmora::session {
+
 struct WebSocketDecoderState;  // session/websocket_decoder.h
 
 // Limits of the events still being assembled.
@@ -97,7 +99,7 @@ struct HttpTransaction : SessionItem {
     // (also the record's last id), type and time reach the pending event
     // before any refusal. Events that the limits push out are counted in
     // SseDroppedEvents.
-    bool AddSseEventChunk(const SseEventChunkRecord& chunk);
+    bool AddSseEventChunk(const link::SseEventChunkRecord& chunk);
     // Stores a completed event in ascending number: a new number is inserted
     // and counted, a stored one replaced. Updates the first and last numbers
     // and the last id. Events arriving in order cost a constant time.
@@ -107,8 +109,8 @@ struct HttpTransaction : SessionItem {
     bool EvictPendingSseEvent(int32_t keep);
     // Takes the engine's summary; forgets the pending events without counting
     // them as dropped.
-    void ApplySseSummary(const SseSummaryRecord& summary);
-    void ApplySseFinalResponseState(const SseFinalStateRecord& state);
+    void ApplySseSummary(const link::SseSummaryRecord& summary);
+    void ApplySseFinalResponseState(const link::SseFinalStateRecord& state);
     // The engine's captured-byte count cut to 0..2,147,483,647 in `clamped`
     // (the cut is logged once per process); returns how far it exceeds the
     // response's raw size, else 0.
@@ -124,3 +126,5 @@ private:
     // Whether SseEvents is in ascending Number (see SessionItem's gRPC lists).
     AscendingListMemo<SseEventRecord, &SseEventRecord::Number> sseEventOrder_;
 };
+
+}  // namespace velmora::session

@@ -8,6 +8,10 @@
 #include "platform/base64.h"
 #include "platform/diag_log.h"
 
+namespace velmora::session {
+using namespace velmora::platform;
+using namespace velmora::link;
+
 namespace {
 
 // Set once the wire-byte counter's clamp has been logged in this process.
@@ -280,3 +284,5 @@ bool MessagePart::IsText() const {
     }
     return true;
 }
+
+}  // namespace velmora::session

@@ -12,6 +12,8 @@
 
 #include "link/owned_bytes.h"
 
+namespace velmora::session {
+
 // The op code of a body chunk, and of a pending frame when none is pending;
 // WebSocket op codes are 0 to 15.
 constexpr int32_t kBodyChunkOpCode = 16;
@@ -38,7 +40,7 @@ struct ContentBlock {
     uint8_t PayloadDecoded = 0;     // the engine already decoded the payload
     int64_t Timing = 0;             // milliseconds, the engine message's time
     uint32_t Length = 0;            // payload bytes
-    BytePtr Payload;                // Length bytes, null when Length is 0
+    link::BytePtr Payload;                // Length bytes, null when Length is 0
 
     ContentBlock() = default;
     ContentBlock(ContentBlock&&) noexcept = default;
@@ -74,7 +76,7 @@ struct ContentBlock {
 
 // A WebSocket frame being assembled from chunks.
 struct PendingWebSocketFrame {
-    BytePtr Buffer;                 // FrameLength bytes; null when no frame is pending
+    link::BytePtr Buffer;                 // FrameLength bytes; null when no frame is pending
     uint32_t FrameLength = 0;
     int32_t PacketId = 0;
     int32_t OpCode = kBodyChunkOpCode;
@@ -108,7 +110,7 @@ struct MessagePart {
     // A body chunk with a copy of the caller's bytes.
     int AppendChunk(int32_t packetId, const void* data, uint32_t length, int64_t time);
     // A body chunk that takes the caller's buffer. On -1 nothing is taken.
-    int AppendChunkOwned(int32_t packetId, OwnedBytes&& data, int64_t time);
+    int AppendChunkOwned(int32_t packetId, link::OwnedBytes&& data, int64_t time);
     // A copy of a whole block (replay of a saved session).
     int AppendBlock(const ContentBlock& block);
     // A complete WebSocket frame with a copy of the bytes; then counts
@@ -145,7 +147,9 @@ struct MessagePart {
 private:
     int AppendOwnedBlock(ContentBlock&& block);
     int AppendFrameBlock(int32_t packetId, int32_t opCode, uint8_t final, uint8_t compress, uint8_t masked,
-                         uint8_t payloadDecoded, BytePtr payload, uint32_t length, int64_t time,
+                         uint8_t payloadDecoded, link::BytePtr payload, uint32_t length, int64_t time,
                          int32_t wireBytes, int32_t* grown);
     void CountWireBytes(int32_t wireBytes, int32_t* grown);
 };
+
+}  // namespace velmora::session

@@ -6,9 +6,9 @@
 #include "platform/ascii_case.h"
 #include "platform/white_space.h"
 
-using velmora::platform::AsciiToLower;
-using velmora::platform::EqualsNoCase;
-using velmora::platform::TrimWhiteSpace;
+namespace velmora::session {
+using namespace velmora::platform;
+
 
 namespace {
 
@@ -213,3 +213,5 @@ void WebSocketInflater::Reset() {
     MessageIsText = false;
     std::string().swap(MessageBuffer);
 }
+
+}  // namespace velmora::session

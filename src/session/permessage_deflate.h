@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+namespace velmora::session {
+
 // The extension's name as it appears in headers and in decoded results.
 inline constexpr std::string_view kPerMessageDeflateName = "permessage-deflate";
 // The older per-frame extension, which is refused.
@@ -126,3 +128,5 @@ struct WebSocketInflater {
     // Forgets the window and the open message (the stream stays initialised).
     void Reset();
 };
+
+}  // namespace velmora::session

@@ -6,6 +6,10 @@
 #include "platform/base64.h"
 #include "platform/diag_log.h"
 
+namespace velmora::session {
+using namespace velmora::platform;
+using namespace velmora::link;
+
 namespace {
 
 std::string AsciiLower(std::string text) {
@@ -85,3 +89,5 @@ void ClearSessionItems(std::vector<SessionItem*>& items) {
     for (SessionItem* item : items) delete item;  // delete of null is a no-op
     items.clear();
 }
+
+}  // namespace velmora::session

@@ -16,7 +16,12 @@
 namespace tinyxml2 {
 class XMLElement;
 }
+
+namespace velmora::formats {
 class XmlElementRef;
+}
+
+namespace velmora::session {
 
 struct GrpcMessageRecord {
     uint32_t Direction = 0;        // 0 request side, 1 response side (stored as given)
@@ -119,7 +124,7 @@ struct SessionItem {
     int32_t SseEndedCleanly = 0;
     int32_t SseWasTruncated = 0;
     std::vector<SseEventRecord> SseEvents;  // ascending Number
-    TimingBlock Timings;
+    link::TimingBlock Timings;
     int32_t IsError = 0;
     int32_t IsModified = 0;
     int32_t IsWebsocket = 0;
@@ -162,7 +167,7 @@ struct SessionItem {
     // then only partly filled.
     bool ReadXml(const tinyxml2::XMLElement* element, bool shortForm);
     // The same from an element of an XmlElementTree (formats/xml_element_tree.h).
-    bool ReadXml(const XmlElementRef& element, bool shortForm);
+    bool ReadXml(const formats::XmlElementRef& element, bool shortForm);
 
 private:
     // Whether each gRPC list is in ascending Number. Appending, clearing or
@@ -176,3 +181,5 @@ private:
 // Destroys every record of the list and leaves it empty; null entries are
 // skipped.
 void ClearSessionItems(std::vector<SessionItem*>& items);
+
+}  // namespace velmora::session

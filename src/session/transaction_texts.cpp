@@ -6,11 +6,10 @@
 #include "platform/ascii_case.h"
 #include "platform/white_space.h"
 
-using velmora::platform::AsciiLowerCopy;
-using velmora::platform::ContainsNoCase;
-using velmora::platform::kCWhiteSpace;
-using velmora::platform::TrimCopy;
-using velmora::platform::TrimWhiteSpace;
+namespace velmora::session {
+using namespace velmora::platform;
+using namespace velmora::link;
+
 
 namespace {
 
@@ -194,3 +193,5 @@ std::string Ellipsize(std::string_view text) {
     if (text.size() <= kEllipsizeLength) return std::string(text);
     return std::string(text.substr(0, kEllipsizeKept)) + "...";
 }
+
+}  // namespace velmora::session

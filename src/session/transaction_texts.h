@@ -10,6 +10,8 @@
 #include "session/http_transaction.h"
 #include "session/session_item.h"
 
+namespace velmora::session {
+
 // Seconds from one engine time (milliseconds) to another: the difference is
 // taken in 64 bits, or in doubles where it would overflow.
 double SecondsBetween(int64_t from, int64_t to);
@@ -74,3 +76,5 @@ bool HasResponseMetadata(const SessionItem* transaction);
 constexpr size_t kEllipsizeLength = 96;
 constexpr size_t kEllipsizeKept = 93;
 std::string Ellipsize(std::string_view text);
+
+}  // namespace velmora::session

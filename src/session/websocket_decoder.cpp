@@ -2,6 +2,9 @@
 
 #include <new>
 
+namespace velmora::session {
+using namespace velmora::link;
+
 namespace {
 
 // The bytes a sync flush ends with, which senders strip from each message.
@@ -204,3 +207,5 @@ const WebSocketDecodeResult* WebSocketDecoderState::WaitingResult() {
     WaitingSlot.Note = kNoteWaitingForNegotiation;
     return &WaitingSlot;
 }
+
+}  // namespace velmora::session

@@ -16,6 +16,8 @@
 #include "session/http_transaction.h"
 #include "session/permessage_deflate.h"
 
+namespace velmora::session {
+
 // The display's details of one frame; made and read by the stream display,
 // only held here.
 struct StreamDisplayItemDetails;
@@ -87,3 +89,5 @@ private:
     bool WaitsForHead(const ContentBlock& block) const;
     const WebSocketDecodeResult* WaitingResult();
 };
+
+}  // namespace velmora::session

@@ -10,6 +10,8 @@
 #include "shell/themed_button.h"
 #include "shell/wx_color.h"
 
+namespace velmora::ui {
+
 CAboutDlg::CAboutDlg(wxWindow* parent)
     : CThemedDialog<wxDialog>(parent, wxID_ANY, "About " + LoadResourceText(IDS_APP_TITLE)) {
     banner_ = new wxPanel(this, wxID_ANY);
@@ -99,3 +101,5 @@ void CAboutDlg::OnLeftUp(wxMouseEvent& event) {
 }
 
 void CAboutDlg::OnCaptureLost(wxMouseCaptureLostEvent&) { dragging_ = false; }
+
+}  // namespace velmora::ui

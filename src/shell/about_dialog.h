@@ -6,9 +6,12 @@
 
 #include "shell/themed_dialog.h"
 
-class CThemedButton;
 class wxPanel;
 class wxStaticText;
+
+namespace velmora::ui {
+
+class CThemedButton;
 
 class CAboutDlg : public CThemedDialog<wxDialog> {
 public:
@@ -43,3 +46,5 @@ private:
     wxPoint grabCursor_;    // the cursor at the press, on the screen
     wxPoint grabPosition_;  // the box's position at the press
 };
+
+}  // namespace velmora::ui

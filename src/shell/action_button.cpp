@@ -4,6 +4,8 @@
 
 #include "shell/core/common_widget_palettes.h"
 
+namespace velmora::ui {
+
 wxIMPLEMENT_DYNAMIC_CLASS(CActionButton, CThemedButton);
 
 CActionButton::CActionButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
@@ -34,3 +36,5 @@ void CActionButton::OnFocus(wxFocusEvent& event) {
     Update();
     event.Skip();
 }
+
+}  // namespace velmora::ui

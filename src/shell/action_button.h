@@ -4,6 +4,8 @@
 // rectangle, in whatever dialog it sits.
 #include "shell/themed_button.h"
 
+namespace velmora::ui {
+
 class CActionButton : public CThemedButton {
 public:
     CActionButton() = default;
@@ -23,3 +25,5 @@ private:
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CActionButton);
 };
+
+}  // namespace velmora::ui

@@ -11,6 +11,9 @@
 #include "shell/about_dialog.h"
 #include "shell/toolkit_modal.h"
 
+namespace velmora::ui {
+using namespace velmora::platform;
+
 wxBEGIN_EVENT_TABLE(CCorvantisApp, wxApp)
     EVT_MENU(ID_APP_ABOUT, CCorvantisApp::OnAppAbout)
 wxEND_EVENT_TABLE()
@@ -85,3 +88,5 @@ void CCorvantisApp::OnTerminationSignal(int) {
 }
 
 CCorvantisApp* CurrentCorvantisApp() { return dynamic_cast<CCorvantisApp*>(wxTheApp); }
+
+}  // namespace velmora::ui

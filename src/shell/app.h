@@ -13,6 +13,8 @@
 
 #include "shell/core/app_startup.h"
 
+namespace velmora::ui {
+
 // The About command, the application's only command handler.
 inline constexpr int ID_APP_ABOUT = 57664;
 
@@ -57,3 +59,5 @@ private:
 
 // The running application object, or null when the running wxApp is another.
 CCorvantisApp* CurrentCorvantisApp();
+
+}  // namespace velmora::ui

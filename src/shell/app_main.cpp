@@ -5,6 +5,11 @@
 #include "shell/core/app_environment.h"
 #include "shell/main_frame.h"
 
+using namespace velmora::link;
+using namespace velmora::ui;
+using namespace velmora::platform;
+using namespace velmora::session;
+
 namespace {
 
 class VelmoraApp : public CCorvantisApp {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace velmora::ui {
+
 wxBEGIN_EVENT_TABLE(CDockManager, wxAuiManager)
     EVT_AUI_PANE_BUTTON(CDockManager::OnPaneButtonEvent)
     EVT_AUI_PANE_CLOSE(CDockManager::OnPaneCloseEvent)
@@ -258,3 +260,5 @@ void CDockManager::EndSashDrag() {
     // Reported once wxAUI has given the docks their new sizes.
     CallAfter([this, pane] { client_.OnUserDockEvent(DockEvent::SashDragEnded, pane); });
 }
+
+}  // namespace velmora::ui

@@ -9,6 +9,8 @@
 
 #include "shell/core/dock_rules.h"
 
+namespace velmora::ui {
+
 // Whoever owns the panes of the manager (the tab-group layer).
 class IDockManagerClient {
 public:
@@ -97,3 +99,5 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+}  // namespace velmora::ui

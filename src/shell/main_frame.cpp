@@ -23,7 +23,12 @@
 #include "shell/vmsg.h"
 #include "shell/wx_message_window.h"
 
-using velmora::platform::BusMessage;
+namespace velmora::ui {
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::rules;
+using namespace velmora::session;
+
 
 namespace {
 
@@ -398,7 +403,7 @@ int CMainFrame::GetMinFrameHeight() const {
     // A left pane without content has no buttons to fit: only the decorations count.
     if (layer_ != nullptr && LeftPaneMinHeight() > 0)
         if (wxWindow* pane = layer_->Holder(PaneId::LeftActionPane)) paneHeight = pane->GetSize().y;
-    return ::GetMinFrameHeight(LeftPaneMinHeight(), paneHeight, GetSize().y, GetSize().y - GetClientSize().y);
+    return ui::GetMinFrameHeight(LeftPaneMinHeight(), paneHeight, GetSize().y, GetSize().y - GetClientSize().y);
 }
 
 void CMainFrame::UpdateMinSize() {
@@ -476,3 +481,5 @@ void CMainFrame::ShowMainWindow() {
     Show(true);
     Update();
 }
+
+}  // namespace velmora::ui

@@ -22,16 +22,20 @@
 #include "shell/core/theme.h"
 #include "shell/core/window_placement.h"
 
-class CTabGroupLayer;
-class DockingPanes;
-class VMsgEvent;
+namespace velmora::platform {
+class Profile;
+}
+
 class wxAuiNotebook;
 class wxAuiNotebookEvent;
 class wxPanel;
 class wxStatusBar;
-namespace velmora::platform {
-class Profile;
-}
+
+namespace velmora::ui {
+
+class CTabGroupLayer;
+class DockingPanes;
+class VMsgEvent;
 
 // The rule tools whose status-bar panes show while one of their rules is on.
 struct EnabledToolRules {
@@ -40,9 +44,9 @@ struct EnabledToolRules {
     bool redirector = false;
 };
 
-class CMainFrame : public wxFrame, public HttpReaderEvents, public IDockingFrame, public IMainWindow {
+class CMainFrame : public wxFrame, public link::HttpReaderEvents, public IDockingFrame, public IMainWindow {
 public:
-    CMainFrame(bool firstRun, velmora::platform::Profile& profile, IPCControllerClient& client);
+    CMainFrame(bool firstRun, velmora::platform::Profile& profile, link::IPCControllerClient& client);
     ~CMainFrame() override;
 
     // Creates the window (hidden). False when creation failed: the window has
@@ -97,9 +101,9 @@ public:
     void SetTheme(ThemeId theme);
     bool IsCaptureStopped() const { return captureStopped_; }
     void SetCaptureStopped(bool stopped);
-    const CaptureTotals& Totals() const { return captureTotals_; }
+    const session::CaptureTotals& Totals() const { return captureTotals_; }
     int StartTimerFires() const { return startTimerFires_; }
-    const HttpReader& Reader() const { return reader_; }
+    const link::HttpReader& Reader() const { return reader_; }
     // The docking panes and the layer that carries them out; null until made.
     DockingPanes* Panes() const { return dockingPanes_.get(); }
     CTabGroupLayer* DockLayer() const { return layer_.get(); }
@@ -115,12 +119,12 @@ public:
     void OnDriverActive(uint32_t active) override;
     void OnConnectionInfo(uint32_t transactionId, uint32_t processId, const std::string& user,
                           const std::string& processName, uint32_t is64bit, const std::string& ipAddr,
-                          uint32_t isModified, uint32_t connectionFlag, const TimingBlock* timing,
+                          uint32_t isModified, uint32_t connectionFlag, const link::TimingBlock* timing,
                           uint32_t connectionId, uint32_t protocolVersion) override;
     void OnRequestHeaders(uint32_t transactionId, uint32_t processId, const std::string& user,
                           const std::string& processName, uint32_t is64bit, uint32_t isClient,
                           const std::string& ipAddr, const std::string& url, const std::string& requestHead,
-                          uint32_t contentSizeRaw, uint32_t contentSizeUnzip, const TimingBlock* timing,
+                          uint32_t contentSizeRaw, uint32_t contentSizeUnzip, const link::TimingBlock* timing,
                           uint32_t isModified, uint32_t isWebsocket, uint32_t connectionId, uint32_t protocolVersion,
                           uint32_t streamId, const std::string& negotiatedAlpn, uint32_t isGrpc,
                           const std::string& grpcService, const std::string& grpcMethod,
@@ -128,20 +132,20 @@ public:
                           const std::string& requestMetadata, uint32_t requestGrpcMessageCount) override;
     void OnRequestContent(uint32_t transactionId, uint32_t packetId, const uint8_t* data, uint32_t length,
                           int64_t time) override;
-    void OnRequestContentOwned(uint32_t transactionId, uint32_t packetId, OwnedBytes data, int64_t time) override;
+    void OnRequestContentOwned(uint32_t transactionId, uint32_t packetId, link::OwnedBytes data, int64_t time) override;
     void OnResponseHeaders(uint32_t transactionId, const std::string& statusLine, const std::string& responseHead,
-                           uint32_t contentSizeRaw, uint32_t contentSizeUnzip, const TimingBlock* timing,
+                           uint32_t contentSizeRaw, uint32_t contentSizeUnzip, const link::TimingBlock* timing,
                            uint32_t isModified, uint32_t isWebsocket, uint32_t streamId, const std::string& grpcStatus,
                            const std::string& grpcMessage, const std::string& responseMetadata,
                            const std::string& trailers, uint32_t responseGrpcMessageCount) override;
     void OnResponseContent(uint32_t transactionId, uint32_t packetId, const uint8_t* data, uint32_t length,
                            int64_t time) override;
-    void OnResponseContentOwned(uint32_t transactionId, uint32_t packetId, OwnedBytes data, int64_t time) override;
-    void OnGrpcMessage(const GrpcMessageChunkRecord* record) override;
-    void OnWebSocketFrame(const WebSocketFrameChunkRecord* record) override;
-    void OnSseEventChunk(const SseEventChunkRecord* record) override;
-    void OnSseSummary(const SseSummaryRecord* record) override;
-    void OnSseFinalResponseState(const SseFinalStateRecord* record) override;
+    void OnResponseContentOwned(uint32_t transactionId, uint32_t packetId, link::OwnedBytes data, int64_t time) override;
+    void OnGrpcMessage(const link::GrpcMessageChunkRecord* record) override;
+    void OnWebSocketFrame(const link::WebSocketFrameChunkRecord* record) override;
+    void OnSseEventChunk(const link::SseEventChunkRecord* record) override;
+    void OnSseSummary(const link::SseSummaryRecord* record) override;
+    void OnSseFinalResponseState(const link::SseFinalStateRecord* record) override;
 
     // IDockingFrame.
     void RelayoutAndRedraw() override;
@@ -183,15 +187,15 @@ private:
 
     bool firstRun_;
     velmora::platform::Profile& profile_;
-    IPCControllerClient& client_;
-    HttpReader reader_;
+    link::IPCControllerClient& client_;
+    link::HttpReader reader_;
     uint64_t engineEventsDropped_ = 0;
 
     std::shared_ptr<velmora::platform::MessageBus> bus_;
     bool created_ = false;
     bool shutDown_ = false;
 
-    CaptureTotals captureTotals_;
+    session::CaptureTotals captureTotals_;
     bool captureStopped_ = true;
     bool javaWarnShown_ = false;
     wxString exportBaseName_ = "httpdata";
@@ -217,3 +221,5 @@ private:
 
     PlacementRect normalRect_;
 };
+
+}  // namespace velmora::ui

@@ -3,6 +3,11 @@
 // lock, its flow control and the shutdown still run for real.
 #include "shell/main_frame.h"
 
+namespace velmora::ui {
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::session;
+
 void CMainFrame::OnTransactionFiltered(uint32_t, uint32_t) { ++engineEventsDropped_; }
 void CMainFrame::OnTransactionModified(uint32_t) { ++engineEventsDropped_; }
 void CMainFrame::OnAutoResponderRuleHit(uint32_t) { ++engineEventsDropped_; }
@@ -40,3 +45,5 @@ void CMainFrame::OnWebSocketFrame(const WebSocketFrameChunkRecord*) { ++engineEv
 void CMainFrame::OnSseEventChunk(const SseEventChunkRecord*) { ++engineEventsDropped_; }
 void CMainFrame::OnSseSummary(const SseSummaryRecord*) { ++engineEventsDropped_; }
 void CMainFrame::OnSseFinalResponseState(const SseFinalStateRecord*) { ++engineEventsDropped_; }
+
+}  // namespace velmora::ui

@@ -5,6 +5,8 @@
 #include <wx/dcps.h>
 #include <wx/window.h>
 
+namespace velmora::ui {
+
 bool IsPrintingDC(const wxDC& dc) {
     return dynamic_cast<const wxPrinterDC*>(&dc) != nullptr || dynamic_cast<const wxPostScriptDC*>(&dc) != nullptr;
 }
@@ -50,3 +52,5 @@ void CMemDCQel::FillBackground(const wxColour& colour) {
     drawOn_->SetBrush(oldBrush.IsOk() ? oldBrush : *wxWHITE_BRUSH);
     drawOn_->SetPen(oldPen.IsOk() ? oldPen : *wxBLACK_PEN);
 }
+
+}  // namespace velmora::ui

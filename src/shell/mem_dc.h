@@ -12,6 +12,8 @@ class wxBufferedDC;
 class wxBufferedPaintDC;
 class wxWindow;
 
+namespace velmora::ui {
+
 class CMemDCQel {
 public:
     // In a paint handler of `window`: buffers the window's paint context and
@@ -46,3 +48,5 @@ private:
 
 // Whether `dc` draws onto paper (a printer or PostScript context).
 bool IsPrintingDC(const wxDC& dc);
+
+}  // namespace velmora::ui

@@ -9,6 +9,8 @@
 #include "shell/core/string_resources.h"
 #include "shell/toolkit_modal.h"
 
+namespace velmora::ui {
+
 wxString LoadResourceText(unsigned id) { return wxString::FromUTF8(std::string(LoadStringResource(id))); }
 
 wxArtID MessageBoxArtId(unsigned iconKind) {
@@ -139,3 +141,5 @@ int ShowMessageBoxById(unsigned id, bool withCancel, unsigned iconKind, wxWindow
 int ShowStandardMessageBox(const wxString& text, unsigned iconKind, wxWindow* parent, bool withCancel) {
     return ShowBox(ModalKind::StandardBox, text, parent, withCancel, iconKind);
 }
+
+}  // namespace velmora::ui

@@ -11,6 +11,8 @@ class wxButton;
 class wxStaticBitmap;
 class wxStaticText;
 
+namespace velmora::ui {
+
 // A dialog in the system's colours with an icon, the message, OK and optionally
 // Cancel. Without Cancel the single OK button stands where Cancel would be. OK
 // gives IDOK; Cancel, Escape and the close box give IDCANCEL, also when Cancel is
@@ -77,3 +79,5 @@ int ShowMessageBoxById(unsigned id, bool withCancel, unsigned iconKind, wxWindow
 // few notices. `iconKind` 0 shows no icon. IDOK or IDCANCEL.
 int ShowStandardMessageBox(const wxString& text, unsigned iconKind, wxWindow* parent = nullptr,
                            bool withCancel = false);
+
+}  // namespace velmora::ui

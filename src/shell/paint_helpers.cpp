@@ -2,6 +2,8 @@
 
 #include "shell/wx_color.h"
 
+namespace velmora::ui {
+
 void FillSolidRect(wxDC& dc, const wxRect& rect, COLORREF color) {
     if (rect.width <= 0 || rect.height <= 0) return;
     dc.SetPen(*wxTRANSPARENT_PEN);
@@ -28,3 +30,5 @@ bool CreateSelfDrawnControl(wxControl& control, wxWindow* parent, wxWindowID id,
     return control.wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE,
                                      wxDefaultValidator, name);
 }
+
+}  // namespace velmora::ui

@@ -7,6 +7,8 @@
 
 #include "shell/core/color.h"
 
+namespace velmora::ui {
+
 // Fills `rect` with `color`.
 void FillSolidRect(wxDC& dc, const wxRect& rect, COLORREF color);
 // Fills `rect` with `fill` inside a one-pixel frame of `frame` on all four sides.
@@ -18,3 +20,5 @@ void DrawFrameRect(wxDC& dc, const wxRect& rect, COLORREF frame);
 // background erasing).
 bool CreateSelfDrawnControl(wxControl& control, wxWindow* parent, wxWindowID id, const wxPoint& pos,
                             const wxSize& size, long style, const wxString& name);
+
+}  // namespace velmora::ui

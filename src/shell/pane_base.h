@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace velmora::ui {
+
 // One row of a sessions grid (its transaction id, transaction and report
 // record). A pane keeps these pointers only until the next call; the main
 // window owns what they point to.
@@ -35,3 +37,5 @@ public:
 
     const int side;
 };
+
+}  // namespace velmora::ui

@@ -1,5 +1,7 @@
 #include "shell/pane_content.h"
 
+namespace velmora::ui {
+
 int PaneSideOf(PaneId id) {
     switch (id) {
         case PaneId::RequestView:
@@ -27,3 +29,5 @@ bool CEmptyPane::CreatePane(wxWindow* parent, wxString windowName, wxWindowID id
 }
 
 void CEmptyPane::DestroyPane() { Destroy(); }
+
+}  // namespace velmora::ui

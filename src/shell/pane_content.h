@@ -12,6 +12,8 @@
 #include "shell/pane_base.h"
 #include "shell/themed_dialog.h"
 
+namespace velmora::ui {
+
 struct PaneContentFactory {
     // A new pane object; its window does not exist yet.
     std::function<std::unique_ptr<CPaneBase>()> make;
@@ -40,3 +42,5 @@ public:
     void ShowRecord(const GridRowEntry* row, bool outbound) override {}
     void OnThemeChanged() override { UpdateThemeColors(); }
 };
+
+}  // namespace velmora::ui

@@ -13,6 +13,9 @@
 #include "shell/core/shell_launch.h"
 #include "shell/message_box.h"
 
+namespace velmora::ui {
+using namespace velmora::platform;
+
 namespace {
 
 bool OpenTarget(const ShellTarget& target) {
@@ -76,3 +79,5 @@ bool CopyTextToClipboard(std::string_view text, wxWindow*) {
     const wxString shown = wxString::FromUTF8(velmora::platform::BytesToUtf8(text));
     return wxTheClipboard->SetData(new wxTextDataObject(shown));
 }
+
+}  // namespace velmora::ui

@@ -8,6 +8,8 @@
 
 class wxWindow;
 
+namespace velmora::ui {
+
 // Starts argv[0] (a path) with the other elements as its arguments, unchanged,
 // without waiting (wxExecute with an array). A test's launcher override
 // (shell/core/shell_launch.h) takes the call instead. False when nothing could be
@@ -35,3 +37,5 @@ std::string CompareInDiffTool();
 // copies outlive it where a clipboard manager runs. False when the clipboard
 // cannot be opened.
 bool CopyTextToClipboard(std::string_view text, wxWindow* owner = nullptr);
+
+}  // namespace velmora::ui

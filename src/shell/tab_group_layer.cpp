@@ -11,6 +11,8 @@
 #include "shell/themed_tab_art.h"
 #include "shell/wx_color.h"
 
+namespace velmora::ui {
+
 namespace {
 
 constexpr char kGroupNamePrefix[] = "group";
@@ -612,3 +614,5 @@ void CTabGroupLayer::RelayoutAndRedraw() {
     frame_->Refresh(true);
     frame_->Update();
 }
+
+}  // namespace velmora::ui

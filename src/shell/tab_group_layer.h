@@ -34,6 +34,8 @@
 #include "shell/dock_manager.h"
 #include "shell/pane_content.h"
 
+namespace velmora::ui {
+
 class CTabGroupLayer : public IDockHost, private IDockManagerClient {
 public:
     // `frame` is the managed window (holders and groups are its children); it
@@ -143,3 +145,5 @@ private:
     bool syncing_ = false;  // the outermost EndChanges is bringing the windows in line
     bool resync_ = false;   // the state changed meanwhile
 };
+
+}  // namespace velmora::ui

@@ -11,6 +11,8 @@
 #include "shell/paint_helpers.h"
 #include "shell/wx_color.h"
 
+namespace velmora::ui {
+
 namespace {
 
 // Measures of the button at 96 DPI.
@@ -276,3 +278,5 @@ void ApplyThemedButtonTheme(CThemedButton* button) {
 void ApplyThemedIconButtonTheme(CThemedButton* button) {
     if (button) button->SetPalette(ThemedIconButtonPaletteFor(GetTheme()));
 }
+
+}  // namespace velmora::ui

@@ -10,6 +10,8 @@
 
 #include "shell/core/themed_palettes.h"
 
+namespace velmora::ui {
+
 class CThemedButton : public wxControl {
 public:
     CThemedButton();
@@ -83,3 +85,5 @@ void ApplyThemedButtonTheme(CThemedButton* button);
 // Gives a flat icon button the theme's icon palette: nothing drawn while
 // idle, no focus frame. Nothing for null.
 void ApplyThemedIconButtonTheme(CThemedButton* button);
+
+}  // namespace velmora::ui

@@ -6,6 +6,8 @@
 #include "shell/paint_helpers.h"
 #include "shell/wx_color.h"
 
+namespace velmora::ui {
+
 wxIMPLEMENT_DYNAMIC_CLASS(CMyComboBox, wxOwnerDrawnComboBox);
 
 namespace {
@@ -81,3 +83,5 @@ void CMyComboBox::OnDrawBackground(wxDC& dc, const wxRect& rect, int item, int f
     }
     FillSolidRect(dc, rect, colors_->back);
 }
+
+}  // namespace velmora::ui

@@ -8,6 +8,8 @@
 
 #include "shell/core/common_widget_palettes.h"
 
+namespace velmora::ui {
+
 class CMyComboBox : public wxOwnerDrawnComboBox {
 public:
     CMyComboBox() = default;
@@ -38,3 +40,5 @@ private:
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CMyComboBox);
 };
+
+}  // namespace velmora::ui

@@ -13,6 +13,8 @@
 #include "shell/themed_button.h"
 #include "shell/themed_static.h"
 
+namespace velmora::ui {
+
 namespace {
 
 // Children that hold further plain children.
@@ -47,3 +49,5 @@ void ApplyThemeToChildren(wxWindow* window, const wxColour& text, const wxColour
         if (IsPlainContainer(child)) ApplyThemeToChildren(child, text, back, handCursor);
     }
 }
+
+}  // namespace velmora::ui

@@ -17,6 +17,8 @@
 #include "shell/core/theme.h"
 #include "shell/wx_color.h"
 
+namespace velmora::ui {
+
 // What the main window needs of every themed window it hosts.
 class IThemedWindow {
 public:
@@ -85,3 +87,5 @@ private:
     COLORREF backColor_ = 0;
     wxCursor handCursor_{wxCURSOR_HAND};
 };
+
+}  // namespace velmora::ui

@@ -3,6 +3,8 @@
 #include "shell/core/themed_palettes.h"
 #include "shell/themed_tooltip.h"
 
+namespace velmora::ui {
+
 void ApplyReportControlTheme(IThemedReportControl* control) {
     if (!control) return;
     if (ToolTipContext* context = control->GetToolTipContext()) {
@@ -11,3 +13,5 @@ void ApplyReportControlTheme(IThemedReportControl* control) {
     }
     if (const auto color = ReportTextColorFor(GetTheme())) control->SetReportTextColor(*color);
 }
+
+}  // namespace velmora::ui

@@ -4,6 +4,8 @@
 
 #include "shell/core/color.h"
 
+namespace velmora::ui {
+
 struct ToolTipContext;
 
 class IThemedReportControl {
@@ -20,3 +22,5 @@ public:
 // sets its text colour: 0xE1E1E1 for Dark (2), 0x0C0C0C for Light (0); any
 // other theme value leaves the colour unchanged. Nothing for null.
 void ApplyReportControlTheme(IThemedReportControl* control);
+
+}  // namespace velmora::ui

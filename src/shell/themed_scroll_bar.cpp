@@ -8,6 +8,8 @@
 #include "shell/core/dpi.h"
 #include "shell/paint_helpers.h"
 
+namespace velmora::ui {
+
 namespace {
 
 // Measures at 96 DPI.
@@ -228,3 +230,5 @@ void MoveScrollBar(CThemedScrollBar& bar, const wxRect& rect) {
 int GetThemedScrollBarWidth() {
     return GetThemedScrollBarWidth(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X));
 }
+
+}  // namespace velmora::ui

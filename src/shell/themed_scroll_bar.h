@@ -11,6 +11,8 @@
 
 #include "shell/core/themed_palettes.h"
 
+namespace velmora::ui {
+
 class CThemedScrollBar : public wxControl {
 public:
     CThemedScrollBar() = default;
@@ -91,3 +93,5 @@ void MoveScrollBar(CThemedScrollBar& bar, const wxRect& rect);
 // The width of a pane scroll bar: the system's vertical scroll-bar width
 // minus 4, at least 10.
 int GetThemedScrollBarWidth();
+
+}  // namespace velmora::ui

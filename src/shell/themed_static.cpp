@@ -6,6 +6,8 @@
 #include "shell/paint_helpers.h"
 #include "shell/wx_color.h"
 
+namespace velmora::ui {
+
 wxIMPLEMENT_DYNAMIC_CLASS(CThemedStatic, wxControl);
 
 CThemedStatic::CThemedStatic(wxWindow* parent, wxWindowID id, const wxString& label,
@@ -101,3 +103,5 @@ void CThemedStatic::OnLeftUp(wxMouseEvent& event) {
     click.SetEventObject(this);
     ProcessWindowEvent(click);
 }
+
+}  // namespace velmora::ui

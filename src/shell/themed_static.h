@@ -5,6 +5,8 @@
 // parent's text colour.
 #include <wx/control.h>
 
+namespace velmora::ui {
+
 class CThemedStatic : public wxControl {
 public:
     // Style bits of this control, beside wxALIGN_CENTRE_HORIZONTAL and
@@ -45,3 +47,5 @@ private:
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CThemedStatic);
 };
+
+}  // namespace velmora::ui

@@ -9,6 +9,8 @@
 #include "shell/paint_helpers.h"
 #include "shell/wx_color.h"
 
+namespace velmora::ui {
+
 namespace {
 
 // Measures at 96 DPI.
@@ -170,3 +172,5 @@ void InstallThemedTabPaintManager(wxAuiNotebook* notebook) {
     if (const auto colors = TabColorSetFor(GetTheme())) art->SetColorSet(*colors);
     notebook->Refresh();
 }
+
+}  // namespace velmora::ui

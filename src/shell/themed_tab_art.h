@@ -9,6 +9,8 @@
 
 #include "shell/core/themed_palettes.h"
 
+namespace velmora::ui {
+
 class CThemedTabArt : public wxAuiGenericTabArt {
 public:
     CThemedTabArt();
@@ -60,3 +62,5 @@ private:
 // split), and fills the art's colour set for Light (0) or Dark (2); any other
 // theme value leaves the colour set as it is. Nothing for null.
 void InstallThemedTabPaintManager(wxAuiNotebook* notebook);
+
+}  // namespace velmora::ui

@@ -2,6 +2,8 @@
 
 #include "shell/core/tooltip_text.h"
 
+namespace velmora::ui {
+
 void SetupToolTipContext(ToolTipContext* context, const wxFont* font) {
     if (!context) return;
     context->themed = true;
@@ -19,3 +21,5 @@ void SetThemedToolTip(wxWindow* window, std::string_view text) {
     }
     window->SetToolTip(wxString::FromUTF8(WrapToolTipText(text)));
 }
+
+}  // namespace velmora::ui

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+namespace velmora::ui {
+
 // How a control that draws its own tips lays them out.
 struct ToolTipContext {
     bool themed = false;      // flat tips in the theme's colours
@@ -27,3 +29,5 @@ void SetupToolTipContext(ToolTipContext* context, const wxFont* font);
 // Sets the tooltip of a plain control; the text (UTF-8) goes through
 // WrapToolTipText first. An empty text removes the tooltip.
 void SetThemedToolTip(wxWindow* window, std::string_view text);
+
+}  // namespace velmora::ui

@@ -9,6 +9,9 @@
 #include "shell/core/string_resources.h"
 #include "shell/message_box.h"
 
+namespace velmora::ui {
+using namespace velmora::platform;
+
 namespace {
 
 // Paths are bytes in the file system's encoding; texts are UTF-8.
@@ -111,3 +114,5 @@ bool ChooseFileToOpen(std::string& path, const wxString& title, const wxString& 
 bool ChooseFileToSave(std::string& path, const wxString& title, const wxString& wildcard, wxWindow* owner) {
     return ChooseFile(ModalKind::SaveFile, path, title, wildcard, owner);
 }
+
+}  // namespace velmora::ui

@@ -8,6 +8,8 @@
 class wxString;
 class wxWindow;
 
+namespace velmora::ui {
+
 // Shows each request with wxWidgets: the program's box (CMessageBoxDlg), the
 // standard box (wxMessageDialog), wxDirDialog and wxFileDialog.
 ModalPresenter& ToolkitModalPresenter();
@@ -23,3 +25,5 @@ bool ChooseFileToOpen(std::string& path, const wxString& title, const wxString& 
 
 // The file dialog for a file to write (it asks before replacing one).
 bool ChooseFileToSave(std::string& path, const wxString& title, const wxString& wildcard, wxWindow* owner);
+
+}  // namespace velmora::ui

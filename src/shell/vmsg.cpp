@@ -4,8 +4,9 @@
 
 #include <thread>
 
-using velmora::platform::BusMessage;
-using velmora::platform::MessageBus;
+namespace velmora::ui {
+using namespace velmora::platform;
+
 
 wxDEFINE_EVENT(wxEVT_VMSG, VMsgEvent);
 
@@ -35,3 +36,5 @@ std::shared_ptr<MessageBus> MakeVMsgBus(wxEvtHandler* target) {
         message.result = event.GetResult();
     });
 }
+
+}  // namespace velmora::ui

@@ -11,6 +11,8 @@
 
 #include "platform/message_bus.h"
 
+namespace velmora::ui {
+
 class VMsgEvent : public wxEvent {
 public:
     explicit VMsgEvent(uint32_t number = 0, uintptr_t wParam = 0, intptr_t lParam = 0);
@@ -46,3 +48,5 @@ std::shared_ptr<velmora::platform::MessageBus> MakeWxMessageBus(
 // processed by `target`; the event's result becomes the message's result.
 // Close the bus before `target` goes.
 std::shared_ptr<velmora::platform::MessageBus> MakeVMsgBus(wxEvtHandler* target);
+
+}  // namespace velmora::ui

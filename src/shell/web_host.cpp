@@ -7,6 +7,8 @@
 
 #include "shell/core/web_content_policy.h"
 
+namespace velmora::ui {
+
 wxIMPLEMENT_DYNAMIC_CLASS(CvbWB, wxPanel);
 
 namespace {
@@ -65,3 +67,5 @@ void CvbWB::OnNavigating(wxWebViewEvent& event) {
 void CvbWB::OnNewWindow(wxWebViewEvent&) {
     // Nothing opens: a new window would be a navigation outside our page.
 }
+
+}  // namespace velmora::ui

@@ -7,6 +7,8 @@
 class wxWebView;
 class wxWebViewEvent;
 
+namespace velmora::ui {
+
 class CvbWB : public wxPanel {
 public:
     CvbWB() = default;
@@ -38,3 +40,5 @@ private:
 
     wxDECLARE_DYNAMIC_CLASS(CvbWB);
 };
+
+}  // namespace velmora::ui

@@ -5,8 +5,12 @@
 
 #include "shell/core/color.h"
 
+namespace velmora::ui {
+
 inline wxColour ToWxColour(COLORREF color) {
     return wxColour(static_cast<unsigned char>(ColorRefRed(color)),
                     static_cast<unsigned char>(ColorRefGreen(color)),
                     static_cast<unsigned char>(ColorRefBlue(color)));
 }
+
+}  // namespace velmora::ui

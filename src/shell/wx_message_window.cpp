@@ -7,10 +7,9 @@
 
 #include "shell/vmsg.h"
 
-using velmora::platform::BusMessage;
-using velmora::platform::kTimerMessage;
-using velmora::platform::MessageBus;
-using velmora::platform::MessageWindow;
+namespace velmora::ui {
+using namespace velmora::platform;
+
 
 class WxMessageWindow::Ticker : public wxTimer {
 public:
@@ -81,3 +80,5 @@ velmora::platform::MessageWindowFactory WxMessageWindow::Factory() {
         return std::make_unique<WxMessageWindow>(std::move(handler));
     };
 }
+
+}  // namespace velmora::ui

@@ -9,6 +9,8 @@
 
 class wxTimer;
 
+namespace velmora::ui {
+
 class WxMessageWindow : public velmora::platform::MessageWindow {
 public:
     // On the UI thread.
@@ -34,3 +36,5 @@ private:
     std::map<uintptr_t, std::unique_ptr<Ticker>> timers_;
     std::shared_ptr<int> tickDepth_ = std::make_shared<int>(0);  // tick handlers running now
 };
+
+}  // namespace velmora::ui

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+using namespace velmora::link;
+using namespace velmora::session;
+
 HttpTransaction* AssemblingSink::Find(uint32_t id) {
     const auto found = Transactions.find(id);
     return found == Transactions.end() ? nullptr : found->second.get();

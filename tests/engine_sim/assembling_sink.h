@@ -15,6 +15,9 @@
 #include "link/http_reader_events.h"
 #include "session/http_transaction.h"
 
+using namespace velmora::link;
+using namespace velmora::session;
+
 struct SeenConnection {
     uint32_t TransactionId;
     uint32_t ProcessId;

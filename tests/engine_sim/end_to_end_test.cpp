@@ -28,6 +28,13 @@
 #include "traffic_check.h"
 #include "traffic_generator.h"
 
+using namespace velmora::link;
+using namespace velmora::formats;
+using namespace velmora::rules;
+using namespace velmora::sim;
+using namespace velmora::platform;
+using namespace velmora::session;
+
 namespace {
 
 // The counts of the engine's "source done" line.

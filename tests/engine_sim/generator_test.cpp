@@ -11,6 +11,11 @@
 #include "rules/default_rules.h"
 #include "traffic_generator.h"
 
+using namespace velmora::rules;
+using namespace velmora::sim;
+using namespace velmora::link;
+using namespace velmora::session;
+
 namespace {
 
 std::vector<SourceTransaction> Generate(GeneratorSettings settings, uint64_t count) {

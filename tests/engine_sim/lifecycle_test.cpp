@@ -13,11 +13,12 @@
 #include "platform/kernel_objects.h"
 #include "support/test_env.h"
 
+using namespace velmora::platform;
+
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-using velmora::platform::NamedMutex;
 
 constexpr const char* kChannels[] = {"VelmoraIpcSettings", "VelmoraIpcEngineCommand", "VelmoraIpcHttpNotification",
                                      "VelmoraIpcConnectionInfo", "VelmoraIpcHttpTransaction"};

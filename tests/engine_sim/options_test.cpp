@@ -7,6 +7,11 @@
 
 #include "engine_options.h"
 
+using namespace velmora::sim;
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::session;
+
 namespace {
 
 TEST(EngineOptions, ReadsEveryOption) {

@@ -2,6 +2,10 @@
 
 #include "support/test_env.h"
 
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::session;
+
 bool ProgramSide::WaitUntil(const std::function<bool(AssemblingSink&)>& condition, int64_t timeoutMs) {
     return testsupport::WaitUntil(
         [&] {

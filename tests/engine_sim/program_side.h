@@ -10,6 +10,9 @@
 #include "link/ipc_client.h"
 #include "platform/event_loop.h"
 
+using namespace velmora::platform;
+using namespace velmora::link;
+
 class ProgramSide {
 public:
     ProgramSide() : reader_(loop_.Factory(), client) {}

@@ -13,6 +13,11 @@
 #include "replay_sources.h"
 #include "support/test_env.h"
 
+using namespace velmora::formats;
+using namespace velmora::sim;
+using namespace velmora::link;
+using namespace velmora::session;
+
 namespace {
 
 std::string Body(const MessagePart& part) {

@@ -4,6 +4,9 @@
 
 #include <string_view>
 
+using namespace velmora::link;
+using namespace velmora::session;
+
 namespace {
 
 int64_t Moved(int64_t time, int64_t shift) { return time != 0 ? time + shift : 0; }

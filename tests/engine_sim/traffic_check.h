@@ -5,6 +5,8 @@
 
 #include "session/session_item.h"
 
+using namespace velmora::session;
+
 // Checks that `actual` (assembled from the engine's messages, its App the
 // process name as sent) holds everything `expected` holds: heads, sizes,
 // blocks (body chunks and WebSocket frames, one for one), gRPC messages,

@@ -8,6 +8,8 @@
 
 #include "session/http_transaction.h"
 
+using namespace velmora::session;
+
 namespace export_test {
 
 inline void AddChunk(MessagePart& part, int32_t packetId, const std::string& bytes, int64_t time) {

@@ -12,6 +12,11 @@
 #include "support/decimal_comma_locale.h"
 #include "support/test_env.h"
 
+using namespace velmora::platform;
+using namespace velmora::session;
+using namespace velmora::formats;
+using namespace velmora::link;
+
 namespace {
 
 using export_test::MakeFullTransaction;

@@ -7,6 +7,10 @@
 #include "session/http_transaction.h"
 #include "export_fixture.h"
 
+using namespace velmora::platform;
+using namespace velmora::session;
+using namespace velmora::link;
+
 namespace {
 
 using export_test::IsStrictUtf8;

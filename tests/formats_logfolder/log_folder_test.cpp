@@ -18,6 +18,10 @@
 
 #include "support/test_env.h"
 
+using namespace velmora::formats;
+using namespace velmora::link;
+using namespace velmora::session;
+
 namespace {
 
 constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();

@@ -10,6 +10,8 @@
 
 #include "session/session_item.h"
 
+using namespace velmora::session;
+
 namespace sessionfile_test {
 
 // Owns the records of a list (as the program's lists do).

@@ -15,6 +15,10 @@
 #include "formats/session_file.h"
 #include "support/test_env.h"
 
+using namespace velmora::formats;
+using namespace velmora::link;
+using namespace velmora::session;
+
 namespace {
 
 TEST(SessionFileSaveLimitTest, WriteFailingPartWayKeepsThePreviousFile) {

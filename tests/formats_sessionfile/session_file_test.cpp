@@ -14,6 +14,10 @@
 #include "corpus.h"
 #include "support/test_env.h"
 
+using namespace velmora::formats;
+using namespace velmora::link;
+using namespace velmora::session;
+
 namespace {
 
 using sessionfile_test::AddChunk;

@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+using namespace velmora::formats;
+
 namespace {
 
 // The raw attribute text that SetEscapedAttribute writes for `value`.

@@ -12,6 +12,8 @@
 #include "shell/wx_color.h"
 #include "support/gui/gui_test.h"
 
+using namespace velmora::ui;
+
 namespace {
 
 // Runs the box modally, does `action` once its loop runs, and tells whether

@@ -19,7 +19,9 @@
 #include "support/kernel_test_helpers.h"
 #include "support/test_env.h"
 
-using velmora::platform::Profile;
+using namespace velmora::platform;
+using namespace velmora::link;
+
 
 namespace {
 

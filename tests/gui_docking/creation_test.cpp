@@ -3,6 +3,9 @@
 #include <wx/aui/aui.h>
 #include "docking_window.h"
 
+using namespace velmora::platform;
+using namespace velmora::ui;
+
 namespace {
 
 using P = PaneId;

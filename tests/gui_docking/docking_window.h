@@ -20,6 +20,9 @@
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
 
+using namespace velmora::platform;
+using namespace velmora::ui;
+
 class DockingWindow {
 public:
     DockingWindow() {

@@ -4,6 +4,9 @@
 
 #include "docking_window.h"
 
+using namespace velmora::platform;
+using namespace velmora::ui;
+
 namespace {
 
 using P = PaneId;

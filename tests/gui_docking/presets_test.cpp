@@ -5,6 +5,9 @@
 #include "docking_window.h"
 #include "shell/core/dock_layout_store.h"
 
+using namespace velmora::ui;
+using namespace velmora::platform;
+
 namespace {
 
 using P = PaneId;

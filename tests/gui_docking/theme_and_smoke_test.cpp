@@ -6,6 +6,9 @@
 #include "shell/themed_tab_art.h"
 #include "shell/wx_color.h"
 
+using namespace velmora::ui;
+using namespace velmora::platform;
+
 namespace {
 
 using P = PaneId;

@@ -11,6 +11,10 @@
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
 
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::ui;
+
 // Creates the window and shows it; null when creation failed (the window is
 // then gone already).
 inline CMainFrame* CreateShownFrame(bool firstRun, velmora::platform::Profile& profile, IPCControllerClient& client) {

@@ -20,7 +20,12 @@
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
 
-using velmora::platform::Profile;
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::rules;
+using namespace velmora::ui;
+using namespace velmora::session;
+
 
 namespace {
 

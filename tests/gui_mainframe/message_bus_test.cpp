@@ -11,8 +11,9 @@
 #include "support/gui/gui_test.h"
 #include "support/message_window_contract.h"
 
-using velmora::platform::BusMessage;
-using velmora::platform::MessageWindow;
+using namespace velmora::ui;
+using namespace velmora::platform;
+
 
 namespace {
 

@@ -13,7 +13,11 @@
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
 
-using velmora::platform::Profile;
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::ui;
+using namespace velmora::session;
+
 
 namespace {
 

@@ -20,9 +20,13 @@
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
 
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::ui;
+using namespace velmora::session;
+
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-using velmora::platform::Profile;
 
 namespace {
 

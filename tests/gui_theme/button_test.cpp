@@ -3,6 +3,9 @@
 #include "shell/themed_button.h"
 #include "theme_fixture.h"
 
+using namespace velmora::ui;
+using namespace velmora::platform;
+
 using testsupport::PixelAt;
 using testsupport::RenderToImage;
 

@@ -16,6 +16,9 @@
 #include "shell/wx_color.h"
 #include "theme_fixture.h"
 
+using namespace velmora::ui;
+using namespace velmora::platform;
+
 namespace {
 
 // A dialog hosted in a pane: left alone by its parent's theming.

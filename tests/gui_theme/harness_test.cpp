@@ -5,6 +5,8 @@
 
 #include "support/gui/gui_test.h"
 
+using namespace velmora::ui;
+
 namespace {
 
 TEST(GuiHarnessTest, PumpRunsQueuedWorkUntilTheConditionHolds) {

@@ -8,6 +8,9 @@
 #include "shell/themed_tooltip.h"
 #include "theme_fixture.h"
 
+using namespace velmora::ui;
+using namespace velmora::platform;
+
 namespace {
 
 class FakeReport : public IThemedReportControl {

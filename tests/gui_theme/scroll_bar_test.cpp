@@ -6,6 +6,9 @@
 #include "shell/themed_scroll_bar.h"
 #include "theme_fixture.h"
 
+using namespace velmora::ui;
+using namespace velmora::platform;
+
 using testsupport::PixelAt;
 
 namespace {

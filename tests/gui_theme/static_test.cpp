@@ -6,6 +6,9 @@
 #include "shell/wx_color.h"
 #include "theme_fixture.h"
 
+using namespace velmora::ui;
+using namespace velmora::platform;
+
 using testsupport::InkBounds;
 using testsupport::PixelAt;
 

@@ -7,6 +7,9 @@
 #include "shell/themed_tab_art.h"
 #include "theme_fixture.h"
 
+using namespace velmora::ui;
+using namespace velmora::platform;
+
 using testsupport::PixelAt;
 
 namespace {

@@ -13,6 +13,9 @@
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
 
+using namespace velmora::platform;
+using namespace velmora::ui;
+
 // Readable colours in test failures.
 inline void PrintTo(const wxColour& colour, std::ostream* os) {
     *os << colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_string();

@@ -12,6 +12,8 @@
 #include "shell/message_box.h"
 #include "support/gui/gui_test.h"
 
+using namespace velmora::ui;
+
 namespace {
 
 // Runs `action` inside the modal loop of the next modal CMessageBoxDlg; a timer

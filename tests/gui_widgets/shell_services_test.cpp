@@ -16,6 +16,9 @@
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
 
+using namespace velmora::platform;
+using namespace velmora::ui;
+
 namespace {
 
 namespace fs = std::filesystem;

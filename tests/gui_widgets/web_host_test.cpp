@@ -13,6 +13,8 @@
 #include "shell/web_host.h"
 #include "support/gui/gui_test.h"
 
+using namespace velmora::ui;
+
 namespace {
 
 // A loopback HTTP server that counts the connections it gets and answers each

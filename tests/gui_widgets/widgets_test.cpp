@@ -15,6 +15,9 @@
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
 
+using namespace velmora::platform;
+using namespace velmora::ui;
+
 using testsupport::PixelAt;
 using testsupport::RenderToImage;
 

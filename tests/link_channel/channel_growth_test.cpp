@@ -8,6 +8,9 @@
 #include "link/channel_host.h"
 #include "support/test_env.h"
 
+using namespace velmora::link;
+using namespace velmora::platform;
+
 using namespace channeltest;
 
 namespace {

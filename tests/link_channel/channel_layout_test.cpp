@@ -11,11 +11,10 @@
 #include "support/kernel_test_helpers.h"
 #include "support/test_env.h"
 
+using namespace velmora::link;
+using namespace velmora::platform;
+
 using namespace channeltest;
-using velmora::platform::Event;
-using velmora::platform::EventReset;
-using velmora::platform::SharedMapping;
-using velmora::platform::SharedObject;
 
 namespace {
 

@@ -11,9 +11,10 @@
 #include "support/kernel_test_helpers.h"
 #include "support/test_env.h"
 
+using namespace velmora::link;
+using namespace velmora::platform;
+
 using namespace channeltest;
-using velmora::platform::KernelObjectName;
-using velmora::platform::UnlinkKernelObject;
 
 namespace {
 

@@ -9,10 +9,9 @@
 
 #include "support/test_env.h"
 
-using velmora::platform::Event;
-using velmora::platform::EventReset;
-using velmora::platform::KernelObjectName;
-using velmora::platform::SharedMapping;
+using namespace velmora::platform;
+using namespace velmora::link;
+
 
 namespace channeltest {
 

@@ -17,6 +17,9 @@
 #include "link/packet_reassembly.h"
 #include "platform/kernel_objects.h"
 
+using namespace velmora::platform;
+using namespace velmora::link;
+
 namespace channeltest {
 
 std::vector<std::byte> Bytes(std::string_view text);

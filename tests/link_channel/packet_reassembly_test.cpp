@@ -11,6 +11,9 @@
 #include "platform/profile.h"
 #include "support/test_env.h"
 
+using namespace velmora::platform;
+using namespace velmora::link;
+
 using namespace channeltest;
 
 namespace {

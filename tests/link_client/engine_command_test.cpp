@@ -9,6 +9,9 @@
 #include "support/engine_host.h"
 #include "support/test_env.h"
 
+using namespace velmora::platform;
+using namespace velmora::link;
+
 namespace {
 
 using EngineCommandTest = testsupport::EngineClientTest;

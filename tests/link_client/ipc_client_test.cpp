@@ -18,14 +18,15 @@
 #include "support/kernel_test_helpers.h"
 #include "support/test_env.h"
 
+using namespace velmora::platform;
+using namespace velmora::link;
+
 using testsupport::EnableDiagnosticLog;
 using testsupport::CountLogLines;
 using testsupport::HostPacket;
 using testsupport::MsSince;
 using testsupport::TestEngine;
 using testsupport::TestEnvironment;
-using velmora::platform::Event;
-using velmora::platform::EventReset;
 using Clock = std::chrono::steady_clock;
 
 namespace {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace velmora::link;
+
 namespace {
 
 std::string Text(const MessageBuffer& buffer) {

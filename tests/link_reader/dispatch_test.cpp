@@ -8,6 +8,10 @@
 #include "support/fresh_process.h"
 #include "support/test_env.h"
 
+using namespace velmora::link;
+using namespace velmora::platform;
+using namespace velmora::session;
+
 using namespace readertest;
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include "record_fields.h"
 
+using namespace velmora::link;
+
 using namespace readertest;
 
 namespace {

@@ -16,10 +16,12 @@
 #include "support/fresh_process.h"
 #include "support/kernel_test_helpers.h"
 
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::session;
+
 using namespace readertest;
 using namespace std::chrono_literals;
-using velmora::platform::NamedMutex;
-using velmora::platform::SharedMapping;
 
 namespace {
 

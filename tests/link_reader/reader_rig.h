@@ -20,10 +20,11 @@
 #include "support/engine_host.h"
 #include "support/test_env.h"
 
+using namespace velmora::platform;
+using namespace velmora::link;
+
 namespace readertest {
 
-using velmora::platform::EventLoopThread;
-using velmora::platform::MessageWindow;
 
 inline constexpr std::chrono::milliseconds kPatience{30000};
 

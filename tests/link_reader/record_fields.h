@@ -11,6 +11,8 @@
 
 #include "link/engine_messages.h"
 
+using namespace velmora::link;
+
 namespace readertest {
 
 struct Field {

@@ -12,6 +12,8 @@
 #include "link/http_reader_events.h"
 #include "record_fields.h"
 
+using namespace velmora::link;
+
 namespace readertest {
 
 struct SlotCall {

@@ -16,6 +16,8 @@
 #include "support/test_env.h"
 
 using namespace velmora::platform;
+
+using namespace velmora::platform;
 using testsupport::ChildProcess;
 using testsupport::KernelObjectCleanup;
 using testsupport::TestEnvironment;

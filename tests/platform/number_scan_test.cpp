@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace velmora::platform;
+
 namespace {
 
 using velmora::platform::ScanInt32;

@@ -10,7 +10,8 @@
 #include "platform/profile.h"
 #include "support/test_env.h"
 
-using velmora::platform::Profile;
+using namespace velmora::platform;
+
 
 namespace {
 

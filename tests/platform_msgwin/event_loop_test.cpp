@@ -10,8 +10,8 @@
 #include "support/message_window_contract.h"
 #include "support/test_env.h"
 
-using velmora::platform::EventLoopThread;
-using velmora::platform::MessageWindow;
+using namespace velmora::platform;
+
 
 namespace {
 

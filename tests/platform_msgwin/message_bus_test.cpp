@@ -14,8 +14,8 @@
 
 #include "support/test_env.h"
 
-using velmora::platform::BusMessage;
-using velmora::platform::MessageBus;
+using namespace velmora::platform;
+
 
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include "support/test_env.h"
 
+using namespace velmora::platform;
+
 namespace {
 
 TEST(FoldersTest, OwnVariablesWinOverXdgAndHome) {

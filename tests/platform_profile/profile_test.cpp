@@ -8,8 +8,8 @@
 #include "platform/folders.h"
 #include "support/test_env.h"
 
-using velmora::platform::Profile;
-using velmora::platform::ProfileBinary;
+using namespace velmora::platform;
+
 
 namespace {
 

@@ -6,9 +6,8 @@
 
 #include "platform/url_split.h"
 
-using velmora::platform::SplitUrl;
-using velmora::platform::UrlPartLimits;
-using velmora::platform::UrlParts;
+using namespace velmora::platform;
+
 
 namespace velmora::platform {
 void PrintTo(const UrlParts& p, std::ostream* os) {

@@ -4,6 +4,9 @@
 
 #include "rules/rule_matching.h"
 
+using namespace velmora::rules;
+using namespace velmora::platform;
+
 namespace {
 
 TEST(AppNames, ArchSuffixes) {

@@ -5,6 +5,9 @@
 
 #include "rules/rule_matching.h"
 
+using namespace velmora::rules;
+using namespace velmora::platform;
+
 namespace {
 
 constexpr const char* kHead =

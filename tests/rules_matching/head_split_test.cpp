@@ -5,6 +5,8 @@
 
 #include "rules/head_split.h"
 
+using namespace velmora::rules;
+
 namespace {
 
 using Split = std::pair<std::string, std::string>;

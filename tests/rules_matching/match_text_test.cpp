@@ -7,6 +7,9 @@
 #include "rules/compiled_regex.h"
 #include "rules/rule_matching.h"
 
+using namespace velmora::rules;
+using namespace velmora::platform;
+
 namespace {
 
 struct MatchCase {

@@ -6,6 +6,9 @@
 #include "platform/ascii_case.h"
 #include "rules/request_head.h"
 
+using namespace velmora::platform;
+using namespace velmora::rules;
+
 namespace {
 
 TEST(AsciiCase, FoldsOnlyAsciiLetters) {

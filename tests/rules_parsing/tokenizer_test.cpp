@@ -9,6 +9,8 @@
 #include "support/decimal_comma_locale.h"
 #include "support/test_env.h"
 
+using namespace velmora::rules;
+
 namespace {
 
 std::vector<std::string> AllTokens(CTokenizer& tokenizer) {

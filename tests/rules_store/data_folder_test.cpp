@@ -8,6 +8,8 @@
 #include "rules/data_folder.h"
 #include "support/test_env.h"
 
+using namespace velmora::rules;
+
 namespace {
 
 bool IsFolder(const std::string& path) {

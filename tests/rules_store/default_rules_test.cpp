@@ -4,6 +4,9 @@
 #include "rules/default_rules.h"
 #include "rules/rules_store.h"
 
+using namespace velmora::platform;
+using namespace velmora::rules;
+
 namespace {
 
 struct ExpectedFilter {

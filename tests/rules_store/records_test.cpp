@@ -2,6 +2,8 @@
 
 #include "rules/rules_store.h"
 
+using namespace velmora::rules;
+
 TEST(RuleRecords, DefaultsOfNewRecordsAndStore) {
     const HighlightRule highlight;
     EXPECT_EQ(highlight.Enabled, 1);

@@ -9,6 +9,8 @@
 #include "rules/rules_store.h"
 #include "support/test_env.h"
 
+using namespace velmora::rules;
+
 namespace {
 
 void WriteText(const std::string& path, const std::string& text) {

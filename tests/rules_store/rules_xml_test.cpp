@@ -6,6 +6,8 @@
 
 #include "rules/rules_store.h"
 
+using namespace velmora::rules;
+
 namespace {
 
 // The parsed structure of an XML text, one line per element: its depth as

@@ -7,6 +7,10 @@
 #include "support/engine_host.h"
 #include "support/fresh_process.h"
 
+using namespace velmora::rules;
+using namespace velmora::platform;
+using namespace velmora::link;
+
 namespace {
 
 std::vector<uint8_t> Bytes(std::span<const std::byte> bytes) {

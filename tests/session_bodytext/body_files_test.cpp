@@ -9,6 +9,10 @@
 #include "body_support.h"
 #include "support/test_env.h"
 
+using namespace velmora::formats;
+using namespace velmora::link;
+using namespace velmora::session;
+
 namespace {
 
 using namespace std::string_literals;

@@ -5,6 +5,8 @@
 
 #include "session/message_part.h"
 
+using namespace velmora::session;
+
 namespace bodytest {
 
 // Appends each text as one body chunk (an empty text as a block without bytes).

@@ -4,6 +4,9 @@
 
 #include "body_support.h"
 
+using namespace velmora::session;
+using namespace velmora::link;
+
 namespace {
 
 using bodytest::AppendChunks;

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+using namespace velmora::session;
+using namespace velmora::link;
+
 namespace {
 
 TEST(ContentCategoryTest, TableKeysInOrder) {

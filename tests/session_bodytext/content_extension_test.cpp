@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velmora::session;
+
 namespace {
 
 struct Case {

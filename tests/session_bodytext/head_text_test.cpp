@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace velmora::session;
+using namespace velmora::link;
+
 namespace {
 
 TEST(HeadTextTest, GetHeaderValue) {

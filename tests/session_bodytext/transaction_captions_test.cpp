@@ -3,6 +3,9 @@
 
 #include "session/transaction_texts.h"
 
+using namespace velmora::session;
+using namespace velmora::link;
+
 namespace {
 
 TEST(TransactionCaptionsTest, ThroughputDividesTheTotalSizeByTheDuration) {

@@ -7,9 +7,12 @@
 
 #include "platform/white_space.h"
 
+using namespace velmora::platform;
+using namespace velmora::session;
+using namespace velmora::link;
+
 namespace {
 
-using velmora::platform::TrimCopy;
 
 TEST(TransactionTextsTest, DurationSeconds) {
     struct Case {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace velmora::formats;
+using namespace velmora::link;
+using namespace velmora::session;
+
 namespace {
 
 TEST(UrlFolderTest, OriginAndFolder) {

@@ -12,6 +12,8 @@
 
 #include "session/http_transaction.h"
 
+using namespace velmora::session;
+
 namespace deflate_test {
 
 inline const std::string kSwitchingHead =

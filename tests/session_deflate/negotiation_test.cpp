@@ -6,6 +6,8 @@
 
 #include "session/permessage_deflate.h"
 
+using namespace velmora::session;
+
 namespace {
 
 std::string HeadWith(const std::string& headerLines) {

@@ -9,6 +9,9 @@
 #include "deflate_fixture.h"
 #include "session/websocket_decoder.h"
 
+using namespace velmora::session;
+using namespace velmora::link;
+
 using namespace deflate_test;
 
 namespace {

@@ -10,6 +10,10 @@
 #include "support/fresh_process.h"
 #include "support/test_env.h"
 
+using namespace velmora::session;
+using namespace velmora::platform;
+using namespace velmora::link;
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
 #define RECORDS_TEST_SANITIZED 1

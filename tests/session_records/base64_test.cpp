@@ -7,6 +7,10 @@
 
 #include "session/session_item.h"
 
+using namespace velmora::platform;
+using namespace velmora::session;
+using namespace velmora::link;
+
 namespace {
 
 TEST(Base64Test, EncodesTheStandardVectors) {

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+using namespace velmora::session;
+using namespace velmora::link;
+
 namespace {
 
 TEST(SessionItemTest, NewRecordIsOutboundAndOtherwiseEmpty) {

@@ -8,6 +8,9 @@
 
 #include "session/websocket_decoder.h"
 
+using namespace velmora::session;
+using namespace velmora::link;
+
 namespace {
 
 TEST(HttpTransactionTest, NewRecordHasInitialValues) {

@@ -6,6 +6,8 @@
 
 #include "link/sse_records.h"
 
+using namespace velmora::link;
+
 namespace sse_test {
 
 // A chunk of `bytes` at `offset`; ChunkLength is the byte count unless given.

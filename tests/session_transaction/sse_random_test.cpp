@@ -12,6 +12,9 @@
 #include "session/http_transaction.h"
 #include "sse_chunks.h"
 
+using namespace velmora::session;
+using namespace velmora::link;
+
 namespace {
 
 using sse_test::Chunk;

@@ -12,6 +12,10 @@
 #include "support/fresh_process.h"
 #include "support/test_env.h"
 
+using namespace velmora::session;
+using namespace velmora::platform;
+using namespace velmora::link;
+
 namespace {
 
 using sse_test::Chunk;

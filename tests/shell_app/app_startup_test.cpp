@@ -13,7 +13,9 @@
 #include "shell/core/string_resources.h"
 #include "support/test_env.h"
 
-using velmora::platform::Profile;
+using namespace velmora::platform;
+using namespace velmora::ui;
+
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include "shell/core/dpi.h"
 
+using namespace velmora::ui;
+
 namespace {
 
 const ThemeId kOdd = static_cast<ThemeId>(5);

@@ -7,7 +7,9 @@
 #include "platform/profile.h"
 #include "support/test_env.h"
 
-using velmora::platform::Profile;
+using namespace velmora::platform;
+using namespace velmora::ui;
+
 
 namespace {
 

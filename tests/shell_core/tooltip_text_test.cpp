@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace velmora::ui;
+
 namespace {
 
 std::string Repeat(const std::string& unit, size_t times) {

@@ -6,6 +6,8 @@
 
 #include "shell/core/aui_layout_names.h"
 
+using namespace velmora::ui;
+
 namespace {
 
 using Names = std::vector<std::string>;

@@ -9,6 +9,8 @@
 
 #include "shell/core/dock_host.h"
 
+using namespace velmora::ui;
+
 namespace dockfake {
 
 inline std::string Id(PaneId id) { return std::to_string(ToInt(id)); }

@@ -10,6 +10,8 @@
 #include "shell/core/dock_rules.h"
 #include "shell/core/pane_table.h"
 
+using namespace velmora::ui;
+
 using dockfake::RecordingFrame;
 using P = PaneId;
 

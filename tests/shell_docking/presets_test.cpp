@@ -10,6 +10,9 @@
 #include "fake_dock.h"
 #include "shell/core/docking_panes.h"
 
+using namespace velmora::ui;
+using namespace velmora::platform;
+
 using dockfake::FakeDockHost;
 using dockfake::RecordingFrame;
 using P = PaneId;

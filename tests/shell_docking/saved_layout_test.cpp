@@ -13,9 +13,11 @@
 #include "shell/core/docking_panes.h"
 #include "support/test_env.h"
 
+using namespace velmora::platform;
+using namespace velmora::ui;
+
 using dockfake::FakeDockHost;
 using dockfake::RecordingFrame;
-using velmora::platform::Profile;
 using P = PaneId;
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velmora::ui;
+
 namespace {
 
 TEST(WindowPlacementTest, RecordRoundTripsAsFortyFourLittleEndianBytes) {

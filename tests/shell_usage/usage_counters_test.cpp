@@ -12,8 +12,9 @@
 #include "platform/profile.h"
 #include "support/test_env.h"
 
-using velmora::platform::Profile;
-using velmora::platform::ProfileValue;
+using namespace velmora::platform;
+using namespace velmora::ui;
+
 
 namespace {
 

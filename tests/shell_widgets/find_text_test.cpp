@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+using namespace velmora::ui;
+
 namespace {
 
 constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace velmora::ui;
+
 namespace {
 
 // Stands for the toolkit: counts what reaches it.

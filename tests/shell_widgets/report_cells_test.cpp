@@ -7,6 +7,8 @@
 #include <limits>
 #include <memory>
 
+using namespace velmora::ui;
+
 namespace {
 
 struct TextFormatCase {

@@ -9,9 +9,9 @@
 
 #include "link/ipc_client.h"
 
-using velmora::platform::Event;
-using velmora::platform::EventReset;
-using velmora::platform::NamedMutex;
+using namespace velmora::link;
+using namespace velmora::platform;
+
 
 namespace testsupport {
 

@@ -20,6 +20,9 @@
 #include "platform/kernel_objects.h"
 #include "support/test_env.h"
 
+using namespace velmora::platform;
+using namespace velmora::link;
+
 namespace testsupport {
 
 // The five channels of the engine link, in the order the client opens them.

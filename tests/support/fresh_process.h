@@ -13,6 +13,8 @@
 #include "platform/profile.h"
 #include "support/test_env.h"
 
+using namespace velmora::platform;
+
 namespace testsupport {
 
 inline constexpr const char* kChildModeVariable = "VELMORA_TEST_CHILD_MODE";

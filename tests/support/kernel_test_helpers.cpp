@@ -8,6 +8,8 @@
 
 #include "platform/kernel_objects.h"
 
+using namespace velmora::platform;
+
 namespace testsupport {
 
 ChildProcess::ChildProcess(std::function<int()> body) {

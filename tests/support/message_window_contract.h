@@ -26,6 +26,8 @@
 #include "platform/message_window.h"
 #include "support/test_env.h"
 
+using namespace velmora::platform;
+
 namespace testsupport {
 
 // What the contract needs of an implementation besides the interface.

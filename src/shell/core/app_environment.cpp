@@ -10,6 +10,11 @@
 #include "rules/rules_store.h"
 #include "shell/core/app_version.h"
 
+namespace velmora::ui {
+using namespace velmora::platform;
+using namespace velmora::link;
+using namespace velmora::rules;
+
 namespace {
 
 class ProgramStartupEnvironment : public IStartupEnvironment {
@@ -28,8 +33,8 @@ public:
     // written its diagnostics line, and start-up shows no box about the rules.
     bool SendRulesToEngine(uint32_t saveFlag) override { return RulesStore::Instance().SendToEngine(saveFlag); }
 
-    void SeedDefaultRules() override { ::SeedDefaultRules(RulesStore::Instance()); }
-    bool IsCaCertificatePresent() override { return ::IsCaCertificatePresent(); }
+    void SeedDefaultRules() override { rules::SeedDefaultRules(RulesStore::Instance()); }
+    bool IsCaCertificatePresent() override { return rules::IsCaCertificatePresent(); }
     std::string AppVersionTitle() override { return GetAppVersionTitle(); }
 
 private:
@@ -41,3 +46,5 @@ private:
 std::unique_ptr<IStartupEnvironment> MakeProgramStartupEnvironment() {
     return std::make_unique<ProgramStartupEnvironment>();
 }
+
+}  // namespace velmora::ui

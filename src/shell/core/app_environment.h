@@ -5,7 +5,11 @@
 
 #include "shell/core/app_startup.h"
 
+namespace velmora::ui {
+
 // The kernel object that keeps a second copy of the program from running.
 inline constexpr const char* kSingleInstanceLockName = "Local\\VelmoraSingleInstance";
 
 std::unique_ptr<IStartupEnvironment> MakeProgramStartupEnvironment();
+
+}  // namespace velmora::ui

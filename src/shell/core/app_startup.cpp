@@ -2,7 +2,9 @@
 
 #include "shell/core/string_resources.h"
 
-using velmora::platform::Profile;
+namespace velmora::ui {
+using namespace velmora::platform;
+
 
 namespace {
 
@@ -103,3 +105,5 @@ void ApplicationCore::ExitInstance() {
     exited_ = true;
     usage_.RecordExit();
 }
+
+}  // namespace velmora::ui

@@ -13,6 +13,8 @@
 #include "shell/core/theme.h"
 #include "shell/core/usage_counters.h"
 
+namespace velmora::ui {
+
 // What the start-up needs of the main window (CMainFrame implements it beside
 // wxFrame; the names keep clear of wxFrame's own Create, Show and Hide). The
 // window object belongs to the toolkit (it deletes itself when destroyed);
@@ -118,3 +120,5 @@ private:
     bool started_ = false;
     bool exited_ = false;
 };
+
+}  // namespace velmora::ui

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace velmora::ui {
+
 #ifndef VELMORA_VERSION
 #error "VELMORA_VERSION must be set by the build"
 #endif
@@ -64,3 +66,5 @@ std::string ReadMachineGuid(const std::string& machineIdPath) {
     }
     return id;
 }
+
+}  // namespace velmora::ui

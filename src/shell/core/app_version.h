@@ -2,6 +2,8 @@
 // The program's version and the identifiers the online services send.
 #include <string>
 
+namespace velmora::ui {
+
 // The build's four-part version "a.b.c.d", set when the program is compiled.
 std::string GetFileVersionString();
 // "Velmora " followed by GetFileVersionString: the title "AppVer" holds.
@@ -18,3 +20,5 @@ bool CompareVersions(const std::string& a, const std::string& b, int& result);
 // lower-case hexadecimal digits. Empty when the file cannot be read. The raw
 // machine id never leaves the function.
 std::string ReadMachineGuid(const std::string& machineIdPath = "/etc/machine-id");
+
+}  // namespace velmora::ui

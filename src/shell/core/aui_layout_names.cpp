@@ -5,6 +5,9 @@
 #include "platform/ascii_case.h"
 #include "platform/white_space.h"
 
+namespace velmora::ui {
+using namespace velmora::platform;
+
 namespace {
 
 // Escaped delimiters stand in as control characters while the text is split.
@@ -70,3 +73,5 @@ std::optional<std::vector<std::string>> PerspectivePaneNames(std::string_view pe
     }
     return names;
 }
+
+}  // namespace velmora::ui

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <optional>
 
+namespace velmora::ui {
+
 namespace {
 
 // Widths and precisions above this are refused: a constant format never needs
@@ -134,3 +136,5 @@ std::string FormatNumberValue(std::string_view format, double value) {
     out.append(c->suffix);
     return out;
 }
+
+}  // namespace velmora::ui

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace velmora::ui {
+
 // `format` with its one "%s" replaced by `value` (width and precision count
 // UTF-8 characters); the plain value when the format is not such a format.
 std::string FormatTextValue(std::string_view format, std::string_view value);
@@ -16,3 +18,5 @@ std::string FormatTextValue(std::string_view format, std::string_view value);
 // `value`; the shortest text that reads back as `value` when the format is not
 // such a format.
 std::string FormatNumberValue(std::string_view format, double value);
+
+}  // namespace velmora::ui

@@ -2,6 +2,9 @@
 
 #include "platform/white_space.h"
 
+namespace velmora::ui {
+using namespace velmora::platform;
+
 namespace {
 
 int HexDigitValue(char c) {
@@ -37,3 +40,5 @@ COLORREF ParseHexColor(std::string_view text) {
         return 0;
     return MakeColorRef(red, green, blue);
 }
+
+}  // namespace velmora::ui

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace velmora::ui {
+
 using COLORREF = std::uint32_t;
 
 constexpr COLORREF MakeColorRef(unsigned red, unsigned green, unsigned blue) {
@@ -19,3 +21,5 @@ constexpr unsigned ColorRefBlue(COLORREF color) { return (color >> 16) & 0xFFu; 
 // blue * 65536 when all three fields are read, otherwise 0. Text after the
 // third field is ignored.
 COLORREF ParseHexColor(std::string_view text);
+
+}  // namespace velmora::ui

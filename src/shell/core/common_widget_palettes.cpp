@@ -1,5 +1,7 @@
 #include "shell/core/common_widget_palettes.h"
 
+namespace velmora::ui {
+
 CActionButtonTheme::CActionButtonTheme(ThemeId theme) {
     showsFocus = false;
     if (theme == ThemeId::Dark) {
@@ -35,3 +37,5 @@ std::optional<ComboBoxColors> ComboBoxColorsFor(ThemeId theme) {
     default: return std::nullopt;
     }
 }
+
+}  // namespace velmora::ui

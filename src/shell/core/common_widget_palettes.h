@@ -6,6 +6,8 @@
 #include "shell/core/theme.h"
 #include "shell/core/themed_palettes.h"
 
+namespace velmora::ui {
+
 // The accent push button's palette: the dark column for exactly Dark (2), the
 // light one for every other value. Hot and pushed fills, frames and the label
 // colour are fixed; the normal and disabled states are ours. It never shows a
@@ -23,3 +25,5 @@ struct ComboBoxColors {
 // Light (0): 0C0C0C on FFFFFF; Dark (2): ABABAB on 252525; nothing for any other
 // value, which leaves a combo box as it is.
 std::optional<ComboBoxColors> ComboBoxColorsFor(ThemeId theme);
+
+}  // namespace velmora::ui

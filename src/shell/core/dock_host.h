@@ -7,6 +7,8 @@
 #include "shell/core/dock_layer.h"
 #include "shell/core/pane_table.h"
 
+namespace velmora::ui {
+
 // The tab-group layer over the docking manager. Its marks and groups follow
 // DockLayerState. Operations on a pane that does not exist do nothing. The
 // operations report no DockEvent: events come only from what the user does.
@@ -93,3 +95,5 @@ public:
     virtual void ResetGridColumns() = 0;                 // both sessions grids
     virtual void SelectTransactions(SessionGrid grid, const std::vector<uint32_t>& ids) = 0;
 };
+
+}  // namespace velmora::ui

@@ -5,6 +5,8 @@
 
 #include "shell/core/dock_rules.h"
 
+namespace velmora::ui {
+
 namespace {
 
 bool Holds(const std::vector<PaneId>& panes, PaneId pane) {
@@ -161,3 +163,5 @@ void DockLayerState::AutoHide(PaneId pane) {
     marks->autoHidden = true;
     if (DockTabGroup* group = MutableGroupOf(pane)) MoveFrontAwayFrom(*group, pane);
 }
+
+}  // namespace velmora::ui

@@ -16,6 +16,8 @@
 
 #include "shell/core/pane_ids.h"
 
+namespace velmora::ui {
+
 struct DockPaneMarks {
     PaneId id = PaneId::Structure;
     bool closed = false;
@@ -92,3 +94,5 @@ struct DockLayout {
     DockLayerState layer;
     bool operator==(const DockLayout&) const = default;
 };
+
+}  // namespace velmora::ui

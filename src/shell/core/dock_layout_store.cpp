@@ -6,6 +6,9 @@
 #include <set>
 #include <vector>
 
+namespace velmora::ui {
+using namespace velmora::platform;
+
 namespace {
 
 std::optional<PaneId> ReadPaneId(const Json::Value& value) {
@@ -108,3 +111,5 @@ std::optional<DockLayout> ReadNormalLayout(const velmora::platform::Profile& pro
 bool WriteNormalLayout(velmora::platform::Profile& profile, const DockLayout& layout) {
     return profile.WriteString(kDockingLayoutsSection, kNormalLayoutName, SerializeDockLayout(layout));
 }
+
+}  // namespace velmora::ui

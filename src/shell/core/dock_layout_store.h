@@ -9,6 +9,8 @@
 #include "platform/profile.h"
 #include "shell/core/dock_layer.h"
 
+namespace velmora::ui {
+
 inline constexpr int kDockLayoutFormatVersion = 1;
 inline constexpr char kDockingLayoutsSection[] = "DockingPaneLayouts";
 inline constexpr char kNormalLayoutName[] = "NormalLayout";
@@ -25,3 +27,5 @@ std::optional<DockLayout> ParseDockLayout(std::string_view text);
 // The saved "NormalLayout", or none when it is absent or does not load.
 std::optional<DockLayout> ReadNormalLayout(const velmora::platform::Profile& profile);
 bool WriteNormalLayout(velmora::platform::Profile& profile, const DockLayout& layout);
+
+}  // namespace velmora::ui

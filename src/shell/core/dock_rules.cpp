@@ -2,6 +2,8 @@
 
 #include "shell/core/dock_host.h"
 
+namespace velmora::ui {
+
 bool IsDockMoveRefused(const DockMove& move) {
     if (move.pane == PaneId::LeftActionPane) return true;
     switch (move.action) {
@@ -49,3 +51,5 @@ void ReactToDockEvent(DockEvent event, PaneId pane, IDockingFrame& frame) {
             break;
     }
 }
+
+}  // namespace velmora::ui

@@ -3,6 +3,8 @@
 // the moves and changes the user makes in the docking layer.
 #include "shell/core/pane_table.h"
 
+namespace velmora::ui {
+
 class IDockingFrame;
 
 // A move the user asks of a pane: by a drag, a caption button or a tab drop.
@@ -52,3 +54,5 @@ enum class DockEvent {
 //   Shown, BroughtToFront: ArmRefreshTimers(true)
 //   SashDragStarted: EnterSizing; SashDragEnded: ExitSizing
 void ReactToDockEvent(DockEvent event, PaneId pane, IDockingFrame& frame);
+
+}  // namespace velmora::ui

@@ -6,6 +6,9 @@
 
 #include "shell/core/dock_layout_store.h"
 
+namespace velmora::ui {
+using namespace velmora::platform;
+
 namespace {
 
 using P = PaneId;
@@ -194,3 +197,5 @@ void DockingPanes::RestorePaneStates(std::span<const PaneStateRecord> records) {
         if (view && host_.IsAutoHidden(record.id)) frame_.OnViewPaneHidden(record.id);
     }
 }
+
+}  // namespace velmora::ui

@@ -12,6 +12,8 @@
 #include "platform/profile.h"
 #include "shell/core/dock_host.h"
 
+namespace velmora::ui {
+
 // What a preset that keeps the panes remembers of one pane.
 struct PaneStateRecord {
     PaneId id = PaneId::Structure;
@@ -77,3 +79,5 @@ private:
     IDockingFrame& frame_;
     std::optional<DockLayout> defaultLayout_;
 };
+
+}  // namespace velmora::ui

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace velmora::ui {
 // Pixel measures of the custom controls are given at 96 dots per inch and
 // scaled by the DPI of the axis they lie on.
 
@@ -13,3 +15,5 @@ constexpr int ScaleByDpi(int value, int dpi) {
 
 // A 96-DPI measure in the program's run-time pixels.
 constexpr int ScaleForScreen(int value) { return ScaleByDpi(value, kLogicalDpi); }
+
+}  // namespace velmora::ui

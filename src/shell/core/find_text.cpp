@@ -6,6 +6,9 @@
 #include <cstring>
 #include <limits>
 
+namespace velmora::ui {
+using namespace velmora::platform;
+
 std::int64_t FindTextInBuffer(const char* data, const char* pattern, std::int64_t start,
                               std::uint64_t limitA, std::uint64_t limitB, bool matchCase) {
     if (!data || !pattern || pattern[0] == '\0' || start < 0) return -1;
@@ -30,3 +33,5 @@ std::int64_t FindTextInBuffer(const char* data, const char* pattern, std::int64_
     }
     return -1;
 }
+
+}  // namespace velmora::ui

@@ -2,6 +2,8 @@
 // Byte-wise search of an ASCII pattern in captured data.
 #include <cstdint>
 
+namespace velmora::ui {
+
 // The first position p >= `start` where `pattern` (zero-terminated) matches the
 // data, searching below the smaller of the two limits; -1 when there is none,
 // when `data` or `pattern` is null, the pattern is empty or `start` is negative.
@@ -9,3 +11,5 @@
 // `matchCase` the letters A-Z and a-z compare equal.
 std::int64_t FindTextInBuffer(const char* data, const char* pattern, std::int64_t start,
                               std::uint64_t limitA, std::uint64_t limitB, bool matchCase);
+
+}  // namespace velmora::ui

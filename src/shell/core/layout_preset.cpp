@@ -5,6 +5,9 @@
 
 #include "platform/profile.h"
 
+namespace velmora::ui {
+using namespace velmora::platform;
+
 namespace {
 
 LayoutPresetCache* g_currentLayoutPresetCache = nullptr;
@@ -32,3 +35,5 @@ void SetCurrentLayoutPresetCache(LayoutPresetCache* cache) { g_currentLayoutPres
 LayoutPresetCache* CurrentLayoutPresetCache() { return g_currentLayoutPresetCache; }
 
 int GetLayoutPreset() { return g_currentLayoutPresetCache ? g_currentLayoutPresetCache->Get() : 0; }
+
+}  // namespace velmora::ui

@@ -1,9 +1,12 @@
 #pragma once
-// The layout preset (0 or 1): one integer in the root section of the user's
-// profile, read once and cached beside the theme.
+
 namespace velmora::platform {
 class Profile;
 }
+
+namespace velmora::ui {
+// The layout preset (0 or 1): one integer in the root section of the user's
+// profile, read once and cached beside the theme.
 
 // The profile value that holds the preset (root section; a section "Layout"
 // lives apart from it).
@@ -33,3 +36,5 @@ void SetCurrentLayoutPresetCache(LayoutPresetCache* cache);
 LayoutPresetCache* CurrentLayoutPresetCache();
 // The preset through the registered cache; 0 when none is registered.
 int GetLayoutPreset();
+
+}  // namespace velmora::ui

@@ -4,6 +4,8 @@
 // On wxWidgets the window ids and the wxEVT_VMSG ids are these numbers.
 #include <cstdint>
 
+namespace velmora::ui {
+
 // Control ids of the main window's own children.
 inline constexpr int kSessionTabsId = 1000;
 inline constexpr int kOutboundGridId = 1001;
@@ -136,3 +138,5 @@ inline constexpr int JavaHelp = 33433;
 inline constexpr int CheckForUpdates = 33380;
 inline constexpr int About = 57664;
 }  // namespace cmd
+
+}  // namespace velmora::ui

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace velmora::ui {
+
 namespace {
 
 ModalPresenter* g_override = nullptr;
@@ -93,3 +95,5 @@ ModalAnswer RunModal(const ModalRequest& request, ModalPresenter& toolkit) {
     }
     return toolkit.Present(request);
 }
+
+}  // namespace velmora::ui

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+namespace velmora::ui {
+
 // Results of a box, as callers compare them.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
@@ -110,3 +112,5 @@ private:
 
 // Shows `request` through the override, unattended mode or `toolkit`, in that order.
 ModalAnswer RunModal(const ModalRequest& request, ModalPresenter& toolkit);
+
+}  // namespace velmora::ui

@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+namespace velmora::ui {
+
 enum class PaneId : int {
     Structure = 1005,
     RequestView = 1011,
@@ -52,3 +54,5 @@ constexpr std::optional<PaneId> PaneIdFromInt(int value) {
         if (ToInt(id) == value) return id;
     return std::nullopt;
 }
+
+}  // namespace velmora::ui

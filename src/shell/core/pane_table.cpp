@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace velmora::ui {
+
 namespace {
 
 constexpr DockPaneSpec Tool(PaneId id, int width, std::string_view title, std::string_view tabTitle = {},
@@ -76,3 +78,5 @@ bool IsLeftPaneContainer(std::span<const PaneId> containerPanes) {
 PaneLimits LeftPaneLimits(int leftPaneMinHeight) {
     return {kLeftPaneWidth, std::max(leftPaneMinHeight, 0), kLeftPaneWidth, kLeftPaneMaxHeight};
 }
+
+}  // namespace velmora::ui

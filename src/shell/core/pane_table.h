@@ -8,6 +8,8 @@
 
 #include "shell/core/pane_ids.h"
 
+namespace velmora::ui {
+
 // A side of the frame or of a pane; the numbers are those of the docking notices.
 enum class DockSide : int { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
@@ -87,3 +89,5 @@ struct PaneLimits {
 // Minimum and maximum tracking size of the left action pane, given the
 // minimum height at which it shows all its buttons (a negative height reads 0).
 PaneLimits LeftPaneLimits(int leftPaneMinHeight);
+
+}  // namespace velmora::ui

@@ -3,6 +3,8 @@
 #include "shell/core/cell_format.h"
 #include "shell/core/tooltip_text.h"
 
+namespace velmora::ui {
+
 std::string ReportFormattedCell::GetDisplayText(CellAlignment alignment) const {
     const char* suffix = alignment == CellAlignment::Right ? " " : "";
     if (!caption_.empty()) return caption_ + suffix;
@@ -28,3 +30,5 @@ CXTPReportRecordItemNumberQel::CXTPReportRecordItemNumberQel(double value, std::
 std::string CXTPReportRecordItemNumberQel::FormatValue() const {
     return FormatNumberValue(GetFormatString(), value_);
 }
+
+}  // namespace velmora::ui

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace velmora::ui {
+
 // A column's horizontal alignment as drawn, that is after right-to-left mirroring.
 enum class CellAlignment { Left, Center, Right };
 
@@ -75,3 +77,5 @@ protected:
 private:
     double value_;
 };
+
+}  // namespace velmora::ui

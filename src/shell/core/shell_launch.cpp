@@ -8,6 +8,9 @@
 
 #include <filesystem>
 
+namespace velmora::ui {
+using namespace velmora::platform;
+
 namespace {
 
 bool IsWebPage(std::string_view text) {
@@ -72,3 +75,5 @@ ScopedLauncherOverride::ScopedLauncherOverride(ProgramLauncher& launcher)
 }
 
 ScopedLauncherOverride::~ScopedLauncherOverride() { g_launcherOverride = previous_; }
+
+}  // namespace velmora::ui

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace velmora::ui {
+
 // What opening a path or URL does.
 enum class ShellTargetKind {
     None,  // refused: neither a web page nor an existing file
@@ -82,3 +84,5 @@ public:
     std::vector<std::vector<std::string>> launched;
     bool result = true;
 };
+
+}  // namespace velmora::ui

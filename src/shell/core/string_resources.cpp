@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace velmora::ui {
+
 namespace {
 
 struct StringResource {
@@ -45,3 +47,5 @@ std::string_view LoadStringResource(unsigned id) {
 }
 
 bool HasStringResource(unsigned id) { return Find(id) != nullptr; }
+
+}  // namespace velmora::ui

@@ -3,6 +3,8 @@
 // add a text by adding its row in string_resources.cpp.
 #include <string_view>
 
+namespace velmora::ui {
+
 // The application's title.
 inline constexpr unsigned IDS_APP_TITLE = 128;
 // A search found nothing.
@@ -24,3 +26,5 @@ std::string_view LoadStringResource(unsigned id);
 
 // Whether the table holds `id`.
 bool HasStringResource(unsigned id);
+
+}  // namespace velmora::ui

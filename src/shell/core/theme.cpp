@@ -5,6 +5,9 @@
 
 #include "platform/profile.h"
 
+namespace velmora::ui {
+using namespace velmora::platform;
+
 namespace {
 
 ThemeCache* g_currentThemeCache = nullptr;
@@ -66,3 +69,5 @@ COLORREF ThemedDialogTextColor(ThemeId theme) {
 COLORREF ThemedDialogBackColor(ThemeId theme) {
     return ParseHexColor(theme == ThemeId::Light ? "FFFFFF" : "252525");
 }
+
+}  // namespace velmora::ui

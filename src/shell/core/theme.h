@@ -13,6 +13,8 @@ namespace velmora::platform {
 class Profile;
 }
 
+namespace velmora::ui {
+
 // Stored values other than these are possible (the profile is a user file);
 // they travel as they are, as an out-of-range enumeration value.
 enum class ThemeId : int {
@@ -63,3 +65,5 @@ COLORREF GetThemeBackColor();
 // other value.
 COLORREF ThemedDialogTextColor(ThemeId theme);  // 0x0C0C0C / 0xD0D0D0
 COLORREF ThemedDialogBackColor(ThemeId theme);  // 0xFFFFFF / 0x252525
+
+}  // namespace velmora::ui

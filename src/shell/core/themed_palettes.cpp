@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace velmora::ui {
+
 ThemedButtonPalette ThemedButtonPaletteFor(ThemeId theme) {
     ThemedButtonPalette p;
     if (theme == ThemeId::Dark) {
@@ -113,3 +115,5 @@ ScrollBarPalette ScrollBarPaletteFor(ThemeId theme) {
 int GetThemedScrollBarWidth(int systemScrollBarWidth) {
     return std::max(systemScrollBarWidth - 4, 10);
 }
+
+}  // namespace velmora::ui

@@ -6,6 +6,8 @@
 #include "shell/core/color.h"
 #include "shell/core/theme.h"
 
+namespace velmora::ui {
+
 // The colours of one owner-drawn push button. `drawsIdle` false makes a flat
 // icon button: it paints nothing while neither hot, pushed nor checked, so
 // the parent shows through.
@@ -89,3 +91,5 @@ ScrollBarPalette ScrollBarPaletteFor(ThemeId theme);
 // The width of a pane scroll bar: the system's vertical scroll-bar width
 // minus 4, at least 10.
 int GetThemedScrollBarWidth(int systemScrollBarWidth);
+
+}  // namespace velmora::ui

@@ -2,6 +2,9 @@
 
 #include "platform/text_bytes.h"
 
+namespace velmora::ui {
+using namespace velmora::platform;
+
 namespace {
 
 // The length in bytes of the character that starts at `pos`: a whole
@@ -46,3 +49,5 @@ std::string WrapToolTipText(std::string_view text) {
     }
     return result;
 }
+
+}  // namespace velmora::ui

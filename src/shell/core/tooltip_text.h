@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace velmora::ui {
+
 inline constexpr size_t kToolTipMaxChars = 960;  // longer texts are cut and end in "..."
 inline constexpr size_t kToolTipLineChars = 96;  // no line of the result is longer
 
@@ -13,3 +15,5 @@ inline constexpr size_t kToolTipLineChars = 96;  // no line of the result is lon
 // are code points; a UTF-8 sequence is never split, and a byte that does not
 // start a well-formed sequence counts as one character.
 std::string WrapToolTipText(std::string_view text);
+
+}  // namespace velmora::ui

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <utility>
 
-using velmora::platform::Profile;
+namespace velmora::ui {
+using namespace velmora::platform;
+
 
 namespace {
 
@@ -138,7 +140,7 @@ UsageCounters::UsageCounters(Profile& profile, CertificateProbe isCaCertificateP
 
 UsageRecord UsageCounters::CollectUsageRecord() const {
     const bool certificate = isCaCertificatePresent_ && isCaCertificatePresent_();
-    return ::CollectUsageRecord(profile_, certificate);
+    return ui::CollectUsageRecord(profile_, certificate);
 }
 
 void UsageCounters::StoreUsageStat() {
@@ -192,3 +194,5 @@ void UsageCounters::MarkStreamMessagesSeen(int kind) {
         default: break;
     }
 }
+
+}  // namespace velmora::ui

@@ -11,6 +11,8 @@
 
 #include "platform/profile.h"
 
+namespace velmora::ui {
+
 // The once-per-run block: 15 bytes, zero at the start of the run.
 //   bytes 0-3   the capture count as kept in memory (unsigned 32-bit)
 //   byte 4      the capture count was loaded from the profile this run
@@ -117,3 +119,5 @@ private:
     CertificateProbe isCaCertificatePresent_;
     UsageOnceFlags& flags_;
 };
+
+}  // namespace velmora::ui

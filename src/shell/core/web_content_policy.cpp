@@ -3,6 +3,9 @@
 #include "platform/ascii_case.h"
 #include "platform/white_space.h"
 
+namespace velmora::ui {
+using namespace velmora::platform;
+
 std::string WithCapturedPagePolicy(std::string_view html) {
     const std::string meta = std::string("<meta http-equiv=\"Content-Security-Policy\" content=\"") +
                              kCapturedPagePolicy + "\">";
@@ -22,3 +25,5 @@ std::string WithCapturedPagePolicy(std::string_view html) {
     out.append(html.substr(at));
     return out;
 }
+
+}  // namespace velmora::ui

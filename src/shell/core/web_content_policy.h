@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace velmora::ui {
+
 inline constexpr const char* kCapturedPagePolicy =
     "default-src 'none'; img-src data:; style-src 'unsafe-inline' data:; font-src data:; "
     "media-src data:; base-uri 'none'; form-action 'none'";
@@ -13,3 +15,5 @@ inline constexpr const char* kCapturedPagePolicy =
 // element: after a leading document type declaration, else at the start. A
 // policy that comes later in the page can only narrow it further.
 std::string WithCapturedPagePolicy(std::string_view html);
+
+}  // namespace velmora::ui

@@ -5,6 +5,8 @@
 
 #include "shell/core/dpi.h"
 
+namespace velmora::ui {
+
 namespace {
 
 void PutU32(std::vector<uint8_t>& out, uint32_t value) {
@@ -107,3 +109,5 @@ int GetMinFrameHeight(int leftPaneMinHeight, std::optional<int> paneHeight, int 
     // The frame that would hold a client area h high.
     return std::max(h, h + decorationHeight);
 }
+
+}  // namespace velmora::ui

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+namespace velmora::ui {
+
 struct PlacementRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     int32_t Width() const { return right - left; }
@@ -47,3 +49,5 @@ int MinFrameWidth(int dpi);
 // the frame's height minus its client height.
 int GetMinFrameHeight(int leftPaneMinHeight, std::optional<int> paneHeight, int frameHeight,
                       int decorationHeight);
+
+}  // namespace velmora::ui

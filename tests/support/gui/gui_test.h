@@ -11,6 +11,8 @@
 
 #include "shell/core/color.h"
 
+using namespace velmora::ui;
+
 namespace testsupport {
 
 // Handles every event that is waiting now (toolkit events, queued wx events

@@ -25,6 +25,8 @@
 
 #include "support/gui/gui_test.h"
 
+using namespace velmora::ui;
+
 namespace {
 
 // GTK and its libraries write caches and settings under the XDG folders;
