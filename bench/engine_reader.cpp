@@ -38,7 +38,6 @@
 
 using namespace velmora::platform;
 using namespace velmora::link;
-using namespace velmora::session;
 
 using Clock = std::chrono::steady_clock;
 
@@ -51,29 +50,16 @@ public:
 
     void OnTransactionFiltered(uint32_t, uint32_t) override { ++calls; }
     void OnTransactionModified(uint32_t) override { ++calls; }
-    void OnConnectionInfo(uint32_t, uint32_t, const std::string&, const std::string&, uint32_t, const std::string&,
-                          uint32_t, uint32_t, const TimingBlock*, uint32_t, uint32_t) override {
-        ++calls;
-    }
-    void OnRequestHeaders(uint32_t, uint32_t, const std::string&, const std::string&, uint32_t, uint32_t,
-                          const std::string&, const std::string&, const std::string&, uint32_t, uint32_t,
-                          const TimingBlock*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const std::string&,
-                          uint32_t, const std::string&, const std::string&, const std::string&, const std::string&,
-                          const std::string&, uint32_t) override {
-        ++calls;
-    }
-    void OnRequestContent(uint32_t, uint32_t, const uint8_t*, uint32_t, int64_t) override { ++calls; }
-    void OnResponseHeaders(uint32_t, const std::string&, const std::string&, uint32_t, uint32_t, const TimingBlock*,
-                           uint32_t, uint32_t, uint32_t, const std::string&, const std::string&, const std::string&,
-                           const std::string&, uint32_t) override {
-        ++calls;
-    }
-    void OnResponseContent(uint32_t, uint32_t, const uint8_t*, uint32_t, int64_t) override { ++calls; }
-    void OnGrpcMessage(const GrpcMessageChunkRecord*) override { ++calls; }
-    void OnWebSocketFrame(const WebSocketFrameChunkRecord*) override { ++calls; }
-    void OnSseEventChunk(const SseEventChunkRecord*) override { ++calls; }
-    void OnSseSummary(const SseSummaryRecord*) override { ++calls; }
-    void OnSseFinalResponseState(const SseFinalStateRecord*) override { ++calls; }
+    void OnConnectionInfo(const ConnectionInfoRecord&) override { ++calls; }
+    void OnRequestHeaders(const RequestHeadersRecord&) override { ++calls; }
+    void OnRequestContent(const BodyChunkRecord&) override { ++calls; }
+    void OnResponseHeaders(const ResponseHeadersRecord&) override { ++calls; }
+    void OnResponseContent(const BodyChunkRecord&) override { ++calls; }
+    void OnGrpcMessage(const GrpcMessageChunkRecord&) override { ++calls; }
+    void OnWebSocketFrame(const WebSocketFrameChunkRecord&) override { ++calls; }
+    void OnSseEventChunk(const SseEventChunkRecord&) override { ++calls; }
+    void OnSseSummary(const SseSummaryRecord&) override { ++calls; }
+    void OnSseFinalResponseState(const SseFinalStateRecord&) override { ++calls; }
 };
 
 // Times every drain pass the window's handler runs.

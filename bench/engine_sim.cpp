@@ -37,27 +37,16 @@ public:
 
     void OnTransactionFiltered(uint32_t, uint32_t) override {}
     void OnTransactionModified(uint32_t) override {}
-    void OnConnectionInfo(uint32_t, uint32_t, const std::string&, const std::string&, uint32_t, const std::string&,
-                          uint32_t, uint32_t, const TimingBlock*, uint32_t, uint32_t) override {}
-    void OnRequestHeaders(uint32_t, uint32_t, const std::string&, const std::string&, uint32_t, uint32_t,
-                          const std::string&, const std::string&, const std::string& head, uint32_t, uint32_t,
-                          const TimingBlock*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const std::string&,
-                          uint32_t, const std::string&, const std::string&, const std::string&, const std::string&,
-                          const std::string&, uint32_t) override {
-        Count(head.size());
-    }
-    void OnRequestContent(uint32_t, uint32_t, const uint8_t*, uint32_t length, int64_t) override { Count(length); }
-    void OnResponseHeaders(uint32_t, const std::string&, const std::string& head, uint32_t, uint32_t,
-                           const TimingBlock*, uint32_t, uint32_t, uint32_t, const std::string&, const std::string&,
-                           const std::string&, const std::string&, uint32_t) override {
-        Count(head.size());
-    }
-    void OnResponseContent(uint32_t, uint32_t, const uint8_t*, uint32_t length, int64_t) override { Count(length); }
-    void OnGrpcMessage(const GrpcMessageChunkRecord* r) override { Count(r->ChunkLength); }
-    void OnWebSocketFrame(const WebSocketFrameChunkRecord* r) override { Count(r->ChunkLength); }
-    void OnSseEventChunk(const SseEventChunkRecord* r) override { Count(r->ChunkLength); }
-    void OnSseSummary(const SseSummaryRecord*) override { Count(0); }
-    void OnSseFinalResponseState(const SseFinalStateRecord*) override { Count(0); }
+    void OnConnectionInfo(const ConnectionInfoRecord&) override {}
+    void OnRequestHeaders(const RequestHeadersRecord& r) override { Count(r.RequestHead.size()); }
+    void OnRequestContent(const BodyChunkRecord& r) override { Count(r.Data.Length); }
+    void OnResponseHeaders(const ResponseHeadersRecord& r) override { Count(r.ResponseHead.size()); }
+    void OnResponseContent(const BodyChunkRecord& r) override { Count(r.Data.Length); }
+    void OnGrpcMessage(const GrpcMessageChunkRecord& r) override { Count(r.ChunkLength); }
+    void OnWebSocketFrame(const WebSocketFrameChunkRecord& r) override { Count(r.ChunkLength); }
+    void OnSseEventChunk(const SseEventChunkRecord& r) override { Count(r.ChunkLength); }
+    void OnSseSummary(const SseSummaryRecord&) override { Count(0); }
+    void OnSseFinalResponseState(const SseFinalStateRecord&) override { Count(0); }
 
 private:
     void Count(uint64_t bytes) {

@@ -8,7 +8,6 @@
 
 namespace velmora::link {
 using namespace velmora::platform;
-using namespace velmora::session;
 
 
 HttpReader::HttpReader(velmora::platform::MessageWindowFactory windowFactory, IPCControllerClient& client,

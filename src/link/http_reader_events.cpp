@@ -6,7 +6,6 @@
 
 namespace velmora::link {
 using namespace velmora::platform;
-using namespace velmora::session;
 
 namespace {
 
@@ -42,9 +41,7 @@ void DispatchNotificationMessage(MessageBuffer& message, HttpReaderEvents& sink)
 void DispatchConnectionInfoMessage(MessageBuffer& message, HttpReaderEvents& sink) {
     ConnectionInfoRecord record;
     ReadRecord(message, record);
-    sink.OnConnectionInfo(record.Head.TransactionId, record.ProcessId, record.User, record.ProcessName,
-                          record.Is64bit, record.IpAddr, record.Head.IsModified, record.ConnectionFlag,
-                          &record.Head.Timing, record.ConnectionId, record.ProtocolVersion);
+    sink.OnConnectionInfo(record);
 }
 
 void DispatchTransactionMessage(MessageBuffer& message, HttpReaderEvents& sink) {
@@ -60,12 +57,7 @@ void DispatchTransactionMessage(MessageBuffer& message, HttpReaderEvents& sink) 
         case TransactionMessageKind::RequestHeaders: {
             RequestHeadersRecord r;
             if (!read(r)) return;
-            sink.OnRequestHeaders(r.Head.TransactionId, r.ProcessId, r.User, r.ProcessName, r.Is64bit, r.IsClient,
-                                  r.IpAddr, r.Url, r.RequestHead, r.ContentSizeRaw, r.ContentSizeUnzip,
-                                  &r.Head.Timing, r.Head.IsModified, r.IsWebsocket, r.ConnectionId,
-                                  r.ProtocolVersion, r.StreamId, r.NegotiatedAlpn, r.IsGrpc, r.GrpcService,
-                                  r.GrpcMethod, r.GrpcEncoding, r.GrpcAcceptEncoding, r.MetadataRaw,
-                                  r.GrpcMessageCount);
+            sink.OnRequestHeaders(r);
             return;
         }
         case TransactionMessageKind::RequestContent:
@@ -73,43 +65,41 @@ void DispatchTransactionMessage(MessageBuffer& message, HttpReaderEvents& sink) 
             BodyChunkRecord r;
             if (!read(r)) return;
             if (kind == static_cast<uint32_t>(TransactionMessageKind::RequestContent)) {
-                sink.OnRequestContentOwned(r.Head.TransactionId, r.PacketId, std::move(r.Data), r.Head.Time);
+                sink.OnRequestContentOwned(std::move(r));
             } else {
-                sink.OnResponseContentOwned(r.Head.TransactionId, r.PacketId, std::move(r.Data), r.Head.Time);
+                sink.OnResponseContentOwned(std::move(r));
             }
             return;
         }
         case TransactionMessageKind::ResponseHeaders: {
             ResponseHeadersRecord r;
             if (!read(r)) return;
-            sink.OnResponseHeaders(r.Head.TransactionId, r.StatusCode, r.ResponseHead, r.ContentSizeRaw,
-                                   r.ContentSizeUnzip, &r.Head.Timing, r.Head.IsModified, r.IsWebsocket, r.StreamId,
-                                   r.GrpcStatus, r.GrpcMessage, r.MetadataRaw, r.TrailersRaw, r.GrpcMessageCount);
+            sink.OnResponseHeaders(r);
             return;
         }
         case TransactionMessageKind::GrpcMessage: {
             GrpcMessageChunkRecord r;
-            if (read(r)) sink.OnGrpcMessage(&r);
+            if (read(r)) sink.OnGrpcMessage(r);
             return;
         }
         case TransactionMessageKind::SseEventChunk: {
             SseEventChunkRecord r;
-            if (read(r)) sink.OnSseEventChunk(&r);
+            if (read(r)) sink.OnSseEventChunk(r);
             return;
         }
         case TransactionMessageKind::SseSummary: {
             SseSummaryRecord r;
-            if (read(r)) sink.OnSseSummary(&r);
+            if (read(r)) sink.OnSseSummary(r);
             return;
         }
         case TransactionMessageKind::SseFinalResponseState: {
             SseFinalStateRecord r;
-            if (read(r)) sink.OnSseFinalResponseState(&r);
+            if (read(r)) sink.OnSseFinalResponseState(r);
             return;
         }
         case TransactionMessageKind::WebSocketFrame: {
             WebSocketFrameChunkRecord r;
-            if (read(r)) sink.OnWebSocketFrame(&r);
+            if (read(r)) sink.OnWebSocketFrame(r);
             return;
         }
     }

@@ -1,17 +1,14 @@
 #pragma once
 // What the engine reader tells its owner: one call per engine message, on
 // the UI thread. The main window implements every slot; the log-folder
-// import drives the slots directly.
+// import drives the slots directly, filling the records itself.
 //
-// Strings are byte strings passed by reference, records and the timing block
-// by address; they live only for the call. The *Owned slots hand over the
-// chunk's bytes to keep.
+// Each slot receives the decoded record of its message; the record lives
+// only for the call. The *Owned slots hand over the chunk record itself, so
+// the receiver may keep its bytes.
 #include <cstdint>
-#include <string>
 
 #include "link/engine_messages.h"
-#include "link/owned_bytes.h"
-#include "session/session_item.h"
 #include "link/sse_records.h"
 
 namespace velmora::link {
@@ -28,54 +25,31 @@ public:
     virtual void OnModifierRuleHit(uint32_t ruleId) {}
     virtual void OnDriverActive(uint32_t active) {}
 
-    // Slot 5 (the record's client flag is not passed).
-    virtual void OnConnectionInfo(uint32_t transactionId, uint32_t processId, const std::string& user,
-                                  const std::string& processName, uint32_t is64bit, const std::string& ipAddr,
-                                  uint32_t isModified, uint32_t connectionFlag, const TimingBlock* timing,
-                                  uint32_t connectionId, uint32_t protocolVersion) = 0;
+    // Slot 5 (the record's client flag is not used).
+    virtual void OnConnectionInfo(const ConnectionInfoRecord& record) = 0;
 
     // Slot 6: a new transaction.
-    virtual void OnRequestHeaders(uint32_t transactionId, uint32_t processId, const std::string& user,
-                                  const std::string& processName, uint32_t is64bit, uint32_t isClient,
-                                  const std::string& ipAddr, const std::string& url,
-                                  const std::string& requestHead, uint32_t contentSizeRaw,
-                                  uint32_t contentSizeUnzip, const TimingBlock* timing, uint32_t isModified,
-                                  uint32_t isWebsocket, uint32_t connectionId, uint32_t protocolVersion,
-                                  uint32_t streamId, const std::string& negotiatedAlpn, uint32_t isGrpc,
-                                  const std::string& grpcService, const std::string& grpcMethod,
-                                  const std::string& grpcEncoding, const std::string& grpcAcceptEncoding,
-                                  const std::string& requestMetadata, uint32_t requestGrpcMessageCount) = 0;
+    virtual void OnRequestHeaders(const RequestHeadersRecord& record) = 0;
 
-    // Slot 7: a request body chunk; the bytes stay the caller's.
-    virtual void OnRequestContent(uint32_t transactionId, uint32_t packetId, const uint8_t* data, uint32_t length,
-                                  int64_t time) = 0;
-    // Slot 8: the same, the receiver keeping `data` (data.Length bytes). By
-    // default it calls slot 7 and frees the bytes.
-    virtual void OnRequestContentOwned(uint32_t transactionId, uint32_t packetId, OwnedBytes data, int64_t time) {
-        OnRequestContent(transactionId, packetId, data.Data.get(), data.Length, time);
-    }
+    // Slot 7: a request body chunk; its bytes stay the caller's.
+    virtual void OnRequestContent(const BodyChunkRecord& chunk) = 0;
+    // Slot 8: the same, the receiver keeping the chunk (chunk.Data). By
+    // default it calls slot 7 and the bytes are freed on return.
+    virtual void OnRequestContentOwned(BodyChunkRecord chunk) { OnRequestContent(chunk); }
 
     // Slot 9.
-    virtual void OnResponseHeaders(uint32_t transactionId, const std::string& statusLine,
-                                   const std::string& responseHead, uint32_t contentSizeRaw,
-                                   uint32_t contentSizeUnzip, const TimingBlock* timing, uint32_t isModified,
-                                   uint32_t isWebsocket, uint32_t streamId, const std::string& grpcStatus,
-                                   const std::string& grpcMessage, const std::string& responseMetadata,
-                                   const std::string& trailers, uint32_t responseGrpcMessageCount) = 0;
+    virtual void OnResponseHeaders(const ResponseHeadersRecord& record) = 0;
 
     // Slots 10 and 11: as slots 7 and 8, for the response body.
-    virtual void OnResponseContent(uint32_t transactionId, uint32_t packetId, const uint8_t* data, uint32_t length,
-                                   int64_t time) = 0;
-    virtual void OnResponseContentOwned(uint32_t transactionId, uint32_t packetId, OwnedBytes data, int64_t time) {
-        OnResponseContent(transactionId, packetId, data.Data.get(), data.Length, time);
-    }
+    virtual void OnResponseContent(const BodyChunkRecord& chunk) = 0;
+    virtual void OnResponseContentOwned(BodyChunkRecord chunk) { OnResponseContent(chunk); }
 
     // Slots 12 to 16.
-    virtual void OnGrpcMessage(const GrpcMessageChunkRecord* record) = 0;
-    virtual void OnWebSocketFrame(const WebSocketFrameChunkRecord* record) = 0;
-    virtual void OnSseEventChunk(const SseEventChunkRecord* record) = 0;
-    virtual void OnSseSummary(const SseSummaryRecord* record) = 0;
-    virtual void OnSseFinalResponseState(const SseFinalStateRecord* record) = 0;
+    virtual void OnGrpcMessage(const GrpcMessageChunkRecord& record) = 0;
+    virtual void OnWebSocketFrame(const WebSocketFrameChunkRecord& record) = 0;
+    virtual void OnSseEventChunk(const SseEventChunkRecord& record) = 0;
+    virtual void OnSseSummary(const SseSummaryRecord& record) = 0;
+    virtual void OnSseFinalResponseState(const SseFinalStateRecord& record) = 0;
 
 protected:
     // Never deleted through this interface.

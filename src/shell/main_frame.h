@@ -117,35 +117,18 @@ public:
     void OnAutoResponderRuleHit(uint32_t ruleId) override;
     void OnModifierRuleHit(uint32_t ruleId) override;
     void OnDriverActive(uint32_t active) override;
-    void OnConnectionInfo(uint32_t transactionId, uint32_t processId, const std::string& user,
-                          const std::string& processName, uint32_t is64bit, const std::string& ipAddr,
-                          uint32_t isModified, uint32_t connectionFlag, const link::TimingBlock* timing,
-                          uint32_t connectionId, uint32_t protocolVersion) override;
-    void OnRequestHeaders(uint32_t transactionId, uint32_t processId, const std::string& user,
-                          const std::string& processName, uint32_t is64bit, uint32_t isClient,
-                          const std::string& ipAddr, const std::string& url, const std::string& requestHead,
-                          uint32_t contentSizeRaw, uint32_t contentSizeUnzip, const link::TimingBlock* timing,
-                          uint32_t isModified, uint32_t isWebsocket, uint32_t connectionId, uint32_t protocolVersion,
-                          uint32_t streamId, const std::string& negotiatedAlpn, uint32_t isGrpc,
-                          const std::string& grpcService, const std::string& grpcMethod,
-                          const std::string& grpcEncoding, const std::string& grpcAcceptEncoding,
-                          const std::string& requestMetadata, uint32_t requestGrpcMessageCount) override;
-    void OnRequestContent(uint32_t transactionId, uint32_t packetId, const uint8_t* data, uint32_t length,
-                          int64_t time) override;
-    void OnRequestContentOwned(uint32_t transactionId, uint32_t packetId, link::OwnedBytes data, int64_t time) override;
-    void OnResponseHeaders(uint32_t transactionId, const std::string& statusLine, const std::string& responseHead,
-                           uint32_t contentSizeRaw, uint32_t contentSizeUnzip, const link::TimingBlock* timing,
-                           uint32_t isModified, uint32_t isWebsocket, uint32_t streamId, const std::string& grpcStatus,
-                           const std::string& grpcMessage, const std::string& responseMetadata,
-                           const std::string& trailers, uint32_t responseGrpcMessageCount) override;
-    void OnResponseContent(uint32_t transactionId, uint32_t packetId, const uint8_t* data, uint32_t length,
-                           int64_t time) override;
-    void OnResponseContentOwned(uint32_t transactionId, uint32_t packetId, link::OwnedBytes data, int64_t time) override;
-    void OnGrpcMessage(const link::GrpcMessageChunkRecord* record) override;
-    void OnWebSocketFrame(const link::WebSocketFrameChunkRecord* record) override;
-    void OnSseEventChunk(const link::SseEventChunkRecord* record) override;
-    void OnSseSummary(const link::SseSummaryRecord* record) override;
-    void OnSseFinalResponseState(const link::SseFinalStateRecord* record) override;
+    void OnConnectionInfo(const link::ConnectionInfoRecord& record) override;
+    void OnRequestHeaders(const link::RequestHeadersRecord& record) override;
+    void OnRequestContent(const link::BodyChunkRecord& chunk) override;
+    void OnRequestContentOwned(link::BodyChunkRecord chunk) override;
+    void OnResponseHeaders(const link::ResponseHeadersRecord& record) override;
+    void OnResponseContent(const link::BodyChunkRecord& chunk) override;
+    void OnResponseContentOwned(link::BodyChunkRecord chunk) override;
+    void OnGrpcMessage(const link::GrpcMessageChunkRecord& record) override;
+    void OnWebSocketFrame(const link::WebSocketFrameChunkRecord& record) override;
+    void OnSseEventChunk(const link::SseEventChunkRecord& record) override;
+    void OnSseSummary(const link::SseSummaryRecord& record) override;
+    void OnSseFinalResponseState(const link::SseFinalStateRecord& record) override;
 
     // IDockingFrame.
     void RelayoutAndRedraw() override;

@@ -63,39 +63,20 @@ public:
     void OnAutoResponderRuleHit(uint32_t ruleId) override;
     void OnModifierRuleHit(uint32_t ruleId) override;
     void OnDriverActive(uint32_t active) override;
-    void OnConnectionInfo(uint32_t transactionId, uint32_t processId, const std::string& user,
-                          const std::string& processName, uint32_t is64bit, const std::string& ipAddr,
-                          uint32_t isModified, uint32_t connectionFlag, const TimingBlock* timing,
-                          uint32_t connectionId, uint32_t protocolVersion) override;
-    void OnRequestHeaders(uint32_t transactionId, uint32_t processId, const std::string& user,
-                          const std::string& processName, uint32_t is64bit, uint32_t isClient,
-                          const std::string& ipAddr, const std::string& url, const std::string& requestHead,
-                          uint32_t contentSizeRaw, uint32_t contentSizeUnzip, const TimingBlock* timing,
-                          uint32_t isModified, uint32_t isWebsocket, uint32_t connectionId,
-                          uint32_t protocolVersion, uint32_t streamId, const std::string& negotiatedAlpn,
-                          uint32_t isGrpc, const std::string& grpcService, const std::string& grpcMethod,
-                          const std::string& grpcEncoding, const std::string& grpcAcceptEncoding,
-                          const std::string& requestMetadata, uint32_t requestGrpcMessageCount) override;
-    void OnRequestContent(uint32_t transactionId, uint32_t packetId, const uint8_t* data, uint32_t length,
-                          int64_t time) override;
-    void OnResponseHeaders(uint32_t transactionId, const std::string& statusLine, const std::string& responseHead,
-                           uint32_t contentSizeRaw, uint32_t contentSizeUnzip, const TimingBlock* timing,
-                           uint32_t isModified, uint32_t isWebsocket, uint32_t streamId,
-                           const std::string& grpcStatus, const std::string& grpcMessage,
-                           const std::string& responseMetadata, const std::string& trailers,
-                           uint32_t responseGrpcMessageCount) override;
-    void OnResponseContent(uint32_t transactionId, uint32_t packetId, const uint8_t* data, uint32_t length,
-                           int64_t time) override;
-    void OnGrpcMessage(const GrpcMessageChunkRecord* record) override;
-    void OnWebSocketFrame(const WebSocketFrameChunkRecord* record) override;
-    void OnSseEventChunk(const SseEventChunkRecord* record) override;
-    void OnSseSummary(const SseSummaryRecord* record) override;
-    void OnSseFinalResponseState(const SseFinalStateRecord* record) override;
+    void OnConnectionInfo(const ConnectionInfoRecord& record) override;
+    void OnRequestHeaders(const RequestHeadersRecord& record) override;
+    void OnRequestContent(const BodyChunkRecord& chunk) override;
+    void OnResponseHeaders(const ResponseHeadersRecord& record) override;
+    void OnResponseContent(const BodyChunkRecord& chunk) override;
+    void OnGrpcMessage(const GrpcMessageChunkRecord& record) override;
+    void OnWebSocketFrame(const WebSocketFrameChunkRecord& record) override;
+    void OnSseEventChunk(const SseEventChunkRecord& record) override;
+    void OnSseSummary(const SseSummaryRecord& record) override;
+    void OnSseFinalResponseState(const SseFinalStateRecord& record) override;
 
 private:
     HttpTransaction* Take(uint32_t id);
-    void Content(MessagePart HttpTransaction::*side, uint32_t id, uint32_t packetId, const uint8_t* data,
-                 uint32_t length, int64_t time);
+    void Content(MessagePart HttpTransaction::*side, const BodyChunkRecord& chunk);
 
     int64_t latestOutboundStart_ = 0;
     // Where the next chunk of the frame under way is due, per (id, direction).

@@ -10,7 +10,6 @@
 
 using namespace velmora::link;
 using namespace velmora::platform;
-using namespace velmora::session;
 
 using namespace readertest;
 
@@ -61,7 +60,7 @@ TEST(DispatchTest, EachNotificationTypeReachesItsSlotAndOtherTypesCallNothing) {
 TEST(DispatchTest, AConnectionRecordReachesItsSlotWithEveryField) {
     SampleMaker make(StringStyle::Mixed);
     const ConnectionInfoRecord record = make.ConnectionInfo();
-    ExpectOneCall(Dispatch(BuildConnectionInfoMessage(record), DispatchConnectionInfoMessage), ExpectedCall(record));
+    ExpectOneCall(Dispatch(BuildConnectionInfoMessage(record), DispatchConnectionInfoMessage), ExpectedRecordCall("OnConnectionInfo", record));
 }
 
 TEST(DispatchTest, EachTransactionKindReachesItsSlotWithEveryField) {
@@ -74,20 +73,20 @@ TEST(DispatchTest, EachTransactionKindReachesItsSlotWithEveryField) {
     std::vector<Case> cases;
     {
         const auto r = make.RequestHeaders();
-        cases.push_back({"request headers", BuildRequestHeadersMessage(r), ExpectedCall(r)});
+        cases.push_back({"request headers", BuildRequestHeadersMessage(r), ExpectedRecordCall("OnRequestHeaders", r)});
     }
     {
         const auto r = make.BodyChunk();
-        cases.push_back({"request content", BuildRequestContentMessage(r), ExpectedBodyCall("OnRequestContentOwned", r)});
+        cases.push_back({"request content", BuildRequestContentMessage(r), ExpectedRecordCall("OnRequestContentOwned", r)});
     }
     {
         const auto r = make.ResponseHeaders();
-        cases.push_back({"response headers", BuildResponseHeadersMessage(r), ExpectedCall(r)});
+        cases.push_back({"response headers", BuildResponseHeadersMessage(r), ExpectedRecordCall("OnResponseHeaders", r)});
     }
     {
         const auto r = make.BodyChunk();
         cases.push_back(
-            {"response content", BuildResponseContentMessage(r), ExpectedBodyCall("OnResponseContentOwned", r)});
+            {"response content", BuildResponseContentMessage(r), ExpectedRecordCall("OnResponseContentOwned", r)});
     }
     {
         const auto r = make.GrpcChunk();
@@ -121,7 +120,7 @@ TEST(DispatchTest, ShortUnknownAndEmptyTransactionMessages) {
     for (int size = 1; size <= 3; ++size) {
         MessageBuffer message;
         message.Append("\x05\x00\x00", size);
-        ExpectOneCall(Dispatch(message, DispatchTransactionMessage), ExpectedCall(RequestHeadersRecord{}));
+        ExpectOneCall(Dispatch(message, DispatchTransactionMessage), ExpectedRecordCall("OnRequestHeaders", RequestHeadersRecord{}));
     }
     // An empty message, and kinds above 8 (whatever follows), call nothing.
     EXPECT_TRUE(Dispatch(MessageBuffer(), DispatchTransactionMessage).empty());
@@ -138,11 +137,11 @@ TEST(DispatchTest, ShortUnknownAndEmptyTransactionMessages) {
 // The owned-data slots hand the chunk on; by default to the plain slots.
 TEST(DispatchTest, TheDefaultOwnedContentSlotsPassTheChunkToThePlainOnes) {
     struct PlainSink : RecordingSink {
-        void OnRequestContentOwned(uint32_t id, uint32_t packet, OwnedBytes data, int64_t time) override {
-            HttpReaderEvents::OnRequestContentOwned(id, packet, std::move(data), time);
+        void OnRequestContentOwned(BodyChunkRecord chunk) override {
+            HttpReaderEvents::OnRequestContentOwned(std::move(chunk));
         }
-        void OnResponseContentOwned(uint32_t id, uint32_t packet, OwnedBytes data, int64_t time) override {
-            HttpReaderEvents::OnResponseContentOwned(id, packet, std::move(data), time);
+        void OnResponseContentOwned(BodyChunkRecord chunk) override {
+            HttpReaderEvents::OnResponseContentOwned(std::move(chunk));
         }
     } sink;
     SampleMaker make(StringStyle::Mixed);
@@ -155,9 +154,9 @@ TEST(DispatchTest, TheDefaultOwnedContentSlotsPassTheChunkToThePlainOnes) {
     }
     const auto calls = sink.Calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].args, ExpectedBodyCall("OnRequestContent", request).args);
+    EXPECT_EQ(calls[0].args, ExpectedRecordCall("OnRequestContent", request).args);
     EXPECT_EQ(calls[0].slot, "OnRequestContent");
-    EXPECT_EQ(calls[1].args, ExpectedBodyCall("OnResponseContent", response).args);
+    EXPECT_EQ(calls[1].args, ExpectedRecordCall("OnResponseContent", response).args);
     EXPECT_EQ(calls[1].slot, "OnResponseContent");
 }
 

@@ -18,7 +18,6 @@
 
 using namespace velmora::platform;
 using namespace velmora::link;
-using namespace velmora::session;
 
 using namespace readertest;
 using namespace std::chrono_literals;
@@ -343,7 +342,7 @@ TEST_P(HttpReaderEndToEndConcurrencyTest, EveryMessageReachesItsSlotInOrderOnThe
     for (int i = 0; i < 2; ++i) {
         const ConnectionInfoRecord record = make.ConnectionInfo();
         ASSERT_TRUE(rig.Write(kConnectionInfoChannelName, BuildConnectionInfoMessage(record)));
-        connections.push_back(ExpectedCall(record));
+        connections.push_back(ExpectedRecordCall("OnConnectionInfo", record));
     }
     auto send = [&](const MessageBuffer& message, SlotCall expected) {
         ASSERT_TRUE(rig.Write(kTransactionChannelName, message));
@@ -351,19 +350,19 @@ TEST_P(HttpReaderEndToEndConcurrencyTest, EveryMessageReachesItsSlotInOrderOnThe
     };
     {
         const auto r = make.RequestHeaders();
-        send(BuildRequestHeadersMessage(r), ExpectedCall(r));
+        send(BuildRequestHeadersMessage(r), ExpectedRecordCall("OnRequestHeaders", r));
     }
     {
         const auto r = make.BodyChunk(100000);  // several packets on the channel
-        send(BuildRequestContentMessage(r), ExpectedBodyCall("OnRequestContentOwned", r));
+        send(BuildRequestContentMessage(r), ExpectedRecordCall("OnRequestContentOwned", r));
     }
     {
         const auto r = make.ResponseHeaders();
-        send(BuildResponseHeadersMessage(r), ExpectedCall(r));
+        send(BuildResponseHeadersMessage(r), ExpectedRecordCall("OnResponseHeaders", r));
     }
     {
         const auto r = make.BodyChunk(10);
-        send(BuildResponseContentMessage(r), ExpectedBodyCall("OnResponseContentOwned", r));
+        send(BuildResponseContentMessage(r), ExpectedRecordCall("OnResponseContentOwned", r));
     }
     {
         MessageBuffer unknown;

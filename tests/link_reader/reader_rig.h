@@ -188,10 +188,16 @@ public:
     std::unique_ptr<HttpReader> reader;
 };
 
-// The packet ids of the body chunks the sink received, in order.
+// The packet ids of the body chunks the sink received, in order (the field
+// after the transaction head's four).
 inline std::vector<uint32_t> ReceivedSequence(const RecordingSink& sink) {
     std::vector<uint32_t> sequence;
-    for (const SlotCall& call : sink.Calls()) sequence.push_back(static_cast<uint32_t>(std::stoul(call.args.at(1))));
+    for (const SlotCall& call : sink.Calls()) {
+        const std::string& wire = call.args.at(4);
+        uint32_t packetId = 0;
+        for (size_t i = 0; i < 4 && i < wire.size(); ++i) packetId |= uint32_t(uint8_t(wire[i])) << (8 * i);
+        sequence.push_back(packetId);
+    }
     return sequence;
 }
 
