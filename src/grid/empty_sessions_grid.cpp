@@ -3,8 +3,8 @@
 #include <wx/dcbuffer.h>
 #include <wx/window.h>
 
-#include "shell/core/theme.h"
-#include "shell/wx_color.h"
+#include "widgets/core/theme.h"
+#include "widgets/wx_color.h"
 
 namespace velmora::ui {
 using namespace velmora::platform;

@@ -3,7 +3,6 @@
 #include "grid/empty_sessions_grid.h"
 
 namespace velmora::ui {
-using namespace velmora::platform;
 using namespace velmora::session;
 
 wxDEFINE_EVENT(wxEVT_GRID_NOTIFY, GridNotifyEvent);

@@ -10,25 +10,12 @@
 #include <memory>
 #include <vector>
 
+#include "grid/core/grid_row_entry.h"
 #include "session/capture_totals.h"
-#include "shell/core/docking_panes.h"  // kConnectionRowId
-
-namespace velmora::session {
-struct HttpTransaction;
-}
 
 class wxWindow;
 
 namespace velmora::ui {
-
-// A grid's row: the transaction id (kConnectionRowId for a connection row),
-// the record (null for a connection row) and the grid's own record of the
-// row. Owned by the grid.
-struct GridRowEntry {
-    uint32_t transactionId = 0;
-    session::HttpTransaction* transaction = nullptr;
-    const void* row = nullptr;  // the report record, an opaque key to the grid
-};
 
 // Notification codes a grid sends to its owner.
 enum class GridNotifyCode : int {

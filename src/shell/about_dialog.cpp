@@ -5,10 +5,10 @@
 #include <wx/stattext.h>
 
 #include "shell/core/app_version.h"
-#include "shell/core/string_resources.h"
-#include "shell/message_box.h"
-#include "shell/themed_button.h"
-#include "shell/wx_color.h"
+#include "widgets/core/string_resources.h"
+#include "widgets/message_box.h"
+#include "widgets/themed_button.h"
+#include "widgets/wx_color.h"
 
 namespace velmora::ui {
 

@@ -4,7 +4,7 @@
 // drags the box. OK, Escape and the close box end it.
 #include <wx/dialog.h>
 
-#include "shell/themed_dialog.h"
+#include "widgets/themed_dialog.h"
 
 class wxPanel;
 class wxStaticText;

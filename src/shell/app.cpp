@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "shell/about_dialog.h"
-#include "shell/toolkit_modal.h"
+#include "widgets/toolkit_modal.h"
 
 namespace velmora::ui {
 using namespace velmora::platform;

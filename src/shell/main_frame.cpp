@@ -16,10 +16,10 @@
 #include "platform/profile.h"
 #include "rules/rules_store.h"
 #include "shell/core/docking_panes.h"
-#include "shell/core/dpi.h"
-#include "shell/message_box.h"
+#include "widgets/core/dpi.h"
+#include "widgets/message_box.h"
 #include "shell/tab_group_layer.h"
-#include "shell/themed_tab_art.h"
+#include "widgets/themed_tab_art.h"
 #include "shell/vmsg.h"
 #include "shell/wx_message_window.h"
 

@@ -19,7 +19,7 @@
 #include "shell/core/app_startup.h"
 #include "shell/core/dock_host.h"
 #include "shell/core/main_ids.h"
-#include "shell/core/theme.h"
+#include "widgets/core/theme.h"
 #include "shell/core/window_placement.h"
 
 namespace velmora::platform {

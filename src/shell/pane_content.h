@@ -10,7 +10,7 @@
 
 #include "shell/core/pane_ids.h"
 #include "shell/pane_base.h"
-#include "shell/themed_dialog.h"
+#include "widgets/themed_dialog.h"
 
 namespace velmora::ui {
 

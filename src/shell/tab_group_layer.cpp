@@ -8,8 +8,8 @@
 #include <string>
 
 #include "shell/core/aui_layout_names.h"
-#include "shell/themed_tab_art.h"
-#include "shell/wx_color.h"
+#include "widgets/themed_tab_art.h"
+#include "widgets/wx_color.h"
 
 namespace velmora::ui {
 

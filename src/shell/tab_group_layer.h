@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "shell/core/dock_host.h"
-#include "shell/core/theme.h"
+#include "widgets/core/theme.h"
 #include "shell/dock_manager.h"
 #include "shell/pane_content.h"
 

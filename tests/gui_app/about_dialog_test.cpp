@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "shell/core/app_version.h"
-#include "shell/themed_button.h"
-#include "shell/wx_color.h"
+#include "widgets/themed_button.h"
+#include "widgets/wx_color.h"
 #include "support/gui/gui_test.h"
 
 using namespace velmora::ui;

@@ -14,7 +14,7 @@
 
 #include "platform/profile.h"
 #include "shell/core/docking_panes.h"
-#include "shell/core/theme.h"
+#include "widgets/core/theme.h"
 #include "shell/tab_group_layer.h"
 #include "shell_docking/fake_dock.h"
 #include "support/gui/gui_test.h"

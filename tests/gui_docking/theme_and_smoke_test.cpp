@@ -2,9 +2,9 @@
 #include <wx/aui/aui.h>
 
 #include "docking_window.h"
-#include "shell/core/themed_palettes.h"
-#include "shell/themed_tab_art.h"
-#include "shell/wx_color.h"
+#include "widgets/core/themed_palettes.h"
+#include "widgets/themed_tab_art.h"
+#include "widgets/wx_color.h"
 
 using namespace velmora::ui;
 using namespace velmora::platform;

@@ -5,7 +5,7 @@
 
 #include "link/ipc_client.h"
 #include "platform/profile.h"
-#include "shell/core/theme.h"
+#include "widgets/core/theme.h"
 #include "shell/main_frame.h"
 #include "support/engine_host.h"
 #include "support/gui/gui_test.h"

@@ -5,7 +5,7 @@
 #include "link/ipc_client.h"
 #include "platform/profile.h"
 #include "shell/core/docking_panes.h"
-#include "shell/core/theme.h"
+#include "widgets/core/theme.h"
 #include "shell/main_frame.h"
 #include "shell/tab_group_layer.h"
 #include "frame_fixture.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/themed_button.h"
+#include "widgets/themed_button.h"
 #include "theme_fixture.h"
 
 using namespace velmora::ui;

@@ -10,10 +10,10 @@
 
 #include <vector>
 
-#include "shell/themed_button.h"
-#include "shell/themed_dialog.h"
-#include "shell/themed_static.h"
-#include "shell/wx_color.h"
+#include "widgets/themed_button.h"
+#include "widgets/themed_dialog.h"
+#include "widgets/themed_static.h"
+#include "widgets/wx_color.h"
 #include "theme_fixture.h"
 
 using namespace velmora::ui;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "shell/themed_report.h"
-#include "shell/themed_tooltip.h"
+#include "widgets/themed_report.h"
+#include "widgets/themed_tooltip.h"
 #include "theme_fixture.h"
 
 using namespace velmora::ui;

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <vector>
 
-#include "shell/themed_scroll_bar.h"
+#include "widgets/themed_scroll_bar.h"
 #include "theme_fixture.h"
 
 using namespace velmora::ui;

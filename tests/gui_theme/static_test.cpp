@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "shell/themed_static.h"
-#include "shell/wx_color.h"
+#include "widgets/themed_static.h"
+#include "widgets/wx_color.h"
 #include "theme_fixture.h"
 
 using namespace velmora::ui;

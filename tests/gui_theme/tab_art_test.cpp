@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "shell/themed_tab_art.h"
+#include "widgets/themed_tab_art.h"
 #include "theme_fixture.h"
 
 using namespace velmora::ui;

@@ -8,8 +8,8 @@
 #include <ostream>
 
 #include "platform/profile.h"
-#include "shell/core/theme.h"
-#include "shell/wx_color.h"
+#include "widgets/core/theme.h"
+#include "widgets/wx_color.h"
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
 

@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "shell/core/string_resources.h"
-#include "shell/message_box.h"
+#include "widgets/core/string_resources.h"
+#include "widgets/message_box.h"
 #include "support/gui/gui_test.h"
 
 using namespace velmora::ui;

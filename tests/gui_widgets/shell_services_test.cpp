@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "platform/process_info.h"
-#include "shell/core/modal_seam.h"
-#include "shell/core/shell_launch.h"
-#include "shell/shell_services.h"
-#include "shell/toolkit_modal.h"
+#include "widgets/core/modal_seam.h"
+#include "widgets/core/shell_launch.h"
+#include "widgets/shell_services.h"
+#include "widgets/toolkit_modal.h"
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
 

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <thread>
 
-#include "shell/web_host.h"
+#include "widgets/web_host.h"
 #include "support/gui/gui_test.h"
 
 using namespace velmora::ui;

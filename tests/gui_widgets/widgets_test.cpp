@@ -7,11 +7,11 @@
 #include <wx/textctrl.h>
 
 #include "platform/profile.h"
-#include "shell/action_button.h"
-#include "shell/core/theme.h"
-#include "shell/mem_dc.h"
-#include "shell/themed_combo_box.h"
-#include "shell/wx_color.h"
+#include "widgets/action_button.h"
+#include "widgets/core/theme.h"
+#include "widgets/mem_dc.h"
+#include "widgets/themed_combo_box.h"
+#include "widgets/wx_color.h"
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/profile.h"
 #include "shell/core/app_version.h"
-#include "shell/core/string_resources.h"
+#include "widgets/core/string_resources.h"
 #include "support/test_env.h"
 
 using namespace velmora::platform;

@@ -1,8 +1,8 @@
-#include "shell/core/themed_palettes.h"
+#include "widgets/core/themed_palettes.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/core/dpi.h"
+#include "widgets/core/dpi.h"
 
 using namespace velmora::ui;
 

@@ -1,4 +1,4 @@
-#include "shell/core/theme.h"
+#include "widgets/core/theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/core/tooltip_text.h"
+#include "widgets/core/tooltip_text.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_dock.h"
+#include "grid/core/grid_row_entry.h"
 #include "shell/core/docking_panes.h"
 
 using namespace velmora::ui;

@@ -1,4 +1,4 @@
-#include "shell/core/find_text.h"
+#include "widgets/core/find_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/core/modal_seam.h"
+#include "widgets/core/modal_seam.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,6 +1,6 @@
-#include "shell/core/cell_format.h"
-#include "shell/core/report_cells.h"
-#include "shell/core/tooltip_text.h"
+#include "widgets/core/cell_format.h"
+#include "widgets/core/report_cells.h"
+#include "widgets/core/tooltip_text.h"
 
 #include <gtest/gtest.h>
 

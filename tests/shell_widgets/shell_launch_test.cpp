@@ -1,5 +1,5 @@
-#include "shell/core/shell_launch.h"
-#include "shell/core/string_resources.h"
+#include "widgets/core/shell_launch.h"
+#include "widgets/core/string_resources.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shell/core/web_content_policy.h"
+#include "widgets/core/web_content_policy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "shell/core/app_startup.h"
 
-#include "shell/core/string_resources.h"
+#include "widgets/core/string_resources.h"
 
 namespace velmora::ui {
 using namespace velmora::platform;

@@ -9,8 +9,8 @@
 
 #include "platform/profile.h"
 #include "shell/core/layout_preset.h"
-#include "shell/core/modal_seam.h"
-#include "shell/core/theme.h"
+#include "widgets/core/modal_seam.h"
+#include "widgets/core/theme.h"
 #include "shell/core/usage_counters.h"
 
 namespace velmora::ui {

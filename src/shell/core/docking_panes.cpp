@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <unordered_set>
 
+#include "grid/core/grid_row_entry.h"
 #include "shell/core/dock_layout_store.h"
 
 namespace velmora::ui {

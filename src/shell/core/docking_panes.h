@@ -23,9 +23,8 @@ struct PaneStateRecord {
 };
 
 // The distinct transaction ids among a grid's selected rows, in first-seen
-// order, without the id of connection rows.
+// order, without the id of connection rows (kConnectionRowId).
 std::vector<uint32_t> CollectSelectedIds(std::span<const uint32_t> selectedRowIds);
-inline constexpr uint32_t kConnectionRowId = 0xFFFFFFFFu;
 
 class DockingPanes {
 public:

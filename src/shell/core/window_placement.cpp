@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "shell/core/dpi.h"
+#include "widgets/core/dpi.h"
 
 namespace velmora::ui {
 

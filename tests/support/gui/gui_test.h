@@ -9,7 +9,7 @@
 #include <chrono>
 #include <functional>
 
-#include "shell/core/color.h"
+#include "widgets/core/color.h"
 
 using namespace velmora::ui;
 

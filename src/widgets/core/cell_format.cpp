@@ -1,0 +1,140 @@
+#include "widgets/core/cell_format.h"
+
+#include <charconv>
+#include <cstdio>
+#include <optional>
+
+namespace velmora::ui {
+
+namespace {
+
+// Widths and precisions above this are refused: a constant format never needs
+// them and they would only make huge texts.
+constexpr int kMaxFieldNumber = 128;
+
+struct Conversion {
+    std::string prefix;   // literal text before the conversion, "%%" resolved
+    std::string suffix;   // literal text after it
+    std::string flags;
+    int width = -1;       // -1: none
+    int precision = -1;   // -1: none
+    char type = 0;
+};
+
+// Reads a decimal field number at `pos`; nullopt when it is out of range.
+std::optional<int> ReadFieldNumber(std::string_view s, size_t& pos) {
+    int value = 0;
+    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
+        value = value * 10 + (s[pos] - '0');
+        if (value > kMaxFieldNumber) return std::nullopt;
+        ++pos;
+    }
+    return value;
+}
+
+// Splits `format` around its single conversion, accepting only the types in
+// `allowedTypes` and the flags in `allowedFlags`.
+std::optional<Conversion> ParseSingleConversion(std::string_view format, std::string_view allowedTypes,
+                                                std::string_view allowedFlags) {
+    Conversion c;
+    bool found = false;
+    size_t pos = 0;
+    while (pos < format.size()) {
+        const char ch = format[pos++];
+        if (ch != '%') {
+            (found ? c.suffix : c.prefix).push_back(ch);
+            continue;
+        }
+        if (pos < format.size() && format[pos] == '%') {
+            (found ? c.suffix : c.prefix).push_back('%');
+            ++pos;
+            continue;
+        }
+        if (found) return std::nullopt;  // a second conversion
+        found = true;
+        while (pos < format.size() && allowedFlags.find(format[pos]) != std::string_view::npos) {
+            if (c.flags.find(format[pos]) == std::string::npos) c.flags.push_back(format[pos]);
+            ++pos;
+        }
+        if (pos < format.size() && format[pos] >= '1' && format[pos] <= '9') {
+            const auto width = ReadFieldNumber(format, pos);
+            if (!width) return std::nullopt;
+            c.width = *width;
+        }
+        if (pos < format.size() && format[pos] == '.') {
+            ++pos;
+            const auto precision = ReadFieldNumber(format, pos);
+            if (!precision) return std::nullopt;
+            c.precision = *precision;
+        }
+        if (pos >= format.size() || allowedTypes.find(format[pos]) == std::string_view::npos) {
+            return std::nullopt;
+        }
+        c.type = format[pos++];
+    }
+    if (!found) return std::nullopt;
+    return c;
+}
+
+// Number of UTF-8 characters (bytes that are not continuation bytes).
+size_t CountCharacters(std::string_view s) {
+    size_t n = 0;
+    for (const char ch : s) {
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++n;
+    }
+    return n;
+}
+
+// The first `count` UTF-8 characters of `s`.
+std::string_view FirstCharacters(std::string_view s, size_t count) {
+    size_t seen = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (seen == count) return s.substr(0, i);
+            ++seen;
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string FormatTextValue(std::string_view format, std::string_view value) {
+    const auto c = ParseSingleConversion(format, "s", "-");
+    if (!c) return std::string(value);
+    std::string_view shown = value;
+    if (c->precision >= 0) shown = FirstCharacters(shown, static_cast<size_t>(c->precision));
+    const size_t characters = CountCharacters(shown);
+    const size_t padding =
+        c->width > 0 && static_cast<size_t>(c->width) > characters ? c->width - characters : 0;
+    const bool leftAligned = c->flags.find('-') != std::string::npos;
+    std::string out = c->prefix;
+    if (!leftAligned) out.append(padding, ' ');
+    out.append(shown);
+    if (leftAligned) out.append(padding, ' ');
+    out.append(c->suffix);
+    return out;
+}
+
+std::string FormatNumberValue(std::string_view format, double value) {
+    const auto c = ParseSingleConversion(format, "fFeEgGaA", "-+ #0");
+    if (!c) {
+        char buf[64];
+        const auto result = std::to_chars(buf, buf + sizeof buf, value);
+        return std::string(buf, result.ptr);
+    }
+    // Rebuilt from the checked parts, so the C library sees one conversion of a double.
+    std::string conversion = "%" + c->flags;
+    if (c->width >= 0) conversion += std::to_string(c->width);
+    if (c->precision >= 0) conversion += "." + std::to_string(c->precision);
+    conversion.push_back(c->type);
+    // %f of the largest double has 309 digits before the point.
+    char buf[2 * kMaxFieldNumber + 400];
+    const int n = std::snprintf(buf, sizeof buf, conversion.c_str(), value);
+    std::string out = c->prefix;
+    if (n > 0) out.append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
+    out.append(c->suffix);
+    return out;
+}
+
+}  // namespace velmora::ui

@@ -1,0 +1,37 @@
+#include "widgets/core/find_text.h"
+
+#include "platform/ascii_case.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace velmora::ui {
+using namespace velmora::platform;
+
+std::int64_t FindTextInBuffer(const char* data, const char* pattern, std::int64_t start,
+                              std::uint64_t limitA, std::uint64_t limitB, bool matchCase) {
+    if (!data || !pattern || pattern[0] == '\0' || start < 0) return -1;
+    const auto n = static_cast<std::int64_t>(std::strlen(pattern));
+    const std::uint64_t limit =
+        std::min<std::uint64_t>(std::min(limitA, limitB), std::numeric_limits<std::int64_t>::max());
+    // Signed: a limit shorter than the pattern leaves no position to try.
+    const std::int64_t end = static_cast<std::int64_t>(limit) - n + 1;
+    for (std::int64_t p = start; p < end; ++p) {
+        std::int64_t k = 0;
+        for (; k < n; ++k) {
+            char d = data[p + k];
+            char w = pattern[k];
+            if (static_cast<unsigned char>(d) >= 0x80) break;
+            if (!matchCase) {
+                d = velmora::platform::AsciiToLower(d);
+                w = velmora::platform::AsciiToLower(w);
+            }
+            if (d != w) break;
+        }
+        if (k == n) return p;
+    }
+    return -1;
+}
+
+}  // namespace velmora::ui

@@ -1,0 +1,73 @@
+#include "widgets/core/theme.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "platform/profile.h"
+
+namespace velmora::ui {
+using namespace velmora::platform;
+
+namespace {
+
+ThemeCache* g_currentThemeCache = nullptr;
+
+// Stored values beyond the range of int stay "some other value" instead of
+// wrapping onto 0, 2 or 9.
+ThemeId ThemeFromStoredValue(int64_t stored) {
+    if (stored > std::numeric_limits<int>::max()) return static_cast<ThemeId>(std::numeric_limits<int>::max());
+    if (stored < std::numeric_limits<int>::min()) return static_cast<ThemeId>(std::numeric_limits<int>::min());
+    return static_cast<ThemeId>(static_cast<int>(stored));
+}
+
+}  // namespace
+
+ThemeCache::ThemeCache(velmora::platform::Profile& profile) : profile_(profile) {}
+
+ThemeId ThemeCache::GetTheme() {
+    if (cached_ == ThemeId::NotLoaded) {
+        ThemeId stored = ThemeFromStoredValue(
+            profile_.GetInt("", kThemeProfileValue, static_cast<int>(ThemeId::NotLoaded)));
+        cached_ = stored == ThemeId::NotLoaded ? ThemeId::Light : stored;
+    }
+    return cached_;
+}
+
+bool ThemeCache::StoreTheme(ThemeId theme) {
+    cached_ = theme;
+    return profile_.WriteInt("", kThemeProfileValue, static_cast<int>(theme));
+}
+
+void SetCurrentThemeCache(ThemeCache* cache) { g_currentThemeCache = cache; }
+
+ThemeCache* CurrentThemeCache() { return g_currentThemeCache; }
+
+ThemeId GetTheme() {
+    return g_currentThemeCache ? g_currentThemeCache->GetTheme() : ThemeId::Light;
+}
+
+COLORREF GetThemeTextColor(ThemeId theme) {
+    return theme == ThemeId::Dark ? 0xE1E1E1 : 0x0C0C0C;
+}
+
+COLORREF GetThemeMutedTextColor(ThemeId theme) {
+    return theme == ThemeId::Dark ? 0x555555 : 0x0C0C0C;
+}
+
+COLORREF GetThemeBackColor(ThemeId theme) {
+    return theme == ThemeId::Dark ? 0x252525 : 0xFFFFFF;
+}
+
+COLORREF GetThemeTextColor() { return GetThemeTextColor(GetTheme()); }
+COLORREF GetThemeMutedTextColor() { return GetThemeMutedTextColor(GetTheme()); }
+COLORREF GetThemeBackColor() { return GetThemeBackColor(GetTheme()); }
+
+COLORREF ThemedDialogTextColor(ThemeId theme) {
+    return ParseHexColor(theme == ThemeId::Light ? "0C0C0C" : "D0D0D0");
+}
+
+COLORREF ThemedDialogBackColor(ThemeId theme) {
+    return ParseHexColor(theme == ThemeId::Light ? "FFFFFF" : "252525");
+}
+
+}  // namespace velmora::ui

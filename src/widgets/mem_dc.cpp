@@ -1,0 +1,56 @@
+#include "widgets/mem_dc.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dcprint.h>
+#include <wx/dcps.h>
+#include <wx/window.h>
+
+namespace velmora::ui {
+
+bool IsPrintingDC(const wxDC& dc) {
+    return dynamic_cast<const wxPrinterDC*>(&dc) != nullptr || dynamic_cast<const wxPostScriptDC*>(&dc) != nullptr;
+}
+
+CMemDCQel::CMemDCQel(wxWindow* window) {
+    paintBuffer_ = std::make_unique<wxBufferedPaintDC>(window);
+    target_ = paintBuffer_.get();
+    drawOn_ = paintBuffer_.get();
+    rect_ = window->GetUpdateRegion().GetBox();
+    if (rect_.IsEmpty()) rect_ = wxRect(window->GetClientSize());
+    FillBackground(window->GetBackgroundColour());
+}
+
+CMemDCQel::CMemDCQel(wxDC& target) : target_(&target) {
+    wxCoord x = 0, y = 0, w = 0, h = 0;
+    target.GetClippingBox(&x, &y, &w, &h);
+    rect_ = w > 0 && h > 0 ? wxRect(x, y, w, h) : wxRect(target.GetSize());
+    const wxBrush& background = target.GetBackground();
+    const wxColour colour = background.IsOk() ? background.GetColour() : *wxWHITE;
+    if (IsPrintingDC(target)) {
+        drawOn_ = &target;
+        buffered_ = false;
+    } else {
+        buffer_ = std::make_unique<wxBufferedDC>(&target, target.GetSize());
+        drawOn_ = buffer_.get();
+    }
+    FillBackground(colour);
+}
+
+CMemDCQel::~CMemDCQel() {
+    // The buffered contexts copy themselves to their target as they end.
+    buffer_.reset();
+    paintBuffer_.reset();
+}
+
+void CMemDCQel::FillBackground(const wxColour& colour) {
+    const wxBrush oldBrush = drawOn_->GetBrush();
+    const wxPen oldPen = drawOn_->GetPen();
+    drawOn_->SetBackground(wxBrush(colour));
+    drawOn_->SetBrush(wxBrush(colour));
+    drawOn_->SetPen(*wxTRANSPARENT_PEN);
+    drawOn_->DrawRectangle(rect_);
+    drawOn_->SetBrush(oldBrush.IsOk() ? oldBrush : *wxWHITE_BRUSH);
+    drawOn_->SetPen(oldPen.IsOk() ? oldPen : *wxBLACK_PEN);
+}
+
+}  // namespace velmora::ui

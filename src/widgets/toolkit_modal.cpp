@@ -1,0 +1,118 @@
+#include "widgets/toolkit_modal.h"
+
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+#include "platform/text_bytes.h"
+#include "widgets/core/string_resources.h"
+#include "widgets/message_box.h"
+
+namespace velmora::ui {
+using namespace velmora::platform;
+
+namespace {
+
+// Paths are bytes in the file system's encoding; texts are UTF-8.
+wxString PathToWx(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
+std::string PathFromWx(const wxString& path) {
+    const wxCharBuffer bytes = path.fn_str();
+    return bytes.data() ? std::string(bytes.data()) : std::string();
+}
+wxString TextToWx(const std::string& text) {
+    return wxString::FromUTF8(velmora::platform::BytesToUtf8(text));
+}
+
+long StandardBoxIconStyle(unsigned iconKind) {
+    switch (iconKind) {
+    case 0: return wxICON_NONE;
+    case MB_ICONERROR: return wxICON_ERROR;
+    case MB_ICONQUESTION: return wxICON_QUESTION;
+    case MB_ICONWARNING: return wxICON_WARNING;
+    default: return wxICON_INFORMATION;
+    }
+}
+
+class WxModalPresenter : public ModalPresenter {
+public:
+    ModalAnswer Present(const ModalRequest& request) override {
+        auto* parent = static_cast<wxWindow*>(request.parent);
+        switch (request.kind) {
+        case ModalKind::ProgramBox: {
+            CMessageBoxDlg box(TextToWx(request.text), request.withCancel, request.iconKind, parent);
+            return {box.RunModal(), {}};
+        }
+        case ModalKind::StandardBox: {
+            wxMessageDialog box(parent, TextToWx(request.text), LoadResourceText(IDS_APP_TITLE),
+                                wxOK | (request.withCancel ? wxCANCEL : 0) |
+                                    StandardBoxIconStyle(request.iconKind));
+            return {box.ShowModal() == wxID_OK ? IDOK : IDCANCEL, {}};
+        }
+        case ModalKind::FolderPicker: {
+            wxDirDialog picker(parent, TextToWx(request.text), PathToWx(request.folder),
+                               wxDD_DEFAULT_STYLE);
+            if (picker.ShowModal() != wxID_OK) return {IDCANCEL, {}};
+            return {IDOK, PathFromWx(picker.GetPath())};
+        }
+        case ModalKind::OpenFile:
+        case ModalKind::SaveFile: {
+            const long style = request.kind == ModalKind::OpenFile
+                                   ? wxFD_OPEN | wxFD_FILE_MUST_EXIST
+                                   : wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
+            wxFileDialog picker(parent, TextToWx(request.text), PathToWx(request.folder),
+                                PathToWx(request.fileName), TextToWx(request.wildcard), style);
+            if (picker.ShowModal() != wxID_OK) return {IDCANCEL, {}};
+            return {IDOK, PathFromWx(picker.GetPath())};
+        }
+        }
+        return DefaultAnswer(request);
+    }
+};
+
+bool ChooseFile(ModalKind kind, std::string& path, const wxString& title, const wxString& wildcard,
+                wxWindow* owner) {
+    ModalRequest request;
+    request.kind = kind;
+    request.text = std::string(title.utf8_str());
+    request.wildcard = std::string(wildcard.utf8_str());
+    request.parent = owner;
+    if (!path.empty()) {
+        const wxFileName start(PathToWx(path));
+        request.folder = PathFromWx(start.GetPath());
+        request.fileName = PathFromWx(start.GetFullName());
+    }
+    ModalAnswer answer = RunModal(request, ToolkitModalPresenter());
+    if (answer.result != IDOK || answer.path.empty()) return false;
+    path = std::move(answer.path);
+    return true;
+}
+
+}  // namespace
+
+ModalPresenter& ToolkitModalPresenter() {
+    static WxModalPresenter presenter;
+    return presenter;
+}
+
+bool BrowseForFolder(std::string& path, wxWindow* owner) {
+    ModalRequest request;
+    request.kind = ModalKind::FolderPicker;
+    request.text = "Select a Folder";
+    request.folder = path;
+    request.parent = owner;
+    ModalAnswer answer = RunModal(request, ToolkitModalPresenter());
+    if (answer.result != IDOK || answer.path.empty()) return false;
+    path = std::move(answer.path);
+    return true;
+}
+
+bool ChooseFileToOpen(std::string& path, const wxString& title, const wxString& wildcard, wxWindow* owner) {
+    return ChooseFile(ModalKind::OpenFile, path, title, wildcard, owner);
+}
+
+bool ChooseFileToSave(std::string& path, const wxString& title, const wxString& wildcard, wxWindow* owner) {
+    return ChooseFile(ModalKind::SaveFile, path, title, wildcard, owner);
+}
+
+}  // namespace velmora::ui
