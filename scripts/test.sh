@@ -3,7 +3,9 @@
 #  1. the normal build: core tests, then GUI tests under a virtual display;
 #  2. an AddressSanitizer + UndefinedBehaviorSanitizer build of every test (the
 #     GUI ones under the virtual display too);
-#  3. a ThreadSanitizer build of the core tests whose names contain "Concurrency".
+#  3. a ThreadSanitizer build of the core tests whose names contain "Concurrency";
+#  4. the engine stand-in's tests again with the monotonic clock near 30 s, as on
+#     a machine just booted (a private time namespace).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,6 +46,16 @@ echo "== thread sanitizer tests"
 if ctest --test-dir build-tsan -N -R Concurrency | grep -q 'Total Tests: [1-9]'; then
   setarch "$(uname -m)" -R env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir build-tsan -R Concurrency --output-on-failure -j "$jobs" || status=1
+fi
+
+echo "== stand-in tests on a just-booted clock"
+# The stand-in's times start from the monotonic clock; a young machine's clock
+# is below the times of the generator and of saved sessions.
+offset=$((30 - $(cut -d. -f1 /proc/uptime)))
+if unshare -T --monotonic="$offset" true 2>/dev/null; then
+  unshare -T --monotonic="$offset" build/tests/tests_engine_sim || status=1
+else
+  echo "skipped: this kernel or user cannot make a time namespace"
 fi
 
 echo "== tests"

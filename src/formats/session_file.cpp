@@ -57,23 +57,44 @@ PrintResult PrintSessionDocument(const std::vector<SessionItem*>& items, bool sh
 }
 
 // Reads the records of `document` (already loaded or parsed, `loadError` the
-// result) into the empty `items`; on any failure `items` is emptied again.
+// result) into the empty `items`; on any failure `items` is emptied again and
+// `error` (when given) says why.
 bool ReadSessionDocument(std::vector<SessionItem*>& items, const tinyxml2::XMLDocument& document,
-                         tinyxml2::XMLError loadError, bool shortForm) {
-    if (loadError != tinyxml2::XML_SUCCESS) return false;
+                         tinyxml2::XMLError loadError, bool shortForm, std::string* error) {
+    auto fail = [&](std::string reason) {
+        ClearSessionItems(items);
+        if (error) *error = std::move(reason);
+        return false;
+    };
+    if (loadError != tinyxml2::XML_SUCCESS) return fail(document.ErrorStr());
     const tinyxml2::XMLElement* root = document.FirstChildElement(kSessionRootElement);
-    if (!root || !IsSessionVersionSupported(root)) return false;
+    if (!root) return fail(std::string("The document has no ") + kSessionRootElement + " root element.");
+    if (!IsSessionVersionSupported(root)) return fail(UnsupportedVersionError(root->Attribute("Version")));
     for (const tinyxml2::XMLElement* element = root->FirstChildElement("Http"); element;
          element = element->NextSiblingElement("Http")) {
         items.push_back(nullptr);  // the slot first, so a refused allocation leaks nothing
         items.back() = new SessionItem;
         if (!items.back()->ReadXml(element, shortForm)) {
-            ClearSessionItems(items);
-            return false;
+            std::string reason = FailedItemError(items.size() - 1);
+            reason.insert(reason.size() - 1, " (line " + std::to_string(element->GetLineNum()) + ")");
+            return fail(std::move(reason));
         }
     }
     return true;
 }
+
+// Moves the records of `raw` into owning pointers.
+void TakeOwnership(std::vector<SessionItem*>& raw, std::vector<std::unique_ptr<SessionItem>>& owned) {
+    owned.clear();
+    owned.reserve(raw.size());
+    for (SessionItem*& item : raw) {
+        owned.emplace_back(item);
+        item = nullptr;
+    }
+    raw.clear();
+}
+
+constexpr const char* kOutOfMemoryError = "Out of memory while loading.";
 
 }  // namespace
 
@@ -129,32 +150,49 @@ std::string SaveSessionString(const std::vector<SessionItem*>& items) {
     }
 }
 
-bool LoadSessionFile(std::vector<SessionItem*>& items, const std::string& path) {
+bool LoadSessionFile(std::vector<SessionItem*>& items, const std::string& path, std::string* error) {
     try {
         ClearSessionItems(items);
-        const StreamedLoad streamed = StreamSessionFile(items, path);
+        const StreamedLoad streamed = StreamSessionFile(items, path, error);
         if (streamed != StreamedLoad::NotHandled) return streamed == StreamedLoad::Loaded;
         tinyxml2::XMLDocument document(/*processEntities=*/true, tinyxml2::PRESERVE_WHITESPACE);
         const tinyxml2::XMLError loaded = document.LoadFile(path.c_str());
-        return ReadSessionDocument(items, document, loaded, /*shortForm=*/false);
+        return ReadSessionDocument(items, document, loaded, /*shortForm=*/false, error);
     } catch (...) {
         ClearSessionItems(items);
+        if (error) *error = kOutOfMemoryError;
         return false;
     }
 }
 
-bool LoadSessionString(std::vector<SessionItem*>& items, std::string_view text) {
+bool LoadSessionFile(std::vector<std::unique_ptr<SessionItem>>& items, const std::string& path, std::string* error) {
+    std::vector<SessionItem*> raw;
+    const bool loaded = LoadSessionFile(raw, path, error);
+    TakeOwnership(raw, items);
+    return loaded;
+}
+
+bool LoadSessionString(std::vector<SessionItem*>& items, std::string_view text, std::string* error) {
     try {
         ClearSessionItems(items);
-        const StreamedLoad streamed = StreamSessionText(items, text, /*shortForm=*/true);
+        const StreamedLoad streamed = StreamSessionText(items, text, /*shortForm=*/true, error);
         if (streamed != StreamedLoad::NotHandled) return streamed == StreamedLoad::Loaded;
         tinyxml2::XMLDocument document(/*processEntities=*/true, tinyxml2::PRESERVE_WHITESPACE);
         const tinyxml2::XMLError parsed = document.Parse(text.data(), text.size());
-        return ReadSessionDocument(items, document, parsed, /*shortForm=*/true);
+        return ReadSessionDocument(items, document, parsed, /*shortForm=*/true, error);
     } catch (...) {
         ClearSessionItems(items);
+        if (error) *error = kOutOfMemoryError;
         return false;
     }
+}
+
+bool LoadSessionString(std::vector<std::unique_ptr<SessionItem>>& items, std::string_view text,
+                       std::string* error) {
+    std::vector<SessionItem*> raw;
+    const bool loaded = LoadSessionString(raw, text, error);
+    TakeOwnership(raw, items);
+    return loaded;
 }
 
 }  // namespace velmora::formats

@@ -12,6 +12,7 @@
 // Nothing throws out of these functions: running out of memory ends as false.
 // UI thread only.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,10 +47,24 @@ std::string SaveSessionString(const std::vector<session::SessionItem*>& items);
 // of a full-form file. One record that cannot be read fails the whole load
 // and leaves the list empty, as does a missing root, an unsupported version or
 // a parse error. A root without records loads as an empty list (true).
-bool LoadSessionFile(std::vector<session::SessionItem*>& items, const std::string& path);
+// `error` (when given) is set only on failure, to why the file was refused:
+//   tinyxml2's error text, which names the line, for a damaged document,
+//   "The document has no VelmoraSession root element.",
+//   "Unsupported session file version: V.",
+//   "Failed to read item N." (N the zero-based index of the record; the
+//   tinyxml2 path adds " (line L)"),
+//   "Out of memory while loading."
+bool LoadSessionFile(std::vector<session::SessionItem*>& items, const std::string& path,
+                     std::string* error = nullptr);
+// The same into records the caller owns.
+bool LoadSessionFile(std::vector<std::unique_ptr<session::SessionItem>>& items, const std::string& path,
+                     std::string* error = nullptr);
 
 // The same for short-form text.
-bool LoadSessionString(std::vector<session::SessionItem*>& items, std::string_view text);
+bool LoadSessionString(std::vector<session::SessionItem*>& items, std::string_view text,
+                       std::string* error = nullptr);
+bool LoadSessionString(std::vector<std::unique_ptr<session::SessionItem>>& items, std::string_view text,
+                       std::string* error = nullptr);
 
 // False when the root's "Version" reads as an integer outside 1 to 3; an
 // absent or unreadable version is accepted.

@@ -245,8 +245,8 @@ Step ReadRootChild(const char*& p, const char* end, XmlElementTree& tree) {
 
 class SessionStreamReader {
 public:
-    SessionStreamReader(DocumentWindow& window, std::vector<SessionItem*>& items, bool shortForm)
-        : window_(window), items_(items), shortForm_(shortForm) {}
+    SessionStreamReader(DocumentWindow& window, std::vector<SessionItem*>& items, bool shortForm, std::string* error)
+        : window_(window), items_(items), shortForm_(shortForm), error_(error) {}
 
     StreamedLoad Read() {
         const StreamedLoad result = ReadDocument();
@@ -313,7 +313,9 @@ private:
             return ReadStartTag(p, end, tree_, XmlElementTree::kNone, index, selfClosed);
         });
         if (!rootRead || tree_.Root().Name() != kSessionRootElement) return StreamedLoad::NotHandled;
-        if (!IsSessionVersionTextSupported(tree_.Root().Attribute("Version"))) return StreamedLoad::Failed;
+        if (const auto version = tree_.Root().Attribute("Version"); !IsSessionVersionTextSupported(version)) {
+            return Fail(UnsupportedVersionError(*version));
+        }
         if (!selfClosed) {
             for (;;) {
                 bool endTag = false;
@@ -332,7 +334,7 @@ private:
                 if (!element || element.Name() != "Http") continue;
                 items_.push_back(nullptr);  // the slot first, so a refused allocation leaks nothing
                 items_.back() = new SessionItem;
-                if (!items_.back()->ReadXml(element, shortForm_)) return StreamedLoad::Failed;
+                if (!items_.back()->ReadXml(element, shortForm_)) return Fail(FailedItemError(items_.size() - 1));
             }
             if (!NextBytesAre("</") || !NextBytesAre(kSessionRootElement) || !NextBytesAre(">")) {
                 return StreamedLoad::NotHandled;
@@ -341,9 +343,15 @@ private:
         return OnlySpaceFollows() ? StreamedLoad::Loaded : StreamedLoad::NotHandled;
     }
 
+    StreamedLoad Fail(std::string reason) {
+        if (error_) *error_ = std::move(reason);
+        return StreamedLoad::Failed;
+    }
+
     DocumentWindow& window_;
     std::vector<SessionItem*>& items_;
     const bool shortForm_;
+    std::string* const error_;
     size_t pos_ = 0;
     XmlElementTree tree_;
 };
@@ -356,16 +364,24 @@ bool IsSessionVersionTextSupported(std::optional<std::string_view> version) {
     return !number || (*number >= kOldestSessionFileVersion && *number <= kSessionFileVersion);
 }
 
-StreamedLoad StreamSessionFile(std::vector<SessionItem*>& items, const std::string& path, size_t bufferBytes) {
+std::string UnsupportedVersionError(std::string_view version) {
+    return "Unsupported session file version: " + std::string(version) + ".";
+}
+
+std::string FailedItemError(size_t index) { return "Failed to read item " + std::to_string(index) + "."; }
+
+StreamedLoad StreamSessionFile(std::vector<SessionItem*>& items, const std::string& path, std::string* error,
+                               size_t bufferBytes) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return StreamedLoad::NotHandled;
     DocumentWindow window(fd, bufferBytes);
-    return SessionStreamReader(window, items, /*shortForm=*/false).Read();
+    return SessionStreamReader(window, items, /*shortForm=*/false, error).Read();
 }
 
-StreamedLoad StreamSessionText(std::vector<SessionItem*>& items, std::string_view text, bool shortForm) {
+StreamedLoad StreamSessionText(std::vector<SessionItem*>& items, std::string_view text, bool shortForm,
+                               std::string* error) {
     DocumentWindow window(text);
-    return SessionStreamReader(window, items, shortForm).Read();
+    return SessionStreamReader(window, items, shortForm, error).Read();
 }
 
 }  // namespace velmora::formats

@@ -24,7 +24,8 @@ namespace velmora::formats {
 
 enum class StreamedLoad {
     Loaded,      // `items` holds the records
-    Failed,      // the document loads as nothing (false); `items` is empty
+    Failed,      // the document loads as nothing (false); `items` is empty, the
+                 // reason in the caller's error text
     NotHandled,  // not in the plain form: read it with tinyxml2; `items` is empty
 };
 
@@ -34,10 +35,15 @@ constexpr size_t kSessionReadBufferBytes = 256 * 1024;
 
 // Reads the full form from the file at `path` into the empty `items`.
 StreamedLoad StreamSessionFile(std::vector<session::SessionItem*>& items, const std::string& path,
-                               size_t bufferBytes = kSessionReadBufferBytes);
+                               std::string* error = nullptr, size_t bufferBytes = kSessionReadBufferBytes);
 
 // Reads `text` into the empty `items`, in the short form when asked.
-StreamedLoad StreamSessionText(std::vector<session::SessionItem*>& items, std::string_view text, bool shortForm);
+StreamedLoad StreamSessionText(std::vector<session::SessionItem*>& items, std::string_view text, bool shortForm,
+                               std::string* error = nullptr);
+
+// Why a document was refused, as LoadSessionFile tells it.
+std::string UnsupportedVersionError(std::string_view version);
+std::string FailedItemError(size_t index);
 
 // The version rule of IsSessionVersionSupported for the root's "Version"
 // attribute text (nothing when the root has none).

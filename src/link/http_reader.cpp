@@ -1,6 +1,5 @@
 #include "link/http_reader.h"
 
-#include <cerrno>
 #include <chrono>
 #include <utility>
 
@@ -237,14 +236,13 @@ bool HttpReader::PostDrain(bool retry) {
             if (stopped_) return false;
         }
         if (!logged) {
-            LogDiagnostic("HTTP transaction drain PostMessage failed. error=%lu", static_cast<unsigned long>(errno));
+            LogDiagnostic("HTTP transaction drain PostMessage failed: the message window is closed.");
             logged = true;
         }
         if (!retry) {
             // On the owning thread a short timer stands in for the message.
             if (SetDrainTimer(1)) return true;
-            LogDiagnostic("HTTP transaction drain SetTimer fallback failed. error=%lu",
-                          static_cast<unsigned long>(errno));
+            LogDiagnostic("HTTP transaction drain SetTimer fallback failed: the message window is closed.");
             std::lock_guard lock(queueMutex_);
             if (!stopped_) drainPosted_ = false;
             return false;
@@ -341,7 +339,7 @@ void HttpReader::DrainQueue() {
     }
     if (taken > 0) queueChanged_.notify_all();
     if (!rearm || SetDrainTimer(kRearmIntervalMs)) return;
-    LogDiagnostic("HTTP transaction drain SetTimer failed. error=%lu", static_cast<unsigned long>(errno));
+    LogDiagnostic("HTTP transaction drain SetTimer failed: the message window is closed.");
     {
         std::lock_guard lock(queueMutex_);
         if (!stopped_) drainPosted_ = false;

@@ -1,6 +1,6 @@
 #pragma once
 // The program's message box and the toolkit's standard one. Every modal box goes
-// through the modal seam (shell/core/modal_seam.h), so tests can answer it and
+// through the modal seam (widgets/core/modal_seam.h), so tests can answer it and
 // unattended runs never wait for it.
 #include <wx/artprov.h>
 #include <wx/dialog.h>
@@ -71,7 +71,7 @@ wxString LoadResourceText(unsigned id);
 // Shows the program's message box modally; IDOK or IDCANCEL.
 int ShowMessageBox(const wxString& text, wxWindow* parent, bool withCancel, unsigned iconKind);
 
-// The same with the text of string resource `id` (shell/core/string_resources.h).
+// The same with the text of string resource `id` (widgets/core/string_resources.h).
 int ShowMessageBoxById(unsigned id, bool withCancel, unsigned iconKind, wxWindow* parent);
 
 // The toolkit's standard message box with OK (and Cancel when asked), titled

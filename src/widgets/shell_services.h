@@ -12,7 +12,7 @@ namespace velmora::ui {
 
 // Starts argv[0] (a path) with the other elements as its arguments, unchanged,
 // without waiting (wxExecute with an array). A test's launcher override
-// (shell/core/shell_launch.h) takes the call instead. False when nothing could be
+// (widgets/core/shell_launch.h) takes the call instead. False when nothing could be
 // started.
 bool StartProgram(const std::vector<std::string>& argv);
 

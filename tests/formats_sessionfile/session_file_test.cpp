@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <functional>
 #include <string>
 
@@ -210,43 +211,73 @@ TEST(SessionFileTest, AttributesWrittenByTheUnescapedPercentRuleReadAsBefore) {
     EXPECT_EQ(item.IpAddr, "%4");
 }
 
-TEST(SessionFileTest, LoadingFollowsTheVersionAndRecordRules) {
+TEST(SessionFileTest, LoadingFollowsTheVersionAndRecordRulesAndSaysWhyItRefused) {
     testsupport::TestEnvironment env;
     const std::string good = kMinimalHttp;
     const std::string noResponse = "<Http><Timings/><Request><Header><![CDATA[]]></Header><Content/></Request></Http>";
+    // A comment first: the document is read by tinyxml2 rather than the quick reader.
+    const std::string viaTinyXml = "<!-- c -->\n";
     const struct {
         const char* name;
         std::string document;
         bool loads;
         size_t records;
+        const char* error;  // what the refusal says (a part of it)
     } cases[] = {
-        {"version 3", "<VelmoraSession Version=\"3\">" + good + good + "</VelmoraSession>", true, 2},
-        {"version 1", "<VelmoraSession Version=\"1\">" + good + "</VelmoraSession>", true, 1},
-        {"version 4", "<VelmoraSession Version=\"4\">" + good + "</VelmoraSession>", false, 0},
-        {"version 0", "<VelmoraSession Version=\"0\">" + good + "</VelmoraSession>", false, 0},
-        {"no version", "<VelmoraSession>" + good + "</VelmoraSession>", true, 1},
-        {"unreadable version", "<VelmoraSession Version=\"three\">" + good + "</VelmoraSession>", true, 1},
-        {"version with trailing text", "<VelmoraSession Version=\" 4x\">" + good + "</VelmoraSession>", false, 0},
-        {"no records", "<VelmoraSession Version=\"3\"/>", true, 0},
-        {"root after other elements", "<!-- c --><Other/><VelmoraSession>" + good + "</VelmoraSession>", true, 1},
-        {"no root", "<Other>" + good + "</Other>", false, 0},
-        {"parse error", "<VelmoraSession>" + good, false, 0},
-        {"empty file", "", false, 0},
+        {"version 3", "<VelmoraSession Version=\"3\">" + good + good + "</VelmoraSession>", true, 2, ""},
+        {"version 1", "<VelmoraSession Version=\"1\">" + good + "</VelmoraSession>", true, 1, ""},
+        {"version 4", "<VelmoraSession Version=\"4\">" + good + "</VelmoraSession>", false, 0,
+         "Unsupported session file version: 4."},
+        {"version 0, tinyxml2", viaTinyXml + "<VelmoraSession Version=\"0\">" + good + "</VelmoraSession>", false, 0,
+         "Unsupported session file version: 0."},
+        {"no version", "<VelmoraSession>" + good + "</VelmoraSession>", true, 1, ""},
+        {"unreadable version", "<VelmoraSession Version=\"three\">" + good + "</VelmoraSession>", true, 1, ""},
+        {"version with trailing text", "<VelmoraSession Version=\" 4x\">" + good + "</VelmoraSession>", false, 0,
+         "Unsupported session file version:  4x."},
+        {"no records", "<VelmoraSession Version=\"3\"/>", true, 0, ""},
+        {"root after other elements", "<!-- c --><Other/><VelmoraSession>" + good + "</VelmoraSession>", true, 1, ""},
+        {"no root", "<Other>" + good + "</Other>", false, 0, "The document has no VelmoraSession root element."},
+        {"parse error", "<VelmoraSession>\n" + good + "\n<Http>\n", false, 0, "Line number=3"},
+        {"empty file", "", false, 0, "XML_ERROR_EMPTY_DOCUMENT"},
         {"third record without Response",
-         "<VelmoraSession>" + good + good + noResponse + good + "</VelmoraSession>", false, 0},
+         "<VelmoraSession>" + good + good + noResponse + good + "</VelmoraSession>", false, 0,
+         "Failed to read item 2."},
+        {"second record without Response, tinyxml2",
+         viaTinyXml + "<VelmoraSession>\n" + good + "\n" + noResponse + "\n</VelmoraSession>", false, 0,
+         "Failed to read item 1 (line 4)."},
         {"other elements beside records ignored",
-         "<VelmoraSession><Note/>" + good + "<Http2/></VelmoraSession>", true, 1},
+         "<VelmoraSession><Note/>" + good + "<Http2/></VelmoraSession>", true, 1, ""},
     };
     const std::string path = env.Path("cases.vsession");
     for (const auto& c : cases) {
         WriteText(path, c.document);
         ItemList loaded;
         loaded.Add();  // whatever the list held is destroyed first
-        EXPECT_EQ(LoadSessionFile(loaded.items, path), c.loads) << c.name;
+        std::string error = "untouched";
+        EXPECT_EQ(LoadSessionFile(loaded.items, path, &error), c.loads) << c.name;
         EXPECT_EQ(loaded.size(), c.records) << c.name;
+        if (c.loads) {
+            EXPECT_EQ(error, "untouched") << c.name;
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+        }
+        // The owning form loads and refuses alike.
+        std::vector<std::unique_ptr<SessionItem>> owned(1);
+        std::string ownedError;
+        EXPECT_EQ(LoadSessionFile(owned, path, &ownedError), c.loads) << c.name;
+        EXPECT_EQ(owned.size(), c.records) << c.name;
+        EXPECT_EQ(ownedError.empty(), c.loads) << c.name;
     }
     ItemList missingFile;
-    EXPECT_FALSE(LoadSessionFile(missingFile.items, env.Path("absent.vsession")));
+    std::string error;
+    EXPECT_FALSE(LoadSessionFile(missingFile.items, env.Path("absent.vsession"), &error));
+    EXPECT_NE(error.find("absent.vsession"), std::string::npos) << error;
+
+    // Short-form text tells the same.
+    std::vector<std::unique_ptr<SessionItem>> text;
+    EXPECT_FALSE(LoadSessionString(text, "<VelmoraSession>" + noResponse + "</VelmoraSession>", &error));
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(error, "Failed to read item 0.");
 }
 
 TEST(SessionFileTest, RecordMissingARequiredPartFails) {

@@ -100,7 +100,7 @@ TEST(SessionStreamReaderTest, SavedFilesAreReadThroughWindowsOfAnySize) {
     for (const size_t window : {1, 16, 17, 31, 64, 333, 4096, 1 << 20}) {
         SCOPED_TRACE("window " + std::to_string(window));
         ItemList loaded;
-        ASSERT_EQ(StreamSessionFile(loaded.items, path, window), StreamedLoad::Loaded);
+        ASSERT_EQ(StreamSessionFile(loaded.items, path, nullptr, window), StreamedLoad::Loaded);
         ASSERT_EQ(loaded.size(), saved.size());
         for (size_t i = 0; i < saved.size(); ++i) ExpectSameStoredFields(saved[i], loaded[i], false);
     }
@@ -108,7 +108,7 @@ TEST(SessionStreamReaderTest, SavedFilesAreReadThroughWindowsOfAnySize) {
     const std::string file = testsupport::ReadFileText(path);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << file.substr(0, file.size() / 2);
     ItemList cut;
-    EXPECT_EQ(StreamSessionFile(cut.items, path, 64), StreamedLoad::NotHandled);
+    EXPECT_EQ(StreamSessionFile(cut.items, path, nullptr, 64), StreamedLoad::NotHandled);
     EXPECT_TRUE(cut.items.empty());
     EXPECT_EQ(StreamSessionFile(cut.items, env.Path("absent.vsession")), StreamedLoad::NotHandled);
 

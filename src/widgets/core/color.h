@@ -1,6 +1,6 @@
 #pragma once
 // Colours as the program keeps them: COLORREF integers 0x00BBGGRR (red in the
-// low byte). They become toolkit colours in exactly one place (shell/wx_color.h).
+// low byte). They become toolkit colours in exactly one place (widgets/wx_color.h).
 #include <cstdint>
 #include <string_view>
 
