@@ -1,55 +1,29 @@
 // ApplyActionButtonStyle: the accent palette of the theme and the icon before
 // the caption, drawn into a memory DC.
 #include <gtest/gtest.h>
-#include <wx/frame.h>
-#include <wx/panel.h>
 
 #include <cstdlib>
 
-#include "platform/profile.h"
 #include "shell/action_button.h"
 #include "shell/core/common_widget_palettes.h"
-#include "shell/core/theme.h"
-#include "shell/wx_color.h"
-#include "support/gui/gui_test.h"
-#include "support/test_env.h"
+#include "widgets_fixture.h"
 
 using namespace velmora::ui;
 
 namespace {
 
-constexpr COLORREF kParentBack = 0x3366CC;  // a colour no palette uses
 constexpr int kNoSuchIcon = 1;
 constexpr int kLightIcon = 2026;
 constexpr int kDarkIcon = 2027;
 
 enum class State { Normal, Hot, Pushed };
 
-class ActionButtonStyleTest : public ::testing::Test {
+class ActionButtonStyleTest : public WidgetsTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(profile_.Open(velmora::platform::Profile::UserProfilePath()));
-        SetCurrentThemeCache(&cache_);
-        frame_ = new wxFrame(nullptr, wxID_ANY, "action button", wxDefaultPosition, wxSize(400, 200));
-        panel_ = new wxPanel(frame_);
-        frame_->Show();
-        ASSERT_TRUE(testsupport::PumpEventsUntil([this] { return frame_->IsShownOnScreen(); }));
-    }
-    void TearDown() override {
-        testsupport::DestroyTopLevel(frame_);
-        SetCurrentThemeCache(nullptr);
-    }
-
     inline static const wxSize kSize{140, 32};
 
     CThemedButton* MakeButton(const wxString& label) {
         return new CThemedButton(panel_, wxID_ANY, label, wxPoint(10, 10), kSize);
-    }
-    static void Mouse(wxWindow* window, wxEventType type) {
-        wxMouseEvent event(type);
-        event.SetPosition({5, 5});
-        event.SetEventObject(window);
-        window->HandleWindowEvent(event);
     }
     static wxImage Draw(CThemedButton* button) {
         return testsupport::RenderToImage(button->GetClientSize(), kParentBack,
@@ -86,11 +60,6 @@ protected:
         return a.GetSize() == b.GetSize() && SamePixels(a, wxRect(a.GetSize()), b, wxRect(b.GetSize()));
     }
 
-    testsupport::TestEnvironment env_;
-    velmora::platform::Profile profile_;
-    ThemeCache cache_{profile_};
-    wxFrame* frame_ = nullptr;
-    wxPanel* panel_ = nullptr;
 };
 
 TEST_F(ActionButtonStyleTest, AccentPaletteWithTheIconBeforeTheCaptionInBothThemes) {
