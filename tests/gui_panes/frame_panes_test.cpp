@@ -9,6 +9,7 @@
 #include "shell/core/docking_panes.h"
 #include "shell/tab_group_layer.h"
 #include "shell/tool_panes.h"
+#include "shell/wx_color.h"
 
 using namespace velmora::ui;
 using panetest::DialogLog;
@@ -20,8 +21,13 @@ using P = PaneId;
 
 class FramePanesTest : public MainFrameWithTestEngine {
 protected:
+    void SetUp() override {
+        MainFrameWithTestEngine::SetUp();
+        SetCurrentThemeCache(&themeCache_);
+    }
     void TearDown() override {
         if (frame_ != nullptr) Close();
+        SetCurrentThemeCache(nullptr);
     }
     CMainFrame* Make() { return frame_ = CreateShownFrame(false, profile_, client_); }
     // The next frame starts as the first one did: no pane of a layout saved before.
@@ -102,6 +108,39 @@ TEST_F(FramePanesTest, TheEighteenHostsStandWithoutWindowsUntilTheirPanesShow) {
         EXPECT_EQ(dialog->TemplateId(), kExpectedPanes[i].templateId);
         EXPECT_EQ(dialog->GetSettingsSection(), kExpectedPanes[i].section);
     }
+    // A change of theme recolours every dialog.
+    for (const ThemeId theme : {ThemeId::Dark, ThemeId::Light}) {
+        frame_->SetTheme(theme);
+        for (const auto& [id, host] : hosts) {
+            const auto* dialog = dynamic_cast<CPaneBaseDlg*>(host->GetChildren().front());
+            EXPECT_EQ(dialog->BackColor(), ThemedDialogBackColor(theme)) << ToInt(id) << " theme " << int(theme);
+            EXPECT_EQ(dialog->GetBackgroundColour(), ToWxColour(ThemedDialogBackColor(theme)));
+        }
+    }
+}
+
+// A lost host window (DestroyPane) takes its dialog along; the pane's next
+// display makes a new host.
+TEST_F(FramePanesTest, APaneWhoseHostWasDestroyedGetsANewOneWhenShownAgain) {
+    ASSERT_NE(Make(), nullptr);
+    UseRecordingHost(P::Modifier);
+    ShowPane(P::Modifier);
+    ASSERT_NE(Host(), nullptr);
+    Host()->DestroyPane();
+    testsupport::PumpPendingEvents();
+    EXPECT_EQ(Host(), nullptr);
+    EXPECT_EQ(Layer().ContentWindow(P::Modifier), nullptr);
+    EXPECT_EQ(log_.destroyed, 1);
+    EXPECT_EQ(log_.windowsDestroyedInWholeHost, 1);
+
+    Layer().Close(P::Modifier);
+    ShowPane(P::Modifier);
+    ASSERT_NE(Host(), nullptr);
+    EXPECT_EQ(Layer().ContentWindow(P::Modifier), static_cast<wxWindow*>(Host()));
+    EXPECT_TRUE(Host()->HasDialogWindow());
+    EXPECT_EQ(log_.constructed, 2);
+    EXPECT_EQ(log_.creates, 2);
+    EXPECT_EQ(log_.themeChanges, 2);
 }
 
 TEST_F(FramePanesTest, AShowMakesHostAndDialogOnceAndTheDialogFollowsThePanesSize) {
