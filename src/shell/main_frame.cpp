@@ -95,6 +95,7 @@ bool CMainFrame::OnCreate() {
 
     if (!CreateSessionTabs()) return false;
     layer_->Manager().AddPane(centre_, wxAuiPaneInfo().Name("sessions").CenterPane().PaneBorder(false));
+    toolPanes_.Register(*layer_);
     dockingPanes_ = std::make_unique<DockingPanes>(*layer_, *this);
     dockingPanes_->CreateDockingPanes(profile_);
 
@@ -415,6 +416,7 @@ void CMainFrame::SetTheme(ThemeId theme) {
     if (CurrentThemeCache() != nullptr) CurrentThemeCache()->StoreTheme(theme);
     InstallThemedTabPaintManager(sessionTabs_);
     if (layer_) layer_->ApplyDockTheme(theme);
+    toolPanes_.OnThemeChanged();
     for (CGridControl* grid : {outboundGrid_.get(), inboundGrid_.get()}) {
         if (grid == nullptr) continue;
         grid->ApplyTheme();

@@ -21,6 +21,7 @@
 #include "shell/core/main_ids.h"
 #include "widgets/core/theme.h"
 #include "shell/core/window_placement.h"
+#include "shell/tool_panes.h"
 
 namespace velmora::platform {
 class Profile;
@@ -107,6 +108,13 @@ public:
     // The docking panes and the layer that carries them out; null until made.
     DockingPanes* Panes() const { return dockingPanes_.get(); }
     CTabGroupLayer* DockLayer() const { return layer_.get(); }
+    // The tool and rule panes' hosts, and the dialog of the pane whose dialog
+    // class is Dlg (null only while a lost host has not been made again).
+    const ToolPanes& ToolPaneHosts() const { return toolPanes_; }
+    template <class Dlg>
+    Dlg* ToolDialog() const {
+        return toolPanes_.Dialog<Dlg>();
+    }
     // Engine events that reached the slots and were let go: the slots keep
     // nothing until the store of captured transactions stands.
     uint64_t EngineEventsDropped() const { return engineEventsDropped_; }
@@ -203,6 +211,10 @@ private:
     int startTimerFires_ = 0;
 
     PlacementRect normalRect_;
+
+    // Made with the frame; each host is handed to the docking layer when its
+    // pane is first displayed (see tool_panes.h).
+    ToolPanes toolPanes_{this};
 };
 
 }  // namespace velmora::ui

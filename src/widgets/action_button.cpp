@@ -3,6 +3,7 @@
 #include <wx/toplevel.h>
 
 #include "widgets/core/common_widget_palettes.h"
+#include "widgets/resource_images.h"
 
 namespace velmora::ui {
 
@@ -35,6 +36,12 @@ void CActionButton::OnFocus(wxFocusEvent& event) {
     Refresh();
     Update();
     event.Skip();
+}
+
+void ApplyActionButtonStyle(CThemedButton* button, int iconId) {
+    if (button == nullptr) return;
+    button->SetPalette(CActionButtonTheme(GetTheme()));
+    button->SetIcon(LoadPngIcon(iconId));
 }
 
 }  // namespace velmora::ui

@@ -26,4 +26,9 @@ private:
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CActionButton);
 };
 
+// Makes `button` an accent action button: the accent palette of the current
+// theme, and the PNG icon `iconId` left of the caption (the caption alone when
+// there is no such icon). A later call replaces both. Nothing for null.
+void ApplyActionButtonStyle(CThemedButton* button, int iconId);
+
 }  // namespace velmora::ui

@@ -1,0 +1,28 @@
+#include "shell/pane_base_dlg.h"
+
+namespace velmora::ui {
+
+CPaneBaseDlg::CPaneBaseDlg(int templateId, wxWindow* mainWindow)
+    : templateId_(templateId), mainWindow_(mainWindow) {
+    // Bound before anything a derived dialog binds, so that its own handlers
+    // of these ids come first.
+    Bind(wxEVT_BUTTON, &CPaneBaseDlg::OnOkOrCancel, this, wxID_OK);
+    Bind(wxEVT_BUTTON, &CPaneBaseDlg::OnOkOrCancel, this, wxID_CANCEL);
+}
+
+bool CPaneBaseDlg::CreateDialog(wxWindow* parent) {
+    if (!Create(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize(), wxTAB_TRAVERSAL | wxNO_BORDER))
+        return false;
+    return BuildControls();
+}
+
+void CPaneBaseDlg::ShowRecords(const std::vector<const GridRowEntry*>& rows, bool outboundRows) {
+    outbound = outboundRows;
+}
+
+bool CPaneBaseDlg::WantsRecords(const std::vector<const GridRowEntry*>& rows, bool outboundRows) {
+    outbound = outboundRows;
+    return true;
+}
+
+}  // namespace velmora::ui

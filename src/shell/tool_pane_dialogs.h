@@ -1,0 +1,46 @@
+#pragma once
+// The eighteen dialogs that the main window's tool and rule panes host. A
+// dialog that is not built yet stands here as a placeholder of its template id
+// and profile section that shows nothing and keeps the pane protocol's
+// defaults; each dialog's own header replaces its line.
+#include <string>
+
+#include "shell/pane_base_dlg.h"
+
+namespace velmora::ui {
+
+template <int Template>
+class CPlaceholderPaneDlg : public CPaneBaseDlg {
+public:
+    static constexpr int kTemplateId = Template;
+    CPlaceholderPaneDlg(wxWindow* mainWindow, const char* settingsSection)
+        : CPaneBaseDlg(Template, mainWindow), settingsSection_(settingsSection) {}
+    std::string GetSettingsSection() const override { return settingsSection_; }
+    void OnThemeChanged() override { UpdateThemeColors(); }
+
+private:
+    const char* settingsSection_;
+};
+
+// clang-format off
+class CStructureDlg final : public CPlaceholderPaneDlg<179> { public: explicit CStructureDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\Structure") {} };
+class CChartTimelineDlg final : public CPlaceholderPaneDlg<173> { public: explicit CChartTimelineDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\ChartTimeline") {} };
+class CChartSizesDlg final : public CPlaceholderPaneDlg<173> { public: explicit CChartSizesDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\ChartSizes") {} };
+class CChartDurationsDlg final : public CPlaceholderPaneDlg<173> { public: explicit CChartDurationsDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\ChartDurations") {} };
+class CChartTypesDlg final : public CPlaceholderPaneDlg<173> { public: explicit CChartTypesDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\ChartTypes") {} };
+class CChartDomainsDlg final : public CPlaceholderPaneDlg<173> { public: explicit CChartDomainsDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\ChartDomains") {} };
+class CHighlightingDlg final : public CPlaceholderPaneDlg<174> { public: explicit CHighlightingDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\Highlighting") {} };
+class CHighlightingRuleDlg final : public CPlaceholderPaneDlg<178> { public: explicit CHighlightingRuleDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\HighlightingRule") {} };
+class CHttpFilterDlg final : public CPlaceholderPaneDlg<174> { public: explicit CHttpFilterDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\Filters") {} };
+class CHttpFilterRuleDlg final : public CPlaceholderPaneDlg<175> { public: explicit CHttpFilterRuleDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\HttpFilterRule") {} };
+class CHttpSubmitterDlg final : public CPlaceholderPaneDlg<132> { public: explicit CHttpSubmitterDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\HTTPSubmitter") {} };
+class CURLConvertDlg final : public CPlaceholderPaneDlg<154> { public: explicit CURLConvertDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\DataConverter") {} };
+class CAutoResponderDlg final : public CPlaceholderPaneDlg<174> { public: explicit CAutoResponderDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\AutoResponder") {} };
+class CAutoResponderRuleDlg final : public CPlaceholderPaneDlg<167> { public: explicit CAutoResponderRuleDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\AutoResponderRule") {} };
+class CHttpModifierDlg final : public CPlaceholderPaneDlg<174> { public: explicit CHttpModifierDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\HttpModifier") {} };
+class CHttpModifierRuleDlg final : public CPlaceholderPaneDlg<171> { public: explicit CHttpModifierRuleDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\HttpModifierRule") {} };
+class CTcpRedirectorDlg final : public CPlaceholderPaneDlg<174> { public: explicit CTcpRedirectorDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\TcpRedirector") {} };
+class CTcpRedirectorRuleDlg final : public CPlaceholderPaneDlg<169> { public: explicit CTcpRedirectorRuleDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\RedirectorRule") {} };
+// clang-format on
+
+}  // namespace velmora::ui
