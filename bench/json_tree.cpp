@@ -5,11 +5,16 @@
 // through TryFormatJson, and 10,000 payloads of one kilobyte through
 // TryFormatJson and MakePreviewText.
 //
-//   bench_json_tree [runs = 5]
+//   bench_json_tree [runs = 5] [keep-heap]
 //
-// Each phase runs `runs` times; the fastest wall time and its CPU time are
-// printed (the machine may be shared). Peak memory is the process's VmHWM,
-// reset before each phase's first run through /proc/self/clear_refs.
+// Each phase runs `runs` times; the fastest wall time, its CPU time and its
+// page faults are printed (the machine may be shared). Peak memory is the
+// process's VmHWM, reset before each phase's first run through
+// /proc/self/clear_refs. By default the allocator hands freed memory back to
+// the system, so every run faults its pages in afresh, as a view that loads
+// one large body does; with "keep-heap" it keeps it, which shows the cost of
+// the work itself where page faults are expensive (virtual machines).
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -18,6 +23,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,11 +57,16 @@ bool ResetPeak() {
     return static_cast<bool>(clear);
 }
 
-double CpuSeconds() {
+struct Usage {
+    double cpu = 0;    // user and system seconds
+    long faults = 0;   // minor and major page faults
+};
+
+Usage ProcessUsage() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_minflt + usage.ru_majflt};
 }
 
 // A JSON value of mixed members and nesting: objects and arrays down to a
@@ -71,7 +82,7 @@ void AppendJsonValue(std::string& out, std::mt19937& random, int depth, size_t& 
         const unsigned members = 1 + random() % 6;
         for (unsigned i = 0; i < members; ++i) {
             if (i) out += ',';
-            out += "\"k" + std::to_string(random() % 50) + "_" + std::to_string(i) + "\":";
+            out += "\"field_" + std::to_string(random() % 500) + "_" + std::to_string(i) + "\":";
             AppendJsonValue(out, random, depth + 1, nodes);
         }
         out += '}';
@@ -88,9 +99,14 @@ void AppendJsonValue(std::string& out, std::mt19937& random, int depth, size_t& 
         break;
     }
     case 2:
-    case 3:
-        out += "\"" + std::string(words[random() % 8]) + "\"";
+    case 3: {
+        out += '"';
+        out += words[random() % std::size(words)];
+        const unsigned tail = random() % 48;
+        for (unsigned i = 0; i < tail; ++i) out += static_cast<char>('a' + random() % 26);
+        out += '"';
         break;
+    }
     case 4:
         out += std::to_string(static_cast<int>(random() % 2000000) - 1000000);
         break;
@@ -125,14 +141,16 @@ std::string MakeXml(size_t elements) {
     std::string out = "<?xml version=\"1.0\"?><root>";
     for (size_t i = 0; i < elements; i += 10) {
         out += "<g n=\"" + std::to_string(i) + "\">";
-        for (size_t j = 1; j < 10 && i + j < elements; ++j) out += "<i>" + std::to_string(i + j) + "</i>";
+        for (size_t j = 1; j < 10 && i + j < elements; ++j) {
+            out += "<it k=\"" + std::to_string(j) + "\">v" + std::to_string(i + j) + "</it>";
+        }
         out += "</g>";
     }
     return out + "</root>";
 }
 
 size_t CountNodes(const TreeNode& node) {
-    size_t count = 1 + node.Attributes.size();
+    size_t count = 1;
     for (const auto& child : node.Children) count += CountNodes(*child);
     return count;
 }
@@ -140,6 +158,7 @@ size_t CountNodes(const TreeNode& node) {
 struct Figures {
     double wall = 1e9;  // fastest run, seconds
     double cpu = 0;     // CPU seconds of that run
+    long faults = 0;    // page faults of that run
     long peakKb = 0;    // VmHWM after the first run
 };
 
@@ -148,12 +167,14 @@ Figures Measure(int runs, const std::function<void()>& phase) {
     const bool reset = ResetPeak();
     for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = CpuSeconds();
+        const Usage before = ProcessUsage();
         phase();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (wall < figures.wall) {
+            const Usage after = ProcessUsage();
             figures.wall = wall;
-            figures.cpu = CpuSeconds() - cpuStart;
+            figures.cpu = after.cpu - before.cpu;
+            figures.faults = after.faults - before.faults;
         }
         if (run == 0) figures.peakKb = reset ? StatusKb("VmHWM") : -1;
     }
@@ -161,8 +182,8 @@ Figures Measure(int runs, const std::function<void()>& phase) {
 }
 
 void Print(const char* name, const Figures& f, double target, const char* unit, double scale, const char* extra) {
-    std::printf("%-34s %9.2f %s (cpu %9.2f)  peak %7.1f MB", name, f.wall * scale, unit, f.cpu * scale,
-                f.peakKb / 1024.0);
+    std::printf("%-34s %9.2f %s (cpu %9.2f, %6ld faults)  peak %7.1f MB", name, f.wall * scale, unit,
+                f.cpu * scale, f.faults, f.peakKb / 1024.0);
     if (target > 0) std::printf("  target < %g %s", target, unit);
     std::printf("%s\n", extra);
 }
@@ -176,6 +197,11 @@ void Print(const char* name, const Figures& f, double target, const char* unit, 
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const bool keepHeap = argc > 2 && std::string(argv[2]) == "keep-heap";
+    if (keepHeap) {
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    }
 
     size_t jsonNodes = 0;
     const std::string json = MakeJson(2 * kMiB, 1, jsonNodes);
@@ -187,7 +213,8 @@ int main(int argc, char** argv) {
         size_t ignored = 0;
         payloads.push_back(MakeJson(1024, 100 + i, ignored));
     }
-    std::printf("process before the phases: %.1f MB\n", StatusKb("VmRSS") / 1024.0);
+    std::printf("process before the phases: %.1f MB%s\n", StatusKb("VmRSS") / 1024.0,
+                keepHeap ? "; freed memory kept by the allocator" : "");
 
     size_t treeNodes = 0;
     const Figures jsonTree = Measure(runs, [&] {
@@ -226,7 +253,7 @@ int main(int argc, char** argv) {
     });
 
     char nodes[96];
-    std::printf("JSON document %.2f MiB, %zu values, %zu tree nodes; XML %.2f MiB, %zu tree nodes; "
+    std::printf("JSON document %.2f MiB, %zu values, %zu tree nodes; XML %.2f MiB, %zu elements; "
                 "8 MiB payload %.2f MiB\n",
                 json.size() / double(kMiB), jsonNodes, treeNodes, xml.size() / double(kMiB), xmlNodes,
                 big.size() / double(kMiB));

@@ -79,28 +79,37 @@ std::string RestoreUtf8Escapes(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     size_t pos = 0;
+    // Copies the text from `pos` up to the first of the two characters (or
+    // the end).
+    const auto copyUpTo = [&](char first, char second) {
+        size_t stop = pos;
+        while (stop < text.size() && text[stop] != first && text[stop] != second) ++stop;
+        out.append(text.substr(pos, stop - pos));
+        pos = stop;
+    };
     while (pos < text.size()) {
-        const char c = text[pos];
-        if (c == '"') {
-            out += c;
-            ++pos;
-            while (pos < text.size() && text[pos] != '"') {
-                if (text[pos] == '\\') {
-                    pos = AppendEscape(text, pos, out);
-                } else {
+        copyUpTo('"', '/');
+        if (pos == text.size()) break;
+        if (text[pos] == '"') {
+            out += text[pos++];
+            for (;;) {
+                copyUpTo('"', '\\');
+                if (pos == text.size()) break;
+                if (text[pos] == '"') {
                     out += text[pos++];
+                    break;
                 }
+                pos = AppendEscape(text, pos, out);
             }
-            if (pos < text.size()) out += text[pos++];  // the closing quote
-        } else if (c == '/' && pos + 1 < text.size() && (text[pos + 1] == '/' || text[pos + 1] == '*')) {
+        } else if (pos + 1 < text.size() && (text[pos + 1] == '/' || text[pos + 1] == '*')) {
+            // A comment, copied as it is.
             const bool line = text[pos + 1] == '/';
             const size_t close = line ? text.find('\n', pos + 2) : text.find("*/", pos + 2);
             const size_t end = close == std::string_view::npos ? text.size() : close + (line ? 1 : 2);
             out.append(text.substr(pos, end - pos));
             pos = end;
         } else {
-            out += c;
-            ++pos;
+            out += text[pos++];
         }
     }
     return out;
