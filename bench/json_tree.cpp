@@ -30,32 +30,19 @@
 
 #include <tinyxml2.h>
 
+#include "process_memory.h"
 #include "views/core/content_tree.h"
 #include "views/core/json_text.h"
 #include "views/core/stream_text.h"
 
 using namespace velmora::ui;
 
+using bench::ResetPeak;
+using bench::StatusKb;
+
 namespace {
 
 constexpr size_t kMiB = 1024 * 1024;
-
-long StatusKb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
-    }
-    return -1;
-}
-
-bool ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
 
 struct Usage {
     double cpu = 0;    // user and system seconds

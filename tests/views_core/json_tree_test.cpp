@@ -6,19 +6,11 @@
 #include <vector>
 
 #include "views/core/json_text.h"
+#include "views_core/tree_text.h"
 
 using namespace velmora::ui;
 
 namespace {
-
-// "[name|value|type]" and the children in braces, recursively.
-std::string Flatten(const TreeNode& node) {
-    std::string text = "[" + node.Name + "|" + node.Value + "|" + node.Type + "]";
-    if (node.Children.empty()) return text;
-    text += "{";
-    for (const auto& child : node.Children) text += Flatten(*child);
-    return text + "}";
-}
 
 std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 

@@ -5,21 +5,11 @@
 #include <tinyxml2.h>
 
 #include "views/core/content_tree.h"
+#include "views_core/tree_text.h"
 
 using namespace velmora::ui;
 
 namespace {
-
-// "[name|value|type]", the attributes as "@name=value", the children in
-// braces, recursively.
-std::string Flatten(const TreeNode& node) {
-    std::string text = "[" + node.Name + "|" + node.Value + "|" + node.Type + "]";
-    for (const auto& a : node.Attributes) text += "@" + a->Name + "=" + a->Value;
-    if (node.Children.empty()) return text;
-    text += "{";
-    for (const auto& child : node.Children) text += Flatten(*child);
-    return text + "}";
-}
 
 // The children that BuildXmlTree appends for `node` of the parsed `xml`.
 std::string TreeOf(const std::string& xml, bool wholeDocument) {

@@ -1,7 +1,9 @@
 #include "views/core/json_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
+#include <system_error>
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -13,23 +15,14 @@ using namespace velmora::platform;
 
 namespace {
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The code unit of a "\uXXXX" escape at `pos`, or -1 when there is none.
 long EscapedCodeUnit(std::string_view text, size_t pos) {
     if (pos + 6 > text.size() || text[pos] != '\\' || text[pos + 1] != 'u') return -1;
-    long unit = 0;
-    for (size_t i = pos + 2; i < pos + 6; ++i) {
-        const int digit = HexValue(text[i]);
-        if (digit < 0) return -1;
-        unit = unit * 16 + digit;
-    }
-    return unit;
+    const char* digits = text.data() + pos + 2;
+    unsigned unit = 0;
+    const auto [end, error] = std::from_chars(digits, digits + 4, unit, 16);
+    if (error != std::errc() || end != digits + 4) return -1;
+    return static_cast<long>(unit);
 }
 
 void AppendUtf8(std::string& out, unsigned long cp) {
