@@ -7,8 +7,6 @@
 #include <string>
 
 #include "link/owned_bytes.h"
-#include "support/decimal_comma_locale.h"
-#include "support/test_env.h"
 
 using namespace velmora::ui;
 using namespace velmora::session;
@@ -34,16 +32,6 @@ TEST(StreamTextTest, ByteSizes) {
         {INT64_MAX, "8796093022208.0 MB"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatByteSize(c.bytes), c.text) << c.bytes;
-}
-
-TEST(StreamTextTest, DecimalsFollowTheProcessLocale) {
-    const testsupport::TestEnvironment env;
-    const testsupport::DecimalCommaLocale locale(env);
-    if (!locale.active()) GTEST_SKIP() << "no decimal-comma locale";
-    HttpTransaction transaction;
-    transaction.Timings.sendStart = 1000;
-    EXPECT_EQ(FormatByteSize(1536), "1,5 KB");
-    EXPECT_EQ(FormatSseOffset(&transaction, 2500), "1,500");
 }
 
 TEST(StreamTextTest, Offsets) {

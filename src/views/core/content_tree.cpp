@@ -1,8 +1,9 @@
 #include "views/core/content_tree.h"
 
-#include <cstdio>
+#include <charconv>
 #include <exception>
 #include <string>
+#include <system_error>
 
 #include <json/value.h>
 #include <tinyxml2.h>
@@ -13,12 +14,13 @@ namespace velmora::ui {
 
 namespace {
 
-// "%.16g" (at most 31 characters), with the leading zeros of an exponent's
-// digits removed: 1e+05 becomes 1e+5, a zero exponent e+0.
+// "%.16g" in the "C" locale (at most 31 characters), with the leading zeros
+// of an exponent's digits removed: 1e+05 becomes 1e+5, a zero exponent e+0.
+// A number of the document is shown as JSON writes it, whatever the locale.
 std::string FormatJsonReal(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.16g", value);
-    std::string text = buffer;
+    char buffer[31];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 16);
+    std::string text(buffer, error == std::errc() ? end : buffer);
     const size_t e = text.find_first_of("eE");
     if (e == std::string::npos) return text;
     size_t digits = e + 1;
