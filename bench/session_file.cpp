@@ -20,11 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "process_memory.h"
 #include "formats/session_file.h"
 
 using namespace velmora::formats;
 using namespace velmora::link;
 using namespace velmora::session;
+
+using bench::ResetPeak;
+using bench::StatusKb;
 
 namespace {
 
@@ -118,23 +122,6 @@ SessionItem* MakeSession(uint32_t n, const Pools& pools, std::mt19937& random) {
         AddBody(s->Response, pools.text, random, 10000, 3, 5);
     }
     return s;
-}
-
-long StatusKb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
-    }
-    return -1;
-}
-
-bool ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/base64.h"
 #include "platform/diag_log.h"
+#include "session/hex_rows.h"
 
 namespace velmora::session {
 using namespace velmora::platform;
@@ -75,41 +77,34 @@ bool ContentBlock::GetJsonContent(bool isText, std::string& out) const {
     return !out.empty() || length == 0;
 }
 
-std::string ContentBlock::HexDump(bool withHex) const {
+std::string ContentBlock::HexDump(bool withHex) const { return HexDumpPrefix(withHex, SIZE_MAX); }
+
+std::string ContentBlock::HexDumpPrefix(bool withHex, size_t characters) const {
     std::string out;
     if (!Payload || Length == 0) return out;
     const uint8_t* bytes = Payload.get();
 
-    if (withHex) {
-        // Digits at 0-47 ("XX " per byte), the bar at 48, characters at 50-65.
-        static const std::string kBlankLine = std::string(48, ' ') + "| " + std::string(16, ' ') + "\r\n";
-        static constexpr char kHexDigits[] = "0123456789ABCDEF";
-        out.reserve((size_t{Length} / 16 + 1) * kBlankLine.size());
-        size_t lineStart = 0;
-        out += kBlankLine;
-        for (uint32_t i = 0; i < Length; ++i) {
-            const uint32_t column = i % 16;
-            const uint8_t b = bytes[i];
-            char* line = out.data() + lineStart;
-            line[column * 3] = kHexDigits[b >> 4];
-            line[column * 3 + 1] = kHexDigits[b & 0x0F];
-            line[50 + column] = IsPrintableByte(b) ? static_cast<char>(b) : ' ';
-            if (column == 15) {
-                lineStart = out.size();
-                out += kBlankLine;
-            }
+    // The hex form has a row for the bytes after the last full row even when
+    // there are none (a blank row); the text form pads its last row.
+    constexpr size_t kTextRowBytes = 64;
+    const size_t rowBytes = withHex ? kHexRowBytes : kTextRowBytes;
+    const size_t rowChars = withHex ? kHexRowBytes * 4 + 4 : kTextRowBytes + 2;
+    const size_t allRows = withHex ? Length / kHexRowBytes + 1 : (Length + kTextRowBytes - 1) / kTextRowBytes;
+    const size_t rowsToReach = characters / rowChars + (characters % rowChars != 0 ? 1 : 0);
+    const size_t rows = std::min(allRows, rowsToReach);
+    out.reserve(rows * rowChars);
+    for (size_t row = 0; row < rows; ++row) {
+        const size_t offset = row * rowBytes;
+        const size_t count = std::min<size_t>(rowBytes, Length - offset);
+        if (withHex) {
+            AppendHexRow(out, bytes + offset, count, ' ', true);
+            continue;
         }
-        return out;
-    }
-
-    constexpr uint32_t kLineWidth = 64;
-    out.reserve((size_t{Length} / kLineWidth + 1) * (kLineWidth + 2));
-    for (uint32_t i = 0; i < Length; ++i) {
-        out += IsPrintableByte(bytes[i]) ? static_cast<char>(bytes[i]) : ' ';
-        if (i % kLineWidth == kLineWidth - 1) out += "\r\n";
-    }
-    if (Length % kLineWidth != 0) {
-        out.append(kLineWidth - Length % kLineWidth, ' ');
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t b = bytes[offset + i];
+            out += IsPrintableByte(b) ? static_cast<char>(b) : ' ';
+        }
+        out.append(kTextRowBytes - count, ' ');
         out += "\r\n";
     }
     return out;

@@ -6,6 +6,7 @@
 // arrives in several chunks is assembled in the part's pending frame.
 //
 // Pure data of the UI thread: no locks.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,12 +67,17 @@ struct ContentBlock {
     bool GetJsonContent(bool isText, std::string& out) const;
     // A text dump of the payload; empty for no bytes.
     // With hex: 68-character lines "XX XX ... XX | cccccccccccccccc\r\n",
-    // sixteen bytes each (non-printable bytes as blanks); the dump starts
-    // with a blank line of that form and a fresh one follows every sixteenth
-    // byte, so a length that is a multiple of 16 ends with a blank line.
+    // sixteen bytes each (non-printable bytes as blanks); the last line
+    // holds the bytes after the last full line, so a length that is a
+    // multiple of 16 ends with a blank line.
     // Without hex: the printable bytes themselves (others as blanks) in lines
     // of 64 characters, each followed by CR LF, the last padded with blanks.
     std::string HexDump(bool withHex) const;
+    // The same dump cut after whole rows: the rows from the first on until
+    // the text holds at least `characters` characters, or the whole dump
+    // when it is shorter; always a prefix of HexDump(withHex). For viewers
+    // that show only the start of a large block.
+    std::string HexDumpPrefix(bool withHex, size_t characters) const;
 };
 
 // A WebSocket frame being assembled from chunks.

@@ -382,4 +382,43 @@ TEST(ContentBlockTest, HexDumpWithoutHex) {
     for (const auto& c : cases) EXPECT_EQ(BlockOf(c.bytes).HexDump(false), c.dump) << c.name;
 }
 
+TEST(ContentBlockTest, HexDumpPrefixEndsAfterTheRowThatReachesTheLimit) {
+    // 40 bytes: hex rows of 68 characters (16, 16 and 8 bytes), text rows of
+    // 66 (one row); 64 bytes in the text form fill exactly one row.
+    const ContentBlock block = BlockOf(Bytes(0x21, 0x48));
+    const ContentBlock textRows = BlockOf(Bytes(0x21, 0x60) + Bytes(0x21, 0x30));  // 80 bytes: two text rows
+    const struct {
+        const char* name;
+        const ContentBlock& block;
+        bool withHex;
+        size_t limit;
+        size_t length;
+    } cases[] = {
+        {"no characters", block, true, 0, 0},
+        {"inside the first row", block, true, 1, 68},
+        {"at the end of a row", block, true, 68, 68},
+        {"one into the next row", block, true, 69, 136},
+        {"at the end of the block", block, true, 204, 204},
+        {"past the block", block, true, 100000, 204},
+        {"text form: inside the first row", textRows, false, 65, 66},
+        {"text form: at the end of a row", textRows, false, 66, 66},
+        {"text form: into the last row", textRows, false, 67, 132},
+        {"text form: past the block", textRows, false, 1000, 132},
+    };
+    for (const auto& c : cases) {
+        const std::string whole = c.block.HexDump(c.withHex);
+        const std::string prefix = c.block.HexDumpPrefix(c.withHex, c.limit);
+        EXPECT_EQ(prefix.size(), c.length) << c.name;
+        EXPECT_EQ(prefix, whole.substr(0, prefix.size())) << c.name;
+    }
+    EXPECT_EQ(block.HexDump(true).size(), 204u);
+    EXPECT_EQ(BlockOf("").HexDumpPrefix(true, 100), "");
+
+    // A block of a multiple of 16 bytes ends with its blank row only when the
+    // limit reaches it.
+    const ContentBlock twoRows = BlockOf(Bytes(0x41, 0x60));
+    EXPECT_EQ(twoRows.HexDumpPrefix(true, 136), twoRows.HexDump(true).substr(0, 136));
+    EXPECT_EQ(twoRows.HexDumpPrefix(true, 137), twoRows.HexDump(true));
+}
+
 }  // namespace

@@ -1,0 +1,150 @@
+#include "views/core/json_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <system_error>
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include "platform/text_bytes.h"
+
+namespace velmora::ui {
+using namespace velmora::platform;
+
+namespace {
+
+// The code unit of a "\uXXXX" escape at `pos`, or -1 when there is none.
+long EscapedCodeUnit(std::string_view text, size_t pos) {
+    if (pos + 6 > text.size() || text[pos] != '\\' || text[pos + 1] != 'u') return -1;
+    const char* digits = text.data() + pos + 2;
+    unsigned unit = 0;
+    const auto [end, error] = std::from_chars(digits, digits + 4, unit, 16);
+    if (error != std::errc() || end != digits + 4) return -1;
+    return static_cast<long>(unit);
+}
+
+void AppendUtf8(std::string& out, unsigned long cp) {
+    if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+}
+
+bool IsHighSurrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Inside a string of the writer's text at `pos` (a backslash): appends the
+// escape there, as UTF-8 when it stands for a character from U+0080 up, and
+// returns the position after it.
+size_t AppendEscape(std::string_view text, size_t pos, std::string& out) {
+    const long unit = EscapedCodeUnit(text, pos);
+    if (unit >= 0x80 && !IsHighSurrogate(unit) && !IsLowSurrogate(unit)) {
+        AppendUtf8(out, static_cast<unsigned long>(unit));
+        return pos + 6;
+    }
+    if (IsHighSurrogate(unit)) {
+        const long low = EscapedCodeUnit(text, pos + 6);
+        if (IsLowSurrogate(low)) {
+            AppendUtf8(out, 0x10000 + ((static_cast<unsigned long>(unit) - 0xD800) << 10) +
+                                (static_cast<unsigned long>(low) - 0xDC00));
+            return pos + 12;
+        }
+    }
+    // Any other escape, the backslash with the character after it.
+    const size_t length = unit >= 0 ? 6 : std::min<size_t>(2, text.size() - pos);
+    out.append(text.substr(pos, length));
+    return pos + length;
+}
+
+}  // namespace
+
+std::string RestoreUtf8Escapes(std::string_view text) {
+    if (text.find("\\u") == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    // Copies the text from `pos` up to the first of the two characters (or
+    // the end).
+    const auto copyUpTo = [&](char first, char second) {
+        size_t stop = pos;
+        while (stop < text.size() && text[stop] != first && text[stop] != second) ++stop;
+        out.append(text.substr(pos, stop - pos));
+        pos = stop;
+    };
+    while (pos < text.size()) {
+        copyUpTo('"', '/');
+        if (pos == text.size()) break;
+        if (text[pos] == '"') {
+            out += text[pos++];
+            for (;;) {
+                copyUpTo('"', '\\');
+                if (pos == text.size()) break;
+                if (text[pos] == '"') {
+                    out += text[pos++];
+                    break;
+                }
+                pos = AppendEscape(text, pos, out);
+            }
+        } else if (pos + 1 < text.size() && (text[pos + 1] == '/' || text[pos + 1] == '*')) {
+            // A comment, copied as it is.
+            const bool line = text[pos + 1] == '/';
+            const size_t close = line ? text.find('\n', pos + 2) : text.find("*/", pos + 2);
+            const size_t end = close == std::string_view::npos ? text.size() : close + (line ? 1 : 2);
+            out.append(text.substr(pos, end - pos));
+            pos = end;
+        } else {
+            out += text[pos++];
+        }
+    }
+    return out;
+}
+
+// The reader and the writer that the views are built on are the deprecated
+// classic ones; they are used here and nowhere else.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+bool ReadJson(std::string_view text, Json::Value& value, std::string& error) {
+    try {
+        Json::Reader reader;
+        if (reader.parse(text.data(), text.data() + text.size(), value, true)) return true;
+        error = reader.getFormattedErrorMessages();
+    } catch (const std::exception& e) {
+        // The reader throws when nesting passes its depth limit.
+        error = e.what();
+    }
+    return false;
+}
+
+std::string WriteStyledJson(const Json::Value& value) {
+    try {
+        Json::StyledWriter writer;
+        return RestoreUtf8Escapes(writer.write(value));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+#pragma GCC diagnostic pop
+
+JsonFormatResult TryFormatJson(std::string_view text) {
+    if (text.empty() || !IsValidUtf8(text)) return {};
+    Json::Value value;
+    std::string error;
+    if (!ReadJson(text, value, error) || !(value.isObject() || value.isArray())) return {};
+    JsonFormatResult result;
+    result.text = WriteStyledJson(value);
+    result.ok = !result.text.empty();
+    return result;
+}
+
+}  // namespace velmora::ui
