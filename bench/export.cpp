@@ -170,8 +170,8 @@ int main(int argc, char** argv) {
     const CaptureTotals totals{0, 0, 0, 0};
     std::printf("%ld sessions in memory: %.1f MB resident\n", count, StatusKb("VmRSS") / 1024.0);
 
-    const std::vector<HttpTransaction*> tenth(sessions.begin(), sessions.begin() + count / 10);
-    for (const auto* list : {&tenth, &sessions}) {
+    std::vector<HttpTransaction*> tenth(sessions.begin(), sessions.begin() + count / 10);
+    for (const std::vector<HttpTransaction*>* list : {&tenth, &sessions}) {
         const std::string xml = work + "/sessions.xml";
         ExportProblem failure;
         const Run xmlRun = Measure([&] {

@@ -16,7 +16,10 @@ void ShowExportError(const std::string& text, wxWindow* parent) {
 }
 
 bool TellFailure(bool exported, const ExportProblem& failure, wxWindow* parent) {
-    if (!exported) ShowExportError("The sessions could not be exported to\n" + failure.path + "\n\n" + failure.reason + ".", parent);
+    if (!exported) {
+        ShowExportError("The sessions could not be exported to\n" + failure.path + "\n\n" + failure.reason + ".",
+                        parent);
+    }
     return exported;
 }
 

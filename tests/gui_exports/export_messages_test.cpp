@@ -1,6 +1,7 @@
 // The exports as the main window runs them tell the user of a failure with
 // one error box through the modal seam, and say nothing on success.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "grid/export_messages.h"
 #include "session/http_transaction.h"
+#include "support/file_permissions.h"
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
 #include "widgets/core/modal_seam.h"
@@ -39,6 +41,8 @@ std::unique_ptr<HttpTransaction> MakeSession() {
 
 TEST(ExportMessagesTest, FailedExportShowsOneErrorBoxNamingFileAndReason) {
     testsupport::TestEnvironment env;
+    ASSERT_TRUE(fs::create_directory(env.Path("locked")));
+    ASSERT_EQ(chmod(env.Path("locked").c_str(), 0500), 0);
     const auto session = MakeSession();
     for (const auto& form : kExports) {
         SCOPED_TRACE(form.name);
@@ -50,12 +54,15 @@ TEST(ExportMessagesTest, FailedExportShowsOneErrorBoxNamingFileAndReason) {
         } failures[] = {
             {"failing session", {session.get(), nullptr}, env.Path("out.") + form.name,
              "session 2 of the list is missing"},
-            {"missing folder", {session.get()}, env.Path("missing/out.") + form.name, std::strerror(ENOENT)},
+            {"folder without write permission", {session.get()}, env.Path("locked/out.") + form.name,
+             std::strerror(EACCES)},
         };
         for (const auto& failure : failures) {
             SCOPED_TRACE(failure.name);
             ScriptedModalPresenter boxes;
             ScopedModalOverride seam(boxes);
+            testsupport::ScopedPermissionChecks checks;
+            ASSERT_TRUE(checks.Active());
             EXPECT_FALSE(form.run(failure.sessions, nullptr, failure.path, nullptr));
             ASSERT_EQ(boxes.Requests().size(), 1u);
             const ModalRequest& box = boxes.Requests()[0];
@@ -87,10 +94,8 @@ TEST(ExportMessagesTest, ProblemsAreSummedUpInOneBox) {
     EXPECT_EQ(box.iconKind, MB_ICONERROR);
     EXPECT_EQ(box.text.rfind("7 files could not be written:", 0), 0u) << box.text;
     for (size_t i = 1; i <= 7; ++i) {
-        const bool listed = i <= kListedExportProblems;
-        EXPECT_EQ(box.text.find("/out/file" + std::to_string(i) + "\nreason " + std::to_string(i)) != std::string::npos,
-                  listed)
-            << i;
+        const std::string entry = "/out/file" + std::to_string(i) + "\nreason " + std::to_string(i);
+        EXPECT_EQ(box.text.find(entry) != std::string::npos, i <= kListedExportProblems) << i;
     }
     EXPECT_NE(box.text.find("and 2 more."), std::string::npos) << box.text;
 
