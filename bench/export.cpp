@@ -10,7 +10,6 @@
 // 1 to 8 KB (text mostly, some binary); every fourth also a request body.
 // They spread over 40 hosts and 3-segment paths. Peak memory is the
 // process's VmHWM, reset before each run through /proc/self/clear_refs.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -28,10 +26,16 @@
 #include "grid/core/session_exports.h"
 #include "session/http_transaction.h"
 
+#include "process_figures.h"
+
 using namespace velmora::session;
 using namespace velmora::ui;
 
 namespace {
+
+using bench::CpuSeconds;
+using bench::ResetPeak;
+using bench::StatusKb;
 
 namespace fs = std::filesystem;
 
@@ -76,30 +80,6 @@ std::unique_ptr<HttpTransaction> MakeSession(uint32_t n, std::mt19937& random) {
     t->Response.AppendChunk(3, body.data() + half, static_cast<uint32_t>(body.size() - half), 3);
     t->Response.ContentSizeRaw = static_cast<uint32_t>(body.size());
     return t;
-}
-
-long StatusKb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
-    }
-    return -1;
-}
-
-bool ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 struct Run {

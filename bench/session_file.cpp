@@ -22,11 +22,17 @@
 
 #include "formats/session_file.h"
 
+#include "process_figures.h"
+
 using namespace velmora::formats;
 using namespace velmora::link;
 using namespace velmora::session;
 
 namespace {
+
+using bench::CpuSeconds;
+using bench::ResetPeak;
+using bench::StatusKb;
 
 constexpr size_t kPoolBytes = 1 << 20;
 
@@ -120,34 +126,8 @@ SessionItem* MakeSession(uint32_t n, const Pools& pools, std::mt19937& random) {
     return s;
 }
 
-long StatusKb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
-    }
-    return -1;
-}
-
-bool ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
-
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// User and system CPU time of the process so far, in seconds (the machine
-// may be shared, so wall time is printed beside it).
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Wall and CPU time of one run of `phase`.

@@ -1,14 +1,10 @@
 // The body-files and folder-tree exports: the names they give, the bytes they
 // write, their confinement to the chosen folder and the problems they list.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -16,7 +12,7 @@
 #include "grid/core/export_file_names.h"
 #include "grid/core/folder_exports.h"
 #include "platform/folders.h"
-#include "support/file_permissions.h"
+#include "support/file_refusals.h"
 #include "support/test_env.h"
 
 using namespace velmora::ui;
@@ -369,32 +365,16 @@ TEST(FolderExportsTest, FileWhoseWriteFailedIsRemoved) {
     const auto big = Session(1, "/big", "", "", kJsonHead, std::string(300 * 1024, 'x'));
     const auto small = Session(2, "/small", "", "", kJsonHead, "small");
 
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(channel[0]);
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit lowered{64 * 1024, 64 * 1024};
-        if (setrlimit(RLIMIT_FSIZE, &lowered) != 0) _exit(3);
+    const std::optional<std::string> report = testsupport::RunWithFileSizeLimit(64 * 1024, [&] {
         ExportProblems problems;
         ExportBodiesToFolder(*big, folder, problems);
         ExportBodiesToFolder(*small, folder, problems);
-        std::string report;
-        for (const ExportProblem& problem : problems) report += problem.path + "|" + problem.reason + "\n";
-        const bool sent = write(channel[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
-        _exit(sent ? 0 : 2);
-    }
-    close(channel[1]);
-    std::string report;
-    char buffer[512];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, size_t(n));
-    close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(report, folder + "/[1_response]big.json|" + std::strerror(EFBIG) + "\n");
+        std::string text;
+        for (const ExportProblem& problem : problems) text += problem.path + "|" + problem.reason + "\n";
+        return text;
+    });
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(*report, folder + "/[1_response]big.json|" + std::strerror(EFBIG) + "\n");
     EXPECT_EQ(SnapshotTree(folder), (Tree{{"[2_response]small.json", "file:small"}}));
 }
 

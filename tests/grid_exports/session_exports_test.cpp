@@ -3,14 +3,10 @@
 // report the file and the reason, leaving no file or the previous one.
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <tinyxml2.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -20,7 +16,7 @@
 #include "formats_export/export_fixture.h"
 #include "grid/core/session_exports.h"
 #include "platform/folders.h"
-#include "support/file_permissions.h"
+#include "support/file_refusals.h"
 #include "support/test_env.h"
 
 using namespace velmora::ui;
@@ -305,31 +301,13 @@ TEST_F(SessionExportsTest, WritesFailingPartWayKeepThePreviousFile) {
         const std::string path = folder + "/limited." + form.name;
         ASSERT_TRUE(velmora::platform::WriteFileAtomically(path, "previous"));
 
-        int channel[2];
-        ASSERT_EQ(pipe(channel), 0);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(channel[0]);
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit lowered{1 << 20, 1 << 20};
-            if (setrlimit(RLIMIT_FSIZE, &lowered) != 0) _exit(3);
+        const std::optional<std::string> report = testsupport::RunWithFileSizeLimit(1 << 20, [&] {
             ExportProblem failure;
             const bool exported = form.run(sessions, &kTotals, path, failure);
-            const std::string report = failure.path + "|" + failure.reason;
-            const bool sent = write(channel[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
-            _exit(exported ? 1 : sent ? 0 : 2);
-        }
-        close(channel[1]);
-        std::string report;
-        char buffer[512];
-        for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, size_t(n));
-        close(channel[0]);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the export reported success";
-        EXPECT_EQ(report, path + "|" + std::strerror(EFBIG));
+            return (exported ? "exported|" : "failed|") + failure.path + "|" + failure.reason;
+        });
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(*report, "failed|" + path + "|" + std::strerror(EFBIG));
         EXPECT_EQ(testsupport::ReadFileText(path), "previous");
         EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"limited." + std::string(form.name)});
         fs::remove(path);

@@ -10,7 +10,7 @@
 
 #include "grid/export_messages.h"
 #include "session/http_transaction.h"
-#include "support/file_permissions.h"
+#include "support/file_refusals.h"
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
 #include "widgets/core/modal_seam.h"

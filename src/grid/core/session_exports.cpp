@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "formats/streamed_print.h"
 #include "platform/folders.h"
 #include "session/http_transaction.h"
 
@@ -52,8 +53,8 @@ bool WriteExportFile(const std::vector<HttpTransaction*>& sessions, const std::s
 
 }  // namespace
 
-PrintResult PrintSessionsXml(const std::vector<HttpTransaction*>& sessions, const CaptureTotals* totals,
-                             const PrintSink& sink, size_t& failedSession) {
+bool ExportSessionsToXml(const std::vector<HttpTransaction*>& sessions, const CaptureTotals* totals,
+                         const std::string& path, ExportProblem& failure) {
     StreamedXmlDocument document;
     document.rootName = kExportXmlRootElement;
     document.itemName = "Http";
@@ -62,36 +63,22 @@ PrintResult PrintSessionsXml(const std::vector<HttpTransaction*>& sessions, cons
         return sessions[i] != nullptr && sessions[i]->WriteExportXml(element, totals);
     };
     document.compact = true;
-    return PrintStreamedXml(document, sink, failedSession);
-}
-
-PrintResult PrintSessionsJson(const std::vector<HttpTransaction*>& sessions, const CaptureTotals* totals,
-                              const PrintSink& sink, size_t& failedSession) {
-    return PrintStreamedStyledJsonArray(
-        sessions.size(),
-        [&](size_t i, Json::Value& member) {
-            member = Json::Value(Json::objectValue);
-            return sessions[i] != nullptr && sessions[i]->WriteExportJson(member, totals);
-        },
-        sink, failedSession);
-}
-
-bool ExportSessionsToXml(const std::vector<HttpTransaction*>& sessions, const CaptureTotals* totals,
-                         const std::string& path, ExportProblem& failure) {
     return WriteExportFile(
         sessions, path,
-        [&](const PrintSink& sink, size_t& failedSession) {
-            return PrintSessionsXml(sessions, totals, sink, failedSession);
-        },
+        [&](const PrintSink& sink, size_t& failedSession) { return PrintStreamedXml(document, sink, failedSession); },
         failure);
 }
 
 bool ExportSessionsToJson(const std::vector<HttpTransaction*>& sessions, const CaptureTotals* totals,
                           const std::string& path, ExportProblem& failure) {
+    const JsonMemberWriter writeMember = [&](size_t i, Json::Value& member) {
+        member = Json::Value(Json::objectValue);
+        return sessions[i] != nullptr && sessions[i]->WriteExportJson(member, totals);
+    };
     return WriteExportFile(
         sessions, path,
         [&](const PrintSink& sink, size_t& failedSession) {
-            return PrintSessionsJson(sessions, totals, sink, failedSession);
+            return PrintStreamedStyledJsonArray(sessions.size(), writeMember, sink, failedSession);
         },
         failure);
 }

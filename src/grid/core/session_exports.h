@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "formats/streamed_print.h"
 #include "grid/core/export_problem.h"
 #include "session/capture_totals.h"
 
@@ -35,13 +34,5 @@ bool ExportSessionsToXml(const std::vector<session::HttpTransaction*>& sessions,
 // The same for the JSON export.
 bool ExportSessionsToJson(const std::vector<session::HttpTransaction*>& sessions,
                           const session::CaptureTotals* totals, const std::string& path, ExportProblem& failure);
-
-// The printing itself, into any sink: the file exports above, and measuring.
-formats::PrintResult PrintSessionsXml(const std::vector<session::HttpTransaction*>& sessions,
-                                      const session::CaptureTotals* totals, const formats::PrintSink& sink,
-                                      size_t& failedSession);
-formats::PrintResult PrintSessionsJson(const std::vector<session::HttpTransaction*>& sessions,
-                                       const session::CaptureTotals* totals, const formats::PrintSink& sink,
-                                       size_t& failedSession);
 
 }  // namespace velmora::ui
