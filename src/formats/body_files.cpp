@@ -41,8 +41,8 @@ bool WriteBlocks(Target target, const MessagePart& part) {
     return true;
 }
 
-// The side of `transaction` whose body SaveContentTo... writes; null when
-// there is nothing to write.
+// The side of `transaction` whose body the SaveContent functions write;
+// null when there is nothing to write.
 const MessagePart* BodySide(const SessionItem* transaction, int side) {
     if (!transaction || (side != kRequestSide && side != kResponseSide)) return nullptr;
     const MessagePart& part = side == kRequestSide ? transaction->Request : transaction->Response;

@@ -1,6 +1,6 @@
 #pragma once
-// Heads and bodies written to files: the save-body commands and the texts
-// the session compare writes. Every write is checked; a full disk or a
+// Heads and bodies written to files: the save-body commands, the texts the
+// session compare writes and the body-file exports. Every write is checked; a full disk or a
 // failing device reports false.
 #include <cstdio>
 #include <string>
