@@ -23,6 +23,8 @@
 #include "process_memory.h"
 #include "formats/session_file.h"
 
+#include "process_figures.h"
+
 using namespace velmora::formats;
 using namespace velmora::link;
 using namespace velmora::session;
@@ -31,6 +33,10 @@ using bench::ResetPeak;
 using bench::StatusKb;
 
 namespace {
+
+using bench::CpuSeconds;
+using bench::ResetPeak;
+using bench::StatusKb;
 
 constexpr size_t kPoolBytes = 1 << 20;
 
@@ -126,15 +132,6 @@ SessionItem* MakeSession(uint32_t n, const Pools& pools, std::mt19937& random) {
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// User and system CPU time of the process so far, in seconds (the machine
-// may be shared, so wall time is printed beside it).
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Wall and CPU time of one run of `phase`.

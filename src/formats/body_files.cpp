@@ -1,5 +1,10 @@
 #include "formats/body_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace velmora::formats {
 using namespace velmora::link;
 using namespace velmora::session;
@@ -10,14 +15,38 @@ bool WriteBytes(std::FILE* file, std::string_view bytes) {
     return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
-bool WriteBlocks(std::FILE* file, const MessagePart& part) {
+bool WriteBytes(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Writes the bytes of every block of `part` in order to `target` (a file or a
+// descriptor); stops at the first write that fails.
+template <typename Target>
+bool WriteBlocks(Target target, const MessagePart& part) {
     for (const ContentBlock& block : part.Blocks) {
         if (!block.Payload || block.Length == 0) continue;
-        if (!WriteBytes(file, {reinterpret_cast<const char*>(block.Payload.get()), block.Length})) {
+        if (!WriteBytes(target, {reinterpret_cast<const char*>(block.Payload.get()), block.Length})) {
             return false;
         }
     }
     return true;
+}
+
+// The side of `transaction` whose body the SaveContent functions write;
+// null when there is nothing to write.
+const MessagePart* BodySide(const SessionItem* transaction, int side) {
+    if (!transaction || (side != kRequestSide && side != kResponseSide)) return nullptr;
+    const MessagePart& part = side == kRequestSide ? transaction->Request : transaction->Response;
+    return part.ContentBytes != 0 ? &part : nullptr;
 }
 
 std::string_view UpToFirstNul(std::string_view text) { return text.substr(0, text.find('\0')); }
@@ -45,14 +74,26 @@ bool WriteTransactionText(std::FILE* file, const SessionItem* transaction, bool 
 }
 
 bool SaveContentToFile(const SessionItem* transaction, const std::string& path, int side) {
-    if (!transaction || (side != kRequestSide && side != kResponseSide)) return false;
-    const MessagePart& part = side == kRequestSide ? transaction->Request : transaction->Response;
-    if (part.ContentBytes == 0) return false;
+    if (!BodySide(transaction, side)) {
+        errno = EINVAL;
+        return false;
+    }
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool written = SaveContentToDescriptor(transaction, fd, side);
+    const int writeError = errno;
+    if (close(fd) != 0) return false;
+    errno = writeError;
+    return written;
+}
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool written = WriteBlocks(file, part);
-    return std::fclose(file) == 0 && written;
+bool SaveContentToDescriptor(const SessionItem* transaction, int fd, int side) {
+    const MessagePart* part = BodySide(transaction, side);
+    if (!part) {
+        errno = EINVAL;
+        return false;
+    }
+    return WriteBlocks(fd, *part);
 }
 
 }  // namespace velmora::formats

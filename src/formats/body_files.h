@@ -1,6 +1,6 @@
 #pragma once
-// Heads and bodies written to files: the save-body commands and the texts
-// the session compare writes. Every write is checked; a full disk or a
+// Heads and bodies written to files: the save-body commands, the texts the
+// session compare writes and the body-file exports. Every write is checked; a full disk or a
 // failing device reports false.
 #include <cstdio>
 #include <string>
@@ -29,7 +29,12 @@ constexpr int kResponseSide = 1;
 // (kRequestSide or kResponseSide), every block as stored. False, creating no
 // file, for no transaction, another side, or a side without body bytes; false
 // also when the file cannot be created, a write fails or closing it fails
-// (what was written then stays).
+// (what was written then stays). errno tells why.
 bool SaveContentToFile(const session::SessionItem* transaction, const std::string& path, int side);
+
+// The same body bytes written to the open descriptor `fd` (which stays open).
+// False for no transaction, another side, a side without body bytes (errno
+// EINVAL for these) or a failed write (errno tells why).
+bool SaveContentToDescriptor(const session::SessionItem* transaction, int fd, int side);
 
 }  // namespace velmora::formats

@@ -2,10 +2,10 @@
 
 #include <tinyxml2.h>
 
-#include <functional>
 #include <string>
 
 #include "formats/session_stream_reader.h"
+#include "formats/streamed_print.h"
 #include "platform/folders.h"
 
 namespace velmora::formats {
@@ -15,45 +15,22 @@ using namespace velmora::session;
 
 namespace {
 
-// Receives the printed document piece by piece; false stops the printing.
-using PrintSink = std::function<bool(const char* data, size_t size)>;
-
-enum class PrintResult { Done, ItemFailed, SinkFailed };
-
-// Prints the session document of `items` record by record: each "Http"
-// element is built in a scratch document, printed and dropped, and the
-// printed text goes to the sink in pieces of about 1 MiB, so the document
-// never exists as a whole. The bytes equal those of
-// the whole document printed in tinyxml2's indented form. `failedItem`
-// receives the index of a record that could not be written.
+// Prints the session document of `items` record by record (streamed_print.h)
+// in tinyxml2's indented form. `failedItem` receives the index of a record
+// that could not be written.
 PrintResult PrintSessionDocument(const std::vector<SessionItem*>& items, bool shortForm, const PrintSink& sink,
                                  size_t& failedItem) {
-    tinyxml2::XMLPrinter printer(nullptr, /*compact=*/false);
-    auto handOver = [&] {
-        const int size = printer.CStrSize() - 1;  // without the closing NUL
-        const bool written = size <= 0 || sink(printer.CStr(), static_cast<size_t>(size));
-        printer.ClearBuffer(/*resetToFirstElement=*/false);
-        return written;
+    StreamedXmlDocument document;
+    document.rootName = kSessionRootElement;
+    document.pushRootAttributes = [](tinyxml2::XMLPrinter& printer) {
+        printer.PushAttribute("Version", kSessionFileVersion);
     };
-    // Records are handed over in batches of about this size: fewer, larger writes.
-    constexpr int kHandOverBytes = 1 << 20;
-
-    printer.OpenElement(kSessionRootElement);
-    printer.PushAttribute("Version", kSessionFileVersion);
-    tinyxml2::XMLDocument scratch;
-    for (size_t i = 0; i < items.size(); ++i) {
-        scratch.Clear();
-        tinyxml2::XMLElement* element = scratch.NewElement("Http");
-        scratch.InsertEndChild(element);
-        if (items[i] == nullptr || !items[i]->WriteXml(element, shortForm)) {
-            failedItem = i;
-            return PrintResult::ItemFailed;
-        }
-        element->Accept(&printer);
-        if (printer.CStrSize() >= kHandOverBytes && !handOver()) return PrintResult::SinkFailed;
-    }
-    printer.CloseElement();
-    return handOver() ? PrintResult::Done : PrintResult::SinkFailed;
+    document.itemName = "Http";
+    document.count = items.size();
+    document.writeItem = [&](size_t i, tinyxml2::XMLElement* element) {
+        return items[i] != nullptr && items[i]->WriteXml(element, shortForm);
+    };
+    return PrintStreamedXml(document, sink, failedItem);
 }
 
 // Reads the records of `document` (already loaded or parsed, `loadError` the
