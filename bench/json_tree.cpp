@@ -30,7 +30,7 @@
 
 #include <tinyxml2.h>
 
-#include "process_memory.h"
+#include "process_figures.h"
 #include "views/core/content_tree.h"
 #include "views/core/json_text.h"
 #include "views/core/stream_text.h"

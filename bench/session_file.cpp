@@ -20,17 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "process_memory.h"
 #include "formats/session_file.h"
-
 #include "process_figures.h"
 
 using namespace velmora::formats;
 using namespace velmora::link;
 using namespace velmora::session;
-
-using bench::ResetPeak;
-using bench::StatusKb;
 
 namespace {
 
