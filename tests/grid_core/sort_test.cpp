@@ -155,3 +155,100 @@ TEST(Sort, WorkerThreadsGiveTheSequentialResult) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cells drawn from a seeded generator: captions sharing long prefixes, in
+// mixed letter case, some blank; a column mixing numbers and texts.
+class RandomSource : public CellSource {
+public:
+    explicit RandomSource(size_t count) {
+        std::mt19937 random(99);
+        const char* const stems[] = {"https://api.example.com/v1/items?id=", "https://api.example.com/v1/Items?id=",
+                                     "https://cdn.example.com/", "https://", "http", ""};
+        for (size_t i = 0; i < count; ++i) {
+            std::string caption = stems[random() % 6];
+            const size_t tail = random() % 4;
+            const char alphabet[] = {'a', 'B', '9', '\0'};  // a zero byte against the padding
+            for (size_t k = 0; k < tail; ++k) caption.push_back(alphabet[random() % 4]);
+            captions_.push_back(caption);
+            numbers_.push_back(static_cast<double>(random() % 7) - 3);
+            mixedIsText_.push_back(random() % 5 == 0);
+        }
+    }
+    CellClass GetCellClass(const ReportRecord& r, int item) const override {
+        if (item == 1 || (item == 2 && !mixedIsText_[Index(r)])) return CellClass::Number;
+        return CellClass::Text;
+    }
+    void GetCaption(const ReportRecord& r, int item, std::string& out) const override {
+        out = item == 0 ? captions_[Index(r)] : std::to_string(numbers_[Index(r)]);
+    }
+    double GetNumber(const ReportRecord& r, int item) const override { return numbers_[Index(r)]; }
+    bool AllowsConcurrentReads() const override { return true; }
+
+    static size_t Index(const ReportRecord& r) { return reinterpret_cast<uintptr_t>(r.GetKey()); }
+
+    // The order the model must give, worked out plainly.
+    std::vector<size_t> Expected(const std::vector<SortColumn>& order) const {
+        std::vector<size_t> indices(captions_.size());
+        for (size_t i = 0; i < indices.size(); ++i) indices[i] = i;
+        auto rank = [&](size_t i, int item) { return item == 1 || (item == 2 && !mixedIsText_[i]) ? 0 : 1; };
+        auto lower = [&](size_t i, int item) {
+            std::string text = item == 0 ? captions_[i] : std::to_string(numbers_[i]);
+            for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return text;
+        };
+        std::stable_sort(indices.begin(), indices.end(), [&](size_t a, size_t b) {
+            for (const SortColumn& column : order) {
+                int c;
+                if (rank(a, column.item) != rank(b, column.item)) {
+                    c = rank(a, column.item) < rank(b, column.item) ? -1 : 1;
+                } else if (rank(a, column.item) == 0) {
+                    c = numbers_[a] < numbers_[b] ? -1 : numbers_[a] > numbers_[b] ? 1 : 0;
+                } else {
+                    const std::string la = lower(a, column.item), lb = lower(b, column.item);
+                    c = la < lb ? -1 : la > lb ? 1 : 0;
+                }
+                if (c != 0) return column.ascending ? c < 0 : c > 0;
+            }
+            return false;
+        });
+        return indices;
+    }
+
+private:
+    std::vector<std::string> captions_;
+    std::vector<double> numbers_;
+    std::vector<bool> mixedIsText_;
+};
+
+TEST(Sort, AgreesWithAPlainSortOnSharedPrefixesMixedCellsAndBothDirections) {
+    constexpr size_t kRecords = 70'000;  // enough for four threads
+    RandomSource source(kRecords);
+    const std::vector<std::vector<SortColumn>> orders = {
+        {{0, true}}, {{0, false}}, {{0, true}, {1, false}}, {{0, false}, {1, true}},
+        {{2, true}}, {{2, false}, {0, true}}, {{1, true}, {0, false}},
+    };
+    std::vector<std::vector<size_t>> expected;
+    for (const auto& order : orders) expected.push_back(source.Expected(order));
+    for (const int workers : {1, 4}) {
+        ReportModel model(&source);
+        model.SetWorkerThreads(workers);
+        model.AddColumn(0, "Caption", 100);
+        model.AddColumn(1, "Number", 100);
+        model.AddColumn(2, "Mixed", 100);
+        for (size_t i = 0; i < kRecords; ++i) model.AddRecord(reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
+        for (size_t o = 0; o < orders.size(); ++o) {
+            const auto& order = orders[o];
+            SCOPED_TRACE(::testing::Message() << workers << " threads, first column " << order[0].item
+                                              << (order[0].ascending ? " ascending" : " descending"));
+            model.SetSortOrder(order);
+            model.Populate();
+            std::vector<size_t> rows;
+            for (int i = 0; i < model.GetRowCount(); ++i) rows.push_back(RandomSource::Index(*model.GetRowRecord(i)));
+            EXPECT_EQ(rows, expected[o]);
+        }
+    }
+}
+
+}  // namespace

@@ -8,12 +8,13 @@ class ReportModel;
 class ReportRecord;
 struct SortColumn;
 
-// Sorts `level` by `order`: number cells by value and before any other cell
-// of their column, custom cells as the cell source compares them, other cells
-// by caption ignoring ASCII case; ties keep record order (the order `level`
-// comes in). Sort
-// entries naming no column are left out. Cells are read on up to `workers`
-// threads. Memory-safe whatever the source's comparison answers.
+// Sorts `level` by `order`: in each sort column number cells by value come
+// first, then the other cells by caption ignoring ASCII case, then cells of a
+// custom class as the cell source compares them (by caption where it does
+// not); ties keep record order (the order `level` comes in). Sort entries
+// naming no column are left out. Cells are read, and the bulk of the sorting
+// done, on up to `workers` threads. Memory-safe whatever the source's
+// comparison answers.
 void SortRecords(const ReportModel& model, const std::vector<SortColumn>& order, std::vector<ReportRecord*>& level,
                  int workers);
 

@@ -72,10 +72,12 @@ ReportRecord* ReportModel::InsertRecord(void* key, ReportRecord* parent, size_t 
     std::vector<ReportRecord*>& siblings = ChildList(parent);
     if (index >= siblings.size()) {
         siblings.push_back(record);
+        if (parent) pendingRecords_.push_back(record);
     } else {
         siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), record);
+        if (parent || index < settledTopLevel_) pendingRecords_.push_back(record);
+        if (!parent && index < settledTopLevel_) ++settledTopLevel_;
     }
-    pendingRecords_.push_back(record);
     ++liveRecords_;
     return record;
 }
@@ -138,6 +140,7 @@ void ReportModel::FreeAllRecords() {
     rows_.clear();
     removedRoots_.clear();
     pendingRecords_.clear();
+    settledTopLevel_ = 0;
     removedHadRows_ = false;
     liveRecords_ = 0;
     selectedCount_ = 0;
@@ -190,7 +193,7 @@ void ReportModel::EndUpdate() {
 
 void ReportModel::Settle() {
     if (!removedRoots_.empty()) CompactRemovals();
-    if (!pendingRecords_.empty()) PlacePendingRecords();
+    if (!pendingRecords_.empty() || settledTopLevel_ < topLevel_.size()) PlacePendingRecords();
 }
 
 void ReportModel::CompactRemovals() {
@@ -210,7 +213,12 @@ void ReportModel::CompactRemovals() {
         }
     }
     auto removed = [](const ReportRecord* r) { return r->IsRemoved(); };
-    if (topLevelChanged) std::erase_if(topLevel_, removed);
+    if (topLevelChanged) {
+        settledTopLevel_ = static_cast<size_t>(
+            std::count_if(topLevel_.begin(), topLevel_.begin() + static_cast<std::ptrdiff_t>(settledTopLevel_),
+                          [](const ReportRecord* r) { return !r->IsRemoved(); }));
+        std::erase_if(topLevel_, removed);
+    }
     for (ReportRecord* parent : changedParents) {
         std::erase_if(parent->children_, removed);
         parent->Set(ReportRecord::kChildRemoved, false);
@@ -239,8 +247,12 @@ void ReportModel::CompactRemovals() {
 }
 
 void ReportModel::PlacePendingRecords() {
-    std::vector<ReportRecord*> pending;
-    pending.swap(pendingRecords_);
+    // New top-level records first: later children may have them as parents.
+    std::vector<ReportRecord*> pending(topLevel_.begin() + static_cast<std::ptrdiff_t>(settledTopLevel_),
+                                       topLevel_.end());
+    pending.insert(pending.end(), pendingRecords_.begin(), pendingRecords_.end());
+    settledTopLevel_ = topLevel_.size();
+    std::vector<ReportRecord*>().swap(pendingRecords_);
     std::optional<RecordFilter> filter(std::in_place, *this, filterText_, ColumnValueFilters, ExactMatchColumns);
     if (!filter->IsActive()) filter.reset();
     RecordFilter::Scratch scratch;
@@ -406,8 +418,8 @@ void ReportModel::SetRows(std::vector<ReportRecord*> rows) {
 
 void ReportModel::Populate() {
     if (!removedRoots_.empty()) CompactRemovals();
-    pendingRecords_.clear();
-    if (pendingRecords_.capacity() > 1024) std::vector<ReportRecord*>().swap(pendingRecords_);
+    std::vector<ReportRecord*>().swap(pendingRecords_);
+    settledTopLevel_ = topLevel_.size();
 
     // Every record in pre-order, so a parent comes before its subtree.
     std::vector<ReportRecord*> order;

@@ -296,7 +296,10 @@ private:
     uint64_t rowsGeneration_ = 0;
     int updateDepth_ = 0;
     std::vector<ReportRecord*> removedRoots_;    // removed, not yet freed
-    std::vector<ReportRecord*> pendingRecords_;  // added since the last settle, in order
+    // Added since the last settle: top-level records appended from this
+    // position on, and the others in the order they came.
+    size_t settledTopLevel_ = 0;
+    std::vector<ReportRecord*> pendingRecords_;
     bool removedHadRows_ = false;
 
     size_t selectedCount_ = 0;
