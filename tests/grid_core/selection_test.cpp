@@ -115,3 +115,18 @@ TEST(Selection, RemoveAllRecordsForgetsEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace gridtest;
+
+TEST(Selection, ARecordJustAddedCanBeSelectedAndFocused) {
+    FlatFixture report;
+    ReportRecord* added = report.Add({T("new"), N(10)});
+    report.model.SelectRows({added});
+    EXPECT_EQ(report.Selected(), Captions{"new"});
+    EXPECT_TRUE(report.model.SetFocusedRecord(added));
+    EXPECT_EQ(report.model.GetRowIndex(added), 10);
+}
+
+}  // namespace

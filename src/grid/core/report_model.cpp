@@ -400,6 +400,12 @@ void ReportModel::AppendSubtreeRows(const ReportRecord* record, std::vector<Repo
     }
 }
 
+void ReportModel::RebuildRows() {
+    std::vector<ReportRecord*> rows;
+    AppendSubtreeRows(nullptr, rows);
+    SetRows(std::move(rows));
+}
+
 void ReportModel::SetRows(std::vector<ReportRecord*> rows) {
     ReportRecord* topRecord = topRow_ >= 0 && static_cast<size_t>(topRow_) < rows_.size() ? rows_[topRow_] : nullptr;
     for (ReportRecord* row : rows_) {
@@ -424,15 +430,10 @@ void ReportModel::Populate() {
     // Every record in pre-order, so a parent comes before its subtree.
     std::vector<ReportRecord*> order;
     order.reserve(liveRecords_);
-    {
-        std::vector<ReportRecord*> stack(topLevel_.rbegin(), topLevel_.rend());
-        while (!stack.empty()) {
-            ReportRecord* r = stack.back();
-            stack.pop_back();
-            order.push_back(r);
-            stack.insert(stack.end(), r->children_.rbegin(), r->children_.rend());
-        }
-    }
+    VisitRecords([&](ReportRecord* r) {
+        order.push_back(r);
+        return true;
+    });
 
     const RecordFilter filter(*this, filterText_, ColumnValueFilters, ExactMatchColumns);
     std::vector<uint8_t> passes;
@@ -468,9 +469,7 @@ void ReportModel::Populate() {
     order = {};
     passes = {};
 
-    std::vector<ReportRecord*> rows;
-    AppendSubtreeRows(nullptr, rows);
-    SetRows(std::move(rows));
+    RebuildRows();
 }
 
 int ReportModel::GetRowCount() const {
@@ -536,35 +535,25 @@ void ReportModel::SetExpanded(ReportRecord* record, bool expanded) {
 
 void ReportModel::ExpandAll() {
     Settle();
-    std::vector<ReportRecord*> stack(topLevel_.begin(), topLevel_.end());
-    while (!stack.empty()) {
-        ReportRecord* r = stack.back();
-        stack.pop_back();
+    VisitRecords([&](ReportRecord* r) {
         SetExpandedFlag(r, true);
-        stack.insert(stack.end(), r->children_.begin(), r->children_.end());
-    }
-    std::vector<ReportRecord*> rows;
-    AppendSubtreeRows(nullptr, rows);
-    SetRows(std::move(rows));
+        return true;
+    });
+    RebuildRows();
 }
 
 void ReportModel::CollapseAll() {
     Settle();
-    std::vector<ReportRecord*> stack(topLevel_.begin(), topLevel_.end());
-    while (!stack.empty()) {
-        ReportRecord* r = stack.back();
-        stack.pop_back();
+    VisitRecords([&](ReportRecord* r) {
         if (focused_ == r && r->parent_) {
             ReportRecord* top = r;
             while (top->parent_) top = top->parent_;
             focused_ = top;
         }
         SetExpandedFlag(r, false);
-        stack.insert(stack.end(), r->children_.begin(), r->children_.end());
-    }
-    std::vector<ReportRecord*> rows;
-    AppendSubtreeRows(nullptr, rows);
-    SetRows(std::move(rows));
+        return true;
+    });
+    RebuildRows();
 }
 
 void ReportModel::ExpandAncestors(ReportRecord* record) {
@@ -578,6 +567,7 @@ void ReportModel::ExpandAncestors(ReportRecord* record) {
 
 void ReportModel::SetSelected(ReportRecord* record, bool selected) {
     if (!record || record->IsRemoved() || record->IsSelected() == selected) return;
+    if (selected) Settle();  // a record added since gets its place first
     if (selected && !record->IsShown()) return;
     record->Set(ReportRecord::kSelected, selected);
     if (selected) {
@@ -591,13 +581,10 @@ void ReportModel::ClearSelection() {
     if (selectedCount_ == 0) return;
     for (ReportRecord* r : headerRecords_) r->Set(ReportRecord::kSelected, false);
     for (ReportRecord* r : footerRecords_) r->Set(ReportRecord::kSelected, false);
-    std::vector<ReportRecord*> stack(topLevel_.begin(), topLevel_.end());
-    while (!stack.empty()) {
-        ReportRecord* r = stack.back();
-        stack.pop_back();
+    VisitRecords([](ReportRecord* r) {
         r->Set(ReportRecord::kSelected, false);
-        stack.insert(stack.end(), r->children_.begin(), r->children_.end());
-    }
+        return true;
+    });
     selectedCount_ = 0;
 }
 
@@ -609,14 +596,11 @@ void ReportModel::SelectRows(const std::vector<ReportRecord*>& records) {
 
 void ReportModel::SelectAll() {
     Settle();
-    std::vector<ReportRecord*> stack(topLevel_.begin(), topLevel_.end());
-    while (!stack.empty()) {
-        ReportRecord* r = stack.back();
-        stack.pop_back();
-        if (!r->Has(ReportRecord::kInTree)) continue;
+    VisitRecords([&](ReportRecord* r) {
+        if (!r->Has(ReportRecord::kInTree)) return false;
         SetSelected(r, true);
-        stack.insert(stack.end(), r->children_.begin(), r->children_.end());
-    }
+        return true;
+    });
 }
 
 std::vector<ReportRecord*> ReportModel::GetSelectedRecords() const {
@@ -667,8 +651,8 @@ bool ReportModel::SetFocusedRecord(ReportRecord* record) {
         focused_ = nullptr;
         return true;
     }
-    Settle();
     if (record->IsRemoved()) return false;
+    Settle();
     if (record->pin_ == RecordPin::None && !record->Has(ReportRecord::kHasRow)) return false;
     focused_ = record;
     return true;

@@ -263,6 +263,8 @@ private:
     // Rows changed from `from` on: renumber them.
     void ReindexRows(size_t from);
     void SetRows(std::vector<ReportRecord*> rows);
+    // The rows of the shown tree as the flags of the last populate have it.
+    void RebuildRows();
     // Tests `records` against the filters on the worker threads; one byte per record.
     std::vector<uint8_t> TestRecords(const RecordFilter& filter, const std::vector<ReportRecord*>& records) const;
     int WorkerCount(size_t items) const;
@@ -270,6 +272,17 @@ private:
     uint32_t InternStyleSet(StyleSet set);
     CellOverride& OverrideOf(ReportRecord& record, int item);
     void SetExpandedFlag(ReportRecord* record, bool expanded);
+    // Calls visit(record) for the tree's records, parents before children;
+    // descends below a record only when visit answers true.
+    template <class Visit>
+    void VisitRecords(Visit visit) {
+        std::vector<ReportRecord*> stack(topLevel_.rbegin(), topLevel_.rend());
+        while (!stack.empty()) {
+            ReportRecord* record = stack.back();
+            stack.pop_back();
+            if (visit(record)) stack.insert(stack.end(), record->children_.rbegin(), record->children_.rend());
+        }
+    }
 
     CellSource* source_;
     // Records live in chunks, so their addresses stay put; freed ones are
