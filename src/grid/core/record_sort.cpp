@@ -216,6 +216,7 @@ public:
 private:
     struct Task {
         size_t begin, end, depth;  // the run's captions agree in bytes [skip_, skip_ + depth)
+        bool sharesNoMore = false;  // and no further: their shared bytes were skipped
     };
 
     // The bytes that every caption of the first column starts with need no comparing.
@@ -296,9 +297,9 @@ private:
         }
         // The others: skip the bytes they all share, then compare the next eight.
         if (openEnd - openBegin > 1) {
-            const size_t shared = SharedBytes(entries, openBegin, openEnd, covered);
+            const size_t shared = task.sharesNoMore ? 0 : SharedBytes(entries, openBegin, openEnd, covered);
             if (shared > 0) {
-                tasks.push_back({openBegin, openEnd, task.depth + shared});
+                tasks.push_back({openBegin, openEnd, task.depth + shared, true});
                 return;
             }
             for (size_t i = openBegin; i < openEnd; ++i) entries[i] = MakeEntry(entries[i].index, task.depth);
