@@ -12,6 +12,9 @@ std::string ExecutableFolder();
 // The kernel's id of the calling thread.
 int CurrentThreadId();
 
+// The processors this process may run on (its affinity mask), at least 1.
+int UsableProcessorCount();
+
 // The name of the effective user: getpwuid_r(geteuid()), else $USER, else empty.
 std::string CurrentUserName();
 

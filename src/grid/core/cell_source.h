@@ -1,0 +1,70 @@
+#pragma once
+// Where a report's cells come from. The report model keeps no cells of its
+// own: drawing, filtering, sorting and exporting ask the grid's cell source for
+// the one cell they need, by record and column item index, when they need it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::ui {
+
+class ReportRecord;
+
+// What kind of cell a record holds in a column. Grids that draw cells of their
+// own number their classes from Custom upward.
+enum class CellClass : uint8_t {
+    None = 0,    // the record has no cell in that column
+    Plain = 1,   // a plain item: an optional caption, icon and tooltip
+    Text = 2,    // a text cell: sorted by caption
+    Number = 3,  // a number cell: sorted by value
+    Custom = 16,
+};
+
+// A button drawn inside a cell. The view places it when it draws the cell.
+struct ItemButton {
+    int id = 0;
+    std::string caption;
+    int icon = -1;  // index in the grid's row icons, -1 for none
+    bool enabled = true;
+    int width = 0;  // 0: fitted to the caption and icon
+    int height = 0;
+};
+
+class CellSource {
+public:
+    virtual ~CellSource() = default;
+
+    virtual CellClass GetCellClass(const ReportRecord& record, int item) const = 0;
+    // The cell's caption into `out` (replacing what it held): its display text
+    // without the blank that the view adds in a right-aligned column. Empty for
+    // a cell of class None.
+    virtual void GetCaption(const ReportRecord& record, int item, std::string& out) const = 0;
+    // The value of a number cell; 0 for other cells.
+    virtual double GetNumber(const ReportRecord& record, int item) const { return 0; }
+    virtual int GetIcon(const ReportRecord& record, int item) const { return -1; }
+    virtual std::string GetTooltip(const ReportRecord& record, int item) const { return {}; }
+    // The cell's buttons into `out` (replacing what it held).
+    virtual void GetItemButtons(const ReportRecord& record, int item, std::vector<ItemButton>& out) const {
+        out.clear();
+    }
+
+    // The order of two cells of one column when both are of a custom class:
+    // negative, zero or positive; none to order them by caption. The sort
+    // stays safe whatever this answers.
+    virtual std::optional<int> CompareCells(const ReportRecord& a, const ReportRecord& b, int item) const {
+        return std::nullopt;
+    }
+
+    // True when the getters above may run on several threads at once while the
+    // model filters or sorts (the caller waits and nothing changes meanwhile).
+    virtual bool AllowsConcurrentReads() const { return false; }
+
+    // The record left the model (with its subtree, each record once); forget
+    // what is kept for it. It is never asked for again.
+    virtual void OnRecordRemoved(const ReportRecord& record) {}
+    // Every record left the model.
+    virtual void OnAllRecordsRemoved() {}
+};
+
+}  // namespace velmora::ui

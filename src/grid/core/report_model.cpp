@@ -1,0 +1,813 @@
+#include "grid/core/report_model.h"
+
+#include <algorithm>
+
+#include "grid/core/parallel_chunks.h"
+#include "grid/core/record_sort.h"
+#include "platform/process_info.h"
+#include "shell/core/cell_format.h"
+
+namespace velmora::ui {
+
+using namespace velmora::platform;
+
+namespace {
+
+constexpr size_t kRecordsPerChunk = 4096;
+// Below this many records per thread a pass stays on the caller's thread.
+constexpr size_t kMinRecordsPerWorker = 16384;
+constexpr int kMaxWorkers = 16;
+
+const std::vector<ReportRecord*> kNoRecords;
+
+bool IsDescendantOf(const ReportRecord* record, const ReportRecord* ancestor) {
+    for (const ReportRecord* p = record->GetParent(); p; p = p->GetParent()) {
+        if (p == ancestor) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int ReportRecord::GetDepth() const {
+    int depth = 0;
+    for (const ReportRecord* p = parent_; p; p = p->parent_) ++depth;
+    return depth;
+}
+
+ReportModel::ReportModel(CellSource* source) : source_(source) { styleSets_.emplace_back(); }
+
+ReportModel::~ReportModel() = default;
+
+// ---- Records ------------------------------------------------------------------
+
+ReportRecord* ReportModel::NewRecord(void* key, ReportRecord* parent) {
+    ReportRecord* record;
+    if (freeRecords_) {
+        record = freeRecords_;
+        freeRecords_ = record->parent_;
+    } else {
+        if (chunks_.empty() || chunkUsed_ == kRecordsPerChunk) {
+            chunks_.push_back(std::make_unique<ReportRecord[]>(kRecordsPerChunk));
+            chunkUsed_ = 0;
+        }
+        record = &chunks_.back()[chunkUsed_++];
+    }
+    record->parent_ = parent;
+    record->key_ = key;
+    record->styleIndex_ = 0;
+    record->rowIndex_ = -1;
+    record->flags_ = 0;
+    record->pin_ = RecordPin::None;
+    return record;
+}
+
+ReportRecord* ReportModel::AddRecord(void* key, ReportRecord* parent) {
+    return InsertRecord(key, parent, static_cast<size_t>(-1));
+}
+
+ReportRecord* ReportModel::InsertRecord(void* key, ReportRecord* parent, size_t index) {
+    if (parent && (parent->pin_ != RecordPin::None || parent->IsRemoved())) return nullptr;
+    ReportRecord* record = NewRecord(key, parent);
+    std::vector<ReportRecord*>& siblings = ChildList(parent);
+    if (index >= siblings.size()) {
+        siblings.push_back(record);
+        if (parent) pendingRecords_.push_back(record);
+    } else {
+        siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), record);
+        if (parent || index < settledTopLevel_) pendingRecords_.push_back(record);
+        if (!parent && index < settledTopLevel_) ++settledTopLevel_;
+    }
+    ++liveRecords_;
+    return record;
+}
+
+ReportRecord* ReportModel::AddPinnedRecord(void* key, RecordPin pin) {
+    if (pin == RecordPin::None) return AddRecord(key);
+    ReportRecord* record = NewRecord(key, nullptr);
+    record->pin_ = pin;
+    (pin == RecordPin::Header ? headerRecords_ : footerRecords_).push_back(record);
+    return record;
+}
+
+void ReportModel::ForgetRecord(ReportRecord* record) {
+    if (record->IsSelected()) {
+        record->Set(ReportRecord::kSelected, false);
+        --selectedCount_;
+    }
+    if (focused_ == record) focused_ = nullptr;
+    if (record->Has(ReportRecord::kHasOverrides)) overrides_.erase(record);
+    if (source_) source_->OnRecordRemoved(*record);
+}
+
+void ReportModel::RemoveRecord(ReportRecord* record) {
+    if (!record || record->IsRemoved()) return;
+    if (record->pin_ != RecordPin::None) {
+        auto& pinned = record->pin_ == RecordPin::Header ? headerRecords_ : footerRecords_;
+        pinned.erase(std::remove(pinned.begin(), pinned.end(), record), pinned.end());
+        record->Set(ReportRecord::kRemoved, true);
+        ForgetRecord(record);
+    } else {
+        std::vector<ReportRecord*> stack{record};
+        while (!stack.empty()) {
+            ReportRecord* r = stack.back();
+            stack.pop_back();
+            if (r->IsRemoved()) continue;  // removed before, waits to be freed
+            r->Set(ReportRecord::kRemoved, true);
+            if (r->Has(ReportRecord::kHasRow)) removedHadRows_ = true;
+            --liveRecords_;
+            ForgetRecord(r);
+            stack.insert(stack.end(), r->children_.begin(), r->children_.end());
+        }
+    }
+    removedRoots_.push_back(record);
+    if (!IsUpdating()) Settle();
+}
+
+void ReportModel::RemoveAllRecords() {
+    FreeAllRecords();
+    if (source_) source_->OnAllRecordsRemoved();
+    ++rowsGeneration_;
+}
+
+void ReportModel::FreeAllRecords() {
+    chunks_.clear();
+    chunkUsed_ = 0;
+    freeRecords_ = nullptr;
+    topLevel_.clear();
+    headerRecords_.clear();
+    footerRecords_.clear();
+    rows_.clear();
+    removedRoots_.clear();
+    pendingRecords_.clear();
+    settledTopLevel_ = 0;
+    removedHadRows_ = false;
+    liveRecords_ = 0;
+    selectedCount_ = 0;
+    focused_ = nullptr;
+    topRow_ = 0;
+    overrides_.clear();
+}
+
+void ReportModel::FreeSubtree(ReportRecord* record) {
+    std::vector<ReportRecord*> stack{record};
+    while (!stack.empty()) {
+        ReportRecord* r = stack.back();
+        stack.pop_back();
+        stack.insert(stack.end(), r->children_.begin(), r->children_.end());
+        std::vector<ReportRecord*>().swap(r->children_);
+        r->flags_ = ReportRecord::kRemoved;
+        r->key_ = nullptr;
+        r->parent_ = freeRecords_;
+        freeRecords_ = r;
+    }
+}
+
+const std::vector<ReportRecord*>& ReportModel::GetChildren(const ReportRecord* parent) const {
+    SettleForReading();
+    if (parent && parent->IsRemoved()) return kNoRecords;
+    return parent ? parent->children_ : topLevel_;
+}
+
+ReportRecord* ReportModel::GetChild(const ReportRecord* parent, size_t index) const {
+    const std::vector<ReportRecord*>& children = GetChildren(parent);
+    return index < children.size() ? children[index] : nullptr;
+}
+
+const std::vector<ReportRecord*>& ReportModel::GetPinnedRecords(RecordPin pin) const {
+    if (pin == RecordPin::Header) return headerRecords_;
+    if (pin == RecordPin::Footer) return footerRecords_;
+    return kNoRecords;
+}
+
+void ReportModel::SetRecordVisible(ReportRecord* record, bool visible) {
+    if (record && !record->IsRemoved()) record->Set(ReportRecord::kSwitchedOff, !visible);
+}
+
+// ---- Settling ----------------------------------------------------------------
+
+void ReportModel::EndUpdate() {
+    if (updateDepth_ == 0) return;
+    if (--updateDepth_ == 0) Settle();
+}
+
+void ReportModel::Settle() {
+    if (!removedRoots_.empty()) CompactRemovals();
+    if (!pendingRecords_.empty() || settledTopLevel_ < topLevel_.size()) PlacePendingRecords();
+}
+
+void ReportModel::CompactRemovals() {
+    // Removed records that were still waiting for their rows are freed below.
+    std::erase_if(pendingRecords_, [](const ReportRecord* r) { return r->IsRemoved(); });
+
+    bool topLevelChanged = false;
+    std::vector<ReportRecord*> changedParents;
+    for (ReportRecord* root : removedRoots_) {
+        if (root->pin_ != RecordPin::None) continue;
+        ReportRecord* parent = root->parent_;
+        if (!parent) {
+            topLevelChanged = true;
+        } else if (!parent->IsRemoved() && !parent->Has(ReportRecord::kChildRemoved)) {
+            parent->Set(ReportRecord::kChildRemoved, true);
+            changedParents.push_back(parent);
+        }
+    }
+    auto removed = [](const ReportRecord* r) { return r->IsRemoved(); };
+    if (topLevelChanged) {
+        settledTopLevel_ = static_cast<size_t>(
+            std::count_if(topLevel_.begin(), topLevel_.begin() + static_cast<std::ptrdiff_t>(settledTopLevel_),
+                          [](const ReportRecord* r) { return !r->IsRemoved(); }));
+        std::erase_if(topLevel_, removed);
+    }
+    for (ReportRecord* parent : changedParents) {
+        std::erase_if(parent->children_, removed);
+        parent->Set(ReportRecord::kChildRemoved, false);
+    }
+
+    if (removedHadRows_) {
+        // The top row stays on the first surviving row at or below it.
+        size_t kept = 0, keptAboveTop = 0;
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            if (rows_[i]->IsRemoved()) continue;
+            if (i < static_cast<size_t>(std::max(topRow_, 0))) ++keptAboveTop;
+            rows_[kept++] = rows_[i];
+        }
+        rows_.resize(kept);
+        topRow_ = static_cast<int>(keptAboveTop);
+        ReindexRows(0);
+        removedHadRows_ = false;
+    }
+
+    // A root below another removed record is freed with that record's subtree.
+    for (ReportRecord* root : removedRoots_) {
+        if (root->pin_ != RecordPin::None || !root->parent_ || !root->parent_->IsRemoved()) FreeSubtree(root);
+    }
+    removedRoots_.clear();
+    if (removedRoots_.capacity() > 1024) std::vector<ReportRecord*>().swap(removedRoots_);
+}
+
+void ReportModel::PlacePendingRecords() {
+    // New top-level records first: later children may have them as parents.
+    std::vector<ReportRecord*> pending(topLevel_.begin() + static_cast<std::ptrdiff_t>(settledTopLevel_),
+                                       topLevel_.end());
+    pending.insert(pending.end(), pendingRecords_.begin(), pendingRecords_.end());
+    settledTopLevel_ = topLevel_.size();
+    std::vector<ReportRecord*>().swap(pendingRecords_);
+    std::optional<RecordFilter> filter(std::in_place, *this, filterText_, ColumnValueFilters, ExactMatchColumns);
+    if (!filter->IsActive()) filter.reset();
+    RecordFilter::Scratch scratch;
+
+    // New rows at the end of their parent's level, by parent.
+    std::unordered_map<const ReportRecord*, std::vector<ReportRecord*>> under;
+    std::vector<ReportRecord*> topLevelRows;
+    for (ReportRecord* record : pending) {
+        const ReportRecord* parent = record->parent_;
+        const bool inTree = record->IsVisible() && (!parent || parent->Has(ReportRecord::kInTree)) &&
+                            (!filter || filter->Passes(*record, scratch));
+        record->Set(ReportRecord::kInTree, inTree);
+        if (!inTree) continue;
+        if (!parent) {
+            topLevelRows.push_back(record);
+        } else if (parent->Has(ReportRecord::kHasRow) && parent->IsExpanded()) {
+            under[parent].push_back(record);
+        } else {
+            continue;
+        }
+        record->Set(ReportRecord::kHasRow, true);
+    }
+    if (topLevelRows.empty() && under.empty()) return;
+
+    // A new row's own new children follow it at once: its whole subtree is new.
+    std::vector<ReportRecord*> rows;
+    auto emitNewChildren = [&](const ReportRecord* parent) {
+        std::vector<std::pair<const std::vector<ReportRecord*>*, size_t>> stack;
+        auto push = [&](const ReportRecord* p) {
+            const auto it = under.find(p);
+            if (it != under.end()) stack.emplace_back(&it->second, 0);
+        };
+        push(parent);
+        while (!stack.empty()) {
+            auto& [list, next] = stack.back();
+            if (next == list->size()) {
+                stack.pop_back();
+                continue;
+            }
+            ReportRecord* child = (*list)[next++];
+            rows.push_back(child);
+            push(child);
+        }
+    };
+    size_t firstChanged = rows_.size();
+    if (under.empty()) {
+        rows.swap(rows_);
+        for (ReportRecord* record : topLevelRows) {
+            rows.push_back(record);
+            emitNewChildren(record);
+        }
+    } else {
+        firstChanged = 0;
+        rows.reserve(rows_.size() + pending.size());
+        std::vector<const ReportRecord*> open;  // the last row and its ancestors
+        for (ReportRecord* row : rows_) {
+            while (!open.empty() && open.back() != row->parent_) {
+                emitNewChildren(open.back());
+                open.pop_back();
+            }
+            rows.push_back(row);
+            open.push_back(row);
+        }
+        while (!open.empty()) {
+            emitNewChildren(open.back());
+            open.pop_back();
+        }
+        for (ReportRecord* record : topLevelRows) {
+            rows.push_back(record);
+            emitNewChildren(record);
+        }
+    }
+    rows_.swap(rows);
+    ReindexRows(firstChanged);
+}
+
+void ReportModel::ReindexRows(size_t from) {
+    for (size_t i = from; i < rows_.size(); ++i) {
+        rows_[i]->rowIndex_ = static_cast<int32_t>(i);
+        rows_[i]->Set(ReportRecord::kHasRow, true);
+    }
+    ++rowsGeneration_;
+}
+
+// ---- Filters and populate ---------------------------------------------------------
+
+bool ReportModel::IsFilterActive() const {
+    return RecordFilter(*this, filterText_, ColumnValueFilters, ExactMatchColumns).IsActive();
+}
+
+bool ReportModel::ApplyRecordFilter(const ReportRecord* record, std::string_view filterText) const {
+    if (!record) return false;
+    const RecordFilter filter(*this, filterText, ColumnValueFilters, ExactMatchColumns);
+    RecordFilter::Scratch scratch;
+    return !filter.Passes(*record, scratch);
+}
+
+int ReportModel::WorkerCount(size_t items) const {
+    if (workerThreads_ == 1 || !source_ || !source_->AllowsConcurrentReads()) return 1;
+    int workers = workerThreads_ > 0 ? workerThreads_ : UsableProcessorCount();
+    workers = std::min(workers, kMaxWorkers);
+    const size_t byItems = items / kMinRecordsPerWorker;
+    if (byItems < static_cast<size_t>(workers)) workers = static_cast<int>(std::max<size_t>(byItems, 1));
+    return workers;
+}
+
+std::vector<uint8_t> ReportModel::TestRecords(const RecordFilter& filter,
+                                              const std::vector<ReportRecord*>& records) const {
+    std::vector<uint8_t> passes(records.size(), 0);
+    RunInChunks(records.size(), WorkerCount(records.size()), [&](size_t begin, size_t end, int) {
+        RecordFilter::Scratch scratch;
+        for (size_t i = begin; i < end; ++i) passes[i] = filter.Passes(*records[i], scratch) ? 1 : 0;
+    });
+    return passes;
+}
+
+void ReportModel::SortLevel(std::vector<ReportRecord*>& level) const {
+    if (sortOrder_.empty() || level.size() < 2) return;
+    SortRecords(*this, sortOrder_, level, WorkerCount(level.size()));
+}
+
+std::vector<ReportRecord*> ReportModel::SortedShownChildren(const ReportRecord* parent) const {
+    const std::vector<ReportRecord*>& children = parent ? parent->children_ : topLevel_;
+    std::vector<ReportRecord*> shown;
+    shown.reserve(children.size());
+    for (ReportRecord* child : children) {
+        if (child->Has(ReportRecord::kInTree)) shown.push_back(child);
+    }
+    SortLevel(shown);
+    return shown;
+}
+
+void ReportModel::AppendSubtreeRows(const ReportRecord* record, std::vector<ReportRecord*>& out) const {
+    std::vector<std::pair<std::vector<ReportRecord*>, size_t>> stack;
+    stack.emplace_back(SortedShownChildren(record), 0);
+    while (!stack.empty()) {
+        auto& [level, next] = stack.back();
+        if (next == level.size()) {
+            stack.pop_back();
+            continue;
+        }
+        ReportRecord* child = level[next++];
+        out.push_back(child);
+        if (child->IsExpanded() && !child->children_.empty()) stack.emplace_back(SortedShownChildren(child), 0);
+    }
+}
+
+void ReportModel::RebuildRows() {
+    std::vector<ReportRecord*> rows;
+    AppendSubtreeRows(nullptr, rows);
+    SetRows(std::move(rows));
+}
+
+void ReportModel::SetRows(std::vector<ReportRecord*> rows) {
+    ReportRecord* topRecord = topRow_ >= 0 && static_cast<size_t>(topRow_) < rows_.size() ? rows_[topRow_] : nullptr;
+    for (ReportRecord* row : rows_) {
+        row->Set(ReportRecord::kHasRow, false);
+        row->rowIndex_ = -1;
+    }
+    rows_.swap(rows);
+    ReindexRows(0);
+    if (topRecord && topRecord->Has(ReportRecord::kHasRow)) {
+        topRow_ = topRecord->rowIndex_;
+    } else {
+        topRow_ = std::clamp(topRow_, 0, std::max(static_cast<int>(rows_.size()) - 1, 0));
+    }
+    if (focused_ && focused_->pin_ == RecordPin::None && !focused_->Has(ReportRecord::kHasRow)) focused_ = nullptr;
+}
+
+void ReportModel::Populate() {
+    if (!removedRoots_.empty()) CompactRemovals();
+    std::vector<ReportRecord*>().swap(pendingRecords_);
+    settledTopLevel_ = topLevel_.size();
+
+    // Every record in pre-order, so a parent comes before its subtree.
+    std::vector<ReportRecord*> order;
+    order.reserve(liveRecords_);
+    VisitRecords([&](ReportRecord* r) {
+        order.push_back(r);
+        return true;
+    });
+
+    const RecordFilter filter(*this, filterText_, ColumnValueFilters, ExactMatchColumns);
+    std::vector<uint8_t> passes;
+    if (filter.IsActive()) passes = TestRecords(filter, order);
+    auto ownPass = [&](size_t i) { return passes.empty() || passes[i] != 0; };
+
+    constexpr uint16_t kDescendantShown = ReportRecord::kScratch;
+    if (parentVisible_) {
+        // Shown when it passes or a descendant is shown; descendants come later in `order`.
+        for (size_t i = order.size(); i-- > 0;) {
+            ReportRecord* r = order[i];
+            const bool shown = r->IsVisible() && (ownPass(i) || r->Has(kDescendantShown));
+            r->Set(kDescendantShown, false);
+            r->Set(ReportRecord::kInTree, shown);
+            if (shown && r->parent_) r->parent_->Set(kDescendantShown, true);
+        }
+        for (ReportRecord* r : order) {
+            if (r->parent_ && !r->parent_->Has(ReportRecord::kInTree)) r->Set(ReportRecord::kInTree, false);
+        }
+    } else {
+        for (size_t i = 0; i < order.size(); ++i) {
+            ReportRecord* r = order[i];
+            const bool parentInTree = !r->parent_ || r->parent_->Has(ReportRecord::kInTree);
+            r->Set(ReportRecord::kInTree, parentInTree && r->IsVisible() && ownPass(i));
+        }
+    }
+    for (ReportRecord* r : order) {
+        if (r->IsSelected() && !r->Has(ReportRecord::kInTree)) {
+            r->Set(ReportRecord::kSelected, false);
+            --selectedCount_;
+        }
+    }
+    order = {};
+    passes = {};
+
+    RebuildRows();
+}
+
+int ReportModel::GetRowCount() const {
+    SettleForReading();
+    return static_cast<int>(rows_.size());
+}
+
+ReportRecord* ReportModel::GetRowRecord(int index) const {
+    SettleForReading();
+    return index >= 0 && static_cast<size_t>(index) < rows_.size() ? rows_[static_cast<size_t>(index)] : nullptr;
+}
+
+int ReportModel::GetRowIndex(const ReportRecord* record) const {
+    SettleForReading();
+    if (!record || record->IsRemoved() || !record->Has(ReportRecord::kHasRow)) return -1;
+    return record->rowIndex_;
+}
+
+uint64_t ReportModel::GetRowsGeneration() const {
+    SettleForReading();
+    return rowsGeneration_;
+}
+
+// ---- Expansion -----------------------------------------------------------------
+
+void ReportModel::SetExpandedFlag(ReportRecord* record, bool expanded) {
+    record->Set(ReportRecord::kExpanded, expanded);
+}
+
+void ReportModel::SetExpanded(ReportRecord* record, bool expanded) {
+    if (!record || record->IsRemoved() || record->pin_ != RecordPin::None) return;
+    Settle();
+    if (record->IsExpanded() == expanded) return;
+    SetExpandedFlag(record, expanded);
+    if (!record->Has(ReportRecord::kHasRow)) return;
+    const size_t at = static_cast<size_t>(record->rowIndex_) + 1;
+    if (expanded) {
+        std::vector<ReportRecord*> subtree;
+        AppendSubtreeRows(record, subtree);
+        if (subtree.empty()) return;
+        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), subtree.begin(), subtree.end());
+        if (static_cast<size_t>(topRow_) >= at) topRow_ += static_cast<int>(subtree.size());
+        ReindexRows(at);
+        return;
+    }
+    size_t end = at;
+    while (end < rows_.size() && IsDescendantOf(rows_[end], record)) ++end;
+    if (end == at) return;
+    for (size_t i = at; i < end; ++i) {
+        rows_[i]->Set(ReportRecord::kHasRow, false);
+        rows_[i]->rowIndex_ = -1;
+        if (focused_ == rows_[i]) focused_ = record;
+    }
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(at), rows_.begin() + static_cast<std::ptrdiff_t>(end));
+    const size_t count = end - at;
+    if (static_cast<size_t>(topRow_) >= end) {
+        topRow_ -= static_cast<int>(count);
+    } else if (static_cast<size_t>(topRow_) >= at) {
+        topRow_ = static_cast<int>(at) - 1;
+    }
+    ReindexRows(at);
+}
+
+void ReportModel::ExpandAll() {
+    Settle();
+    VisitRecords([&](ReportRecord* r) {
+        SetExpandedFlag(r, true);
+        return true;
+    });
+    RebuildRows();
+}
+
+void ReportModel::CollapseAll() {
+    Settle();
+    VisitRecords([&](ReportRecord* r) {
+        if (focused_ == r && r->parent_) {
+            ReportRecord* top = r;
+            while (top->parent_) top = top->parent_;
+            focused_ = top;
+        }
+        SetExpandedFlag(r, false);
+        return true;
+    });
+    RebuildRows();
+}
+
+void ReportModel::ExpandAncestors(ReportRecord* record) {
+    if (!record || record->IsRemoved()) return;
+    std::vector<ReportRecord*> ancestors;
+    for (ReportRecord* p = record->parent_; p; p = p->parent_) ancestors.push_back(p);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) SetExpanded(*it, true);
+}
+
+// ---- Selection, focus and top row ---------------------------------------------------
+
+void ReportModel::SetSelected(ReportRecord* record, bool selected) {
+    if (!record || record->IsRemoved() || record->IsSelected() == selected) return;
+    if (selected) Settle();  // a record added since gets its place first
+    if (selected && !record->IsShown()) return;
+    record->Set(ReportRecord::kSelected, selected);
+    if (selected) {
+        ++selectedCount_;
+    } else {
+        --selectedCount_;
+    }
+}
+
+void ReportModel::ClearSelection() {
+    if (selectedCount_ == 0) return;
+    for (ReportRecord* r : headerRecords_) r->Set(ReportRecord::kSelected, false);
+    for (ReportRecord* r : footerRecords_) r->Set(ReportRecord::kSelected, false);
+    VisitRecords([](ReportRecord* r) {
+        r->Set(ReportRecord::kSelected, false);
+        return true;
+    });
+    selectedCount_ = 0;
+}
+
+void ReportModel::SelectRows(const std::vector<ReportRecord*>& records) {
+    if (records.empty()) return;
+    ClearSelection();
+    for (ReportRecord* record : records) SetSelected(record, true);
+}
+
+void ReportModel::SelectAll() {
+    Settle();
+    VisitRecords([&](ReportRecord* r) {
+        if (!r->Has(ReportRecord::kInTree)) return false;
+        SetSelected(r, true);
+        return true;
+    });
+}
+
+std::vector<ReportRecord*> ReportModel::GetSelectedRecords() const {
+    SettleForReading();
+    std::vector<ReportRecord*> selected;
+    if (selectedCount_ == 0) return selected;
+    for (ReportRecord* r : headerRecords_) {
+        if (r->IsSelected()) selected.push_back(r);
+    }
+    size_t pinnedSelected = selected.size();
+    for (ReportRecord* r : footerRecords_) pinnedSelected += r->IsSelected() ? 1 : 0;
+    size_t remaining = selectedCount_ - pinnedSelected;
+    for (size_t i = 0; i < rows_.size() && remaining > 0; ++i) {
+        ReportRecord* row = rows_[i];
+        if (row->IsSelected()) {
+            selected.push_back(row);
+            --remaining;
+        }
+        if (remaining == 0 || row->IsExpanded() || row->children_.empty()) continue;
+        // The collapsed part below the row, in the order it would show.
+        std::vector<ReportRecord*> hidden;
+        std::vector<std::pair<std::vector<ReportRecord*>, size_t>> stack;
+        stack.emplace_back(SortedShownChildren(row), 0);
+        while (!stack.empty() && remaining > 0) {
+            auto& [level, next] = stack.back();
+            if (next == level.size()) {
+                stack.pop_back();
+                continue;
+            }
+            ReportRecord* child = level[next++];
+            if (child->IsSelected()) {
+                selected.push_back(child);
+                --remaining;
+            }
+            if (!child->children_.empty()) stack.emplace_back(SortedShownChildren(child), 0);
+        }
+    }
+    for (ReportRecord* r : footerRecords_) {
+        if (r->IsSelected()) selected.push_back(r);
+    }
+    return selected;
+}
+
+ReportRecord* ReportModel::GetFocusedRecord() const { return focused_; }
+
+bool ReportModel::SetFocusedRecord(ReportRecord* record) {
+    if (!record) {
+        focused_ = nullptr;
+        return true;
+    }
+    if (record->IsRemoved()) return false;
+    Settle();
+    if (record->pin_ == RecordPin::None && !record->Has(ReportRecord::kHasRow)) return false;
+    focused_ = record;
+    return true;
+}
+
+int ReportModel::GetTopRowIndex() const {
+    SettleForReading();
+    return std::clamp(topRow_, 0, std::max(static_cast<int>(rows_.size()) - 1, 0));
+}
+
+void ReportModel::SetTopRowIndex(int index) {
+    Settle();
+    topRow_ = std::clamp(index, 0, std::max(static_cast<int>(rows_.size()) - 1, 0));
+}
+
+// ---- Cells -------------------------------------------------------------------------
+
+const CellOverride* ReportModel::FindCellOverride(const ReportRecord& record, int item) const {
+    if (!record.Has(ReportRecord::kHasOverrides)) return nullptr;
+    const auto it = overrides_.find(&record);
+    if (it == overrides_.end()) return nullptr;
+    for (const auto& [overriddenItem, cell] : it->second) {
+        if (overriddenItem == item) return &cell;
+    }
+    return nullptr;
+}
+
+CellOverride& ReportModel::OverrideOf(ReportRecord& record, int item) {
+    record.Set(ReportRecord::kHasOverrides, true);
+    auto& cells = overrides_[&record];
+    for (auto& [overriddenItem, cell] : cells) {
+        if (overriddenItem == item) return cell;
+    }
+    return cells.emplace_back(item, CellOverride{}).second;
+}
+
+void ReportModel::OverrideCellText(ReportRecord& record, int item, std::string_view text) {
+    CellOverride& cell = OverrideOf(record, item);
+    cell.text = std::string(text);
+    cell.number.reset();
+}
+
+void ReportModel::OverrideCellNumber(ReportRecord& record, int item, double value) {
+    CellOverride& cell = OverrideOf(record, item);
+    cell.number = value;
+    cell.text.reset();
+}
+
+void ReportModel::OverrideCellIcon(ReportRecord& record, int item, int icon) { OverrideOf(record, item).icon = icon; }
+
+void ReportModel::OverrideCellTooltip(ReportRecord& record, int item, std::string_view text) {
+    OverrideOf(record, item).tooltip = std::string(text);
+}
+
+void ReportModel::ClearCellOverrides(ReportRecord& record) {
+    if (!record.Has(ReportRecord::kHasOverrides)) return;
+    overrides_.erase(&record);
+    record.Set(ReportRecord::kHasOverrides, false);
+}
+
+CellClass ReportModel::GetCellClass(const ReportRecord& record, int item) const {
+    return source_ ? source_->GetCellClass(record, item) : CellClass::None;
+}
+
+void ReportModel::GetCaption(const ReportRecord& record, int item, std::string& out) const {
+    if (const CellOverride* cell = FindCellOverride(record, item)) {
+        if (cell->text) {
+            out = *cell->text;
+            return;
+        }
+        if (cell->number) {
+            const ReportColumn* column = FindColumn(item);
+            out = FormatNumberValue(column ? column->GetNumberFormat() : std::string_view(), *cell->number);
+            return;
+        }
+    }
+    if (source_) {
+        source_->GetCaption(record, item, out);
+    } else {
+        out.clear();
+    }
+}
+
+std::string ReportModel::GetCaption(const ReportRecord& record, int item) const {
+    std::string caption;
+    GetCaption(record, item, caption);
+    return caption;
+}
+
+double ReportModel::GetNumber(const ReportRecord& record, int item) const {
+    if (const CellOverride* cell = FindCellOverride(record, item); cell && cell->number) return *cell->number;
+    return source_ ? source_->GetNumber(record, item) : 0;
+}
+
+int ReportModel::GetIcon(const ReportRecord& record, int item) const {
+    if (const CellOverride* cell = FindCellOverride(record, item); cell && cell->icon) return *cell->icon;
+    return source_ ? source_->GetIcon(record, item) : -1;
+}
+
+std::string ReportModel::GetTooltip(const ReportRecord& record, int item) const {
+    if (const CellOverride* cell = FindCellOverride(record, item); cell && cell->tooltip) return *cell->tooltip;
+    return source_ ? source_->GetTooltip(record, item) : std::string();
+}
+
+void ReportModel::GetItemButtons(const ReportRecord& record, int item, std::vector<ItemButton>& out) const {
+    if (source_) {
+        source_->GetItemButtons(record, item, out);
+    } else {
+        out.clear();
+    }
+}
+
+// ---- Styles ---------------------------------------------------------------------------
+
+uint32_t ReportModel::InternStyleSet(StyleSet set) {
+    const auto it = styleIndex_.find(set);
+    if (it != styleIndex_.end()) return it->second;
+    if (set.empty()) return 0;
+    const auto index = static_cast<uint32_t>(styleSets_.size());
+    styleSets_.push_back(set);
+    styleIndex_.emplace(std::move(set), index);
+    return index;
+}
+
+CellStyle ReportModel::GetCellStyle(const ReportRecord& record, int item) const {
+    const StyleSet& set = styleSets_[record.styleIndex_];
+    const auto it = std::lower_bound(set.begin(), set.end(), item,
+                                     [](const std::pair<int, CellStyle>& entry, int i) { return entry.first < i; });
+    return it != set.end() && it->first == item ? it->second : CellStyle{};
+}
+
+void ReportModel::SetCellStyle(ReportRecord& record, int item, CellStyle style) {
+    StyleSet set = styleSets_[record.styleIndex_];
+    const auto it = std::lower_bound(set.begin(), set.end(), item,
+                                     [](const std::pair<int, CellStyle>& entry, int i) { return entry.first < i; });
+    const bool present = it != set.end() && it->first == item;
+    if (style == CellStyle{}) {
+        if (!present) return;
+        set.erase(it);
+    } else if (present) {
+        it->second = style;
+    } else {
+        set.insert(it, {item, style});
+    }
+    record.styleIndex_ = InternStyleSet(std::move(set));
+}
+
+void ReportModel::SetRowStyle(ReportRecord& record, CellStyle style) {
+    StyleSet set;
+    if (!(style == CellStyle{})) {
+        for (const auto& column : columns_) set.emplace_back(column->GetItemIndex(), style);
+        std::sort(set.begin(), set.end(),
+                  [](const std::pair<int, CellStyle>& a, const std::pair<int, CellStyle>& b) { return a.first < b.first; });
+    }
+    record.styleIndex_ = InternStyleSet(std::move(set));
+}
+
+}  // namespace velmora::ui

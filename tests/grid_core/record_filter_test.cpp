@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "grid/core/record_filter.h"
+#include "report_fixture.h"
+
+namespace {
+
+using namespace gridtest;
+
+enum Item { kName = 0, kCategory = 1, kType = 2, kSize = 3, kHidden = 4, kSpeed = 5 };
+
+// Five rows over a name column nobody filters, an exact-match category
+// column, a prefix type column, a right-aligned number column, a hidden
+// column and a number column whose format carries text.
+class FilterFixture : public TestReport {
+public:
+    FilterFixture() {
+        model.AddColumn(kName, "Name", 80)->SetFilterable(false);
+        model.AddColumn(kCategory, "Type Category (Internal)", 80);
+        model.AddColumn(kType, "Type", 120);
+        ReportColumn* size = model.AddColumn(kSize, "Size", 60);
+        size->SetAlignment(CellAlignment::Right);
+        size->SetNumberFormat("%.3f");
+        model.AddColumn(kHidden, "Hidden", 60)->SetVisible(false);
+        model.AddColumn(kSpeed, "Speed", 60)->SetNumberFormat("%.1f kb/s");
+        model.ExactMatchColumns.insert(kCategory);
+        Add({T("one"), T("css"), T("text/css"), N(123, "%.3f"), T("secret"), N(5, "%.1f kb/s")});
+        Add({T("two"), T("json"), T("application/json"), N(4.5, "%.3f"), T(""), N(0.5, "%.1f kb/s")});
+        Add({T("three"), T(" \t "), T(""), N(0, "%.3f"), T(""), N(0, "%.1f kb/s")});
+        Add({T("four"), T("HTML"), T("Text/HTML; charset=x"), N(10, "%.3f"), T(""), N(1, "%.1f kb/s")});
+        Add({T("five"), T("web"), T("web/thing"), N(7, "%.3f"), T(""), N(2, "%.1f kb/s")});
+    }
+
+    // Names of the records that ApplyRecordFilter shows.
+    Captions ShownByApplyRecordFilter(const std::string& words) const {
+        Captions shown;
+        for (ReportRecord* record : model.GetChildren(nullptr)) {
+            if (!model.ApplyRecordFilter(record, words)) shown.push_back(model.GetCaption(*record, kName));
+        }
+        return shown;
+    }
+};
+
+struct FilterCase {
+    const char* label;
+    std::string words;
+    ColumnValueFilterMap values;
+    ExactMatchColumnSet exact;
+    Captions shown;
+};
+
+TEST(RecordFilter, WordAndValueFilterAsOneTable) {
+    const ExactMatchColumnSet category{kCategory};
+    const Captions all{"one", "two", "three", "four", "five"};
+    const FilterCase cases[] = {
+        {"no filter at all", "", {}, category, all},
+        {"web group on the exact column", "", {{kCategory, "web"}}, category, {"one", "four"}},
+        {"web on a prefix column is a prefix", "", {{kType, "web"}}, category, {"five"}},
+        {"prefix in any letter case", "", {{kType, "TEXT/"}}, category, {"one", "four"}},
+        {"prefix does not match further on", "", {{kType, "html"}}, category, {}},
+        {"exact in any letter case", "", {{kCategory, "JSON"}}, category, {"two"}},
+        {"exact compares whole", "", {{kCategory, "cs"}}, category, {}},
+        {"[Empty] selects a white-space cell", "", {{kCategory, "[Empty]"}}, category, {"three"}},
+        {"[Empty] selects a blank cell, any case", "", {{kType, "[empty]"}}, category, {"three"}},
+        {"other values hide a blank cell", "", {{kCategory, "css"}}, category, {"one"}},
+        {"one accepted value suffices", "", {{kCategory, "css\n[Empty]"}}, category, {"one", "three"}},
+        {"two entries must both pass", "", {{kCategory, "css\nhtml"}, {kType, "text/c"}}, category, {"one"}},
+        {"an entry with an empty string is ignored", "", {{kCategory, ""}}, category, all},
+        {"a lone delimiter is one empty value: prefix passes", "", {{kType, "\n"}}, category, all},
+        {"a lone delimiter is one empty value: exact fails", "", {{kCategory, "\n"}}, category, {}},
+        {"an item index no column has", "", {{99, "css"}}, category, all},
+        {"an unfilterable column", "", {{kName, "one"}}, category, all},
+        {"value filter on a hidden column", "", {{kHidden, "secret"}}, category, {"one"}},
+        {"word filter skips hidden columns", "secret", {}, category, {}},
+        {"word filter skips unfilterable columns", "one", {}, category, {}},
+        {"words in any case, in different columns", "JSON  Application", {}, category, {"two"}},
+        {"every word must occur", "text\tjson", {}, category, {}},
+        {"word filter and value filter together", "text", {{kCategory, "html"}}, category, {"four"}},
+        {"number caption has no blank: value", "", {{kSize, "123.000"}}, category, {"one"}},
+        {"number caption has no blank: exact value", "", {{kSize, "123.000"}}, {kCategory, kSize}, {"one"}},
+        {"number caption has no blank: word", "123.000", {}, category, {"one"}},
+        {"words in a number format's own text", "5.0 kb/s", {}, category, {"one"}},
+        {"a word in no column", "zzz", {}, category, {}},
+    };
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        FilterFixture report;
+        report.model.ColumnValueFilters = c.values;
+        report.model.ExactMatchColumns = c.exact;
+        EXPECT_EQ(report.ShownByApplyRecordFilter(c.words), c.shown);
+        report.model.SetFilterText(c.words);
+        report.model.Populate();
+        EXPECT_EQ(report.Rows(kName), c.shown);
+    }
+}
+
+TEST(RecordFilter, NullRecordIsShown) {
+    FilterFixture report;
+    EXPECT_FALSE(report.model.ApplyRecordFilter(nullptr, "zzz"));
+}
+
+TEST(RecordFilter, OverriddenNumberIsFilteredByItsOwnCaption) {
+    // A text set over a number cell is searched even where the column's number
+    // format could not produce the word.
+    FilterFixture report;
+    report.model.OverrideCellText(*report.model.GetChild(nullptr, 1), kSize, "pending");
+    report.model.SetFilterText("pending");
+    report.model.Populate();
+    EXPECT_EQ(report.Rows(kName), Captions{"two"});
+}
+
+TEST(RecordFilter, NumberCaptionMayContain) {
+    EXPECT_TRUE(NumberCaptionMayContain("%.3f", "12.5"));
+    EXPECT_TRUE(NumberCaptionMayContain("%.3f", "inf"));
+    EXPECT_TRUE(NumberCaptionMayContain("%.3f", "1e+5"));
+    EXPECT_FALSE(NumberCaptionMayContain("%.3f", "json"));
+    EXPECT_TRUE(NumberCaptionMayContain("%.1f kb/s", "kb/s"));
+    EXPECT_FALSE(NumberCaptionMayContain("%.1f kb/s", "mb/s"));
+    EXPECT_TRUE(NumberCaptionMayContain("%.1f KB", "kb"));
+}
+
+struct SplitCase {
+    const char* text;
+    const char* delimiter;
+    Captions pieces;
+};
+
+TEST(SplitString, PiecesAsOneTable) {
+    const SplitCase cases[] = {
+        {"a\nb", "\n", {"a", "b"}},
+        {"a\n\nb", "\n", {"a", "", "b"}},
+        {"a\n", "\n", {"a"}},
+        {"\n", "\n", {""}},
+        {"\n\n", "\n", {"", ""}},
+        {"", "\n", {}},
+        {"abc", "\n", {"abc"}},
+        {"a::b::", "::", {"a", "b"}},
+        {"a:b", "::", {"a:b"}},
+        {":::", "::", {"", ":"}},
+        {"ab", "", {"ab"}},
+        {"", "", {}},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(std::string("text \"") + c.text + "\" delimiter \"" + c.delimiter + "\"");
+        EXPECT_EQ(SplitString(c.text, c.delimiter), c.pieces);
+    }
+}
+
+TEST(SplitFilterWords, BlanksAndTabsOnlySeparate) {
+    EXPECT_EQ(SplitFilterWords("  Foo\tBAR  baz\n"), (Captions{"foo", "bar", "baz\n"}));
+    EXPECT_TRUE(SplitFilterWords(" \t ").empty());
+}
+
+TEST(ColumnIdentity, FiltersFollowTheirColumnsThroughDragAndSavedOrder) {
+    FilterFixture report;
+    report.model.ColumnValueFilters[kCategory] = "web";
+    report.model.Populate();
+    ASSERT_EQ(report.Rows(kName), (Captions{"one", "four"}));
+
+    // A drag moves the category column to the end and the size column to the front.
+    report.model.MoveColumn(kCategory, 99);
+    report.model.MoveColumn(kSize, 0);
+    EXPECT_EQ(report.model.GetColumn(0)->GetItemIndex(), kSize);
+    report.model.Populate();
+    EXPECT_EQ(report.Rows(kName), (Captions{"one", "four"}));
+    EXPECT_EQ(report.model.FindColumnByCaption("Type Category (Internal)"), kCategory);
+    EXPECT_EQ(report.model.FindColumnByCaption("type category (internal)"), -1);
+    EXPECT_EQ(report.model.FindColumnByCaption("Nothing"), -1);
+
+    // A saved order from a grid of the same columns, applied after the
+    // exact-match rule was entered.
+    FilterFixture other;
+    other.model.MoveColumn(kType, 0);
+    other.model.MoveColumn(kCategory, 1);
+    const std::vector<uint8_t> state = other.model.SaveColumnState();
+    ASSERT_TRUE(report.model.LoadColumnState(state.data(), state.size()));
+    EXPECT_EQ(report.model.GetColumn(1)->GetItemIndex(), kCategory);
+    report.model.Populate();
+    EXPECT_EQ(report.Rows(kName), (Captions{"one", "four"}));
+    EXPECT_EQ(report.model.FindColumnByCaption("Type Category (Internal)"), kCategory);
+
+    // Clearing the entry by its item index clears it.
+    report.model.ColumnValueFilters.erase(kCategory);
+    report.model.ColumnValueFilters[kType] = "web";
+    report.model.Populate();
+    EXPECT_EQ(report.Rows(kName), Captions{"five"});
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "report_fixture.h"
+
+namespace {
+
+using namespace gridtest;
+
+// alpha (expanded)       beta (collapsed)     gamma
+//   alpha-1                beta-1
+//   alpha-2 (collapsed)
+//     alpha-2x
+class TreeFixture : public TestReport {
+public:
+    TreeFixture() {
+        model.AddColumn(0, "Name", 100);
+        model.SetTreeColumn(0);
+        alpha = Add({T("alpha")});
+        alpha1 = Add({T("alpha-1")}, alpha);
+        alpha2 = Add({T("alpha-2")}, alpha);
+        alpha2x = Add({T("alpha-2x")}, alpha2);
+        beta = Add({T("beta")});
+        beta1 = Add({T("beta-1")}, beta);
+        gamma = Add({T("gamma")});
+        model.SetExpanded(alpha, true);
+        model.Populate();
+    }
+
+    // Every record of the tree, depth first in record order.
+    Captions AllRecords() const {
+        Captions names;
+        std::function<void(const ReportRecord*)> walk = [&](const ReportRecord* parent) {
+            for (const ReportRecord* child : model.GetChildren(parent)) {
+                names.push_back(model.GetCaption(*child, 0));
+                walk(child);
+            }
+        };
+        walk(nullptr);
+        return names;
+    }
+
+    ReportRecord *alpha, *alpha1, *alpha2, *alpha2x, *beta, *beta1, *gamma;
+};
+
+TEST(ReportTree, PopulateListsExpandedPartsInRecordOrder) {
+    TreeFixture report;
+    EXPECT_EQ(report.Rows(), (Captions{"alpha", "alpha-1", "alpha-2", "beta", "gamma"}));
+    EXPECT_EQ(report.model.GetRowIndex(report.alpha2), 2);
+    EXPECT_EQ(report.model.GetRowIndex(report.alpha2x), -1);
+    EXPECT_EQ(report.alpha2x->GetDepth(), 2);
+    EXPECT_EQ(report.model.GetRecordTotal(), 7u);
+}
+
+struct RemovalCase {
+    const char* label;
+    std::string filter;
+    std::function<ReportRecord*(TreeFixture&)> target;
+    Captions rowsAfter;  // with the filter cleared
+    Captions recordsAfter;
+};
+
+TEST(ReportTree, RemovalLeavesNoRowLookupSelectionOrFocus) {
+    const RemovalCase cases[] = {
+        {"hidden by the filter", "alpha", [](TreeFixture& r) { return r.gamma; },
+         {"alpha", "alpha-1", "alpha-2", "beta"},
+         {"alpha", "alpha-1", "alpha-2", "alpha-2x", "beta", "beta-1"}},
+        {"inside a collapsed parent", "", [](TreeFixture& r) { return r.beta1; },
+         {"alpha", "alpha-1", "alpha-2", "beta", "gamma"},
+         {"alpha", "alpha-1", "alpha-2", "alpha-2x", "beta", "gamma"}},
+        {"a parent with its subtree", "", [](TreeFixture& r) { return r.alpha; },
+         {"beta", "gamma"},
+         {"beta", "beta-1", "gamma"}},
+    };
+    for (const RemovalCase& c : cases) {
+        for (const bool bracket : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (bracket ? " inside an update bracket" : ""));
+            TreeFixture report;
+            // Select and focus what can be, then apply the filter.
+            report.model.SelectAll();
+            report.model.SetFocusedRecord(report.model.GetRowRecord(0));
+            report.model.SetFilterText(c.filter);
+            report.model.Populate();
+            ReportRecord* target = c.target(report);
+            const size_t storedBefore = report.cells.GetStoredRecordCount();
+
+            if (bracket) report.model.BeginUpdate();
+            report.model.RemoveRecord(target);
+            if (bracket) report.model.EndUpdate();
+
+            const size_t removed = storedBefore - report.cells.GetStoredRecordCount();
+            EXPECT_EQ(report.model.GetRecordTotal(), 7u - removed);
+            EXPECT_EQ(report.AllRecords(), c.recordsAfter);
+            for (ReportRecord* selected : report.model.GetSelectedRecords()) EXPECT_NE(selected, target);
+            EXPECT_EQ(report.model.GetSelectedCount(), report.model.GetSelectedRecords().size());
+            EXPECT_NE(report.model.GetFocusedRecord(), target);
+            report.model.SetFilterText("");
+            report.model.Populate();
+            EXPECT_EQ(report.Rows(), c.rowsAfter);
+        }
+    }
+}
+
+TEST(ReportTree, RemovingAChildThenItsParentInOneBracket) {
+    TreeFixture report;
+    report.model.BeginUpdate();
+    report.model.RemoveRecord(report.alpha2x);
+    report.model.RemoveRecord(report.alpha1);
+    report.model.RemoveRecord(report.alpha);
+    report.model.RemoveRecord(report.alpha);  // twice: nothing more
+    report.model.EndUpdate();
+    EXPECT_EQ(report.Rows(), (Captions{"beta", "gamma"}));
+    EXPECT_EQ(report.AllRecords(), (Captions{"beta", "beta-1", "gamma"}));
+    EXPECT_EQ(report.cells.GetStoredRecordCount(), 3u);
+}
+
+TEST(ReportTree, RecordUnderCollapsedParentIsFoundAndShownByExpandingItsAncestors) {
+    TreeFixture report;
+    report.model.SetExpanded(report.alpha, false);
+    ASSERT_EQ(report.Rows(), (Captions{"alpha", "beta", "gamma"}));
+    EXPECT_TRUE(report.alpha2x->IsShown());
+    EXPECT_EQ(report.model.GetRowIndex(report.alpha2x), -1);
+    EXPECT_EQ(report.alpha2x->GetParent(), report.alpha2);
+
+    report.model.ExpandAncestors(report.alpha2x);
+    EXPECT_EQ(report.Rows(), (Captions{"alpha", "alpha-1", "alpha-2", "alpha-2x", "beta", "gamma"}));
+    EXPECT_EQ(report.model.GetRowIndex(report.alpha2x), 3);
+
+    report.model.CollapseAll();
+    EXPECT_EQ(report.Rows(), (Captions{"alpha", "beta", "gamma"}));
+    report.model.ExpandAll();
+    EXPECT_EQ(report.Rows(), (Captions{"alpha", "alpha-1", "alpha-2", "alpha-2x", "beta", "beta-1", "gamma"}));
+}
+
+TEST(ReportTree, CollapseMovesFocusAndTopRowToTheCollapsedRecord) {
+    TreeFixture report;
+    report.model.SetExpanded(report.alpha2, true);  // alpha, alpha-1, alpha-2, alpha-2x, beta, gamma
+    ASSERT_TRUE(report.model.SetFocusedRecord(report.alpha2x));
+    report.model.SetTopRowIndex(3);
+    report.model.SetExpanded(report.alpha, false);
+    EXPECT_EQ(report.model.GetFocusedRecord(), report.alpha);
+    EXPECT_EQ(report.model.GetTopRowIndex(), 0);
+    EXPECT_EQ(report.Rows(), (Captions{"alpha", "beta", "gamma"}));
+
+    report.model.SetTopRowIndex(2);  // gamma
+    report.model.SetExpanded(report.alpha, true);
+    EXPECT_EQ(report.model.GetRowRecord(report.model.GetTopRowIndex()), report.gamma);
+}
+
+TEST(ReportTree, PinnedRecordsStayFirstAndLastThroughFilterAndSort) {
+    TreeFixture report;
+    ReportRecord* head = report.AddPinned({T("zz-head")}, RecordPin::Header);
+    ReportRecord* foot = report.AddPinned({T("aa-foot")}, RecordPin::Footer);
+    report.model.SetSortColumn(0, false);
+    report.model.SetFilterText("a");
+    report.model.Populate();
+    EXPECT_EQ(report.Rows(), (Captions{"gamma", "beta", "alpha", "alpha-2", "alpha-1"}));
+    EXPECT_EQ(report.model.GetPinnedRecords(RecordPin::Header), std::vector<ReportRecord*>{head});
+    EXPECT_EQ(report.model.GetPinnedRecords(RecordPin::Footer), std::vector<ReportRecord*>{foot});
+
+    report.model.SetFilterText("nothing matches");
+    report.model.Populate();
+    EXPECT_EQ(report.model.GetRowCount(), 0);
+    report.model.SetFilterText("");
+    report.model.Populate();
+    report.model.SelectAll();
+    report.model.SetSelected(foot, true);
+    report.model.SetSelected(head, true);
+    EXPECT_EQ(report.Selected(), (Captions{"zz-head", "gamma", "beta", "beta-1", "alpha", "alpha-2", "alpha-2x",
+                                           "alpha-1", "aa-foot"}));
+    EXPECT_TRUE(report.model.SetFocusedRecord(foot));
+
+    report.model.RemoveRecord(foot);
+    EXPECT_TRUE(report.model.GetPinnedRecords(RecordPin::Footer).empty());
+    EXPECT_EQ(report.model.GetFocusedRecord(), nullptr);
+    EXPECT_EQ(report.model.AddRecord(nullptr, head), nullptr);  // pinned records have no children
+}
+
+struct VisibilityCase {
+    const char* label;
+    std::string filter;
+    bool parentVisible;
+    std::vector<std::string> switchedOff;
+    Captions rows;
+};
+
+TEST(ReportTree, ParentVisibleModeAndVisibleFlag) {
+    const VisibilityCase cases[] = {
+        {"a failing parent hides its matching child", "match", false, {}, {"match-top"}},
+        {"children of a passing parent are each tested", "o", false, {}, {"folder", "other", "match-top"}},
+        {"parent-visible mode keeps the parent of a match", "match", true, {}, {"folder", "match-x", "match-top"}},
+        {"a switched-off parent hides its matching children", "match", true, {"folder"}, {"match-top"}},
+        {"switched off without a filter", "", false, {"other"}, {"folder", "match-x", "match-top"}},
+        {"a switched-off child makes no parent visible", "match", true, {"match-x"}, {"match-top"}},
+    };
+    for (const VisibilityCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestReport report;
+        report.model.AddColumn(0, "Name", 100);
+        ReportRecord* folder = report.Add({T("folder")});
+        report.Add({T("match-x")}, folder);
+        report.Add({T("other")}, folder);
+        report.Add({T("match-top")});
+        report.model.SetExpanded(folder, true);
+        std::function<void(ReportRecord*)> switchOff = [&](ReportRecord* parent) {
+            for (ReportRecord* child : report.model.GetChildren(parent)) {
+                const std::string name = report.model.GetCaption(*child, 0);
+                if (std::find(c.switchedOff.begin(), c.switchedOff.end(), name) != c.switchedOff.end()) {
+                    report.model.SetRecordVisible(child, false);
+                }
+                switchOff(child);
+            }
+        };
+        switchOff(nullptr);
+        report.model.SetParentVisibleMode(c.parentVisible);
+        report.model.SetFilterText(c.filter);
+        report.model.Populate();
+        EXPECT_EQ(report.Rows(), c.rows);
+    }
+}
+
+TEST(ReportTree, RecordsAddedBetweenPopulatesGetRowsAtTheEndOfTheirLevel) {
+    TreeFixture report;
+    report.model.SetSortColumn(0, true);
+    report.model.SetExpanded(report.alpha2, true);
+    report.model.Populate();
+    ASSERT_EQ(report.Rows(), (Captions{"alpha", "alpha-1", "alpha-2", "alpha-2x", "beta", "gamma"}));
+
+    report.Add({T("aardvark")});
+    report.Add({T("alpha-0")}, report.alpha);
+    report.Add({T("beta-0")}, report.beta);  // collapsed parent: no row yet
+    EXPECT_EQ(report.Rows(),
+              (Captions{"alpha", "alpha-1", "alpha-2", "alpha-2x", "alpha-0", "beta", "gamma", "aardvark"}));
+
+    // With a filter active, a new record must pass it to get its row.
+    report.model.SetFilterText("a");
+    report.model.Populate();
+    ReportRecord* delta = report.Add({T("delta")});
+    ReportRecord* echo = report.Add({T("echo")});
+    EXPECT_GE(report.model.GetRowIndex(delta), 0);
+    EXPECT_EQ(report.model.GetRowIndex(echo), -1);
+    EXPECT_EQ(report.Rows().back(), "delta");
+
+    report.model.SetFilterText("");
+    report.model.Populate();
+    report.model.SetExpanded(report.beta, true);
+    EXPECT_EQ(report.Rows(), (Captions{"aardvark", "alpha", "alpha-0", "alpha-1", "alpha-2", "alpha-2x", "beta",
+                                       "beta-0", "beta-1", "delta", "echo", "gamma"}));
+}
+
+TEST(ReportTree, NewChildOfANewParentFollowsIt) {
+    TreeFixture report;
+    ReportRecord* parent = report.Add({T("new")}, report.alpha);
+    report.model.SetExpanded(parent, true);
+    report.Add({T("new-child")}, parent);
+    report.Add({T("alpha-3")}, report.alpha);
+    EXPECT_EQ(report.Rows(), (Captions{"alpha", "alpha-1", "alpha-2", "new", "new-child", "alpha-3", "beta", "gamma"}));
+    report.model.InsertRecord(nullptr, nullptr, 0);
+    EXPECT_EQ(report.model.GetChild(nullptr, 0)->GetParent(), nullptr);
+    EXPECT_EQ(report.model.GetChildCount(nullptr), 4u);
+}
+
+}  // namespace

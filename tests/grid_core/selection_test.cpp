@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "report_fixture.h"
+
+namespace {
+
+using namespace gridtest;
+
+// Ten top-level records r0 .. r9 with their number in a second column.
+class FlatFixture : public TestReport {
+public:
+    FlatFixture() {
+        model.AddColumn(0, "Name", 100);
+        model.AddColumn(1, "Number", 60);
+        for (int i = 0; i < 10; ++i) records.push_back(Add({T("r" + std::to_string(i)), N(i)}));
+        model.Populate();
+    }
+    std::vector<ReportRecord*> records;
+};
+
+TEST(Selection, SelectRowsReplacesTheSelectionAndAnEmptyListChangesNothing) {
+    FlatFixture report;
+    report.model.SelectRows({report.records[1], report.records[2]});
+    report.model.SelectRows({report.records[4]});
+    EXPECT_EQ(report.Selected(), Captions{"r4"});
+    report.model.SelectRows({});
+    EXPECT_EQ(report.Selected(), Captions{"r4"});
+
+    // Records without a place in the tree are not selected.
+    report.model.SetFilterText("r5");
+    report.model.Populate();
+    EXPECT_EQ(report.model.GetSelectedCount(), 0u);  // r4 left the tree
+    report.model.SelectRows({report.records[3], report.records[5], nullptr});
+    EXPECT_EQ(report.Selected(), Captions{"r5"});
+}
+
+TEST(Selection, EnumeratedInDisplayOrder) {
+    FlatFixture report;
+    report.model.SetSortColumn(1, false);
+    report.model.Populate();
+    report.model.SelectRows({report.records[1], report.records[5], report.records[3]});
+    EXPECT_EQ(report.Selected(), (Captions{"r5", "r3", "r1"}));
+}
+
+TEST(Selection, SelectAllTakesCollapsedChildrenAtTheirPlace) {
+    FlatFixture report;
+    ReportRecord* child = report.Add({T("r2-child"), N(0)}, report.records[2]);
+    report.Add({T("r2-grandchild"), N(0)}, child);
+    report.model.Populate();
+    ASSERT_EQ(report.model.GetRowCount(), 10);
+    report.model.SelectAll();
+    EXPECT_EQ(report.model.GetSelectedCount(), 12u);
+    EXPECT_EQ(report.Selected(), (Captions{"r0", "r1", "r2", "r2-child", "r2-grandchild", "r3", "r4", "r5", "r6",
+                                           "r7", "r8", "r9"}));
+    report.model.ClearSelection();
+    EXPECT_TRUE(report.model.GetSelectedRecords().empty());
+}
+
+TEST(Selection, FocusAndTopRowFollowTheirRecordsThroughAPopulate) {
+    FlatFixture report;
+    ASSERT_TRUE(report.model.SetFocusedRecord(report.records[7]));
+    report.model.SetTopRowIndex(4);
+    report.model.SetSortColumn(1, false);
+    report.model.Populate();
+    EXPECT_EQ(report.model.GetFocusedRecord(), report.records[7]);
+    EXPECT_EQ(report.model.GetTopRowIndex(), report.model.GetRowIndex(report.records[4]));
+    EXPECT_EQ(report.model.GetTopRowIndex(), 5);
+
+    // Their records lose their rows: the focus goes, the top row stays within the list.
+    report.model.SetFilterText("r1");
+    report.model.Populate();
+    EXPECT_EQ(report.model.GetFocusedRecord(), nullptr);
+    EXPECT_EQ(report.model.GetTopRowIndex(), 0);
+    EXPECT_FALSE(report.model.SetFocusedRecord(report.records[7]));
+    EXPECT_EQ(report.model.GetFocusedRecord(), nullptr);
+}
+
+TEST(Selection, RemovalsInsideABracketLeaveRowsSelectionFocusAndTopRowRight) {
+    FlatFixture report;
+    report.model.SelectRows({report.records[2], report.records[7], report.records[8]});
+    ASSERT_TRUE(report.model.SetFocusedRecord(report.records[7]));
+    report.model.SetTopRowIndex(5);
+    report.model.BeginUpdate();
+    report.model.BeginUpdate();
+    for (int i : {0, 1, 7, 9}) report.model.RemoveRecord(report.records[i]);
+    report.model.EndUpdate();
+    report.model.EndUpdate();
+    EXPECT_EQ(report.Rows(), (Captions{"r2", "r3", "r4", "r5", "r6", "r8"}));
+    EXPECT_EQ(report.Selected(), (Captions{"r2", "r8"}));
+    EXPECT_EQ(report.model.GetFocusedRecord(), nullptr);
+    EXPECT_EQ(report.model.GetRowRecord(report.model.GetTopRowIndex()), report.records[5]);
+    for (int i = 0; i < report.model.GetRowCount(); ++i) {
+        EXPECT_EQ(report.model.GetRowIndex(report.model.GetRowRecord(i)), i);
+    }
+
+    // The top row itself removed: the next surviving row takes its place.
+    report.model.RemoveRecord(report.records[5]);
+    EXPECT_EQ(report.model.GetRowRecord(report.model.GetTopRowIndex()), report.records[6]);
+}
+
+TEST(Selection, RemoveAllRecordsForgetsEverything) {
+    FlatFixture report;
+    report.AddPinned({T("head")}, RecordPin::Header);
+    report.model.SelectAll();
+    report.model.SetFocusedRecord(report.records[3]);
+    report.model.RemoveAllRecords();
+    EXPECT_EQ(report.model.GetRowCount(), 0);
+    EXPECT_EQ(report.model.GetSelectedCount(), 0u);
+    EXPECT_EQ(report.model.GetFocusedRecord(), nullptr);
+    EXPECT_TRUE(report.model.GetPinnedRecords(RecordPin::Header).empty());
+    EXPECT_EQ(report.cells.GetStoredRecordCount(), 0u);
+    report.Add({T("again"), N(1)});
+    report.model.Populate();
+    EXPECT_EQ(report.Rows(), Captions{"again"});
+}
+
+}  // namespace
+
+namespace {
+
+using namespace gridtest;
+
+TEST(Selection, ARecordJustAddedCanBeSelectedAndFocused) {
+    FlatFixture report;
+    ReportRecord* added = report.Add({T("new"), N(10)});
+    report.model.SelectRows({added});
+    EXPECT_EQ(report.Selected(), Captions{"new"});
+    EXPECT_TRUE(report.model.SetFocusedRecord(added));
+    EXPECT_EQ(report.model.GetRowIndex(added), 10);
+}
+
+}  // namespace
