@@ -26,7 +26,7 @@
 
 #include "grid/core/report_model.h"
 #include "platform/process_info.h"
-#include "shell/core/cell_format.h"
+#include "widgets/core/cell_format.h"
 
 using namespace velmora::ui;
 

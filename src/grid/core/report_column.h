@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/core/report_cells.h"  // CellAlignment
+#include "widgets/core/report_cells.h"  // CellAlignment
 
 namespace velmora::ui {
 

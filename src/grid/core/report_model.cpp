@@ -5,7 +5,7 @@
 #include "grid/core/parallel_chunks.h"
 #include "grid/core/record_sort.h"
 #include "platform/process_info.h"
-#include "shell/core/cell_format.h"
+#include "widgets/core/cell_format.h"
 
 namespace velmora::ui {
 

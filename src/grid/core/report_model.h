@@ -34,7 +34,7 @@
 #include "grid/core/record_filter.h"
 #include "grid/core/report_column.h"
 #include "grid/core/report_record.h"
-#include "shell/core/color.h"
+#include "widgets/core/color.h"
 
 namespace velmora::ui {
 

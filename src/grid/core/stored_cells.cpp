@@ -1,6 +1,6 @@
 #include "grid/core/stored_cells.h"
 
-#include "shell/core/tooltip_text.h"
+#include "widgets/core/tooltip_text.h"
 
 namespace velmora::ui {
 

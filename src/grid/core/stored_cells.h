@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "grid/core/cell_source.h"
-#include "shell/core/report_cells.h"
+#include "widgets/core/report_cells.h"
 
 namespace velmora::ui {
 
