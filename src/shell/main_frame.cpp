@@ -21,6 +21,7 @@
 #include "shell/tab_group_layer.h"
 #include "shell/themed_tab_art.h"
 #include "shell/vmsg.h"
+#include "shell/wx_color.h"
 #include "shell/wx_message_window.h"
 
 namespace velmora::ui {
@@ -415,6 +416,11 @@ void CMainFrame::SetTheme(ThemeId theme) {
     if (CurrentThemeCache() != nullptr) CurrentThemeCache()->StoreTheme(theme);
     InstallThemedTabPaintManager(sessionTabs_);
     if (layer_) layer_->ApplyDockTheme(theme);
+    if (statusBar_ != nullptr) {
+        statusBar_->SetBackgroundColour(ToWxColour(GetThemeBackColor(theme)));
+        statusBar_->SetForegroundColour(ToWxColour(GetThemeTextColor(theme)));
+        statusBar_->Refresh();
+    }
     for (CGridControl* grid : {outboundGrid_.get(), inboundGrid_.get()}) {
         if (grid == nullptr) continue;
         grid->ApplyTheme();

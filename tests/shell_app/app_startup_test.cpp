@@ -34,11 +34,20 @@ struct FakeEnvironment : IStartupEnvironment {
     bool StartEngineLink() override { calls.push_back("engine"); return engineRuns; }
     bool AcquireSingleInstanceLock() override { calls.push_back("lock"); return lockFree; }
     std::string RulesFilePath() override { return "/data/settings.xml"; }
-    int LoadRules(const std::string& path) override { calls.push_back("load " + path); return loadResult; }
-    bool SendRulesToEngine(uint32_t saveFlag) override {
+    velmora::rules::RulesFileReading LoadRules(const std::string& path) override {
+        calls.push_back("load " + path);
+        velmora::rules::RulesFileReading reading;
+        reading.result = loadResult == 1 ? velmora::rules::RulesFileReading::Result::Read
+                                         : velmora::rules::RulesFileReading::Result::Missing;
+        return reading;
+    }
+    velmora::rules::SettingsSendResult SendRulesToEngine(uint32_t saveFlag) override {
         calls.push_back("send " + std::to_string(saveFlag));
         sentFlags.push_back(saveFlag);
-        return rulesFitOnePacket;
+        velmora::rules::SettingsSendResult result;
+        result.handedOver = rulesFitOnePacket;
+        result.xmlBytes = rulesFitOnePacket ? 1000 : 30000;
+        return result;
     }
     void SeedDefaultRules() override { calls.push_back("seed"); }
     bool IsCaCertificatePresent() override { return certificate; }
@@ -254,12 +263,16 @@ TEST(StartupMainWindow, FailedCreationShowsNothingKeepsFirstRunAndRecordsACleanE
     }
 }
 
-TEST(StartupRules, RulesTooLargeForOnePacketShowNoBoxAndTheStartGoesOn) {
+TEST(StartupRules, RulesTooLargeForOnePacketAreToldOnceAndTheStartGoesOn) {
     StartupFixture f;
     f.environment.rulesFitOnePacket = false;
     EXPECT_TRUE(f.Start());
     EXPECT_EQ(f.environment.sentFlags, (std::vector<uint32_t>{0, 1}));
-    EXPECT_TRUE(f.boxes.Requests().empty());
+    // Both publishes were refused; one box names both sizes.
+    ASSERT_EQ(f.boxes.Requests().size(), 1u);
+    EXPECT_EQ(f.boxes.Requests()[0].kind, ModalKind::StandardBox);
+    EXPECT_NE(f.boxes.Requests()[0].text.find("30000 bytes"), std::string::npos);
+    EXPECT_NE(f.boxes.Requests()[0].text.find("24312 bytes"), std::string::npos);
     EXPECT_EQ(f.window->calls.back(), "show");
 }
 
