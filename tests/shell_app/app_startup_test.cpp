@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folders.h"
 #include "platform/profile.h"
 #include "shell/core/app_version.h"
 #include "shell/core/string_resources.h"
@@ -274,6 +275,30 @@ TEST(StartupRules, RulesTooLargeForOnePacketAreToldOnceAndTheStartGoesOn) {
     EXPECT_NE(f.boxes.Requests()[0].text.find("30000 bytes"), std::string::npos);
     EXPECT_NE(f.boxes.Requests()[0].text.find("24312 bytes"), std::string::npos);
     EXPECT_EQ(f.window->calls.back(), "show");
+}
+
+TEST(StartupProfile, AProfileThatCannotBeReadIsSetAsideToldOnceAndTheStartIsAFirstRun) {
+    std::string random(3000, '\0');
+    uint32_t seed = 99;
+    for (char& c : random) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+    StartupFixture f;
+    const std::string path = Profile::UserProfilePath();
+    ASSERT_TRUE(CreateFolders(path.substr(0, path.rfind('/'))));
+    ASSERT_TRUE(WriteFileAtomically(path, random));
+
+    ASSERT_TRUE(f.Start());
+    const std::string copy = f.app->GetProfile().ReadReport().setAsidePath;
+    ASSERT_FALSE(copy.empty());
+    EXPECT_TRUE(testsupport::ReadFileText(copy) == random);
+    ASSERT_EQ(f.boxes.Requests().size(), 1u);
+    EXPECT_EQ(f.boxes.Requests()[0].kind, ModalKind::StandardBox);
+    EXPECT_NE(f.boxes.Requests()[0].text.find(copy), std::string::npos) << f.boxes.Requests()[0].text;
+    EXPECT_EQ(f.window->calls.front(), "create first");
+    const Profile stored = f.Stored();
+    EXPECT_EQ(stored.GetInt("", "Theme", -1), 2);
+    EXPECT_EQ(stored.GetInt("", kFirstRunValue, -1), 0);
+    EXPECT_EQ(stored.GetInt("", "TmSessions", -1), 1);
+    EXPECT_FALSE(stored.ReadReport().NeedsSettingAside());
 }
 
 TEST(StartupUsage, APreviousRunThatEndedUncleanIsRecordedAsACrash) {

@@ -34,6 +34,7 @@ public:
     SettingsSendResult SendRulesToEngine(uint32_t saveFlag) override {
         return RulesStore::Instance().SendToEngine(saveFlag);
     }
+    std::string DamagedRulesFileCopy() override { return rules::DamagedRulesFileCopy(); }
 
     void SeedDefaultRules() override { rules::SeedDefaultRules(RulesStore::Instance()); }
     bool IsCaCertificatePresent() override { return rules::IsCaCertificatePresent(); }

@@ -68,8 +68,6 @@ bool ApplicationCore::InitInstance(const MainWindowFactory& makeMainWindow) {
     const std::string rulesFile = environment_.RulesFilePath();
     const rules::RulesFileReading rules = environment_.LoadRules(rulesFile);
     NoteRulesSend(environment_.SendRulesToEngine(0));
-    if (rules.result == rules::RulesFileReading::Result::Damaged)
-        ShowStandardBox(RulesFileDamagedNotice(rulesFile, rules.problem), MB_ICONWARNING);
     m_caCertificateInstalled = environment_.IsCaCertificatePresent();
 
     // Writes before this point are dropped: a start that ended above leaves
@@ -83,6 +81,10 @@ bool ApplicationCore::InitInstance(const MainWindowFactory& makeMainWindow) {
         ProfileWriteBatch batch(profile_);
         UpdateProfileForStart(firstRun);
     }
+    // Told after the new-version save, which may have set the file aside.
+    if (rules.result == rules::RulesFileReading::Result::Damaged)
+        ShowStandardBox(RulesFileDamagedNotice(rulesFile, rules.problem, environment_.DamagedRulesFileCopy()),
+                        MB_ICONWARNING);
 
     IMainWindow* window = makeMainWindow ? makeMainWindow() : nullptr;
     if (!window || !window->CreateMainWindow(firstRun)) return Fail();

@@ -57,6 +57,9 @@ public:
     // Publishes the rules store to the engine; `saveFlag` 1 asks the engine to
     // keep it in its rules file.
     virtual rules::SettingsSendResult SendRulesToEngine(uint32_t saveFlag) = 0;
+    // Where a damaged rules file was set aside by a save during start-up;
+    // empty while it stays in place.
+    virtual std::string DamagedRulesFileCopy() { return {}; }
     // Fills the empty filter and highlighting lists with the default rules.
     virtual void SeedDefaultRules() = 0;
     virtual bool IsCaCertificatePresent() = 0;

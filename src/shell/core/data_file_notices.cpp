@@ -17,11 +17,15 @@ std::string ProfileSetAsideNotice(const std::string& path, const ProfileReadRepo
     return text;
 }
 
-std::string RulesFileDamagedNotice(const std::string& path, const std::string& problem) {
-    return "The rules file " + path + " could not be read:\n" + problem +
-           "\nIts rules are not applied; the capture engine gets an empty rule set. The file stays as it is "
-           "until the rules are next saved; it is then renamed to " +
-           path + ".damaged-<UTC time> first.";
+std::string RulesFileDamagedNotice(const std::string& path, const std::string& problem, const std::string& copy) {
+    std::string text = "The rules file " + path + " could not be read:\n" + problem +
+                       "\nIts rules are not applied; the capture engine gets an empty rule set.\n";
+    if (copy.empty())
+        text += "The file stays as it is until the rules are next saved; it is then renamed to " + path +
+                ".damaged-<UTC time> first.";
+    else
+        text += "The rules were saved anew; the old file was kept as " + copy + ".";
+    return text;
 }
 
 std::string RulesTooLargeNotice(size_t xmlBytes) {

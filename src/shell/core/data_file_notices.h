@@ -14,8 +14,9 @@ namespace velmora::ui {
 std::string ProfileSetAsideNotice(const std::string& path, const velmora::platform::ProfileReadReport& report);
 
 // The rules file at `path` could not be read (`problem` as the reader says
-// it): its rules are not applied, and it is set aside before the next save.
-std::string RulesFileDamagedNotice(const std::string& path, const std::string& problem);
+// it): its rules are not applied, and it is set aside before the next save,
+// or was already, to `copy`.
+std::string RulesFileDamagedNotice(const std::string& path, const std::string& problem, const std::string& copy);
 
 // The rules, printed as `xmlBytes` bytes, do not fit one settings packet: the
 // engine keeps the rules it had; nothing is cut or dropped.
