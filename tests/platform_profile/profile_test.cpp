@@ -193,9 +193,7 @@ TEST(ProfileTest, AnUnreadableSectionHeaderSkipsTheValuesUnderItOnly) {
 }
 
 TEST(ProfileTest, AFileThatCannotBeReadOrIsTooLargeIsSetAsideByteForByte) {
-    std::string random(4096, '\0');
-    uint32_t seed = 12345;
-    for (char& c : random) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+    const std::string random = testsupport::RandomBytes(4096, 12345);
     std::string tooLarge = ManyValuesProfile();
     while (tooLarge.size() <= kMaxProfileBytes) tooLarge += "[Filler]\nValue=str:" + std::string(4000, 'x') + "\n";
     struct Case {

@@ -278,9 +278,7 @@ TEST(StartupRules, RulesTooLargeForOnePacketAreToldOnceAndTheStartGoesOn) {
 }
 
 TEST(StartupProfile, AProfileThatCannotBeReadIsSetAsideToldOnceAndTheStartIsAFirstRun) {
-    std::string random(3000, '\0');
-    uint32_t seed = 99;
-    for (char& c : random) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+    const std::string random = testsupport::RandomBytes(3000, 99);
     StartupFixture f;
     const std::string path = Profile::UserProfilePath();
     ASSERT_TRUE(CreateFolders(path.substr(0, path.rfind('/'))));

@@ -117,9 +117,7 @@ std::string RulesWithFilters(int count) {
 }
 
 TEST(RulesFileStartup, ADamagedFileIsToldSentAsEmptyAndSetAsideOnlyByTheFirstSave) {
-    std::string random(4096, '\0');
-    uint32_t seed = 7;
-    for (char& c : random) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+    const std::string random = testsupport::RandomBytes(4096, 7);
     const std::string valid = RulesWithFilters(100);
     struct Case {
         const char* name;
