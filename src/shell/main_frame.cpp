@@ -132,6 +132,8 @@ void CMainFrame::OnDestroy() {
         EngineCommand::SendCode(kEngineCommandUiClosing, client_);
         std::this_thread::sleep_for(kClosingNoticeWait);
     }
+    // The layouts and the placement reach the file in one write.
+    ProfileWriteBatch profileBatch(profile_);
     if (dockingPanes_) dockingPanes_->SaveNormalLayout(profile_);
     if (created_) StorePlacement();
     captureStopped_ = true;
