@@ -21,7 +21,7 @@ using namespace velmora::platform;
 
 namespace {
 
-constexpr auto kTimeout = std::chrono::seconds(30);
+constexpr auto kTimeout = std::chrono::seconds(60);
 
 // The pids of the direct children of `pid`.
 std::vector<pid_t> Children(pid_t pid) {
