@@ -377,10 +377,14 @@ void EngineHost::Stop() {
     sourceStop_.Set();
     stateChanged_.notify_all();
     // The writers go on with what is queued for a bounded time (the source,
-    // which may wait for room in a queue, stops meanwhile).
+    // which may wait for room in a queue, stops meanwhile), and only while a
+    // program is there to read it: without one nothing queued can be written.
     const int64_t deadline = TickCountMs() + options_.DrainMs;
-    for (ChannelWriter* writer : {notifications_.get(), connections_.get(), transactions_.get()})
-        writer->WaitWritten(deadline);
+    for (ChannelWriter* writer : {notifications_.get(), connections_.get(), transactions_.get()}) {
+        while (IsProgramAttached() && !writer->WaitWritten(std::min(deadline, TickCountMs() + 50)) &&
+               TickCountMs() < deadline) {
+        }
+    }
     {
         std::lock_guard lock(stateLock_);
         writersAborted_ = true;

@@ -44,8 +44,9 @@ struct EngineHostOptions {
     bool AwaitRules = false;  // the source starts after the first applied settings packet
     // Bytes queued for one channel before the source waits.
     size_t QueueLimitBytes = size_t{64} << 20;
-    // How long Stop lets the writers go on writing what is queued.
-    int64_t DrainMs = 2000;
+    // How long Stop lets the writers go on writing what is queued to an
+    // attached program; with the rest of the stop it stays within 2 s.
+    int64_t DrainMs = 1500;
 };
 
 class EngineHost {

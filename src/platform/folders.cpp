@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
 namespace velmora::platform {
@@ -150,6 +152,23 @@ bool WriteFileAtomically(const std::string& path, const std::string& data, std::
     if (file.Open(path, newFileMode) && file.Write(data.data(), data.size()) && file.Commit()) return true;
     if (error) *error = ErrorText(file.ErrorNumber());
     return false;
+}
+
+std::string SetFileAside(const std::string& path, std::string* error) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const std::string base = path + ".damaged-" + stamp;
+    std::string target = base;
+    struct stat st{};
+    for (int n = 2; lstat(target.c_str(), &st) == 0; ++n) target = base + "-" + std::to_string(n);
+    if (std::rename(path.c_str(), target.c_str()) != 0) {
+        if (error) *error = ErrorText(errno);
+        return {};
+    }
+    return target;
 }
 
 }  // namespace velmora::platform

@@ -74,4 +74,10 @@ std::string ErrorText(int error);
 bool WriteFileAtomically(const std::string& path, const std::string& data,
                          std::string* error = nullptr, unsigned newFileMode = 0600);
 
+// Moves a file that cannot be used out of the way, byte for byte, before
+// anything is written over it: renames `path` to "<path>.damaged-<UTC time>"
+// (the time as YYYYMMDDTHHMMSSZ, and "-2", "-3" ... added when that name is
+// taken). The new path; empty when the rename failed (`error` then says why).
+std::string SetFileAside(const std::string& path, std::string* error = nullptr);
+
 }  // namespace velmora::platform

@@ -1,29 +1,32 @@
 #include "platform/profile.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <algorithm>
+#include <charconv>
+
+#include "platform/diag_log.h"
 #include "platform/folders.h"
 
 namespace velmora::platform {
 
 namespace {
 
-constexpr const char* kHeader = "VelmoraProfile 1";
+constexpr std::string_view kHeader = "VelmoraProfile 1";
 constexpr const char* kFileName = "profile";
+// Skipped lines beyond this many are counted in one line, not named each.
+constexpr size_t kSkippedLinesNamed = 20;
 
 // Bytes outside printable ASCII, and the few the format uses, travel as %XX.
 bool NeedsEscape(unsigned char c) {
     return c < 0x20 || c >= 0x7F || c == '%' || c == '=' || c == '[' || c == ']';
 }
 
-std::string Escape(const std::string& text) {
+void AppendEscaped(std::string& out, std::string_view text) {
     static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
     for (unsigned char c : text) {
         if (NeedsEscape(c)) {
             out += '%';
@@ -33,7 +36,6 @@ std::string Escape(const std::string& text) {
             out += static_cast<char>(c);
         }
     }
-    return out;
 }
 
 int HexDigit(char c) {
@@ -43,7 +45,7 @@ int HexDigit(char c) {
     return -1;
 }
 
-bool Unescape(const std::string& text, std::string& out) {
+bool Unescape(std::string_view text, std::string& out) {
     out.clear();
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -61,18 +63,15 @@ bool Unescape(const std::string& text, std::string& out) {
     return true;
 }
 
-std::string HexEncode(const ProfileBinary& data) {
+void AppendHex(std::string& out, const ProfileBinary& data) {
     static const char* hex = "0123456789abcdef";
-    std::string out;
-    out.reserve(data.size() * 2);
     for (uint8_t b : data) {
         out += hex[b >> 4];
         out += hex[b & 15];
     }
-    return out;
 }
 
-bool HexDecode(const std::string& text, ProfileBinary& out) {
+bool HexDecode(std::string_view text, ProfileBinary& out) {
     if (text.size() % 2) return false;
     out.clear();
     out.reserve(text.size() / 2);
@@ -85,14 +84,66 @@ bool HexDecode(const std::string& text, ProfileBinary& out) {
     return true;
 }
 
-bool ParseInt(const std::string& text, int64_t& out) {
+bool ParseInt(std::string_view text, int64_t& out) {
     if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || end != text.c_str() + text.size()) return false;
-    out = v;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, out);
+    return error == std::errc() && stop == end;
+}
+
+// One "name=type:body" line; false when any part cannot be read.
+bool ParseValueLine(std::string_view line, std::string& name, ProfileValue& value) {
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) return false;
+    if (!Unescape(line.substr(0, eq), name) || name.empty()) return false;
+    const std::string_view rest = line.substr(eq + 1);
+    const auto colon = rest.find(':');
+    if (colon == std::string_view::npos) return false;
+    const std::string_view type = rest.substr(0, colon);
+    const std::string_view body = rest.substr(colon + 1);
+    if (type == "int") {
+        int64_t v = 0;
+        if (!ParseInt(body, v)) return false;
+        value = v;
+    } else if (type == "str") {
+        std::string v;
+        if (!Unescape(body, v)) return false;
+        value = std::move(v);
+    } else if (type == "bin") {
+        ProfileBinary v;
+        if (!HexDecode(body, v)) return false;
+        value = std::move(v);
+    } else {
+        return false;
+    }
     return true;
+}
+
+// Reads at most `limit` bytes of the file; false when it cannot be opened.
+bool ReadFileHead(const std::string& path, size_t limit, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    if (fstat(fd, &st) == 0 && st.st_size > 0)
+        text.reserve(std::min(limit, static_cast<size_t>(st.st_size)));
+    char buffer[1 << 16];
+    while (text.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - text.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+void LogSkippedLines(const std::string& path, const std::vector<size_t>& lines) {
+    for (size_t i = 0; i < lines.size() && i < kSkippedLinesNamed; ++i)
+        LogDiagnostic("Profile %s: line %zu cannot be read; skipped, the other values are kept", path.c_str(),
+                      lines[i]);
+    if (lines.size() > kSkippedLinesNamed)
+        LogDiagnostic("Profile %s: %zu more lines cannot be read; skipped", path.c_str(),
+                      lines.size() - kSkippedLinesNamed);
 }
 
 bool IsBelow(const std::string& section, const std::string& parent) {
@@ -112,17 +163,18 @@ std::string Profile::MachineProfilePath() { return SystemConfigFolderPath() + "/
 bool Profile::Open(const std::string& path) {
     Close();
     if (path.empty()) return false;
-    Load(path);
     path_ = path;
-    open_ = true;
+    Load(path, true);
+    // A damaged file that could not be moved aside is never written over.
+    open_ = !report_.NeedsSettingAside() || !report_.setAsidePath.empty();
     return true;
 }
 
 bool Profile::LoadReadOnly(const std::string& path) {
     Close();
     if (path.empty()) return false;
-    Load(path);
     path_ = path;
+    Load(path, false);
     return true;
 }
 
@@ -130,81 +182,113 @@ void Profile::Close() {
     open_ = false;
     path_.clear();
     sections_.clear();
+    report_ = {};
+    unsaved_ = false;
 }
 
-void Profile::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::map<std::string, std::map<std::string, ProfileValue>> parsed;
-    if (Parse(text.str(), parsed)) sections_ = std::move(parsed);
+void Profile::Load(const std::string& path, bool setAside) {
+    std::string text;
+    if (!ReadFileHead(path, kMaxProfileBytes + 1, text) || text.empty()) return;
+    if (text.size() > kMaxProfileBytes) {
+        report_.tooLarge = true;
+    } else if (!Parse(text, sections_, &report_.skippedLines)) {
+        report_.unreadable = true;
+    }
+    if (report_.NeedsSettingAside()) {
+        sections_.clear();
+        if (!setAside) return;
+        std::string error;
+        report_.setAsidePath = SetFileAside(path, &error);
+        if (report_.setAsidePath.empty())
+            LogDiagnostic("Profile %s %s and could not be set aside (%s); it is not written this run", path.c_str(),
+                          report_.tooLarge ? "is too large" : "cannot be read", error.c_str());
+    } else if (setAside && !report_.skippedLines.empty()) {
+        LogSkippedLines(path, report_.skippedLines);
+    }
 }
 
-bool Profile::Parse(const std::string& text,
-                    std::map<std::string, std::map<std::string, ProfileValue>>& out) {
+bool Profile::Parse(std::string_view text, ProfileSections& out, std::vector<size_t>* skippedLines) {
     out.clear();
-    std::istringstream in(text);
-    std::string line;
-    if (!std::getline(in, line) || line != kHeader) return false;
+    size_t lineNumber = 0;
+    // The next line of `text`, without its line end ("\r\n" too).
+    auto nextLine = [&text, &lineNumber](std::string_view& line) {
+        if (text.empty()) return false;
+        const auto end = text.find('\n');
+        line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        ++lineNumber;
+        return true;
+    };
+    std::string_view line;
+    if (!nextLine(line) || line != kHeader) return false;
+
     std::map<std::string, ProfileValue>* current = nullptr;
-    while (std::getline(in, line)) {
+    std::string name;
+    ProfileValue value;
+    while (nextLine(line)) {
         if (line.empty()) continue;
+        bool read = false;
         if (line.front() == '[') {
-            if (line.back() != ']') return false;
-            std::string name;
-            if (!Unescape(line.substr(1, line.size() - 2), name)) return false;
-            current = &out[name];
-            continue;
+            // A section header that cannot be read drops the values under it
+            // into no section: they are skipped too, not filed elsewhere.
+            current = nullptr;
+            if (line.back() == ']' && Unescape(line.substr(1, line.size() - 2), name)) {
+                current = &out[name];
+                read = true;
+            }
+        } else if (current && ParseValueLine(line, name, value)) {
+            // Files written by Serialize are sorted: the hint makes this linear.
+            current->insert_or_assign(current->end(), std::move(name), std::move(value));
+            read = true;
         }
-        if (!current) return false;
-        const auto eq = line.find('=');
-        if (eq == std::string::npos) return false;
-        std::string name;
-        if (!Unescape(line.substr(0, eq), name) || name.empty()) return false;
-        const std::string rest = line.substr(eq + 1);
-        const auto colon = rest.find(':');
-        if (colon == std::string::npos) return false;
-        const std::string type = rest.substr(0, colon);
-        const std::string body = rest.substr(colon + 1);
-        if (type == "int") {
-            int64_t v = 0;
-            if (!ParseInt(body, v)) return false;
-            (*current)[name] = v;
-        } else if (type == "str") {
-            std::string v;
-            if (!Unescape(body, v)) return false;
-            (*current)[name] = std::move(v);
-        } else if (type == "bin") {
-            ProfileBinary v;
-            if (!HexDecode(body, v)) return false;
-            (*current)[name] = std::move(v);
-        } else {
-            return false;
-        }
+        if (!read && skippedLines) skippedLines->push_back(lineNumber);
     }
     return true;
 }
 
 std::string Profile::Serialize() const {
-    std::string out = std::string(kHeader) + "\n";
+    std::string out;
+    out.append(kHeader).append("\n");
     for (const auto& [section, values] : sections_) {
-        out += "[" + Escape(section) + "]\n";
+        out += '[';
+        AppendEscaped(out, section);
+        out += "]\n";
         for (const auto& [name, value] : values) {
-            out += Escape(name) + "=";
-            if (const auto* i = std::get_if<int64_t>(&value)) out += "int:" + std::to_string(*i);
-            else if (const auto* s = std::get_if<std::string>(&value)) out += "str:" + Escape(*s);
-            else out += "bin:" + HexEncode(std::get<ProfileBinary>(value));
-            out += "\n";
+            AppendEscaped(out, name);
+            if (const auto* i = std::get_if<int64_t>(&value)) {
+                out += "=int:";
+                char digits[24];
+                const auto stop = std::to_chars(digits, digits + sizeof digits, *i).ptr;
+                out.append(digits, stop);
+            } else if (const auto* s = std::get_if<std::string>(&value)) {
+                out += "=str:";
+                AppendEscaped(out, *s);
+            } else {
+                out += "=bin:";
+                AppendHex(out, std::get<ProfileBinary>(value));
+            }
+            out += '\n';
         }
     }
     return out;
 }
 
-bool Profile::Save() const {
+bool Profile::Save() {
+    if (batchDepth_ > 0) {
+        unsaved_ = true;
+        return true;
+    }
+    unsaved_ = false;
     const auto slash = path_.rfind('/');
     if (slash != std::string::npos && slash > 0) CreateFolders(path_.substr(0, slash));
     return WriteFileAtomically(path_, Serialize());
+}
+
+ProfileWriteBatch::ProfileWriteBatch(Profile& profile) : profile_(profile) { ++profile_.batchDepth_; }
+
+ProfileWriteBatch::~ProfileWriteBatch() {
+    if (--profile_.batchDepth_ == 0 && profile_.unsaved_ && profile_.open_) profile_.Save();
 }
 
 std::optional<ProfileValue> Profile::Get(const std::string& section, const std::string& name) const {

@@ -5,10 +5,12 @@
 // Section paths use '\' between levels ("Layout\\CMainFrame"); "" is the root.
 // Sections and values live in separate name spaces: a section "Layout" and a
 // root value "Layout" coexist.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -16,6 +18,27 @@ namespace velmora::platform {
 
 using ProfileBinary = std::vector<uint8_t>;
 using ProfileValue = std::variant<int64_t, std::string, ProfileBinary>;
+using ProfileSections = std::map<std::string, std::map<std::string, ProfileValue>>;
+
+// A profile file larger than this is not read; it is set aside as a whole.
+inline constexpr size_t kMaxProfileBytes = 16 * 1024 * 1024;
+
+// What reading a profile file found.
+struct ProfileReadReport {
+    // 1-based numbers of the lines that could not be read and were skipped;
+    // every other value was kept.
+    std::vector<size_t> skippedLines;
+    // The file could not be read at all (it is not a profile), or it is larger
+    // than kMaxProfileBytes: nothing was read from it.
+    bool unreadable = false;
+    bool tooLarge = false;
+    // Where Open moved such a file before anything was written; empty when it
+    // was not moved (read-only loads never move it; a failed rename leaves the
+    // profile closed for writes).
+    std::string setAsidePath;
+
+    bool NeedsSettingAside() const { return unreadable || tooLarge; }
+};
 
 class Profile {
 public:
@@ -28,11 +51,17 @@ public:
     // /etc/xdg/Ostrandt/Corvantis/profile.
     static std::string MachineProfilePath();
 
-    // Reads the file at `path` (a missing or damaged file reads as empty) and
-    // makes later writes go to it. Returns false only when `path` is empty.
+    // Reads the file at `path` and makes later writes go to it. A line that
+    // cannot be read is skipped (one diagnostics line names it); a file that
+    // cannot be read at all or is too large is renamed aside first (see
+    // ReadReport) and the profile starts empty; a missing or empty file reads
+    // as empty. Returns false only when `path` is empty.
     bool Open(const std::string& path);
-    // Reads a file without opening it for writes (for the machine-wide profile).
+    // Reads a file without opening it for writes (for the machine-wide
+    // profile); a damaged file is left where it is.
     bool LoadReadOnly(const std::string& path);
+    // What the last Open or LoadReadOnly found.
+    const ProfileReadReport& ReadReport() const { return report_; }
     void Close();
     bool IsOpen() const { return open_; }
     const std::string& Path() const { return path_; }
@@ -44,9 +73,10 @@ public:
                           const std::string& fallback = {}) const;
     std::optional<ProfileBinary> GetBinary(const std::string& section, const std::string& name) const;
 
-    // Writes change the value and save the file. A write made while the
-    // profile is not open is dropped and returns false; false also when the
-    // file cannot be saved (the value is kept in memory).
+    // Writes change the value and save the file (once at the end of a
+    // ProfileWriteBatch, when one is open). A write made while the profile is
+    // not open is dropped and returns false; false also when the file cannot
+    // be saved (the value is kept in memory).
     bool WriteInt(const std::string& section, const std::string& name, int64_t value);
     bool WriteString(const std::string& section, const std::string& name, const std::string& value);
     bool WriteBinary(const std::string& section, const std::string& name, const ProfileBinary& value);
@@ -57,19 +87,42 @@ public:
     bool HasSection(const std::string& section) const;
     std::vector<std::string> ValueNames(const std::string& section) const;
 
-    // The file text of the current contents, and its parser (exposed for tests).
+    // The file text of the current contents, and its parser (exposed for
+    // tests and the benchmark). Parse keeps every line it can read and notes
+    // the numbers of the others in `skippedLines`; false when the text is not
+    // a profile at all (its first line is not the header).
     std::string Serialize() const;
-    static bool Parse(const std::string& text, std::map<std::string, std::map<std::string, ProfileValue>>& out);
+    static bool Parse(std::string_view text, ProfileSections& out, std::vector<size_t>* skippedLines = nullptr);
 
 private:
+    friend class ProfileWriteBatch;
+
     bool Write(const std::string& section, const std::string& name, ProfileValue value);
-    bool Save() const;
-    void Load(const std::string& path);
+    bool Save();
+    void Load(const std::string& path, bool setAside);
 
     bool open_ = false;
     std::string path_;
     // section path -> value name -> value; the root is "".
-    std::map<std::string, std::map<std::string, ProfileValue>> sections_;
+    ProfileSections sections_;
+    ProfileReadReport report_;
+    int batchDepth_ = 0;
+    bool unsaved_ = false;
+};
+
+// While one lives, the profile's writes only change memory; the file is
+// written once when the last batch ends (when something changed). For runs of
+// writes such as start-up and exit, whose cost would otherwise grow with the
+// profile's size times the number of writes.
+class ProfileWriteBatch {
+public:
+    explicit ProfileWriteBatch(Profile& profile);
+    ~ProfileWriteBatch();
+    ProfileWriteBatch(const ProfileWriteBatch&) = delete;
+    ProfileWriteBatch& operator=(const ProfileWriteBatch&) = delete;
+
+private:
+    Profile& profile_;
 };
 
 }  // namespace velmora::platform

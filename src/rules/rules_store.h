@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rules/rule_records.h"
+#include "rules/settings_packet.h"
 
 namespace tinyxml2 {
 class XMLDocument;
@@ -57,18 +58,21 @@ public:
     std::string ToXmlString() const;
 
     // Parses the file at `path` and reads it with ReadXml; 0 when the file
-    // cannot be opened or parsed.
-    int LoadFromFile(const std::string& path, int check);
+    // cannot be opened or parsed, or ReadXml refuses it; `problem` then says
+    // why (the XML library's error text names the line).
+    int LoadFromFile(const std::string& path, int check, std::string* problem = nullptr);
 
     // Publishes the whole store to the engine as one settings packet through
     // `client` (by default the process's); a save flag of 1 asks the engine to
-    // keep the rules in its rules file. False when nothing was handed over:
-    // the document could not be printed, or the client refused the message
-    // (an XML text longer than kMaxSettingsXmlBytes is too large for the
-    // engine). From the UI thread the write happens later on the client's
-    // sender thread, from a copy, so the store may change again at once.
-    bool SendToEngine(uint32_t saveFlag) const;
-    bool SendToEngine(uint32_t saveFlag, link::IPCControllerClient& client) const;
+    // keep the rules in its rules file, and first sets aside a rules file
+    // that could not be read at start-up (rules/rules_file.h). Not handed
+    // over when the document could not be printed, or the client refused the
+    // message (an XML text longer than kMaxSettingsXmlBytes is too large for
+    // the engine: the result says so, and the store stays as it is). From the
+    // UI thread the write happens later on the client's sender thread, from a
+    // copy, so the store may change again at once.
+    SettingsSendResult SendToEngine(uint32_t saveFlag) const;
+    SettingsSendResult SendToEngine(uint32_t saveFlag, link::IPCControllerClient& client) const;
 };
 
 // Writes `store` (by default the process-wide one) as a rules file at `path`,

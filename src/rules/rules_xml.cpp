@@ -11,6 +11,7 @@
 #include "formats/xml_escaping.h"
 #include "platform/folders.h"
 #include "platform/number_scan.h"
+#include "rules/rules_file.h"
 #include "rules/rules_store.h"
 #include "rules/settings_packet.h"
 
@@ -353,23 +354,39 @@ std::string RulesStore::ToXmlString() const {
     }
 }
 
-int RulesStore::LoadFromFile(const std::string& path, int check) {
-    if (path.empty()) return 0;
+int RulesStore::LoadFromFile(const std::string& path, int check, std::string* problem) {
+    auto fail = [problem](std::string text) {
+        if (problem) *problem = std::move(text);
+        return 0;
+    };
+    if (path.empty()) return fail("no file name");
     try {
         XMLDocument document;
-        if (document.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) return 0;
-        return ReadXml(document, check);
+        if (document.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) return fail(document.ErrorStr());
+        if (ReadXml(document, check) != 1)
+            return fail(document.FirstChildElement(kRootName)
+                            ? "a section of the rules document is missing"
+                            : std::string("the document has no \"") + kRootName + "\" root element");
+        return 1;
     } catch (const std::bad_alloc&) {
-        return 0;
+        return fail("out of memory");
     }
 }
 
-bool RulesStore::SendToEngine(uint32_t saveFlag) const {
+SettingsSendResult RulesStore::SendToEngine(uint32_t saveFlag) const {
     return SendToEngine(saveFlag, IPCControllerClient::Instance());
 }
 
-bool RulesStore::SendToEngine(uint32_t saveFlag, IPCControllerClient& client) const {
-    return SendSettings(ToXmlString(), saveFlag, client);
+SettingsSendResult RulesStore::SendToEngine(uint32_t saveFlag, IPCControllerClient& client) const {
+    const std::string xml = ToXmlString();
+    SettingsSendResult result;
+    result.xmlBytes = xml.size();
+    // The engine keeps what a save-flag packet carries as its rules file: an
+    // unreadable file found at start-up goes aside first, and while it cannot
+    // the rules are only applied, not saved over it.
+    if (saveFlag == 1 && !xml.empty() && !result.TooLarge() && !SetAsideDamagedRulesFile()) saveFlag = 0;
+    result.handedOver = SendSettings(xml, saveFlag, client);
+    return result;
 }
 
 bool ExportRulesFile(const std::string& path, const RulesStore& store) {

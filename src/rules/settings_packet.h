@@ -21,6 +21,16 @@ namespace velmora::rules {
 // channel packet, less the length word and the save flag.
 inline constexpr size_t kMaxSettingsXmlBytes = link::kMaxPayloadLength - 8;
 
+// What became of one publish of the rules.
+struct SettingsSendResult {
+    bool handedOver = false;  // the client took the packet
+    size_t xmlBytes = 0;      // the printed document's length
+
+    // Refused because the document does not fit one packet.
+    bool TooLarge() const { return xmlBytes > kMaxSettingsXmlBytes; }
+    explicit operator bool() const { return handedOver; }
+};
+
 // Builds the message for `xml` and `saveFlag` into the empty `packet`. An
 // empty text (a document that could not be printed) is refused with one
 // diagnostics line and nothing built: with the save flag set, the engine

@@ -21,6 +21,7 @@
 #include "shell/tab_group_layer.h"
 #include "widgets/themed_tab_art.h"
 #include "shell/vmsg.h"
+#include "widgets/wx_color.h"
 #include "shell/wx_message_window.h"
 
 namespace velmora::ui {
@@ -132,6 +133,8 @@ void CMainFrame::OnDestroy() {
         EngineCommand::SendCode(kEngineCommandUiClosing, client_);
         std::this_thread::sleep_for(kClosingNoticeWait);
     }
+    // The layouts and the placement reach the file in one write.
+    ProfileWriteBatch profileBatch(profile_);
     if (dockingPanes_) dockingPanes_->SaveNormalLayout(profile_);
     if (created_) StorePlacement();
     captureStopped_ = true;
@@ -417,6 +420,11 @@ void CMainFrame::SetTheme(ThemeId theme) {
     InstallThemedTabPaintManager(sessionTabs_);
     if (layer_) layer_->ApplyDockTheme(theme);
     toolPanes_.OnThemeChanged();
+    if (statusBar_ != nullptr) {
+        statusBar_->SetBackgroundColour(ToWxColour(GetThemeBackColor(theme)));
+        statusBar_->SetForegroundColour(ToWxColour(GetThemeTextColor(theme)));
+        statusBar_->Refresh();
+    }
     for (CGridControl* grid : {outboundGrid_.get(), inboundGrid_.get()}) {
         if (grid == nullptr) continue;
         grid->ApplyTheme();

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
+#include "platform/diag_log.h"
 #include "platform/folders.h"
 #include "support/test_env.h"
 
@@ -92,30 +94,187 @@ TEST(ProfileTest, WritesBeforeOpeningAreDropped) {
     EXPECT_NE(stat(Profile::UserProfilePath().c_str(), &st), 0) << "nothing was written";
 }
 
-TEST(ProfileTest, DamagedFilesReadAsEmpty) {
-    testsupport::TestEnvironment env;
-    const std::string path = Profile::UserProfilePath();
-    ASSERT_TRUE(velmora::platform::CreateFolders(path.substr(0, path.rfind('/'))));
-    const std::string damaged[] = {
-        "",
-        "not a profile\n[]\nTheme=int:2\n",
-        "VelmoraProfile 1\nTheme=int:2\n",                   // value before any section
-        "VelmoraProfile 1\n[]\nTheme=int:two\n",              // bad integer
-        "VelmoraProfile 1\n[]\nTheme=float:2\n",              // unknown type
-        "VelmoraProfile 1\n[]\nBlob=bin:abc\n",               // odd hex
-        "VelmoraProfile 1\n[]\nText=str:%4\n",                // cut escape
-        "VelmoraProfile 1\n[Settings\nTheme=int:2\n",         // open section header
-        std::string("VelmoraProfile 1\n[]\n\0\0\0\xff", 24),
+// Puts `text` in place as the profile file.
+bool StoreFile(const std::string& path, const std::string& text) {
+    return CreateFolders(path.substr(0, path.rfind('/'))) && WriteFileAtomically(path, text);
+}
+
+// A profile of many values in several sections, as the program writes it.
+std::string ManyValuesProfile() {
+    Profile p;
+    p.Open(Profile::UserProfilePath());
+    ProfileWriteBatch batch(p);
+    p.WriteInt("Settings", "EnableDiagnosticLogs", 1);
+    p.WriteInt("", "Theme", 2);
+    p.WriteString("", "AppVer", "Velmora 1.2.3.4");
+    for (int i = 0; i < 50; ++i) {
+        p.WriteInt("Layout\\GridControl" + std::to_string(i), "Width", i);
+        p.WriteBinary("Settings\\Pane" + std::to_string(i), "State", ProfileBinary{uint8_t(i), 0xff});
+    }
+    return p.Serialize();
+}
+
+void ExpectManyValues(const Profile& p) {
+    EXPECT_EQ(p.GetInt("", "Theme", 9), 2);
+    EXPECT_EQ(p.GetString("", "AppVer"), "Velmora 1.2.3.4");
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(p.GetInt("Layout\\GridControl" + std::to_string(i), "Width", -1), i) << i;
+        EXPECT_EQ(p.GetBinary("Settings\\Pane" + std::to_string(i), "State"), (ProfileBinary{uint8_t(i), 0xff})) << i;
+    }
+}
+
+// The file's lines; `line` (1-based) replaced by `replacement`.
+std::string WithLine(const std::string& text, size_t line, const std::string& replacement, bool insert) {
+    std::string out;
+    size_t number = 1, begin = 0;
+    while (begin < text.size()) {
+        const size_t end = text.find('\n', begin);
+        if (number == line) {
+            out += replacement + "\n";
+            if (insert) out += text.substr(begin, end + 1 - begin);
+        } else {
+            out += text.substr(begin, end + 1 - begin);
+        }
+        begin = end + 1;
+        ++number;
+    }
+    return out;
+}
+
+TEST(ProfileTest, ALineThatCannotBeReadIsSkippedAndEveryOtherValueKept) {
+    struct Case {
+        const char* name;
+        std::string line;
     };
-    for (const std::string& text : damaged) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    const Case cases[] = {
+        {"no equals sign", "Theme int 3"},
+        {"bad integer", "Width=int:two"},
+        {"integer out of range", "Width=int:99999999999999999999"},
+        {"unknown type", "Width=float:2"},
+        {"odd hex", "State=bin:abc"},
+        {"cut escape", "Text=str:%4"},
+        {"empty name", "=int:1"},
+        {"control bytes", std::string("\0\0\0\xff", 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TestEnvironment env;
+        const std::string path = Profile::UserProfilePath();
+        const std::string good = ManyValuesProfile();
+        // Line 60 lies among the sections' values, between two good lines.
+        const std::string text = WithLine(good, 60, c.line, true);
+        ASSERT_TRUE(StoreFile(path, text));
+
         Profile p;
         ASSERT_TRUE(p.Open(path));
-        EXPECT_EQ(p.GetInt("", "Theme", 9), 9) << text;
-        EXPECT_FALSE(p.HasSection("Settings")) << text;
-        // A damaged profile is replaced on the next write.
-        EXPECT_TRUE(p.WriteInt("", "Theme", 0));
+        ExpectManyValues(p);
+        EXPECT_EQ(p.ReadReport().skippedLines, std::vector<size_t>{60});
+        EXPECT_FALSE(p.ReadReport().NeedsSettingAside());
+        EXPECT_EQ(testsupport::ReadFileText(path), text) << "nothing is written by reading";
+        EXPECT_NE(testsupport::ReadFileText(DiagnosticLogPath()).find("line 60 cannot be read"), std::string::npos);
+        // The next write keeps every value; only the unreadable line is gone.
+        ASSERT_TRUE(p.WriteInt("", "Theme", 2));
+        EXPECT_EQ(testsupport::ReadFileText(path), good);
     }
+}
+
+TEST(ProfileTest, AnUnreadableSectionHeaderSkipsTheValuesUnderItOnly) {
+    testsupport::TestEnvironment env;
+    const std::string path = Profile::UserProfilePath();
+    const std::string text =
+        "VelmoraProfile 1\r\n[]\r\nTheme=int:2\r\n[Settings\nA=int:1\nB=int:2\n[Layout]\nC=int:3\n";
+    ASSERT_TRUE(StoreFile(path, text));
+    Profile p;
+    ASSERT_TRUE(p.Open(path));
+    EXPECT_EQ(p.GetInt("", "Theme", 9), 2) << "lines ending in CR LF read too";
+    EXPECT_EQ(p.GetInt("Layout", "C", -1), 3);
+    EXPECT_FALSE(p.HasSection("Settings"));
+    EXPECT_EQ(p.ReadReport().skippedLines, (std::vector<size_t>{4, 5, 6}));
+}
+
+TEST(ProfileTest, AFileThatCannotBeReadOrIsTooLargeIsSetAsideByteForByte) {
+    const std::string random = testsupport::RandomBytes(4096, 12345);
+    std::string tooLarge = ManyValuesProfile();
+    while (tooLarge.size() <= kMaxProfileBytes) tooLarge += "[Filler]\nValue=str:" + std::string(4000, 'x') + "\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool tooLarge;
+    };
+    const Case cases[] = {
+        {"random bytes", random, false},
+        {"another program's file", "not a profile\n[]\nTheme=int:2\n", false},
+        {"above 16 MiB", tooLarge, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TestEnvironment env;
+        const std::string path = Profile::UserProfilePath();
+        ASSERT_TRUE(StoreFile(path, c.text));
+
+        // A read-only load leaves the file where it is.
+        Profile readOnly;
+        readOnly.LoadReadOnly(path);
+        EXPECT_TRUE(readOnly.ReadReport().NeedsSettingAside());
+        EXPECT_TRUE(readOnly.ReadReport().setAsidePath.empty());
+        EXPECT_EQ(testsupport::ReadFileText(path), c.text);
+
+        Profile p;
+        ASSERT_TRUE(p.Open(path));
+        const ProfileReadReport& report = p.ReadReport();
+        EXPECT_EQ(report.tooLarge, c.tooLarge);
+        EXPECT_EQ(report.unreadable, !c.tooLarge);
+        ASSERT_EQ(report.setAsidePath.rfind(path + ".damaged-", 0), 0u) << report.setAsidePath;
+        EXPECT_EQ(report.setAsidePath.size(), path.size() + std::string(".damaged-20261214T032434Z").size());
+        EXPECT_TRUE(testsupport::ReadFileText(report.setAsidePath) == c.text) << "the copy is byte for byte";
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(p.GetInt("", "Theme", 9), 9) << "nothing of it is read";
+        EXPECT_TRUE(p.IsOpen());
+        ASSERT_TRUE(p.WriteInt("", "Theme", 0));
+        EXPECT_EQ(testsupport::ReadFileText(path), "VelmoraProfile 1\n[]\nTheme=int:0\n");
+
+        // A second damaged file in the same second gets a name of its own.
+        ASSERT_TRUE(StoreFile(path, c.text.substr(0, 100)));
+        if (c.tooLarge) continue;  // its head alone is a readable profile
+        Profile again;
+        ASSERT_TRUE(again.Open(path));
+        EXPECT_FALSE(again.ReadReport().setAsidePath.empty());
+        EXPECT_NE(again.ReadReport().setAsidePath, report.setAsidePath);
+        EXPECT_TRUE(testsupport::ReadFileText(report.setAsidePath) == c.text);
+    }
+}
+
+TEST(ProfileTest, AMissingOrEmptyFileReadsAsEmptyAndIsNotSetAside) {
+    testsupport::TestEnvironment env;
+    const std::string path = Profile::UserProfilePath();
+    for (bool exists : {false, true}) {
+        if (exists) ASSERT_TRUE(StoreFile(path, ""));
+        Profile p;
+        ASSERT_TRUE(p.Open(path));
+        EXPECT_FALSE(p.ReadReport().NeedsSettingAside());
+        EXPECT_TRUE(p.ReadReport().skippedLines.empty());
+        EXPECT_EQ(std::filesystem::exists(path), exists);
+    }
+}
+
+TEST(ProfileTest, AWriteBatchWritesTheFileOnceAtItsEnd) {
+    testsupport::TestEnvironment env;
+    const std::string path = Profile::UserProfilePath();
+    Profile p;
+    ASSERT_TRUE(p.Open(path));
+    ASSERT_TRUE(p.WriteInt("", "A", 1));
+    {
+        ProfileWriteBatch outer(p);
+        EXPECT_TRUE(p.WriteInt("", "B", 2));
+        {
+            ProfileWriteBatch inner(p);
+            EXPECT_TRUE(p.WriteString("S", "C", "3"));
+            EXPECT_TRUE(p.DeleteValue("", "A"));
+        }
+        EXPECT_EQ(testsupport::ReadFileText(path), "VelmoraProfile 1\n[]\nA=int:1\n") << "not while a batch lives";
+        EXPECT_EQ(p.GetInt("", "B", -1), 2);
+    }
+    EXPECT_EQ(testsupport::ReadFileText(path), "VelmoraProfile 1\n[]\nB=int:2\n[S]\nC=str:3\n");
 }
 
 TEST(ProfileTest, WriteFileAtomicallyKeepsThePreviousFileOnFailure) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folders.h"
 #include "platform/profile.h"
 #include "shell/core/app_version.h"
 #include "widgets/core/string_resources.h"
@@ -34,11 +35,20 @@ struct FakeEnvironment : IStartupEnvironment {
     bool StartEngineLink() override { calls.push_back("engine"); return engineRuns; }
     bool AcquireSingleInstanceLock() override { calls.push_back("lock"); return lockFree; }
     std::string RulesFilePath() override { return "/data/settings.xml"; }
-    int LoadRules(const std::string& path) override { calls.push_back("load " + path); return loadResult; }
-    bool SendRulesToEngine(uint32_t saveFlag) override {
+    velmora::rules::RulesFileReading LoadRules(const std::string& path) override {
+        calls.push_back("load " + path);
+        velmora::rules::RulesFileReading reading;
+        reading.result = loadResult == 1 ? velmora::rules::RulesFileReading::Result::Read
+                                         : velmora::rules::RulesFileReading::Result::Missing;
+        return reading;
+    }
+    velmora::rules::SettingsSendResult SendRulesToEngine(uint32_t saveFlag) override {
         calls.push_back("send " + std::to_string(saveFlag));
         sentFlags.push_back(saveFlag);
-        return rulesFitOnePacket;
+        velmora::rules::SettingsSendResult result;
+        result.handedOver = rulesFitOnePacket;
+        result.xmlBytes = rulesFitOnePacket ? 1000 : 30000;
+        return result;
     }
     void SeedDefaultRules() override { calls.push_back("seed"); }
     bool IsCaCertificatePresent() override { return certificate; }
@@ -254,13 +264,39 @@ TEST(StartupMainWindow, FailedCreationShowsNothingKeepsFirstRunAndRecordsACleanE
     }
 }
 
-TEST(StartupRules, RulesTooLargeForOnePacketShowNoBoxAndTheStartGoesOn) {
+TEST(StartupRules, RulesTooLargeForOnePacketAreToldOnceAndTheStartGoesOn) {
     StartupFixture f;
     f.environment.rulesFitOnePacket = false;
     EXPECT_TRUE(f.Start());
     EXPECT_EQ(f.environment.sentFlags, (std::vector<uint32_t>{0, 1}));
-    EXPECT_TRUE(f.boxes.Requests().empty());
+    // Both publishes were refused; one box names both sizes.
+    ASSERT_EQ(f.boxes.Requests().size(), 1u);
+    EXPECT_EQ(f.boxes.Requests()[0].kind, ModalKind::StandardBox);
+    EXPECT_NE(f.boxes.Requests()[0].text.find("30000 bytes"), std::string::npos);
+    EXPECT_NE(f.boxes.Requests()[0].text.find("24312 bytes"), std::string::npos);
     EXPECT_EQ(f.window->calls.back(), "show");
+}
+
+TEST(StartupProfile, AProfileThatCannotBeReadIsSetAsideToldOnceAndTheStartIsAFirstRun) {
+    const std::string random = testsupport::RandomBytes(3000, 99);
+    StartupFixture f;
+    const std::string path = Profile::UserProfilePath();
+    ASSERT_TRUE(CreateFolders(path.substr(0, path.rfind('/'))));
+    ASSERT_TRUE(WriteFileAtomically(path, random));
+
+    ASSERT_TRUE(f.Start());
+    const std::string copy = f.app->GetProfile().ReadReport().setAsidePath;
+    ASSERT_FALSE(copy.empty());
+    EXPECT_TRUE(testsupport::ReadFileText(copy) == random);
+    ASSERT_EQ(f.boxes.Requests().size(), 1u);
+    EXPECT_EQ(f.boxes.Requests()[0].kind, ModalKind::StandardBox);
+    EXPECT_NE(f.boxes.Requests()[0].text.find(copy), std::string::npos) << f.boxes.Requests()[0].text;
+    EXPECT_EQ(f.window->calls.front(), "create first");
+    const Profile stored = f.Stored();
+    EXPECT_EQ(stored.GetInt("", "Theme", -1), 2);
+    EXPECT_EQ(stored.GetInt("", kFirstRunValue, -1), 0);
+    EXPECT_EQ(stored.GetInt("", "TmSessions", -1), 1);
+    EXPECT_FALSE(stored.ReadReport().NeedsSettingAside());
 }
 
 TEST(StartupUsage, APreviousRunThatEndedUncleanIsRecordedAsACrash) {

@@ -97,4 +97,11 @@ std::string ReadFileText(const std::string& path) {
     return out.str();
 }
 
+std::string RandomBytes(size_t size, uint32_t seed) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+    return bytes;
+}
+
 }  // namespace testsupport
+

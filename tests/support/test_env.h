@@ -4,6 +4,8 @@
 // Whatever is left in the namespace (a killed engine's objects, say) is
 // removed with the environment, so that no later test meets it.
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -45,5 +47,8 @@ bool WaitUntil(const std::function<bool()>& condition,
 
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFileText(const std::string& path);
+
+// `size` bytes of noise, the same for the same `seed` (a damaged file's content).
+std::string RandomBytes(size_t size, uint32_t seed);
 
 }  // namespace testsupport

@@ -7,6 +7,7 @@
 #include "platform/kernel_objects.h"
 #include "rules/data_folder.h"
 #include "rules/default_rules.h"
+#include "rules/rules_file.h"
 #include "rules/rules_store.h"
 #include "shell/core/app_version.h"
 
@@ -27,11 +28,13 @@ public:
     }
 
     std::string RulesFilePath() override { return GetRulesFilePath(); }
-    int LoadRules(const std::string& path) override { return RulesStore::Instance().LoadFromFile(path, 0); }
-
-    // A store too large for one packet is not sent; the channel has already
-    // written its diagnostics line, and start-up shows no box about the rules.
-    bool SendRulesToEngine(uint32_t saveFlag) override { return RulesStore::Instance().SendToEngine(saveFlag); }
+    RulesFileReading LoadRules(const std::string& path) override {
+        return ReadRulesFileAtStart(RulesStore::Instance(), path);
+    }
+    SettingsSendResult SendRulesToEngine(uint32_t saveFlag) override {
+        return RulesStore::Instance().SendToEngine(saveFlag);
+    }
+    std::string DamagedRulesFileCopy() override { return rules::DamagedRulesFileCopy(); }
 
     void SeedDefaultRules() override { rules::SeedDefaultRules(RulesStore::Instance()); }
     bool IsCaCertificatePresent() override { return rules::IsCaCertificatePresent(); }

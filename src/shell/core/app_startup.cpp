@@ -1,5 +1,6 @@
 #include "shell/core/app_startup.h"
 
+#include "shell/core/data_file_notices.h"
 #include "widgets/core/string_resources.h"
 
 namespace velmora::ui {
@@ -29,12 +30,18 @@ ApplicationCore::~ApplicationCore() {
     if (CurrentLayoutPresetCache() == &layoutPreset_) SetCurrentLayoutPresetCache(nullptr);
 }
 
-void ApplicationCore::ShowErrorBox(unsigned textId) {
+void ApplicationCore::ShowStandardBox(const std::string& text, unsigned iconKind) {
     ModalRequest request;
     request.kind = ModalKind::StandardBox;
-    request.text = std::string(LoadStringResource(textId));
-    request.iconKind = MB_ICONERROR;
+    request.text = text;
+    request.iconKind = iconKind;
     RunModal(request, boxes_);
+}
+
+void ApplicationCore::NoteRulesSend(const rules::SettingsSendResult& sent) {
+    if (sent.handedOver || !sent.TooLarge() || toldRulesTooLarge_) return;
+    toldRulesTooLarge_ = true;
+    ShowStandardBox(RulesTooLargeNotice(sent.xmlBytes), MB_ICONWARNING);
 }
 
 bool ApplicationCore::Fail() {
@@ -48,24 +55,36 @@ bool ApplicationCore::InitInstance(const MainWindowFactory& makeMainWindow) {
 
     // The engine first: a second copy without an engine reports the engine.
     if (!environment_.StartEngineLink()) {
-        ShowErrorBox(IDS_CAPTURE_SERVICE_NOT_STARTED);
+        ShowStandardBox(std::string(LoadStringResource(IDS_CAPTURE_SERVICE_NOT_STARTED)), MB_ICONERROR);
         return Fail();
     }
     if (!environment_.AcquireSingleInstanceLock()) {
-        ShowErrorBox(IDS_ALREADY_RUNNING);
+        ShowStandardBox(std::string(LoadStringResource(IDS_ALREADY_RUNNING)), MB_ICONERROR);
         return Fail();
     }
 
-    // The engine gets the store as loaded, even when the file was missing.
-    environment_.LoadRules(environment_.RulesFilePath());
-    environment_.SendRulesToEngine(0);
+    // The engine gets the store as loaded, even when the file was missing or
+    // damaged; a damaged file stays as it is until the next save.
+    const std::string rulesFile = environment_.RulesFilePath();
+    const rules::RulesFileReading rules = environment_.LoadRules(rulesFile);
+    NoteRulesSend(environment_.SendRulesToEngine(0));
     m_caCertificateInstalled = environment_.IsCaCertificatePresent();
 
     // Writes before this point are dropped: a start that ended above leaves
-    // the profile of a running copy as it is.
+    // the profile of a running copy as it is. A profile that cannot be read
+    // has been set aside by now: the start goes on as a first run.
     profile_.Open(Profile::UserProfilePath());
+    if (profile_.ReadReport().NeedsSettingAside())
+        ShowStandardBox(ProfileSetAsideNotice(Profile::UserProfilePath(), profile_.ReadReport()), MB_ICONWARNING);
     bool firstRun = false;
-    UpdateProfileForStart(firstRun);
+    {
+        ProfileWriteBatch batch(profile_);
+        UpdateProfileForStart(firstRun);
+    }
+    // Told after the new-version save, which may have set the file aside.
+    if (rules.result == rules::RulesFileReading::Result::Damaged)
+        ShowStandardBox(RulesFileDamagedNotice(rulesFile, rules.problem, environment_.DamagedRulesFileCopy()),
+                        MB_ICONWARNING);
 
     IMainWindow* window = makeMainWindow ? makeMainWindow() : nullptr;
     if (!window || !window->CreateMainWindow(firstRun)) return Fail();
@@ -93,7 +112,7 @@ void ApplicationCore::UpdateProfileForStart(bool& firstRun) {
             for (const char* section : kSectionsResetByNewVersion) profile_.DeleteSection(section);
         }
         environment_.SeedDefaultRules();
-        environment_.SendRulesToEngine(1);
+        NoteRulesSend(environment_.SendRulesToEngine(1));
         profile_.WriteString(kRoot, kAppVersionValue, title);
     }
 
@@ -103,6 +122,7 @@ void ApplicationCore::UpdateProfileForStart(bool& firstRun) {
 void ApplicationCore::ExitInstance() {
     if (exited_) return;
     exited_ = true;
+    ProfileWriteBatch batch(profile_);
     usage_.RecordExit();
 }
 

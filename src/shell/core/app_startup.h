@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/profile.h"
+#include "rules/rules_file.h"
+#include "rules/settings_packet.h"
 #include "shell/core/layout_preset.h"
 #include "widgets/core/modal_seam.h"
 #include "widgets/core/theme.h"
@@ -49,11 +51,15 @@ public:
     virtual bool AcquireSingleInstanceLock() = 0;
     // The rules file in the shared data folder.
     virtual std::string RulesFilePath() = 0;
-    // Loads the process's rules store from `path` (1 read, 0 not read).
-    virtual int LoadRules(const std::string& path) = 0;
+    // Loads the process's rules store from the rules file at `path`; a
+    // damaged file is kept from being saved over (rules/rules_file.h).
+    virtual rules::RulesFileReading LoadRules(const std::string& path) = 0;
     // Publishes the rules store to the engine; `saveFlag` 1 asks the engine to
     // keep it in its rules file.
-    virtual bool SendRulesToEngine(uint32_t saveFlag) = 0;
+    virtual rules::SettingsSendResult SendRulesToEngine(uint32_t saveFlag) = 0;
+    // Where a damaged rules file was set aside by a save during start-up;
+    // empty while it stays in place.
+    virtual std::string DamagedRulesFileCopy() { return {}; }
     // Fills the empty filter and highlighting lists with the default rules.
     virtual void SeedDefaultRules() = 0;
     virtual bool IsCaCertificatePresent() = 0;
@@ -104,8 +110,10 @@ public:
     bool m_caCertificateInstalled = false;
 
 private:
-    // Shows the standard error box with the text of string resource `textId`.
-    void ShowErrorBox(unsigned textId);
+    // Shows the standard box with `text` and the icon.
+    void ShowStandardBox(const std::string& text, unsigned iconKind);
+    // Tells the user, once per start, that the rules did not fit one packet.
+    void NoteRulesSend(const rules::SettingsSendResult& sent);
     // The profile's part of start-up: first run, new version, usage notes.
     void UpdateProfileForStart(bool& firstRun);
     bool Fail();
@@ -119,6 +127,7 @@ private:
     IMainWindow* mainWindow_ = nullptr;
     bool started_ = false;
     bool exited_ = false;
+    bool toldRulesTooLarge_ = false;
 };
 
 }  // namespace velmora::ui
