@@ -1,0 +1,183 @@
+// Ingest rate of the transaction store: the request and response heads of
+// generated traffic, decoded from the engine's messages beforehand, are fed
+// straight into the store's head slots (no channel, no reader, no grids; the
+// window's side of the store does nothing). Prints, per run:
+// - transactions a second into the store (a request head and, where the
+//   transaction has one, its response head per transaction), time spent in
+//   the slots only;
+// - the heap bytes each stored record takes (record, heads, texts, index),
+//   beside the head bytes it holds.
+// The engine reader's in-pass rate (bench_engine_reader) is the figure to
+// keep up with: at least 200,000 transactions a second.
+//
+// Usage: bench_shell_ingest [transactions per run, default 200000] [runs, default 3] [seed, default 1]
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "link/engine_messages.h"
+#include "message_plan.h"
+#include "platform/profile.h"
+#include "shell/core/transaction_store.h"
+#include "shell/core/usage_counters.h"
+#include "traffic_generator.h"
+
+using namespace velmora::link;
+using namespace velmora::session;
+using namespace velmora::sim;
+using namespace velmora::ui;
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// The window's side: nothing.
+class QuietRefresh : public IStoreRefresh {
+public:
+    bool IsSizing() const override { return false; }
+    void SetDeferredStatusBar() override {}
+    void SetDeferredRefresh() override {}
+    void SetDeferredHitCounts(HitCountList) override {}
+    void QueueTransactionRow(HttpTransaction*, bool, int64_t) override {}
+    void ScheduleGridRedraw() override {}
+    void ArmRefreshTimers(bool) override {}
+    void StartTimer(MainFrameTimer, int) override {}
+};
+
+class QuietNotices : public IStoreNotices {
+public:
+    void SetGridEmptyText(SessionGrid, const std::string&) override {}
+    int ActiveGridRowCount() const override { return 0; }
+    void HandOverHitCounts(HitCountList, const HitCountMap&) override {}
+    void ShowJavaMessageBar() override {}
+    void ShowMemoryMessageBox(const std::string&) override {}
+    void ShowCaptureState(bool) override {}
+};
+
+using Head = std::variant<RequestHeadersRecord, ResponseHeadersRecord>;
+
+// The heads of the next `count` generated transactions, in the order the
+// engine sends them.
+std::vector<Head> NextHeads(TrafficGenerator& generator, uint64_t count, uint32_t& nextId, int64_t& lastSendStart) {
+    std::vector<Head> heads;
+    for (uint64_t i = 0; i < count; ++i) {
+        const std::optional<SourceTransaction> t = generator.Next();
+        if (!t) break;
+        PlanContext context;
+        context.TransactionId = nextId++;
+        context.AnnounceConnection = false;
+        context.LastOutboundSendStart = &lastSendStart;
+        PlanTransaction(*t, context, [&](EngineChannel channel, MessageBuffer&& message) {
+            if (channel != EngineChannel::Transaction) return;
+            const uint32_t kind = ReadTransactionMessageKind(message);
+            if (kind == static_cast<uint32_t>(TransactionMessageKind::RequestHeaders)) {
+                RequestHeadersRecord record;
+                if (ReadRecord(message, record)) heads.emplace_back(std::move(record));
+            } else if (kind == static_cast<uint32_t>(TransactionMessageKind::ResponseHeaders)) {
+                ResponseHeadersRecord record;
+                if (ReadRecord(message, record)) heads.emplace_back(std::move(record));
+            }
+        });
+    }
+    return heads;
+}
+
+size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+struct RunResult {
+    uint64_t transactions = 0;
+    double seconds = 0;
+    double bytesPerRecord = 0;
+    double headBytesPerRecord = 0;
+    size_t stored = 0;
+};
+
+RunResult Run(uint64_t transactions, uint64_t seed) {
+    constexpr uint64_t kBatch = 10000;
+    GeneratorSettings settings;
+    settings.Seed = seed;
+    settings.Count = transactions;
+    settings.Rate = 0;
+    settings.Sizes = SizeMix::Small;
+    TrafficGenerator generator(settings);
+
+    velmora::platform::Profile profile;  // not opened: usage notes stay in memory
+    UsageOnceFlags flags;
+    UsageCounters usage(profile, [] { return false; }, flags);
+    QuietRefresh refresh;
+    QuietNotices notices;
+    RunResult result;
+    uint32_t nextId = 1;
+    int64_t lastSendStart = 0;
+    uint64_t headBytes = 0;
+
+    {
+        TransactionStore store(refresh, notices, usage, profile);
+        store.SetCaptureStopped(false);
+        const size_t heapEmpty = HeapInUse();
+        Clock::duration inSlots{};
+        while (result.transactions < transactions) {
+            std::vector<Head> heads = NextHeads(generator, std::min(kBatch, transactions - result.transactions),
+                                                nextId, lastSendStart);
+            if (heads.empty()) break;
+            const auto start = Clock::now();
+            for (const Head& head : heads) {
+                if (const auto* request = std::get_if<RequestHeadersRecord>(&head)) store.OnRequestHeaders(*request);
+                else store.OnResponseHeaders(std::get<ResponseHeadersRecord>(head));
+            }
+            inSlots += Clock::now() - start;
+            for (const Head& head : heads) {
+                if (const auto* request = std::get_if<RequestHeadersRecord>(&head)) {
+                    headBytes += request->RequestHead.size();
+                    ++result.transactions;
+                } else {
+                    headBytes += std::get<ResponseHeadersRecord>(head).ResponseHead.size();
+                }
+            }
+        }
+        result.seconds = std::chrono::duration<double>(inSlots).count();
+        result.stored = store.Count();
+        const size_t heapFull = HeapInUse();
+        result.bytesPerRecord = result.stored ? static_cast<double>(heapFull - heapEmpty) / result.stored : 0;
+        result.headBytesPerRecord = result.stored ? static_cast<double>(headBytes) / result.stored : 0;
+    }
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const uint64_t transactions = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200000;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+    const uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
+    std::printf("transaction store ingest: %llu generated transactions per run (small sizes), seed %llu\n",
+                static_cast<unsigned long long>(transactions), static_cast<unsigned long long>(seed));
+    std::vector<double> rates;
+    for (int run = 0; run < runs; ++run) {
+        const RunResult r = Run(transactions, seed);
+        const double rate = r.seconds > 0 ? static_cast<double>(r.transactions) / r.seconds : 0;
+        rates.push_back(rate);
+        std::printf("run %d: %llu transactions (%zu stored) in %.3f s in the slots: %.0f transactions/s; "
+                    "%.0f heap bytes per record (%.0f of them head bytes)\n",
+                    run + 1, static_cast<unsigned long long>(r.transactions), r.stored, r.seconds, rate,
+                    r.bytesPerRecord, r.headBytesPerRecord);
+        if (r.stored != r.transactions) {
+            std::printf("error: %llu transactions fed but %zu stored\n",
+                        static_cast<unsigned long long>(r.transactions), r.stored);
+            return 1;
+        }
+    }
+    std::sort(rates.begin(), rates.end());
+    if (!rates.empty())
+        std::printf("median: %.0f transactions/s (target at least 200000)\n", rates[rates.size() / 2]);
+    return 0;
+}
