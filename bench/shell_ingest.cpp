@@ -4,7 +4,9 @@
 // window's side of the store does nothing). Prints, per run:
 // - transactions a second into the store (a request head and, where the
 //   transaction has one, its response head per transaction), time spent in
-//   the slots only;
+//   the slots only. The first run takes its records' memory fresh from the
+//   system (page faults included), as a live capture does; later runs reuse
+//   the heap the previous run freed;
 // - the heap bytes each stored record takes (record, heads, texts, index),
 //   beside the head bytes it holds.
 // The engine reader's in-pass rate (bench_engine_reader) is the figure to
@@ -18,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "link/engine_messages.h"
@@ -60,12 +61,11 @@ public:
     void ShowCaptureState(bool) override {}
 };
 
-using Head = std::variant<RequestHeadersRecord, ResponseHeadersRecord>;
-
 // The heads of the next `count` generated transactions, in the order the
 // engine sends them.
-std::vector<Head> NextHeads(TrafficGenerator& generator, uint64_t count, uint32_t& nextId, int64_t& lastSendStart) {
-    std::vector<Head> heads;
+std::vector<PlannedHeads> NextHeads(TrafficGenerator& generator, uint64_t count, uint32_t& nextId,
+                                    int64_t& lastSendStart) {
+    std::vector<PlannedHeads> heads;
     for (uint64_t i = 0; i < count; ++i) {
         const std::optional<SourceTransaction> t = generator.Next();
         if (!t) break;
@@ -73,17 +73,7 @@ std::vector<Head> NextHeads(TrafficGenerator& generator, uint64_t count, uint32_
         context.TransactionId = nextId++;
         context.AnnounceConnection = false;
         context.LastOutboundSendStart = &lastSendStart;
-        PlanTransaction(*t, context, [&](EngineChannel channel, MessageBuffer&& message) {
-            if (channel != EngineChannel::Transaction) return;
-            const uint32_t kind = ReadTransactionMessageKind(message);
-            if (kind == static_cast<uint32_t>(TransactionMessageKind::RequestHeaders)) {
-                RequestHeadersRecord record;
-                if (ReadRecord(message, record)) heads.emplace_back(std::move(record));
-            } else if (kind == static_cast<uint32_t>(TransactionMessageKind::ResponseHeaders)) {
-                ResponseHeadersRecord record;
-                if (ReadRecord(message, record)) heads.emplace_back(std::move(record));
-            }
-        });
+        heads.push_back(PlanHeads(*t, context));
     }
     return heads;
 }
@@ -126,22 +116,18 @@ RunResult Run(uint64_t transactions, uint64_t seed) {
         const size_t heapEmpty = HeapInUse();
         Clock::duration inSlots{};
         while (result.transactions < transactions) {
-            std::vector<Head> heads = NextHeads(generator, std::min(kBatch, transactions - result.transactions),
-                                                nextId, lastSendStart);
+            const std::vector<PlannedHeads> heads = NextHeads(
+                generator, std::min(kBatch, transactions - result.transactions), nextId, lastSendStart);
             if (heads.empty()) break;
             const auto start = Clock::now();
-            for (const Head& head : heads) {
-                if (const auto* request = std::get_if<RequestHeadersRecord>(&head)) store.OnRequestHeaders(*request);
-                else store.OnResponseHeaders(std::get<ResponseHeadersRecord>(head));
+            for (const PlannedHeads& head : heads) {
+                store.OnRequestHeaders(head.Request);
+                if (head.Response) store.OnResponseHeaders(*head.Response);
             }
             inSlots += Clock::now() - start;
-            for (const Head& head : heads) {
-                if (const auto* request = std::get_if<RequestHeadersRecord>(&head)) {
-                    headBytes += request->RequestHead.size();
-                    ++result.transactions;
-                } else {
-                    headBytes += std::get<ResponseHeadersRecord>(head).ResponseHead.size();
-                }
+            for (const PlannedHeads& head : heads) {
+                headBytes += head.Request.RequestHead.size() + (head.Response ? head.Response->ResponseHead.size() : 0);
+                ++result.transactions;
             }
         }
         result.seconds = std::chrono::duration<double>(inSlots).count();
@@ -166,9 +152,9 @@ int main(int argc, char** argv) {
         const RunResult r = Run(transactions, seed);
         const double rate = r.seconds > 0 ? static_cast<double>(r.transactions) / r.seconds : 0;
         rates.push_back(rate);
-        std::printf("run %d: %llu transactions (%zu stored) in %.3f s in the slots: %.0f transactions/s; "
+        std::printf("run %d%s: %llu transactions (%zu stored) in %.3f s in the slots: %.0f transactions/s; "
                     "%.0f heap bytes per record (%.0f of them head bytes)\n",
-                    run + 1, static_cast<unsigned long long>(r.transactions), r.stored, r.seconds, rate,
+                    run + 1, run == 0 ? " (fresh heap)" : "", static_cast<unsigned long long>(r.transactions), r.stored, r.seconds, rate,
                     r.bytesPerRecord, r.headBytesPerRecord);
         if (r.stored != r.transactions) {
             std::printf("error: %llu transactions fed but %zu stored\n",

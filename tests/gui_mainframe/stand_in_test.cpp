@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "link/engine_messages.h"
 #include "link/ipc_client.h"
 #include "platform/kernel_objects.h"
 #include "platform/profile.h"
@@ -154,46 +153,30 @@ TEST_F(MainFrameWithStandIn, ShutdownUnderHeavyTrafficEndsInOrderWithinABound) {
 // The heads the stand-in sends for its generated transactions, computed as it
 // computes them: the generator with the same settings, the same plan, ids
 // from 1 in order.
-struct SentHeads {
-    RequestHeadersRecord request;
-    std::optional<ResponseHeadersRecord> response;
-};
-
-std::vector<SentHeads> GeneratedHeads(uint64_t count, uint64_t seed) {
+std::vector<PlannedHeads> GeneratedHeads(uint64_t count, uint64_t seed) {
     GeneratorSettings settings;
     settings.Seed = seed;
     settings.Count = count;
     settings.Rate = 0;
     settings.Sizes = SizeMix::Small;
     TrafficGenerator generator(settings);
-    std::vector<SentHeads> heads;
+    std::vector<PlannedHeads> heads;
     int64_t lastSendStart = 0;
     while (std::optional<SourceTransaction> t = generator.Next()) {
         PlanContext context;
         context.TransactionId = static_cast<uint32_t>(heads.size() + 1);
         context.LastOutboundSendStart = &lastSendStart;
-        SentHeads sent;
-        PlanTransaction(*t, context, [&](EngineChannel channel, MessageBuffer&& message) {
-            if (channel != EngineChannel::Transaction) return;
-            const uint32_t kind = ReadTransactionMessageKind(message);
-            if (kind == static_cast<uint32_t>(TransactionMessageKind::RequestHeaders)) {
-                ReadRecord(message, sent.request);
-            } else if (kind == static_cast<uint32_t>(TransactionMessageKind::ResponseHeaders)) {
-                sent.response.emplace();
-                ReadRecord(message, *sent.response);
-            }
-        });
-        heads.push_back(std::move(sent));
+        heads.push_back(PlanHeads(*t, context));
     }
     return heads;
 }
 
 TEST_F(MainFrameWithStandIn, TheStoreHoldsEveryGeneratedTransactionOnceWithItsHeadsAndTotals) {
     constexpr uint64_t kCount = 400;
-    const std::vector<SentHeads> expected = GeneratedHeads(kCount, 17);
+    const std::vector<PlannedHeads> expected = GeneratedHeads(kCount, 17);
     ASSERT_EQ(expected.size(), kCount);
     const size_t responses = static_cast<size_t>(
-        std::count_if(expected.begin(), expected.end(), [](const SentHeads& h) { return h.response.has_value(); }));
+        std::count_if(expected.begin(), expected.end(), [](const PlannedHeads& h) { return h.Response.has_value(); }));
     StartEngine({"--count", std::to_string(kCount), "--seed", "17", "--rate", "0", "--sizes", "small"});
     CMainFrame* frame = Make();
     ASSERT_NE(frame, nullptr);
@@ -212,26 +195,26 @@ TEST_F(MainFrameWithStandIn, TheStoreHoldsEveryGeneratedTransactionOnceWithItsHe
 
     CaptureTotals sums;
     for (uint32_t i = 0; i < kCount; ++i) {
-        const SentHeads& sent = expected[i];
+        const PlannedHeads& sent = expected[i];
         const uint32_t id = i + 1;
         SCOPED_TRACE("transaction " + std::to_string(id));
         const HttpTransaction* t = store.FindTransaction(id);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(store.Transactions()[i].get(), t);  // arrival order, each id once
-        EXPECT_EQ(t->IsClient, static_cast<int32_t>(sent.request.IsClient));
-        EXPECT_EQ(t->Url, sent.request.Url);
-        EXPECT_EQ(t->Request.Header, sent.request.RequestHead);
-        EXPECT_EQ(t->Request.ContentSizeRaw, sent.request.ContentSizeRaw);
-        EXPECT_EQ(t->Request.ContentSizeUnzip, sent.request.ContentSizeUnzip);
-        EXPECT_EQ(t->App, velmora::rules::HasArchSuffix(sent.request.ProcessName)
-                              ? sent.request.ProcessName
-                              : velmora::rules::MakeAppLabel(sent.request.ProcessName, sent.request.Is64bit != 0));
-        EXPECT_EQ(t->ConnectionId, sent.request.ConnectionId);
-        if (sent.response) {
-            EXPECT_EQ(t->StatusCode, sent.response->StatusCode);
-            EXPECT_EQ(t->Response.Header, sent.response->ResponseHead);
-            EXPECT_EQ(t->Response.ContentSizeRaw, sent.response->ContentSizeRaw);
-            EXPECT_EQ(t->Response.ContentSizeUnzip, sent.response->ContentSizeUnzip);
+        EXPECT_EQ(t->IsClient, static_cast<int32_t>(sent.Request.IsClient));
+        EXPECT_EQ(t->Url, sent.Request.Url);
+        EXPECT_EQ(t->Request.Header, sent.Request.RequestHead);
+        EXPECT_EQ(t->Request.ContentSizeRaw, sent.Request.ContentSizeRaw);
+        EXPECT_EQ(t->Request.ContentSizeUnzip, sent.Request.ContentSizeUnzip);
+        EXPECT_EQ(t->App, velmora::rules::HasArchSuffix(sent.Request.ProcessName)
+                              ? sent.Request.ProcessName
+                              : velmora::rules::MakeAppLabel(sent.Request.ProcessName, sent.Request.Is64bit != 0));
+        EXPECT_EQ(t->ConnectionId, sent.Request.ConnectionId);
+        if (sent.Response) {
+            EXPECT_EQ(t->StatusCode, sent.Response->StatusCode);
+            EXPECT_EQ(t->Response.Header, sent.Response->ResponseHead);
+            EXPECT_EQ(t->Response.ContentSizeRaw, sent.Response->ContentSizeRaw);
+            EXPECT_EQ(t->Response.ContentSizeUnzip, sent.Response->ContentSizeUnzip);
         } else {
             EXPECT_TRUE(t->Response.Header.empty());
         }
