@@ -4,7 +4,8 @@
 // window's side of the store does nothing). Prints, per run:
 // - transactions a second into the store (a request head and, where the
 //   transaction has one, its response head per transaction), time spent in
-//   the slots only. The first run takes its records' memory fresh from the
+//   the slots only, as elapsed time and as the thread's processor time (the
+//   figure to read on a busy machine). The first run takes its records' memory fresh from the
 //   system (page faults included), as a live capture does; later runs reuse
 //   the heap the previous run freed;
 // - the heap bytes each stored record takes (record, heads, texts, index),
@@ -14,6 +15,7 @@
 //
 // Usage: bench_shell_ingest [transactions per run, default 200000] [runs, default 3] [seed, default 1]
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -78,6 +80,12 @@ std::vector<PlannedHeads> NextHeads(TrafficGenerator& generator, uint64_t count,
     return heads;
 }
 
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 size_t HeapInUse() {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
@@ -86,6 +94,7 @@ size_t HeapInUse() {
 struct RunResult {
     uint64_t transactions = 0;
     double seconds = 0;
+    double cpuSeconds = 0;
     double bytesPerRecord = 0;
     double headBytesPerRecord = 0;
     size_t stored = 0;
@@ -120,10 +129,12 @@ RunResult Run(uint64_t transactions, uint64_t seed) {
                 generator, std::min(kBatch, transactions - result.transactions), nextId, lastSendStart);
             if (heads.empty()) break;
             const auto start = Clock::now();
+            const double cpuStart = ThreadSeconds();
             for (const PlannedHeads& head : heads) {
                 store.OnRequestHeaders(head.Request);
                 if (head.Response) store.OnResponseHeaders(*head.Response);
             }
+            result.cpuSeconds += ThreadSeconds() - cpuStart;
             inSlots += Clock::now() - start;
             for (const PlannedHeads& head : heads) {
                 headBytes += head.Request.RequestHead.size() + (head.Response ? head.Response->ResponseHead.size() : 0);
@@ -148,14 +159,18 @@ int main(int argc, char** argv) {
     std::printf("transaction store ingest: %llu generated transactions per run (small sizes), seed %llu\n",
                 static_cast<unsigned long long>(transactions), static_cast<unsigned long long>(seed));
     std::vector<double> rates;
+    std::vector<double> cpuRates;
     for (int run = 0; run < runs; ++run) {
         const RunResult r = Run(transactions, seed);
         const double rate = r.seconds > 0 ? static_cast<double>(r.transactions) / r.seconds : 0;
+        const double cpuRate = r.cpuSeconds > 0 ? static_cast<double>(r.transactions) / r.cpuSeconds : 0;
         rates.push_back(rate);
-        std::printf("run %d%s: %llu transactions (%zu stored) in %.3f s in the slots: %.0f transactions/s; "
-                    "%.0f heap bytes per record (%.0f of them head bytes)\n",
-                    run + 1, run == 0 ? " (fresh heap)" : "", static_cast<unsigned long long>(r.transactions), r.stored, r.seconds, rate,
-                    r.bytesPerRecord, r.headBytesPerRecord);
+        cpuRates.push_back(cpuRate);
+        std::printf("run %d%s: %llu transactions (%zu stored) in the slots %.3f s elapsed, %.3f s processor: "
+                    "%.0f transactions/s elapsed, %.0f per processor second; %.0f heap bytes per record "
+                    "(%.0f of them head bytes)\n",
+                    run + 1, run == 0 ? " (fresh heap)" : "", static_cast<unsigned long long>(r.transactions),
+                    r.stored, r.seconds, r.cpuSeconds, rate, cpuRate, r.bytesPerRecord, r.headBytesPerRecord);
         if (r.stored != r.transactions) {
             std::printf("error: %llu transactions fed but %zu stored\n",
                         static_cast<unsigned long long>(r.transactions), r.stored);
@@ -163,7 +178,9 @@ int main(int argc, char** argv) {
         }
     }
     std::sort(rates.begin(), rates.end());
+    std::sort(cpuRates.begin(), cpuRates.end());
     if (!rates.empty())
-        std::printf("median: %.0f transactions/s (target at least 200000)\n", rates[rates.size() / 2]);
+        std::printf("median: %.0f transactions/s elapsed, %.0f per processor second (target at least 200000)\n",
+                    rates[rates.size() / 2], cpuRates[cpuRates.size() / 2]);
     return 0;
 }
