@@ -330,4 +330,18 @@ void PlanTransaction(const SourceTransaction& transaction, const PlanContext& co
     Planner(transaction, context, output).Run();
 }
 
+PlannedHeads PlanHeads(const SourceTransaction& transaction, const PlanContext& context) {
+    PlannedHeads heads;
+    PlanTransaction(transaction, context, [&heads](EngineChannel channel, MessageBuffer&& message) {
+        if (channel != EngineChannel::Transaction) return;
+        const uint32_t kind = ReadTransactionMessageKind(message);
+        if (kind == static_cast<uint32_t>(TransactionMessageKind::RequestHeaders)) {
+            ReadRecord(message, heads.Request);
+        } else if (kind == static_cast<uint32_t>(TransactionMessageKind::ResponseHeaders)) {
+            ReadRecord(message, heads.Response.emplace());
+        }
+    });
+    return heads;
+}
+
 }  // namespace velmora::sim

@@ -16,8 +16,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "link/engine_messages.h"
 #include "link/message_buffer.h"
 #include "source_transaction.h"
 
@@ -38,5 +40,13 @@ using MessageOutput = std::function<void(EngineChannel channel, link::MessageBuf
 
 // Hands the transaction's messages to `output`, in order.
 void PlanTransaction(const SourceTransaction& transaction, const PlanContext& context, const MessageOutput& output);
+
+// The heads among those messages as the program reads them: the request head
+// and, when the transaction has one, the response head.
+struct PlannedHeads {
+    link::RequestHeadersRecord Request;
+    std::optional<link::ResponseHeadersRecord> Response;
+};
+PlannedHeads PlanHeads(const SourceTransaction& transaction, const PlanContext& context);
 
 }  // namespace velmora::sim

@@ -17,6 +17,8 @@ int64_t TickCountMs() {
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+uint32_t TickCount32() { return static_cast<uint32_t>(TickCountMs()); }
+
 int64_t HighResCounter() {
     const timespec ts = Monotonic();
     return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;

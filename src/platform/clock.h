@@ -7,6 +7,10 @@ namespace velmora::platform {
 // engine's clock for transaction timings.
 int64_t TickCountMs();
 
+// The tick count cut to 32 bits: it wraps every 49.7 days, so two readings
+// are compared by their unsigned difference.
+uint32_t TickCount32();
+
 // A high-resolution counter and its frequency (counts per second).
 int64_t HighResCounter();
 int64_t HighResFrequency();

@@ -5,7 +5,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 namespace velmora::platform {
@@ -55,6 +59,56 @@ int UsableProcessorCount() {
     }
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? static_cast<int>(online) : 1;
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The count of kilobytes on the status line `name` ("RssAnon:" ...).
+std::optional<uint64_t> StatusKilobytes(std::string_view text, std::string_view name) {
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.size() <= name.size() || line.substr(0, name.size()) != name || line[name.size()] != ':') continue;
+        line.remove_prefix(name.size() + 1);
+        while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+        uint64_t count = 0;
+        size_t digits = 0;
+        for (; digits < line.size() && line[digits] >= '0' && line[digits] <= '9'; ++digits) {
+            const uint64_t digit = static_cast<uint64_t>(line[digits] - '0');
+            if (count > (std::numeric_limits<uint64_t>::max() / 1024 - digit) / 10) return std::nullopt;
+            count = count * 10 + digit;
+        }
+        if (digits == 0) return std::nullopt;
+        line.remove_prefix(digits);
+        while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+        while (!line.empty() && (IsBlank(line.back()) || line.back() == '\r')) line.remove_suffix(1);
+        if (line != "kB") return std::nullopt;
+        return count;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<uint64_t> ParsePrivateBytes(std::string_view statusText) {
+    const auto resident = StatusKilobytes(statusText, "RssAnon");
+    const auto swapped = StatusKilobytes(statusText, "VmSwap");
+    if (!resident || !swapped) return std::nullopt;
+    const uint64_t limit = std::numeric_limits<uint64_t>::max() / 1024;
+    if (*resident > limit - *swapped) return std::nullopt;
+    return (*resident + *swapped) * 1024;
+}
+
+std::optional<uint64_t> ReadPrivateBytes() {
+    std::ifstream file("/proc/self/status", std::ios::binary);
+    if (!file) return std::nullopt;
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad()) return std::nullopt;
+    return ParsePrivateBytes(text);
 }
 
 }  // namespace velmora::platform

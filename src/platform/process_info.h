@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmora::platform {
 
@@ -17,5 +20,17 @@ int UsableProcessorCount();
 
 // The name of the effective user: getpwuid_r(geteuid()), else $USER, else empty.
 std::string CurrentUserName();
+
+// The process's private bytes: the anonymous resident memory plus what of it
+// was swapped out, the "RssAnon" and "VmSwap" lines of /proc/self/status
+// (shared library and file pages do not count). Nothing when the file or
+// either line cannot be read.
+std::optional<uint64_t> ReadPrivateBytes();
+
+// The same from the text of a status file: each of the two lines must read
+// "<name>:", blanks, a decimal count, blanks and the unit "kB" (the first
+// line of each name counts); a line that is missing or damaged, or a count
+// too large to give bytes in 64 bits, gives nothing.
+std::optional<uint64_t> ParsePrivateBytes(std::string_view statusText);
 
 }  // namespace velmora::platform

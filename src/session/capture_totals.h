@@ -7,8 +7,9 @@
 namespace velmora::session {
 
 struct CaptureTotals {
-    int32_t BytesSent = 0;       // request heads, bodies and outgoing frames
-    int32_t BytesReceived = 0;   // response heads, bodies and incoming frames
+    // 64 bits: a long capture passes 2 GiB.
+    int64_t BytesSent = 0;       // request heads, bodies and outgoing frames
+    int64_t BytesReceived = 0;   // response heads, bodies and incoming frames
     int64_t EarliestStart = 0;   // milliseconds: the first counted send start; 0 before any
     int64_t LatestEnd = 0;       // milliseconds: the latest receive end counted
 };

@@ -14,6 +14,7 @@
 #include "link/engine_command.h"
 #include "link/ipc_client.h"
 #include "platform/profile.h"
+#include "rules/data_folder.h"
 #include "rules/rules_store.h"
 #include "shell/core/docking_panes.h"
 #include "widgets/core/dpi.h"
@@ -51,7 +52,12 @@ wxRect ToWxRect(const PlacementRect& r) { return wxRect(r.left, r.top, r.Width()
 }  // namespace
 
 CMainFrame::CMainFrame(bool firstRun, velmora::platform::Profile& profile, IPCControllerClient& client)
-    : firstRun_(firstRun), profile_(profile), client_(client), reader_(WxMessageWindow::Factory(), client) {
+    : firstRun_(firstRun),
+      profile_(profile),
+      client_(client),
+      reader_(WxMessageWindow::Factory(), client),
+      usage_(profile, [] { return IsCaCertificatePresent(); }),
+      store_(*this, *this, usage_, profile) {
     // GTK sets the locale too; numbers the program reads back ignore it.
     std::setlocale(LC_ALL, "");
 }
@@ -83,7 +89,6 @@ bool CMainFrame::CreateMainWindow() {
 
 bool CMainFrame::OnCreate() {
     if (!CreateStatusBar()) return false;
-    javaWarnShown_ = profile_.GetInt("Settings", "JavaWarn", 0) != 0;
 
     // The ribbon's place on top, the docking host under it.
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -137,7 +142,7 @@ void CMainFrame::OnDestroy() {
     ProfileWriteBatch profileBatch(profile_);
     if (dockingPanes_) dockingPanes_->SaveNormalLayout(profile_);
     if (created_) StorePlacement();
-    captureStopped_ = true;
+    store_.SetCaptureStopped(true);
     if (sessionTabs_ != nullptr) ClearSessions();
     for (auto& [id, timer] : timers_) timer->Stop();
     for (CGridControl* grid : {outboundGrid_.get(), inboundGrid_.get()})
@@ -267,6 +272,7 @@ void CMainFrame::ClearSessions() {
         grid->SetEmptyText(kEmptyListText);
         grid->ClearGrid();
     }
+    store_.Clear();
     SetTabStripVisible(false);
 }
 
@@ -342,7 +348,7 @@ EnabledToolRules CMainFrame::EnabledRules() const {
     };
     const RulesStore& store = RulesStore::Instance();
     return {anyEnabled(store.AutoResponderRules), anyEnabled(store.HttpModifierRules),
-            anyEnabled(store.TcpRedirectRules)};
+            anyEnabled(store.TcpRedirectRules), anyEnabled(store.HttpFilterRules)};
 }
 
 void CMainFrame::UpdateStatusBar() {
@@ -351,11 +357,14 @@ void CMainFrame::UpdateStatusBar() {
     SetStatusPaneText(kStatusAutoResponderPane, rules.autoResponder ? "Auto-responder is on" : "");
     SetStatusPaneText(kStatusModifierPane, rules.modifier ? "HTTP modifier is on" : "");
     SetStatusPaneText(kStatusRedirectorPane, rules.redirector ? "TCP/IP redirector is on" : "");
-    SetStatusRequestCount(0);
-    SetStatusPaneNumber((static_cast<double>(captureTotals_.BytesSent) + captureTotals_.BytesReceived) / 1024.0,
-                        kStatusTrafficPane, "%.1f Kb");
-    SetStatusPaneNumber(static_cast<double>(captureTotals_.LatestEnd - captureTotals_.EarliestStart) / 1000.0,
-                        kStatusDurationPane, "%.1f sec");
+    if (outboundGrid_ != nullptr && outboundGrid_->HasFilterStrip())
+        outboundGrid_->SetFilteredCount(rules.httpFilter, store_.FilteredOutbound() + store_.FilteredInbound());
+    SetStatusRequestCount(static_cast<int>(store_.Count()));
+    const CaptureTotals& totals = store_.Totals();
+    SetStatusPaneNumber(static_cast<double>(totals.BytesSent + totals.BytesReceived) / 1024.0, kStatusTrafficPane,
+                        "%.1f Kb");
+    SetStatusPaneNumber(static_cast<double>(totals.LatestEnd - totals.EarliestStart) / 1000.0, kStatusDurationPane,
+                        "%.1f sec");
 }
 
 // ---- placement and size ----
@@ -432,8 +441,6 @@ void CMainFrame::SetTheme(ThemeId theme) {
     }
     Refresh();
 }
-
-void CMainFrame::SetCaptureStopped(bool stopped) { captureStopped_ = stopped; }
 
 // ---- IDockingFrame ----
 

@@ -5,6 +5,7 @@
 // reader, whose events the frame receives as the reader's sink.
 #include <wx/frame.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <array>
 #include <map>
@@ -15,11 +16,13 @@
 #include "link/http_reader_events.h"
 #include "grid/grid_control.h"
 #include "platform/message_bus.h"
-#include "session/capture_totals.h"
 #include "shell/core/app_startup.h"
 #include "shell/core/dock_host.h"
 #include "shell/core/main_ids.h"
+#include "shell/core/transaction_store.h"
+#include "shell/core/usage_counters.h"
 #include "widgets/core/theme.h"
+#include "widgets/message_box.h"
 #include "shell/core/window_placement.h"
 #include "shell/tool_panes.h"
 
@@ -38,14 +41,21 @@ class CTabGroupLayer;
 class DockingPanes;
 class VMsgEvent;
 
-// The rule tools whose status-bar panes show while one of their rules is on.
+// The rule tools whose status-bar panes show while one of their rules is on,
+// and whether an HTTP filter rule is on (for the filter strip's count).
 struct EnabledToolRules {
     bool autoResponder = false;
     bool modifier = false;
     bool redirector = false;
+    bool httpFilter = false;
 };
 
-class CMainFrame : public wxFrame, public link::HttpReaderEvents, public IDockingFrame, public IMainWindow {
+class CMainFrame : public wxFrame,
+                   public link::HttpReaderEvents,
+                   public IDockingFrame,
+                   public IMainWindow,
+                   public IStoreRefresh,
+                   public IStoreNotices {
 public:
     CMainFrame(bool firstRun, velmora::platform::Profile& profile, link::IPCControllerClient& client);
     ~CMainFrame() override;
@@ -100,9 +110,12 @@ public:
     std::optional<WindowPlacement> CurrentPlacementToStore() const;
 
     void SetTheme(ThemeId theme);
-    bool IsCaptureStopped() const { return captureStopped_; }
-    void SetCaptureStopped(bool stopped);
-    const session::CaptureTotals& Totals() const { return captureTotals_; }
+    // The one capture flag: the store's.
+    bool IsCaptureStopped() const { return store_.IsCaptureStopped(); }
+    void SetCaptureStopped(bool stopped) { store_.SetCaptureStopped(stopped); }
+    // The captured transactions.
+    const TransactionStore& Store() const { return store_; }
+    TransactionStore& Store() { return store_; }
     int StartTimerFires() const { return startTimerFires_; }
     const link::HttpReader& Reader() const { return reader_; }
     // The docking panes and the layer that carries them out; null until made.
@@ -115,8 +128,8 @@ public:
     Dlg* ToolDialog() const {
         return toolPanes_.Dialog<Dlg>();
     }
-    // Engine events that reached the slots and were let go: the slots keep
-    // nothing until the store of captured transactions stands.
+    // Engine events that reached the body, stream-message and event-stream
+    // slots, which keep nothing yet, and were let go.
     uint64_t EngineEventsDropped() const { return engineEventsDropped_; }
 
     // HttpReaderEvents (main_frame_events.cpp).
@@ -154,6 +167,25 @@ public:
     void ResetGridColumns() override;
     void SelectTransactions(SessionGrid grid, const std::vector<uint32_t>& ids) override;
 
+    // IStoreRefresh (main_frame_events.cpp; ArmRefreshTimers above serves both).
+    bool IsSizing() const override;
+    void SetDeferredStatusBar() override;
+    void SetDeferredRefresh() override;
+    void SetDeferredHitCounts(HitCountList list) override;
+    void QueueTransactionRow(session::HttpTransaction* transaction, bool isNew, int64_t delta) override;
+    void ScheduleGridRedraw() override;
+    void StartTimer(MainFrameTimer timer, int milliseconds) override;
+
+    // IStoreNotices (main_frame_events.cpp).
+    void SetGridEmptyText(SessionGrid grid, const std::string& text) override;
+    int ActiveGridRowCount() const override;
+    void HandOverHitCounts(HitCountList list, const HitCountMap& hits) override;
+    void ShowJavaMessageBar() override;
+    void ShowMemoryMessageBox(const std::string& text) override;
+    void ShowCaptureState(bool stopped) override;
+    // The memory box while it exists.
+    CMessageBoxDlg* MemoryMessageBox() const { return memoryBox_.get(); }
+
 private:
     using MessageHandler = intptr_t (CMainFrame::*)(VMsgEvent& event);
 
@@ -181,14 +213,14 @@ private:
     link::IPCControllerClient& client_;
     link::HttpReader reader_;
     uint64_t engineEventsDropped_ = 0;
+    UsageCounters usage_;
+    TransactionStore store_;
+    wxWeakRef<CMessageBoxDlg> memoryBox_;
 
     std::shared_ptr<velmora::platform::MessageBus> bus_;
     bool created_ = false;
     bool shutDown_ = false;
 
-    session::CaptureTotals captureTotals_;
-    bool captureStopped_ = true;
-    bool javaWarnShown_ = false;
     wxString exportBaseName_ = "httpdata";
 
     wxPanel* ribbonPlace_ = nullptr;  // the ribbon's place on top

@@ -235,6 +235,39 @@ TEST_F(MainFrameTest, ToolPanesShowExactlyWhileOneOfTheirRulesIsEnabled) {
     store = saved;
 }
 
+// The window's side of the store: a filtered transaction's text on its grid,
+// and the memory box, a fresh modeless program box each time.
+TEST_F(MainFrameTest, StoreNoticesReachTheGridsAndTheMemoryBox) {
+    CMainFrame* frame = Make(false);
+    ASSERT_NE(frame, nullptr);
+    frame->OnTransactionFiltered(1, 4);
+    frame->OnTransactionFiltered(0, 4);
+    frame->OnTransactionFiltered(0, 4);
+    auto* outbound = dynamic_cast<CEmptySessionsGrid*>(frame->OutboundGrid());
+    auto* inbound = dynamic_cast<CEmptySessionsGrid*>(frame->InboundGrid());
+    ASSERT_TRUE(outbound != nullptr && inbound != nullptr);
+    EXPECT_EQ(outbound->GetEmptyText(), wxString(FilteredCountText(1)));
+    EXPECT_EQ(inbound->GetEmptyText(), wxString(FilteredCountText(2)));
+    EXPECT_EQ(frame->ActiveGridRowCount(), 0);
+
+    frame->ShowMemoryMessageBox("first");
+    wxWeakRef<CMessageBoxDlg> first = frame->MemoryMessageBox();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->IsShown());
+    EXPECT_FALSE(first->IsModal());
+    EXPECT_EQ(first->GetText(), "first");
+    EXPECT_FALSE(first->HasCancel());
+    EXPECT_EQ(first->GetIconArtId(), MessageBoxArtId(MB_ICONINFORMATION));
+    EXPECT_EQ(first->GetParent(), frame);
+    frame->ShowMemoryMessageBox(kMemoryLimitText);
+    CMessageBoxDlg* second = frame->MemoryMessageBox();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first.get());
+    EXPECT_TRUE(second->IsShown());
+    EXPECT_EQ(second->GetText(), wxString(kMemoryLimitText));
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !first; }));
+}
+
 TEST_F(MainFrameTest, AfterShutdownQueuedMessagesAndTimersDoNothing) {
     CMainFrame* frame = Make(false);
     ASSERT_NE(frame, nullptr);

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,11 +21,15 @@
 #include "support/engine_process.h"
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
+#include "message_plan.h"
+#include "rules/rule_matching.h"
+#include "traffic_generator.h"
 
 using namespace velmora::platform;
 using namespace velmora::link;
 using namespace velmora::ui;
 using namespace velmora::session;
+using namespace velmora::sim;
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
@@ -72,7 +78,7 @@ TEST_F(MainFrameWithStandIn, CreationTakesTheLockThenSendsStartedReadyAndUserNam
     EXPECT_FALSE(other->Take(0));
     EXPECT_EQ(frame->GetTitle(), "Corvantis");
     // Traffic crosses the reader into the frame's slots on the UI thread.
-    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return frame->EngineEventsDropped() > 100; }, seconds(20)));
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return frame->Store().Count() > 100; }, seconds(20)));
 
     CloseFrame(frame);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return engine_->LoggedCommandCodes().size() >= 4; }));
@@ -111,7 +117,7 @@ TEST_F(MainFrameWithStandIn, ShutdownUnderHeavyTrafficEndsInOrderWithinABound) {
     CMainFrame* frame = Make();
     ASSERT_NE(frame, nullptr);
     frame->SetSize(wxRect(40, 30, 1100, 720));
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame->EngineEventsDropped() > 1000; }, seconds(20)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame->Store().Count() > 1000; }, seconds(20)));
     std::this_thread::sleep_for(milliseconds(700));  // the UI thread stalls; the engine keeps sending
     EXPECT_GT(frame->Reader().QueuedMessageCount(), 0u);
 
@@ -142,6 +148,128 @@ TEST_F(MainFrameWithStandIn, ShutdownUnderHeavyTrafficEndsInOrderWithinABound) {
     const auto placement = DecodePlacement(*stored);
     ASSERT_TRUE(placement);
     EXPECT_EQ(placement->normal, (PlacementRect{40, 30, 1140, 750}));
+}
+
+// The heads the stand-in sends for its generated transactions, computed as it
+// computes them: the generator with the same settings, the same plan, ids
+// from 1 in order.
+std::vector<PlannedHeads> GeneratedHeads(uint64_t count, uint64_t seed) {
+    GeneratorSettings settings;
+    settings.Seed = seed;
+    settings.Count = count;
+    settings.Rate = 0;
+    settings.Sizes = SizeMix::Small;
+    TrafficGenerator generator(settings);
+    std::vector<PlannedHeads> heads;
+    int64_t lastSendStart = 0;
+    while (std::optional<SourceTransaction> t = generator.Next()) {
+        PlanContext context;
+        context.TransactionId = static_cast<uint32_t>(heads.size() + 1);
+        context.LastOutboundSendStart = &lastSendStart;
+        heads.push_back(PlanHeads(*t, context));
+    }
+    return heads;
+}
+
+TEST_F(MainFrameWithStandIn, TheStoreHoldsEveryGeneratedTransactionOnceWithItsHeadsAndTotals) {
+    constexpr uint64_t kCount = 400;
+    const std::vector<PlannedHeads> expected = GeneratedHeads(kCount, 17);
+    ASSERT_EQ(expected.size(), kCount);
+    const size_t responses = static_cast<size_t>(
+        std::count_if(expected.begin(), expected.end(), [](const PlannedHeads& h) { return h.Response.has_value(); }));
+    StartEngine({"--count", std::to_string(kCount), "--seed", "17", "--rate", "0", "--sizes", "small"});
+    CMainFrame* frame = Make();
+    ASSERT_NE(frame, nullptr);
+    const TransactionStore& store = frame->Store();
+    const auto responsesIn = [&] {
+        return static_cast<size_t>(std::count_if(store.Transactions().begin(), store.Transactions().end(),
+                                                 [](const auto& t) { return !t->Response.Header.empty(); }));
+    };
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return store.Count() >= kCount && responsesIn() >= responses; }, seconds(60)))
+        << store.Count() << " records, " << responsesIn() << " responses";
+    ASSERT_TRUE(engine_->WaitForLine("source done"));
+    testsupport::PumpEventsUntil([] { return false; }, milliseconds(200));  // nothing more comes
+    ASSERT_EQ(store.Count(), kCount);
+    EXPECT_EQ(responsesIn(), responses);
+
+    CaptureTotals sums;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        const PlannedHeads& sent = expected[i];
+        const uint32_t id = i + 1;
+        SCOPED_TRACE("transaction " + std::to_string(id));
+        const HttpTransaction* t = store.FindTransaction(id);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(store.Transactions()[i].get(), t);  // arrival order, each id once
+        EXPECT_EQ(t->IsClient, static_cast<int32_t>(sent.Request.IsClient));
+        EXPECT_EQ(t->Url, sent.Request.Url);
+        EXPECT_EQ(t->Request.Header, sent.Request.RequestHead);
+        EXPECT_EQ(t->Request.ContentSizeRaw, sent.Request.ContentSizeRaw);
+        EXPECT_EQ(t->Request.ContentSizeUnzip, sent.Request.ContentSizeUnzip);
+        EXPECT_EQ(t->App, velmora::rules::HasArchSuffix(sent.Request.ProcessName)
+                              ? sent.Request.ProcessName
+                              : velmora::rules::MakeAppLabel(sent.Request.ProcessName, sent.Request.Is64bit != 0));
+        EXPECT_EQ(t->ConnectionId, sent.Request.ConnectionId);
+        if (sent.Response) {
+            EXPECT_EQ(t->StatusCode, sent.Response->StatusCode);
+            EXPECT_EQ(t->Response.Header, sent.Response->ResponseHead);
+            EXPECT_EQ(t->Response.ContentSizeRaw, sent.Response->ContentSizeRaw);
+            EXPECT_EQ(t->Response.ContentSizeUnzip, sent.Response->ContentSizeUnzip);
+        } else {
+            EXPECT_TRUE(t->Response.Header.empty());
+        }
+        if (t->IsClient == 0) continue;
+        sums.BytesSent += static_cast<int64_t>(t->Request.Header.size()) + t->Request.ContentSizeRaw;
+        sums.BytesReceived += static_cast<int64_t>(t->Response.Header.size()) + t->Response.ContentSizeRaw;
+        if (sums.EarliestStart == 0) sums.EarliestStart = sums.LatestEnd = t->Timings.sendStart;
+        sums.LatestEnd = std::max(sums.LatestEnd, t->Timings.recvEnd);
+    }
+    const CaptureTotals& totals = store.Totals();
+    EXPECT_EQ(totals.BytesSent, sums.BytesSent);
+    EXPECT_EQ(totals.BytesReceived, sums.BytesReceived);
+    EXPECT_EQ(totals.EarliestStart, sums.EarliestStart);
+    EXPECT_EQ(totals.LatestEnd, sums.LatestEnd);
+    EXPECT_GT(totals.BytesSent, 0);
+    for (const auto& t : store.Transactions()) {
+        if (t->IsClient) {
+            EXPECT_EQ(t->Timings.captureStart, totals.EarliestStart) << t->Id;
+        }
+    }
+
+    frame->UpdateStatusBar();
+    EXPECT_EQ(frame->StatusPaneText(kStatusRequestCountPane), wxString::Format("%d requests", int(kCount)));
+    EXPECT_EQ(frame->StatusPaneText(kStatusTrafficPane),
+              wxString::Format("%.1f Kb", static_cast<double>(sums.BytesSent + sums.BytesReceived) / 1024.0));
+    EXPECT_EQ(frame->StatusPaneText(kStatusDurationPane),
+              wxString::Format("%.1f sec", static_cast<double>(sums.LatestEnd - sums.EarliestStart) / 1000.0));
+    CloseFrame(frame);
+}
+
+TEST_F(MainFrameWithStandIn, WithCaptureStoppedTheStoreStaysAsItIsWhileTrafficGoesOn) {
+    StartEngine({"--count", "300", "--seed", "5", "--rate", "100", "--sizes", "small"});
+    CMainFrame* frame = Make();
+    ASSERT_NE(frame, nullptr);
+    const TransactionStore& store = frame->Store();
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return store.Count() >= 30; }, seconds(20)));
+    frame->SetCaptureStopped(true);
+    EXPECT_TRUE(frame->IsCaptureStopped());
+    const size_t count = store.Count();
+    const CaptureTotals totals = store.Totals();
+    std::vector<std::string> statusLines;
+    for (const auto& t : store.Transactions()) statusLines.push_back(t->StatusCode);
+    const uint64_t droppedBefore = frame->EngineEventsDropped();
+
+    ASSERT_TRUE(engine_->WaitForLine("source done", seconds(30)));
+    testsupport::PumpEventsUntil([&] { return frame->Reader().QueuedMessageCount() == 0; }, seconds(5));
+    testsupport::PumpEventsUntil([] { return false; }, milliseconds(300));
+    EXPECT_EQ(engine_->Lines("source done: sent=300 ").size(), 1u);
+    EXPECT_GT(frame->EngineEventsDropped(), droppedBefore);  // the body chunks of later transactions arrived
+    EXPECT_EQ(store.Count(), count);
+    EXPECT_EQ(store.Totals().BytesSent, totals.BytesSent);
+    EXPECT_EQ(store.Totals().BytesReceived, totals.BytesReceived);
+    EXPECT_EQ(store.Totals().LatestEnd, totals.LatestEnd);
+    for (size_t i = 0; i < count; ++i) EXPECT_EQ(store.Transactions()[i]->StatusCode, statusLines[i]) << i;
+    CloseFrame(frame);
 }
 
 }  // namespace

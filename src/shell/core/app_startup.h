@@ -103,8 +103,6 @@ public:
     // The window made by start-up; null before and when its creation failed.
     IMainWindow* MainWindow() const { return mainWindow_; }
 
-    // While set, the engine-event sinks drop what arrives.
-    bool m_captureStopped = false;
     // Whether the root certificate file exists (set at start-up and by the
     // certificate installation).
     bool m_caCertificateInstalled = false;

@@ -1,0 +1,209 @@
+#pragma once
+// The main window's store of captured transactions and what the engine's
+// head and notice events do to it: a new transaction becomes a record, its
+// response head completes it, the capture totals grow, rule hits are counted,
+// the Java notice comes once, and capture stops before memory runs out.
+//
+// The store owns every record (in arrival order; a record never moves while
+// it lives); grids and panes keep pointers. It touches no window: what the
+// events ask of the refresh and of the window goes through the two seams
+// below, which the main window implements. UI thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "link/engine_messages.h"
+#include "link/timing_block.h"
+#include "session/capture_totals.h"
+#include "session/http_transaction.h"
+#include "shell/core/dock_host.h"
+#include "shell/core/hit_counts.h"
+#include "shell/core/main_ids.h"
+#include "shell/core/usage_counters.h"
+
+namespace velmora::platform {
+class Profile;
+}
+
+namespace velmora::ui {
+
+// What the events ask of the refresh of grids, panes and status bar: the
+// main window's row queue, timers and sizing pause.
+class IStoreRefresh {
+public:
+    // m_sizing: the frame or a docking pane is being moved or sized.
+    virtual bool IsSizing() const = 0;
+    // m_deferredStatusBar.
+    virtual void SetDeferredStatusBar() = 0;
+    // m_deferredRefresh; m_deferredRefreshForce stays as it is.
+    virtual void SetDeferredRefresh() = 0;
+    // m_deferredFilterHits, m_deferredAutoResponderHits or m_deferredModifierHits.
+    virtual void SetDeferredHitCounts(HitCountList list) = 0;
+    // Queues the record as a new row, or as a changed one whose total size
+    // grew by `delta` bytes.
+    virtual void QueueTransactionRow(session::HttpTransaction* transaction, bool isNew, int64_t delta) = 0;
+    virtual void ScheduleGridRedraw() = 0;
+    virtual void ArmRefreshTimers(bool force) = 0;
+    // Starts timer 1, 2, 3 or 4 unless its armed flag is set.
+    virtual void StartTimer(MainFrameTimer timer, int milliseconds) = 0;
+
+protected:
+    ~IStoreRefresh() = default;
+};
+
+// What the events show in the window.
+class IStoreNotices {
+public:
+    // The grid's text for an empty list; it shows only while the grid has no rows.
+    virtual void SetGridEmptyText(SessionGrid grid, const std::string& text) = 0;
+    // Rows of the active sessions grid; -1 when no grid is active.
+    virtual int ActiveGridRowCount() const = 0;
+    // Hands the list's hits to its rule-list pane when that pane's window exists.
+    virtual void HandOverHitCounts(HitCountList list, const HitCountMap& hits) = 0;
+    // Replaces the message bar shown, if any, by the Java notice bar.
+    virtual void ShowJavaMessageBar() = 0;
+    // Shows the program's message box with `text` without waiting (a box
+    // still open from before is destroyed first).
+    virtual void ShowMemoryMessageBox(const std::string& text) = 0;
+    // The capture button shows capture as stopped or running.
+    virtual void ShowCaptureState(bool stopped) = 0;
+
+protected:
+    ~IStoreNotices() = default;
+};
+
+// The clock and the memory reading of the guard.
+struct StoreProbes {
+    std::function<uint32_t()> tick;                          // milliseconds, wrapping at 2^32
+    std::function<std::optional<uint64_t>()> privateBytes;   // nothing when it cannot be read
+};
+// The monotonic tick and /proc/self/status.
+StoreProbes SystemStoreProbes();
+
+// At or above this many private bytes (1500 MiB) capture stops.
+inline constexpr uint64_t kMemoryLimitBytes = 0x5DC00000;
+// The guard reads the memory at most once in this many milliseconds.
+inline constexpr uint32_t kMemoryCheckIntervalMs = 500;
+inline constexpr int kStatusBarTimerMs = 150;
+
+// The memory box's text.
+extern const char* const kMemoryLimitText;
+// The empty-list text of a grid once filter rules hid `count` transactions of its direction.
+std::string FilteredCountText(int32_t count);
+// Whether the engine's process name is a Java runtime: "java" or "javaw",
+// with or without ".exe", in any case.
+bool IsJavaProcessName(std::string_view processName);
+
+class TransactionStore {
+public:
+    using Records = std::vector<std::unique_ptr<session::HttpTransaction>>;
+
+    // `m_javaWarnShown` starts from the profile's "JavaWarn" (section "Settings").
+    TransactionStore(IStoreRefresh& refresh, IStoreNotices& notices, UsageCounters& usage,
+                     velmora::platform::Profile& profile, StoreProbes probes = SystemStoreProbes());
+    ~TransactionStore();
+    TransactionStore(const TransactionStore&) = delete;
+    TransactionStore& operator=(const TransactionStore&) = delete;
+
+    // ---- store operations ----
+
+    // A new record for `id`: Id, all of `timing`, the next number of its
+    // direction, appended and entered under the id (a record already there
+    // for the id stays in the store but is no longer found). Counts a
+    // capture unless replaying.
+    session::HttpTransaction* CreateTransaction(uint32_t id, bool isClient, const link::TimingBlock& timing);
+    // The newest record made for `id`, or null.
+    session::HttpTransaction* FindTransaction(uint32_t id) const;
+    // Copies `timing` into the record; then, unless `url` is null, splits it
+    // into Scheme, ServerName, UrlPath and ExtraInfo (a URL that does not
+    // split leaves them as they were) and sets Url.
+    static void SplitHostPort(session::HttpTransaction& transaction, const std::string* url,
+                              const link::TimingBlock& timing);
+    // Counts an outbound transaction's bytes and times. False when its send
+    // start is earlier than the earliest start counted since the last clear:
+    // the caller drops the event. Inbound transactions are not counted (true).
+    // On success the earliest start goes into timing.captureStart.
+    bool UpdateCaptureTotals(bool isClient, link::TimingBlock& timing, int64_t sent, int64_t received);
+    // True when the event must be dropped: the last reading of the private
+    // bytes (at most one per 500 ms) was at or over the limit. Crossing the
+    // limit stops capture and shows the memory box.
+    bool CheckMemoryLimit();
+    // Frees every record; zeroes the totals, numbers, filtered counters and
+    // hit maps. The memory guard keeps its state.
+    void Clear();
+
+    // ---- the engine's events (the reader's slots 0 to 6 and 9) ----
+
+    void OnTransactionFiltered(uint32_t isOutbound, uint32_t ruleId);
+    void OnTransactionModified(uint32_t transactionId);
+    // Rule ids read as signed 32-bit; 0 and below are ignored.
+    void OnAutoResponderRuleHit(uint32_t ruleId);
+    void OnModifierRuleHit(uint32_t ruleId);
+    void OnDriverActive(uint32_t active);
+    void OnConnectionInfo(const link::ConnectionInfoRecord& record);
+    void OnRequestHeaders(const link::RequestHeadersRecord& record);
+    void OnResponseHeaders(const link::ResponseHeadersRecord& record);
+
+    // ---- state ----
+
+    bool IsCaptureStopped() const { return m_captureStopped; }
+    // Sets the flag and shows it on the capture button.
+    void SetCaptureStopped(bool stopped);
+    bool IsReplaying() const { return m_replaying; }
+    void SetReplaying(bool replaying) { m_replaying = replaying; }
+    // The capture check: capture stopped and no replay running.
+    bool DropsEvents() const { return m_captureStopped && !m_replaying; }
+
+    const Records& Transactions() const { return m_transactions; }
+    size_t Count() const { return m_transactions.size(); }
+    const session::CaptureTotals& Totals() const { return m_captureTotals; }
+    int32_t ClientNumber() const { return m_clientNumber; }
+    int32_t ServerNumber() const { return m_serverNumber; }
+    int32_t FilteredOutbound() const { return m_filteredOutbound; }
+    int32_t FilteredInbound() const { return m_filteredInbound; }
+    const HitCountMap& HitCounts(HitCountList list) const;
+    bool JavaWarnShown() const { return m_javaWarnShown; }
+    bool MemoryOverLimit() const { return m_memoryOverLimit; }
+
+private:
+    HitCountMap& Hits(HitCountList list);
+    // Counts a hit of a rule-list rule and hands the map over (or notes it owed).
+    void CountRuleHit(HitCountList list, int32_t ruleId);
+    // The step that ends the events that may change what the status bar shows.
+    void AfterEvent();
+    // Logs the first refused head after each clear.
+    void NoteRefusedHead(uint32_t id, const link::TimingBlock& timing);
+
+    IStoreRefresh& refresh_;
+    IStoreNotices& notices_;
+    UsageCounters& usage_;
+    velmora::platform::Profile& profile_;
+    StoreProbes probes_;
+
+    Records m_transactions;
+    std::unordered_map<uint32_t, session::HttpTransaction*> m_transactionsById;
+    session::CaptureTotals m_captureTotals;
+    int32_t m_clientNumber = 0;
+    int32_t m_serverNumber = 0;
+    int32_t m_filteredOutbound = 0;
+    int32_t m_filteredInbound = 0;
+    HitCountMap m_filterHits;
+    HitCountMap m_autoResponderHits;
+    HitCountMap m_modifierHits;
+    bool m_replaying = false;
+    bool m_javaWarnShown = false;
+    bool m_captureStopped = true;
+    bool m_refusalLogged = false;
+    // The guard: the tick of the last reading (valid once m_memoryChecked)
+    // and whether it was over the limit.
+    bool m_memoryChecked = false;
+    uint32_t m_memoryCheckTick = 0;
+    bool m_memoryOverLimit = false;
+};
+
+}  // namespace velmora::ui
