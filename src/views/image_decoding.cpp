@@ -142,32 +142,38 @@ bool IsImageContentType(std::string_view head) {
     return !extension.empty() && (extension == "webp" || ImageTypeIdFromName(extension) != wxBITMAP_TYPE_INVALID);
 }
 
-wxImage WithGifPalette(const wxImage& image) {
-    if (!image.IsOk()) return image;
-    std::unordered_map<uint32_t, int> index;
+namespace {
+
+// The image with a palette of exactly its colours; not Ok when it has more than 256.
+wxImage WithOwnPalette(const wxImage& image) {
+    std::unordered_map<uint32_t, int> slots;
     unsigned char red[256] = {}, green[256] = {}, blue[256] = {};
     const unsigned char* pixel = image.GetData();
     const size_t pixels = size_t(image.GetWidth()) * size_t(image.GetHeight());
-    for (size_t i = 0; i < pixels && index.size() <= 256; ++i, pixel += 3) {
+    for (size_t i = 0; i < pixels; ++i, pixel += 3) {
         const uint32_t key = uint32_t(pixel[0]) << 16 | uint32_t(pixel[1]) << 8 | pixel[2];
-        if (index.count(key) || index.size() == 256) {
-            if (!index.count(key)) index.emplace(key, -1);
-            continue;
-        }
-        const int slot = int(index.size());
-        index.emplace(key, slot);
+        if (slots.count(key)) continue;
+        if (slots.size() == 256) return wxImage();
+        const size_t slot = slots.size();
+        slots.emplace(key, int(slot));
         red[slot] = pixel[0];
         green[slot] = pixel[1];
         blue[slot] = pixel[2];
     }
-    wxImage indexed;
-    if (index.size() <= 256) {
-        indexed = image.Copy();
-        indexed.SetPalette(wxPalette(256, red, green, blue));
-    } else {
-        wxQuantize::Quantize(image, indexed, 256);
-    }
+    wxImage indexed = image.Copy();
+    indexed.SetPalette(wxPalette(256, red, green, blue));
     return indexed;
+}
+
+}  // namespace
+
+wxImage WithGifPalette(const wxImage& image) {
+    if (!image.IsOk()) return image;
+    wxImage indexed = WithOwnPalette(image);
+    if (indexed.IsOk()) return indexed;
+    wxImage quantized;
+    if (!wxQuantize::Quantize(image, quantized, 256, nullptr, wxQUANTIZE_FILL_DESTINATION_IMAGE)) return wxImage();
+    return WithOwnPalette(quantized);
 }
 
 std::vector<uint8_t> CollectBody(const MessagePart& part) {

@@ -95,7 +95,7 @@ AnimationFrames DecodeWebPAnimationBytes(const uint8_t* data, size_t size);
 
 // The image with the palette the toolkit's GIF writer needs: its own colours
 // when it has 256 or fewer (the toolkit's quantizer damages the heap on
-// images of very few colours), else quantized to 256.
+// images of very few colours), else quantized to 256; not Ok when that fails.
 wxImage WithGifPalette(const wxImage& image);
 
 // The part's blocks joined in order.
