@@ -1,13 +1,14 @@
 // Image decoding figures: for PNG, JPEG, GIF and WebP of 1, 4 and 16 Mpx and
 // 100-frame GIF and WebP animations, the header read, the decode, and the UI
 // thread's share of the image view's ShowImage (for bodies sent to the
-// worker: the copy and hand-over, and the later taking of the result). Needs
+// worker: the copy and hand-over, and the later taking of the result) and
+// the first paint of an 800x600 window. Needs
 // a display (run under xvfb-run). Targets: header read under 50 us; the UI
 // thread's ShowImage under 16 ms for worker bodies and under 30 ms for a PNG
 // and a JPEG just under both worker thresholds.
 #include <webp/encode.h>
-#include <webp/mux.h>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/imaggif.h>
 #include <wx/anidecod.h>
@@ -24,13 +25,14 @@
 #include <vector>
 
 #include "session/message_part.h"
+#include "support/image_fixtures.h"
 #include "views/core/image_header.h"
 #include "views/core/image_limits.h"
 #include "views/image_decoding.h"
 #include "views/image_viewer.h"
 
 using namespace velmora::ui;
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -82,32 +84,6 @@ Bytes EncodeGifAnimation(int width, int height, int frames) {
     return bytes;
 }
 
-Bytes EncodeWebPAnimation(int width, int height, int frames) {
-    WebPAnimEncoderOptions options;
-    WebPAnimEncoderOptionsInit(&options);
-    WebPAnimEncoder* encoder = WebPAnimEncoderNew(width, height, &options);
-    WebPConfig config;
-    WebPConfigInit(&config);
-    for (int i = 0; i < frames; ++i) {
-        const wxImage image = Picture(width, height, i);
-        WebPPicture picture;
-        WebPPictureInit(&picture);
-        picture.width = width;
-        picture.height = height;
-        WebPPictureImportRGB(&picture, image.GetData(), width * 3);
-        WebPAnimEncoderAdd(encoder, &picture, i * 40, &config);
-        WebPPictureFree(&picture);
-    }
-    WebPAnimEncoderAdd(encoder, nullptr, frames * 40, nullptr);
-    WebPData data;
-    WebPDataInit(&data);
-    WebPAnimEncoderAssemble(encoder, &data);
-    Bytes bytes(data.bytes, data.bytes + data.size);
-    WebPDataClear(&data);
-    WebPAnimEncoderDelete(encoder);
-    return bytes;
-}
-
 // Runs the event loop until `done`; the longest single pass of queued events
 // (the hand-over of a worker's result) in milliseconds.
 double PumpUntil(const std::function<bool()>& done) {
@@ -154,15 +130,19 @@ void Measure(const Case& c, CImageViewer& view) {
     const double showMs = MillisecondsSince(showStart);
     const bool onWorker = view.IsDecodePending();
     const double takeMs = onWorker ? PumpUntil([&] { return !view.IsDecodePending(); }) : 0.0;
-    wxBitmap first;
-    const Clock::time_point bitmapStart = Clock::now();
-    if (const wxImage* image = view.CurrentImage()) first = wxBitmap(*image);
-    const double convertMs = MillisecondsSince(bitmapStart);
+    // The first paint of the window's content.
+    wxBitmap canvas(view.GetClientSize());
+    const Clock::time_point paintStart = Clock::now();
+    {
+        wxMemoryDC dc(canvas);
+        view.DrawContent(dc);
+    }
+    const double paintMs = MillisecondsSince(paintStart);
     view.Clear();
     std::printf("%-28s %9.0f KiB  header %7.2f us  decode %8.1f ms  frames %4zu  ShowImage UI %7.2f ms %-7s"
-                "  take %5.2f ms  first bitmap %6.1f ms\n",
+                "  take %5.2f ms  first paint %6.1f ms\n",
                 c.name.c_str(), c.body.size() / 1024.0, headerUs, decodeMs, frames, showMs,
-                onWorker ? "worker" : "inline", takeMs, convertMs);
+                onWorker ? "worker" : "inline", takeMs, paintMs);
 }
 
 }  // namespace
@@ -187,7 +167,16 @@ int main(int argc, char** argv) {
         cases.push_back({std::string("WebP ") + label, "webp", "image/webp", EncodeWebP(picture)});
     }
     cases.push_back({"GIF 100 frames 400x300", "gif", "image/gif", EncodeGifAnimation(400, 300, 100)});
-    cases.push_back({"WebP 100 frames 400x300", "webp", "image/webp", EncodeWebPAnimation(400, 300, 100)});
+    {
+        std::vector<int> endTimes;
+        for (int i = 1; i <= 100; ++i) endTimes.push_back(i * 40);
+        const Bytes webp = testsupport::EncodeWebPAnimation(400, 300, endTimes, [](size_t frame, Bytes& rgba) {
+            const wxImage picture = Picture(400, 300, int(frame));
+            for (size_t i = 0; i < size_t(400 * 300); ++i)
+                for (int c = 0; c < 3; ++c) rgba[4 * i + size_t(c)] = picture.GetData()[3 * i + size_t(c)];
+        });
+        cases.push_back({"WebP 100 frames 400x300", "webp", "image/webp", webp});
+    }
     // Just under both worker thresholds: 4 Mpx exactly, under 1 MiB.
     {
         wxImage smooth(2048, 2048);

@@ -158,8 +158,16 @@ void CImageViewer::DrawContent(wxDC& dc) {
     dc.DrawRectangle(wxPoint(0, 0), area);
     const wxImage* image = CurrentImage();
     if (!image) return;
-    if (!bitmap_.IsOk()) bitmap_ = wxBitmap(*image);
-    dc.DrawBitmap(bitmap_, 0, 0, true);
+    const wxRect whole(image->GetSize());
+    if (uint64_t(whole.width) * uint64_t(whole.height) <= kWholeBitmapPixels) {
+        if (!bitmap_.IsOk()) bitmap_ = wxBitmap(*image);
+        dc.DrawBitmap(bitmap_, 0, 0, true);
+        return;
+    }
+    // A large image: only the part in the window becomes a bitmap, so a paint
+    // never converts millions of pixels on the UI thread.
+    const wxRect visible = wxRect(CalcUnscrolledPosition(wxPoint(0, 0)), client).Intersect(whole);
+    if (!visible.IsEmpty()) dc.DrawBitmap(wxBitmap(image->GetSubImage(visible)), visible.GetPosition(), true);
 }
 
 void CImageViewer::OnPaint(wxPaintEvent&) {

@@ -78,7 +78,10 @@ private:
     std::shared_ptr<const std::vector<uint8_t>> receivedBytes_;  // a WebP body, for Save
     wxTimer timer_;
     wxSize scrollSize_;
-    wxBitmap bitmap_;  // the current image, made when first drawn
+    // Images up to this size are drawn from one bitmap made when first drawn;
+    // larger ones from the visible part at each paint.
+    static constexpr uint64_t kWholeBitmapPixels = 1u << 20;
+    wxBitmap bitmap_;
     bool pending_ = false;
     std::shared_ptr<ImageDecodeTarget> target_;
     std::shared_ptr<ImageDecodeWorker> worker_;

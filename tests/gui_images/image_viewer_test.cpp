@@ -233,6 +233,15 @@ TEST_F(ImageViewerTest, LargeBodyDecodesOnTheWorker) {
     ASSERT_TRUE(WaitForDecode());
     ASSERT_NE(view_->CurrentImage(), nullptr);
     EXPECT_EQ(view_->GetScrollSize(), wxSize(2100, 2100));
+    // Drawn from the part in the window, wherever it is scrolled to.
+    for (const auto& [scrollX, color] : {std::pair{0, COLORREF(0x0000FF)}, std::pair{1500, COLORREF(0x00FF00)}}) {
+        view_->Scroll(scrollX, 0);
+        const wxImage drawn = testsupport::RenderToImage(view_->GetClientSize(), 0x123456, [&](wxDC& dc) {
+            view_->DoPrepareDC(dc);
+            view_->DrawContent(dc);
+        });
+        EXPECT_EQ(testsupport::PixelAt(drawn, 2, 2), color) << scrollX;
+    }
 
     // A body over 1 MiB goes there too, whatever its pixels.
     Bytes big = Encode(Pattern(8, 8), wxBITMAP_TYPE_BMP);

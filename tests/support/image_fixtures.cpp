@@ -36,13 +36,13 @@ Bytes EncodeWebPStill(int width, int height, uint32_t rgba) {
     return Take(out, size);
 }
 
-Bytes EncodeWebPAnimation(int width, int height, const std::vector<int>& endTimesMs) {
+Bytes EncodeWebPAnimation(int width, int height, const std::vector<int>& endTimesMs, const FramePainter& paint) {
     WebPAnimEncoderOptions options;
     WebPAnimEncoderOptionsInit(&options);
     WebPAnimEncoder* encoder = WebPAnimEncoderNew(width, height, &options);
     WebPConfig config;
     WebPConfigInit(&config);
-    config.lossless = 1;
+    config.lossless = paint ? 0 : 1;
     int start = 0;
     for (size_t i = 0; i < endTimesMs.size(); ++i) {
         WebPPicture picture;
@@ -51,7 +51,8 @@ Bytes EncodeWebPAnimation(int width, int height, const std::vector<int>& endTime
         picture.width = width;
         picture.height = height;
         const uint32_t colour = 0xFF000000u | uint32_t(0x30 * (i + 1) & 0xFF) | uint32_t(0xFF - 0x20 * i) << 8;
-        const std::vector<uint8_t> pixels = Fill(width, height, colour);
+        std::vector<uint8_t> pixels = Fill(width, height, colour);
+        if (paint) paint(i, pixels);
         WebPPictureImportRGBA(&picture, pixels.data(), width * 4);
         WebPAnimEncoderAdd(encoder, &picture, start, &config);
         WebPPictureFree(&picture);

@@ -3,6 +3,7 @@
 // through libwebp's encoders, GIFs with chosen frames, and header patches that
 // make a small file declare a large size.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,12 @@ using Bytes = std::vector<uint8_t>;
 // A lossless WebP of width x height in one RGBA colour (0xAABBGGRR bytes R, G, B, A).
 Bytes EncodeWebPStill(int width, int height, uint32_t rgba = 0xFF2040C0u);
 
-// An animated WebP made by WebPAnimEncoder: frame i in its own colour, ending
-// at endTimesMs[i].
-Bytes EncodeWebPAnimation(int width, int height, const std::vector<int>& endTimesMs);
+// An animated WebP made by WebPAnimEncoder, frame i ending at endTimesMs[i]:
+// each frame in its own colour, or as `paint` fills its RGBA pixels (then
+// encoded lossy, quality 80).
+using FramePainter = std::function<void(size_t frame, std::vector<uint8_t>& rgba)>;
+Bytes EncodeWebPAnimation(int width, int height, const std::vector<int>& endTimesMs,
+                          const FramePainter& paint = {});
 
 // An animated WebP assembled by the muxer: a canvas of canvasWidth x
 // canvasHeight holding `frames` 1x1 frames of `durationMs` each.
