@@ -22,6 +22,13 @@ std::vector<uint8_t> Fill(int width, int height, uint32_t rgba) {
     return pixels;
 }
 
+// The assembled bytes; frees the libwebp buffer.
+Bytes TakeData(WebPData& data) {
+    Bytes bytes(data.bytes, data.bytes + data.size);
+    WebPDataClear(&data);
+    return bytes;
+}
+
 void PutLe16(Bytes& out, uint16_t value) {
     out.push_back(uint8_t(value));
     out.push_back(uint8_t(value >> 8));
@@ -62,10 +69,8 @@ Bytes EncodeWebPAnimation(int width, int height, const std::vector<int>& endTime
     WebPData data;
     WebPDataInit(&data);
     WebPAnimEncoderAssemble(encoder, &data);
-    Bytes bytes(data.bytes, data.bytes + data.size);
-    WebPDataClear(&data);
     WebPAnimEncoderDelete(encoder);
-    return bytes;
+    return TakeData(data);
 }
 
 Bytes MuxWebPAnimation(int canvasWidth, int canvasHeight, int frames, int durationMs) {
@@ -87,10 +92,8 @@ Bytes MuxWebPAnimation(int canvasWidth, int canvasHeight, int frames, int durati
     WebPData data;
     WebPDataInit(&data);
     WebPMuxAssemble(mux, &data);
-    Bytes bytes(data.bytes, data.bytes + data.size);
-    WebPDataClear(&data);
     WebPMuxDelete(mux);
-    return bytes;
+    return TakeData(data);
 }
 
 void PatchWebPLosslessSize(Bytes& webp, int width, int height) {
