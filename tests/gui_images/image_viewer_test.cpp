@@ -117,7 +117,6 @@ TEST_F(ImageViewerTest, TransformationsChangeTheCurrentFrameOnly) {
     EXPECT_EQ(view_->CurrentImage()->GetSize(), wxSize(6, 4));
 
     Show("image/png", Encode(Pattern(6, 4), wxBITMAP_TYPE_PNG));
-    const wxImage& image = *view_->CurrentImage();
     const struct {
         int command;
         int x, y;
@@ -138,7 +137,6 @@ TEST_F(ImageViewerTest, TransformationsChangeTheCurrentFrameOnly) {
         EXPECT_EQ(now.GetBlue(c.x, c.y), c.blue) << c.command;
         EXPECT_EQ(view_->GetScrollSize(), wxSize(6, 4));
     }
-    (void)image;
 }
 
 TEST_F(ImageViewerTest, CopyPutsABitmapOnTheClipboard) {
