@@ -51,4 +51,13 @@ inline std::string AsciiLowerCopy(std::string_view text) {
     return lower;
 }
 
+// A copy with the ASCII letters upper-cased; other bytes unchanged.
+inline std::string AsciiUpperCopy(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
 }  // namespace velmora::platform

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "shell/about_dialog.h"
+#include "views/image_decoding.h"
 #include "widgets/toolkit_modal.h"
 
 namespace velmora::ui {
@@ -31,6 +32,7 @@ CCorvantisApp::~CCorvantisApp() {
 bool CCorvantisApp::OnInit() {
     // No command-line arguments: wxApp::OnInit's parser is not run.
     InstallTerminationSignals();
+    AddImageHandlers();
     environment_ = makeEnvironment_();
     core_.emplace(*environment_, ToolkitModalPresenter());
     const bool started = core_->InitInstance(makeMainWindow_);

@@ -1,0 +1,41 @@
+#pragma once
+// The image view's decisions that need no window: type names, what Save
+// offers, and the animation timer's intervals.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::ui {
+
+// The display name of an image type text: "jpg" JPEG, "png" PNG, "gif" GIF,
+// "bmp" BMP, "ico" ICO, "webp" WEBP; anything else (and "") gives "" (exact,
+// case-sensitive).
+std::string ImageTypeName(std::string_view typeText);
+
+// What the Save command offers for an image of `typeText`.
+struct ImageSaveOffer {
+    std::string name;       // filter name, upper case ("JPEG")
+    std::string extension;  // lower case, without the dot ("jpeg")
+    std::string fileName;   // the proposed file name, with the extension
+    std::string wildcard;   // "JPEG files (*.jpeg)|*.jpeg"
+    bool writeReceivedBytes = false;  // WebP: the body as received, not the shown image
+};
+
+// The type is the single image's type text, or "webp" when an animation is
+// shown. A type outside ImageTypeName's table is offered under its own text,
+// so the filter lists files and the saved file gets an extension.
+ImageSaveOffer ChooseImageSaveOffer(std::string_view typeText, bool animationShown);
+
+// The floor of every animation interval, and the interval of a frame without
+// a delay.
+inline constexpr int kMinFrameIntervalMs = 10;
+
+// The timer interval of a multi-frame GIF: its first frame's delay in
+// milliseconds, 10 for 0 (the timer keeps it).
+int GifTimerInterval(int firstDelayMs);
+
+// The interval after which animation frame `index` moves on: its delay, at
+// least 10; 10 when the index has no delay.
+int AnimationTimerInterval(const std::vector<int>& delaysMs, size_t index);
+
+}  // namespace velmora::ui
