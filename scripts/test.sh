@@ -3,7 +3,9 @@
 #  1. the normal build: core tests, then GUI tests under a virtual display;
 #  2. an AddressSanitizer + UndefinedBehaviorSanitizer build of every test (the
 #     GUI ones under the virtual display too);
-#  3. a ThreadSanitizer build of the core tests whose names contain "Concurrency".
+#  3. a ThreadSanitizer build of the core tests whose names contain "Concurrency";
+#  4. a clang build of the fuzz targets, each run for about 20 seconds over its
+#     corpus (scripts/fuzz.sh); any finding fails the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,4 +54,6 @@ if ctest --test-dir build -N -L gui | grep -q 'Total Tests: [1-9]'; then
 else
   ctest --test-dir build --output-on-failure -j "$jobs" || status=1
 fi
+echo "== fuzz targets (short pass)"
+scripts/fuzz.sh 20 || status=1
 exit $status
