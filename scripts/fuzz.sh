@@ -20,6 +20,10 @@ scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
 
+# The sanitizer's allocator gives freed memory back to the system now and then;
+# on a busy machine that alone can stall an input for seconds.
+export ASAN_OPTIONS=allocator_release_to_os_interval_ms=-1${ASAN_OPTIONS:+:$ASAN_OPTIONS}
+
 targets=()
 for source in fuzz/*.cpp; do targets+=("$(basename "$source" .cpp)"); done
 cores=$(nproc)
