@@ -4,7 +4,7 @@
 // Beyond surviving: where the quick reader answers, tinyxml2 accepts the
 // same documents and reads the same records; records loaded, printed and
 // loaded again print the same (the stored fields survive a save), and the
-// printed form is one the quick reader takes.
+// printed form loads again.
 #include <tinyxml2.h>
 
 #include <string>
@@ -85,8 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string printed = Print(tiny.List, shortForm);
     if (printed.empty()) return 0;
     if (shortForm) FUZZ_CHECK(SaveSessionString(tiny.List) == printed);
+    // The quick reader may leave the printed form to tinyxml2 (a field with a
+    // quote or an apostrophe is printed as an entity), but never refuses it.
     Items again;
-    FUZZ_CHECK(StreamSessionText(again.List, printed, shortForm) == StreamedLoad::Loaded);
+    const StreamedLoad reloaded = StreamSessionText(again.List, printed, shortForm);
+    FUZZ_CHECK(reloaded != StreamedLoad::Failed);
+    if (reloaded == StreamedLoad::NotHandled) FUZZ_CHECK(ReadWithTinyXml(printed, shortForm, again));
     FUZZ_CHECK(again.List.size() == tiny.List.size());
     FUZZ_CHECK(Print(again.List, shortForm) == printed);
     return 0;
