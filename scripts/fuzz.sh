@@ -50,7 +50,8 @@ run_target() {
 export -f run_target
 
 start=$(date +%s)
-printf '%s\n' "${targets[@]}" | xargs -P "$(( cores / workers ))" -I{} bash -c \
+# All targets at once: with fewer cores than targets each gets a share of them.
+printf '%s\n' "${targets[@]}" | xargs -P "${#targets[@]}" -I{} bash -c \
     'run_target "$1" "$2" "$3" "$4"' _ {} "$seconds" "$workers" "$root"
 echo "== fuzz campaign: ${seconds} s per target, $workers process(es) each, $(( $(date +%s) - start )) s in all"
 
