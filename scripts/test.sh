@@ -6,6 +6,8 @@
 #  3. a ThreadSanitizer build of the core tests whose names contain "Concurrency";
 #  4. the engine stand-in's tests again with the monotonic clock near 30 s, as on
 #     a machine just booted (a private time namespace).
+#  5. a clang build of the fuzz targets, each run for about 20 seconds over its
+#     corpus (scripts/fuzz.sh); any finding fails the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -57,6 +59,9 @@ if unshare -T --monotonic="$offset" true 2>/dev/null; then
 else
   echo "skipped: this kernel or user cannot make a time namespace"
 fi
+
+echo "== fuzz targets (short pass)"
+scripts/fuzz.sh 20 || status=1
 
 echo "== tests"
 if ctest --test-dir build -N -L gui | grep -q 'Total Tests: [1-9]'; then

@@ -249,15 +249,37 @@ bool ReadSection(const XMLElement& root, const char* section, std::vector<Rule>&
     return ReadSection(root, section, list, visit, [](const XMLElement&) { return false; });
 }
 
-// Gives every rule without an Id (0) the next one after the largest Id read;
-// other Ids, negative or repeated ones included, stay.
+// The lowest positive Id no rule of `list` has.
+template <class Rule>
+int32_t LowestFreeId(const std::vector<Rule>& list) {
+    std::vector<int32_t> ids;
+    for (const Rule& rule : list) {
+        if (rule.Id > 0) ids.push_back(rule.Id);
+    }
+    std::sort(ids.begin(), ids.end());
+    int32_t free = 1;
+    for (int32_t id : ids) {
+        if (id > free) break;
+        if (id == free) ++free;
+    }
+    return free;
+}
+
+// Gives every rule without an Id (0) the next one after the largest Id read,
+// and sets `nextId` to the one after those; once the Ids reach the largest
+// there can be, the lowest free ones instead. Other Ids, negative or repeated
+// ones included, stay.
 template <class Rule>
 void NumberNewRules(std::vector<Rule>& list, int32_t& nextId) {
     int32_t largest = 0;
     for (const Rule& rule : list) largest = std::max(largest, rule.Id);
-    nextId = largest + 1;
+    bool counting = largest < INT32_MAX;
+    nextId = counting ? largest + 1 : LowestFreeId(list);
     for (Rule& rule : list) {
-        if (rule.Id == 0) rule.Id = nextId++;
+        if (rule.Id != 0) continue;
+        rule.Id = nextId;
+        counting = counting && nextId < INT32_MAX;
+        nextId = counting ? nextId + 1 : LowestFreeId(list);
     }
 }
 

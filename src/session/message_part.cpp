@@ -231,6 +231,11 @@ int MessagePart::AddWebSocketFrameChunk(int32_t packetId, int32_t opCode, uint8_
 
     if (offset == 0) {
         ClearPendingFrame();
+        if (frameLength > kMaxWebSocketFrameBytes) {
+            LogDiagnostic("MessagePart: a WebSocket frame of %u bytes is longer than %u; frame dropped",
+                          frameLength, kMaxWebSocketFrameBytes);
+            return -1;
+        }
         // Zero-filled, so bytes that no chunk covers read as 0.
         BytePtr buffer = OwnedBytes::AllocateBuffer(frameLength, /*zeroed=*/true);
         if (!buffer) {

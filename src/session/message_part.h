@@ -25,6 +25,11 @@ constexpr int32_t kWebSocketContinuationOpCode = 0;
 constexpr int32_t kWebSocketTextOpCode = 1;
 constexpr int32_t kWebSocketFirstControlOpCode = 8;
 
+// The longest WebSocket frame assembled from chunks (64 MiB): the buffer is
+// taken at the first chunk from the length it declares, and a damaged
+// message of a few bytes must not make it take gigabytes.
+constexpr uint32_t kMaxWebSocketFrameBytes = 64u << 20;
+
 // How many leading bytes of a block the text test looks at, and how many
 // bytes of a part's blocks it walks before it stops.
 constexpr uint32_t kTextTestBytes = 1024;
@@ -128,7 +133,9 @@ struct MessagePart {
                              int64_t time, int32_t wireBytes, int32_t* grown = nullptr);
     // Feeds one chunk of a frame into PendingFrame. A frameLength of 0 appends
     // an empty frame at once. A chunk at offset 0 starts a new frame (a
-    // zero-filled buffer, discarding an unfinished one); a chunk of another
+    // zero-filled buffer, discarding an unfinished one; a frameLength above
+    // kMaxWebSocketFrameBytes is refused like a buffer that cannot be
+    // allocated, leaving nothing pending); a chunk of another
     // packet id, at an offset with no frame pending, or ending past the
     // frame's length discards the pending frame. The chunk with `last`
     // appends the frame and returns its index; every other call returns -1.

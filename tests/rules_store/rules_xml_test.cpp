@@ -304,6 +304,17 @@ std::vector<ReadCase> ReadCases() {
                          EXPECT_EQ(s.HttpFilterRules.size(), 1u);  // section missing: kept
                          EXPECT_EQ(s.NextHttpFilterId, 42);
                      }});
+    cases.push_back({"at the largest Id there can be, unnumbered rules take the lowest free ones",
+                     Doc("<HttpFilter><Rule/><Rule Id='2147483647'/><Rule Id='1'/><Rule/><Rule Id='3'/>"
+                         "</HttpFilter><HttpModifier><Rule Id='2147483646'/><Rule/><Rule/></HttpModifier>"),
+                     0, 1, [](const RulesStore& s) {
+                         EXPECT_EQ(Ids(s.HttpFilterRules), (std::vector<int32_t>{2, 2147483647, 1, 4, 3}));
+                         EXPECT_EQ(s.NextHttpFilterId, 5);
+                         ASSERT_EQ(s.HttpModifierRules.size(), 3u);
+                         EXPECT_EQ(s.HttpModifierRules[1].Id, 2147483647);
+                         EXPECT_EQ(s.HttpModifierRules[2].Id, 1);
+                         EXPECT_EQ(s.NextHttpModifierId, 2);
+                     }});
     cases.push_back({"an empty section empties the list and restarts its counter",
                      Doc("<HttpFilter/>"), 0, 1, [](const RulesStore& s) {
                          EXPECT_TRUE(s.HttpFilterRules.empty());

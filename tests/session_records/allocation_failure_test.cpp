@@ -1,5 +1,5 @@
-// Wire values of up to 2 and 4 GiB whose buffer cannot be had are refused
-// without an exception. Runs in a fresh process whose address space is
+// Wire values whose buffer cannot be had are refused without an exception;
+// a frame longer than the frame limit is refused before any is asked for. Runs in a fresh process whose address space is
 // limited; address-space limits do not work under the sanitizers.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -27,12 +27,12 @@ namespace {
 
 constexpr const char* kNoMemory = "no memory";
 
-// Limits the address space to what is mapped now plus 256 MiB.
+// Limits the address space to what is mapped now plus 32 MiB.
 bool LimitAddressSpace() {
     std::ifstream statm("/proc/self/statm");
     unsigned long pages = 0;
     if (!(statm >> pages)) return false;
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256ul << 20);
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (32ul << 20);
     const rlimit lowered{limit, limit};
     return setrlimit(RLIMIT_AS, &lowered) == 0;
 }
@@ -51,12 +51,14 @@ TEST(RecordsAllocationTest, HugeWireLengthsAreRefusedWithoutException) {
         EXPECT_EQ(record.Size, 3u);
 
         MessagePart part;
-        ASSERT_EQ(part.AddWebSocketFrameChunk(1, 2, 1, 0, 0, 0, 0, 10, false, "abc", 3, 0, 0, nullptr), -1);
-        ASSERT_NE(part.PendingFrame.Buffer, nullptr);
-        EXPECT_EQ(part.AddWebSocketFrameChunk(2, 2, 1, 0, 0, 0, 0, 0xFFFFFFFFu, false, "abc", 3, 0, 0, nullptr), -1);
-        EXPECT_EQ(part.PendingFrame.Buffer, nullptr);
-        EXPECT_EQ(part.PendingFrame.OpCode, kBodyChunkOpCode);
-        EXPECT_TRUE(part.Blocks.empty());
+        for (const uint32_t frameLength : {kMaxWebSocketFrameBytes, 0xFFFFFFFFu}) {
+            ASSERT_EQ(part.AddWebSocketFrameChunk(1, 2, 1, 0, 0, 0, 0, 10, false, "abc", 3, 0, 0, nullptr), -1);
+            ASSERT_NE(part.PendingFrame.Buffer, nullptr);
+            EXPECT_EQ(part.AddWebSocketFrameChunk(2, 2, 1, 0, 0, 0, 0, frameLength, false, "abc", 3, 0, 0, nullptr), -1);
+            EXPECT_EQ(part.PendingFrame.Buffer, nullptr);
+            EXPECT_EQ(part.PendingFrame.OpCode, kBodyChunkOpCode);
+            EXPECT_TRUE(part.Blocks.empty());
+        }
 
         // Ordinary sizes still work under the limit.
         EXPECT_TRUE(record.WritePayload(0, "x", 1, 1 << 20));
@@ -66,7 +68,8 @@ TEST(RecordsAllocationTest, HugeWireLengthsAreRefusedWithoutException) {
     testsupport::TestEnvironment env;
     testsupport::EnableDiagnosticLog();
     ASSERT_EQ(testsupport::RunCurrentTestInFreshProcess("allocation"), 0);
-    EXPECT_EQ(testsupport::CountLogLines(kNoMemory), 2);
+    EXPECT_EQ(testsupport::CountLogLines(kNoMemory), 2);  // the gRPC payload and the frame at the limit
+    EXPECT_EQ(testsupport::CountLogLines("is longer than"), 1);
 }
 
 }  // namespace

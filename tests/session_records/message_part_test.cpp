@@ -183,6 +183,13 @@ TEST(MessagePartTest, WebSocketFramesFromChunks) {
         {"offset 0 discards an unfinished frame",
          {{1, 0, 300, false, 100, -1}, {2, 0, 10, true, 10, 0}, {1, 100, 300, true, 200, -1}}, {10}, false},
         {"unfinished frame stays pending", {{1, 0, 300, false, 100, -1}}, {}, true},
+        {"a frame of the largest length is taken", {{1, 0, kMaxWebSocketFrameBytes, true, 100, 0}},
+         {kMaxWebSocketFrameBytes}, false},
+        {"a longer frame is refused and discards the pending one",
+         {{1, 0, 300, false, 100, -1}, {2, 0, kMaxWebSocketFrameBytes + 1, true, 100, -1},
+          {2, 100, kMaxWebSocketFrameBytes + 1, true, 100, -1}, {1, 100, 300, true, 200, -1},
+          {3, 0, 0xF0000000u, true, 100, -1}},
+         {}, false},
     };
     std::string source(300, '\0');
     for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>('A' + i % 26);

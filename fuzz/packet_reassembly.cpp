@@ -1,0 +1,48 @@
+// Packet reassembly over a sequence of slots as a reader copies them out of a
+// channel. Each slot: a repeat byte, a 16-bit length and that many bytes; a
+// repeat byte of 250 or more feeds the slot hundreds of times, so the
+// assembly cap is within reach.
+#include <cstring>
+#include <string>
+
+#include "fuzz_input.h"
+#include "link/ipc_channel.h"
+#include "link/packet_reassembly.h"
+
+using namespace velmora::fuzz;
+using namespace velmora::link;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput in(data, size);
+    PacketReassembler reassembler;
+    size_t givenSinceDelivery = 0;  // payload bytes fed since the last delivery
+    while (!in.Empty()) {
+        const uint8_t repeatByte = in.U8();
+        const size_t repeats = repeatByte < 250 ? 1 : static_cast<size_t>(repeatByte - 249) * 400;
+        const std::span<const uint8_t> piece = in.Piece(kSlotCopyLimit);
+        const std::span<const std::byte> slot(reinterpret_cast<const std::byte*>(piece.data()), piece.size());
+        for (size_t r = 0; r < repeats; ++r) {
+            uint32_t payloadLength = 0;
+            if (slot.size() >= kPacketHeaderSize) std::memcpy(&payloadLength, slot.data() + 8, 4);
+            if (slot.size() >= kPacketHeaderSize && payloadLength <= slot.size() - kPacketHeaderSize) {
+                givenSinceDelivery += payloadLength;
+            }
+            const bool delivered = reassembler.Feed(slot);
+            const std::span<const std::byte> message = reassembler.Message();
+            FUZZ_CHECK(delivered || message.empty());
+            FUZZ_CHECK(reassembler.AssembledSize() <= kMaxAssembledMessage);
+            FUZZ_CHECK(reassembler.StorageCapacity() <= 2 * kMaxAssembledMessage);
+            if (delivered) {
+                // Never more than the bytes given, never more than the cap, and
+                // the message ends with this slot's payload.
+                FUZZ_CHECK(message.size() <= givenSinceDelivery);
+                FUZZ_CHECK(message.size() <= kMaxAssembledMessage);
+                FUZZ_CHECK(message.size() >= payloadLength);
+                FUZZ_CHECK(std::memcmp(message.data() + message.size() - payloadLength,
+                                       slot.data() + kPacketHeaderSize, payloadLength) == 0);
+                givenSinceDelivery = 0;
+            }
+        }
+    }
+    return 0;
+}
