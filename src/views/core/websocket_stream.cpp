@@ -1,6 +1,7 @@
 #include "views/core/websocket_stream.h"
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 
 #include "platform/text_bytes.h"
@@ -17,12 +18,44 @@ bool HasExaminedPayload(int32_t opCode) {
            opCode == kWebSocketBinaryOpCode || opCode == kWebSocketCloseOpCode;
 }
 
-// TAB, LF, CR and everything from 0x20 up but DEL.
-bool HasOnlyTextBytes(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b >= 0x20 ? b != 0x7F : b == '\t' || b == '\n' || b == '\r';
-    });
+bool IsTextAsciiByte(unsigned char b) { return b >= 0x20 ? b != 0x7F : b == '\t' || b == '\n' || b == '\r'; }
+
+// Whether eight bytes are all printable ASCII (0x20 to 0x7E).
+bool IsPrintableAsciiWord(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    const uint64_t belowBlank = (w - kOnes * 0x20) & ~w;       // a byte below 0x20 (for ASCII bytes)
+    const uint64_t del = ((w ^ (kOnes * 0x7F)) - kOnes) & ~(w ^ (kOnes * 0x7F));  // a byte equal to 0x7F
+    return ((w | belowBlank | del) & kHigh) == 0;
+}
+
+// Valid UTF-8 (the platform's definition, sequence by sequence) whose bytes
+// are TAB, LF, CR or 0x20 and up other than DEL. Bytes from 0x80 up are
+// parts of multi-byte sequences and pass the byte rule; runs of printable
+// ASCII are passed eight bytes at a time, since payloads are mostly that.
+bool IsWebSocketText(std::string_view bytes) {
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if (IsPrintableAsciiWord(word)) {
+                i += 8;
+                continue;
+            }
+        }
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            if (!IsTextAsciiByte(b)) return false;
+            ++i;
+            continue;
+        }
+        const size_t length = platform::Utf8SequenceLength(bytes, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
 }
 
 void SortByFrameOrder(std::vector<CollectedWebSocketFrame>& frames) {
@@ -133,9 +166,7 @@ bool GetWebSocketTextPayload(const ContentBlock& block, std::string_view bytes, 
             return false;
         }
     }
-    // The byte rule first: it is the cheaper test and rejects binary data at
-    // once.
-    if (HasOnlyTextBytes(bytes) && platform::IsValidUtf8(bytes)) {
+    if (IsWebSocketText(bytes)) {
         text = bytes;
         state = kPayloadStateAvailable;
         return true;
