@@ -21,6 +21,20 @@ enum class StreamDirection : int {
     Received = 2,  // server to client, the response side
 };
 
+// Captions every stream view shares: the words for the two directions (the
+// list's direction tooltip and the direction filter offer the same) and the
+// captions and flag values of the rows that WebSocket frames, Server-Sent
+// Events and gRPC messages have in common.
+inline constexpr std::string_view kSentCaption = "Sent";
+inline constexpr std::string_view kReceivedCaption = "Recv";
+inline constexpr std::string_view kDirectionRowCaption = "Direction";
+inline constexpr std::string_view kTypeRowCaption = "Type";
+inline constexpr std::string_view kOffsetRowCaption = "Offset";
+inline constexpr std::string_view kBytesRowCaption = "Bytes";
+inline constexpr std::string_view kCompressedRowCaption = "Compressed";
+inline constexpr std::string_view kYesText = "Yes";
+inline constexpr std::string_view kNoText = "No";
+
 // The groups of the info grid.
 enum class StreamRowGroup : int {
     General = 0,   // the call, the frame
