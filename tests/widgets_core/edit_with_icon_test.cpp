@@ -66,12 +66,12 @@ TEST(EditWithIconLayoutTest, EntryCueAndDecorationAreas) {
     EXPECT_EQ(GetEntryRect(200, 30, 40, false, true, dpi96), (EditRect{20, 0, 154, 30}));
     EXPECT_EQ(GetEntryRect(40, 30, 22, false, true, dpi96), (EditRect{20, 4, 0, 22}));
     // While empty only the caret's room, and the cue beside it up to the right margin.
-    EXPECT_EQ(GetEntryRect(200, 30, 22, true, false, dpi96), (EditRect{20, 4, 6, 22}));
+    EXPECT_EQ(GetEntryRect(200, 30, 22, true, false, dpi96), (EditRect{20, 4, 20, 22}));
     EXPECT_EQ(GetEntryRect(23, 30, 22, true, false, dpi96), (EditRect{20, 4, 0, 22}));
-    EXPECT_EQ(GetCueRect(200, 30, dpi96), (EditRect{26, 0, 168, 30}));
+    EXPECT_EQ(GetCueRect(200, 30, dpi96), (EditRect{40, 0, 154, 30}));
     EXPECT_EQ(GetCueRect(20, 30, dpi96).width, 0);
-    EXPECT_EQ(GetEntryRect(300, 45, 33, true, false, {144, 144}), (EditRect{30, 6, 9, 33}));
-    EXPECT_EQ(GetCueRect(300, 45, {144, 144}), (EditRect{39, 0, 252, 45}));
+    EXPECT_EQ(GetEntryRect(300, 45, 33, true, false, {144, 144}), (EditRect{30, 6, 30, 33}));
+    EXPECT_EQ(GetCueRect(300, 45, {144, 144}), (EditRect{60, 0, 231, 45}));
     // The icon grown by 2 on every side, united with the button.
     EXPECT_EQ(GetDecorationsRect(200, 30, dpi96), (EditRect{1, 6, 193, 18}));
     EXPECT_EQ(GetDecorationsRect(300, 45, {144, 144}), (EditRect{2, 9, 289, 27}));

@@ -18,7 +18,9 @@ constexpr int kClearButtonVerticalInset = 4;
 constexpr int kCrossInset = 6;
 constexpr int kCrossMinimum = 8;
 constexpr int kDecorationsGrowth = 2;
-constexpr int kEmptyEntryWidth = 6;
+// The caret with the entry theme's padding on both sides (8 or 9 pixels each in the
+// stock theme, a pixel more while focused); narrower, GTK warns of a negative width.
+constexpr int kEmptyEntryWidth = 20;
 
 int CentredTop(int outer, int inner) { return std::max(0, (outer - inner) / 2); }
 
