@@ -23,6 +23,9 @@ constexpr wxWindowID kBoxId = 1217;
 class EditWithIconTest : public WidgetsTest {
 protected:
     CEditWithIcon* MakeBox() {
+        // The pointer rests away from the box, which would otherwise be hot.
+        sim_.MouseMove(panel_->ClientToScreen(wxPoint(600, 400)));
+        Settle();
         auto* box = new CEditWithIcon;
         EXPECT_TRUE(box->Create(panel_, kBoxId));
         box->SetSize(40, 40, 240, 26);
@@ -72,6 +75,11 @@ TEST_F(EditWithIconTest, TypingShowsTheClearButtonWhichEmptiesTheTextWithOneNoti
     CEditWithIcon* box = MakeBox();
     const int width = box->GetClientSize().x;
     EXPECT_FALSE(box->IsClearButtonShown());
+    // At 26 pixels, the rule lists' button height, the entry fits whole inside the frame.
+    const wxRect entry = box->GetEntry()->GetRect();
+    EXPECT_GE(entry.height, box->GetEntry()->GetBestSize().y);
+    EXPECT_GE(entry.y, 1);
+    EXPECT_LE(entry.GetBottom(), box->GetClientSize().y - 2);
 
     TypeInto(box, 'a');
     EXPECT_EQ(notices_, 1);
