@@ -197,16 +197,14 @@ TEST(EditWithIconStateTest, ClearButtonOverEventSequences) {
     }
 }
 
-TEST(EditWithIconStateTest, RepaintRelayoutLeaveTrackingAndCursor) {
+TEST(EditWithIconStateTest, RepaintRelayoutAndCursor) {
     EditWithIconState state;
     EXPECT_TRUE(state.OnTextChanged(true).relayout);    // the button appears
     EXPECT_FALSE(state.OnTextChanged(true).relayout);   // more text: nothing moves
     auto r = state.OnMouseMove(false);
-    EXPECT_TRUE(r.trackLeave);
     EXPECT_FALSE(r.repaint);
     EXPECT_FALSE(r.arrowCursor);
     r = state.OnMouseMove(true);
-    EXPECT_FALSE(r.trackLeave);  // asked once until the notice arrives
     EXPECT_TRUE(r.repaint);
     EXPECT_TRUE(r.arrowCursor);
     EXPECT_FALSE(state.OnMouseMove(true).repaint);
@@ -214,8 +212,7 @@ TEST(EditWithIconStateTest, RepaintRelayoutLeaveTrackingAndCursor) {
     EXPECT_TRUE(r.repaint);  // pressed is new
     EXPECT_TRUE(r.focusEntry);
     EXPECT_FALSE(state.OnLeftDown(true).repaint);  // hover and pressed were both set
-    state.OnMouseLeave();
-    EXPECT_TRUE(state.OnMouseMove(false).trackLeave);
+    EXPECT_TRUE(state.OnMouseLeave().releaseMouse);  // held: the capture goes back
     EXPECT_TRUE(state.OnReadOnly(true).relayout);
     EXPECT_FALSE(state.OnEnable(false).relayout);  // already hidden
     EXPECT_FALSE(state.OnReadOnly(false).relayout);

@@ -16,10 +16,6 @@ EditWithIconReaction EditWithIconState::OnMouseMove(bool inButton) {
         Drop(reaction);
         return reaction;
     }
-    if (!trackingLeave_) {
-        trackingLeave_ = true;
-        reaction.trackLeave = true;
-    }
     if (hover_ != inButton) {
         hover_ = inButton;
         reaction.repaint = true;
@@ -60,7 +56,6 @@ EditWithIconReaction EditWithIconState::OnLeftUp(bool inButton) {
 
 EditWithIconReaction EditWithIconState::OnMouseLeave() {
     EditWithIconReaction reaction;
-    trackingLeave_ = false;
     Drop(reaction);
     return reaction;
 }

@@ -10,7 +10,6 @@ struct EditWithIconReaction {
     bool relayout = false;        // the clear button appeared or went: margins and entry move
     bool captureMouse = false;
     bool releaseMouse = false;    // give back the capture this box holds
-    bool trackLeave = false;      // ask for one notice when the mouse leaves
     bool focusEntry = false;
     bool clearText = false;       // empty the text, sending one change notice
     bool arrowCursor = false;     // over the shown clear button (else the text cursor)
@@ -47,7 +46,6 @@ private:
     bool hasText_ = false;
     bool hover_ = false;
     bool pressed_ = false;        // held down on the button, with the mouse captured
-    bool trackingLeave_ = false;
 };
 
 }  // namespace velmora::ui
