@@ -77,17 +77,18 @@ def png(width, height, raw):
 # The drawings, on a 16-pixel square.
 CHECK = [("line", 3, 8.5, 6.5, 12), ("line", 6.5, 12, 13, 4.5)]
 SEND = [("line", 2.5, 8, 13, 8), ("line", 9, 4, 13, 8), ("line", 9, 12, 13, 8)]
-SEARCH = [("arc", 6.5, 6.5, 4, 0, 360), ("line", 9.5, 9.5, 13.5, 13.5)]
+# The search box's magnifying glass, on a 14-pixel square.
+SEARCH_14 = [("arc", 5.6, 5.6, 3.6, 0, 360), ("line", 8.3, 8.3, 12, 12)]
 CLEAR = [("line", 4, 4, 12, 12), ("line", 12, 4, 4, 12)]
 RESET = [("arc", 8, 8, 5, 120, 420), ("line", 5.5, 3.7, 5.5, 0.8), ("line", 5.5, 3.7, 8.4, 3.7)]
 EXPORT = [("line", 3, 6, 3, 13), ("line", 3, 13, 13, 13), ("line", 13, 13, 13, 6),
           ("line", 8, 10, 8, 2), ("line", 5, 5, 8, 2), ("line", 11, 5, 8, 2)]
 
 ICONS = {
-    # id: (drawing, ink)
+    # id: (drawing, ink[, side]); the side is 16 unless given
     2026: (CHECK, DARK_INK), 2027: (CHECK, LIGHT_INK),      # save action, light and dark
     193: (SEND, DARK_INK), 2032: (SEND, LIGHT_INK),         # send action, light and dark
-    2012: (SEARCH, DARK_INK), 2013: (SEARCH, LIGHT_INK),    # search box: search
+    2012: (SEARCH_14, DARK_INK, 14), 2013: (SEARCH_14, LIGHT_INK, 14),  # search box: search
     2014: (CLEAR, DARK_INK), 2015: (CLEAR, LIGHT_INK),      # search box: clear
     314: (RESET, DARK_INK), 315: (RESET, LIGHT_INK),        # rule lists: reset
     316: (EXPORT, DARK_INK), 317: (EXPORT, LIGHT_INK),      # rule lists: export
@@ -95,6 +96,6 @@ ICONS = {
 
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
-    for icon_id, (drawing, ink) in ICONS.items():
+    for icon_id, (drawing, ink, *side) in ICONS.items():
         with open(os.path.join(OUT, f"{icon_id}.png"), "wb") as f:
-            f.write(render(16, drawing, 1.6, ink))
+            f.write(render(side[0] if side else 16, drawing, 1.6, ink))
