@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
         grid->ScrollToRow(total / 2);
         wxBitmap bitmap(grid->GetClientSize());
         std::vector<double> times;
+        PaintPass(grid, bitmap);  // warm-up: fonts and glyph caches
         for (int i = 0; i < 50; ++i) times.push_back(PaintPass(grid, bitmap));
         const Stats s = Summarize(times);
         std::printf("  %8d records, %d rows on screen: median %.3f ms, p95 %.3f ms, max %.3f ms\n", total,

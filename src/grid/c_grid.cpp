@@ -100,6 +100,7 @@ void CGrid::PaintTo(wxDC& dc, const wxRect& update) {
     if (IsUpdating()) return;  // drawn once at the end of the bracket
     ++paintCount_;
     const ViewRect area = ToViewRect(update);
+    const std::vector<const ReportColumn*> columns = model_.GetVisibleColumns();
 
     const ViewRect band = geometry_.GetBandRect();
     if (band.Intersects(area)) FillSolidRect(dc, ToWxRect(band), *paintManager_->Colors().GetColor("GroupBoxBack"));
@@ -109,7 +110,7 @@ void CGrid::PaintTo(wxDC& dc, const wxRect& update) {
     if (model_.AreHeaderRowsShown() && geometry_.GetPinnedHeaderRect().Intersects(area)) {
         for (size_t i = 0; i < headers.size(); ++i) {
             const ViewRect rect = geometry_.PinnedHeaderRowRect(static_cast<int>(i));
-            if (rect.Intersects(area)) DrawRow(dc, *headers[i], rect, update);
+            if (rect.Intersects(area)) DrawRow(dc, *headers[i], rect, update, columns);
         }
     }
 
@@ -118,7 +119,7 @@ void CGrid::PaintTo(wxDC& dc, const wxRect& update) {
     {
         wxDCClipper clip(dc, ToWxRect(rowsRect));
         for (int row = rows.first; row <= rows.last; ++row) {
-            if (ReportRecord* record = model_.GetRowRecord(row)) DrawRow(dc, *record, geometry_.RowRect(row), update);
+            if (ReportRecord* record = model_.GetRowRecord(row)) DrawRow(dc, *record, geometry_.RowRect(row), update, columns);
         }
     }
     if (model_.GetRowCount() == 0 && !emptyText_.empty() && rowsRect.Intersects(area)) {
@@ -133,7 +134,7 @@ void CGrid::PaintTo(wxDC& dc, const wxRect& update) {
         const auto& footers = model_.GetPinnedRecords(RecordPin::Footer);
         for (size_t i = 0; i < footers.size(); ++i) {
             const ViewRect rect = geometry_.FooterRowRect(static_cast<int>(i));
-            if (rect.Intersects(area)) DrawRow(dc, *footers[i], rect, update);
+            if (rect.Intersects(area)) DrawRow(dc, *footers[i], rect, update, columns);
         }
     }
 }
@@ -188,13 +189,13 @@ void CGrid::DrawHeader(wxDC& dc, const wxRect& update) {
     }
 }
 
-void CGrid::DrawRow(wxDC& dc, ReportRecord& record, const ViewRect& rowRect, const wxRect& update) {
+void CGrid::DrawRow(wxDC& dc, ReportRecord& record, const ViewRect& rowRect, const wxRect& update,
+                    const std::vector<const ReportColumn*>& columns) {
     const ReportViewColors& colors = paintManager_->Colors();
     const bool selected = record.IsSelected();
     const bool focusedView = HasFocus();
     paintManager_->DrawRowBackground(dc, ToWxRect(rowRect), &record, selected, focusedView);
 
-    const std::vector<const ReportColumn*> columns = model_.GetVisibleColumns();
     const RowSpan meeting = geometry_.ColumnsMeeting(update.x, update.width);
     const int padding = ReportCellPadding(kLogicalDpi);
     const int iconSize = ScaleForScreen(kRowIconSize);
@@ -235,7 +236,6 @@ void CGrid::DrawRow(wxDC& dc, ReportRecord& record, const ViewRect& rowRect, con
         cell.bold = style.bold;
         if (selected) cell.textColor = selectedText;
         else cell.textColor = style.textColor != kDefaultCellColor ? style.textColor : colors.Text();
-        wxDCClipper clip(dc, cell.rect);
         paintManager_->DrawCell(dc, cell);
     }
     if (&record == model_.GetFocusedRecord() && focusedView) {

@@ -139,7 +139,8 @@ private:
     void ScrollFromBar(int orientation, int position);
 
     void DrawHeader(wxDC& dc, const wxRect& update);
-    void DrawRow(wxDC& dc, ReportRecord& record, const ViewRect& rowRect, const wxRect& update);
+    void DrawRow(wxDC& dc, ReportRecord& record, const ViewRect& rowRect, const wxRect& update,
+                 const std::vector<const ReportColumn*>& columns);
 
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);

@@ -42,17 +42,37 @@ void ReportPaintManager::DrawRowBackground(wxDC& dc, const wxRect& rect, const R
 
 void ReportPaintManager::DrawCell(wxDC& dc, const ReportCellPaint& cell) {
     if (cell.text.empty() || cell.textRect.width <= 0) return;
-    wxFont font = font_;
-    if (cell.bold) font.MakeBold();
-    dc.SetFont(font);
+    // Fonts and clips cost much more than text on this platform: a font is
+    // set only when it changes, and the text is clipped only when it must be
+    // shortened.
+    if (cell.bold) {
+        if (!boldFont_.IsOk()) boldFont_ = font_.Bold();
+        if (dc.GetFont() != boldFont_) dc.SetFont(boldFont_);
+    } else if (dc.GetFont() != font_) {
+        dc.SetFont(font_);
+    }
     dc.SetTextForeground(ToWxColour(cell.textColor));
-    const wxString text = wxString::FromUTF8(cell.text);
-    const wxString shown = wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, cell.textRect.width);
-    int align = wxALIGN_CENTER_VERTICAL;
-    if (cell.alignment == CellAlignment::Right) align |= wxALIGN_RIGHT;
-    else if (cell.alignment == CellAlignment::Center) align |= wxALIGN_CENTER_HORIZONTAL;
-    else align |= wxALIGN_LEFT;
-    dc.DrawLabel(shown, cell.textRect, align);
+    wxString text = wxString::FromUTF8(cell.text);
+    // Measuring costs as much as drawing: a left-aligned text that surely
+    // fits (each character no wider than the font's widest) is not measured.
+    const wxFont& current = dc.GetFont();
+    if (current != measuredFont_) {
+        measuredFont_ = current;
+        dc.GetTextExtent(wxASCII_STR("W"), &wideChar_, &lineHeight_);
+        wideChar_ = wideChar_ * 3 / 2;
+    }
+    wxCoord width = 0, height = lineHeight_;
+    const bool surelyFits = cell.alignment == CellAlignment::Left &&
+                            static_cast<long long>(text.length()) * wideChar_ <= cell.textRect.width;
+    if (!surelyFits) dc.GetTextExtent(text, &width, &height);
+    if (width > cell.textRect.width) {
+        text = wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, cell.textRect.width);
+        dc.GetTextExtent(text, &width, &height);
+    }
+    int x = cell.textRect.x;
+    if (cell.alignment == CellAlignment::Right) x = cell.textRect.GetRight() + 1 - width;
+    else if (cell.alignment == CellAlignment::Center) x += (cell.textRect.width - width) / 2;
+    dc.DrawText(text, x, cell.textRect.y + (cell.textRect.height - height) / 2);
 }
 
 }  // namespace velmora::ui

@@ -42,7 +42,10 @@ public:
     EditorColors GetEditorColors() const { return colors_.GetEditorColors(); }
 
     const wxFont& GetTextFont() const { return font_; }
-    void SetTextFont(const wxFont& font) { font_ = font; }
+    void SetTextFont(const wxFont& font) {
+        font_ = font;
+        boldFont_ = wxFont();
+    }
 
     // The tree's expand glyph, centred in `rect`.
     virtual void DrawTreeGlyph(wxDC& dc, const wxRect& rect, bool expanded);
@@ -57,6 +60,10 @@ public:
 private:
     ReportViewColors colors_;
     wxFont font_;
+    wxFont boldFont_;  // made when first needed
+    wxFont measuredFont_;  // the font the two measures below are of
+    wxCoord wideChar_ = 0;
+    wxCoord lineHeight_ = 0;
 };
 
 }  // namespace velmora::ui
