@@ -49,7 +49,7 @@ CGrid* MakeGrid(wxFrame* frame, BenchSource* source) {
     model.SetCellSource(source);
     const char* captions[] = {"#", "Host", "URL", "Status", "Size", "Type", "Time"};
     for (int i = 0; i < 7; ++i) model.AddColumn(i, captions[i], 140);
-    grid->UpdateColumns();
+    grid->RefreshLayout();
     return grid;
 }
 

@@ -64,8 +64,7 @@ wxEvtHandler* CGrid::GetNotifyOwner() const { return owner_ ? owner_ : GetParent
 void CGrid::SetPaintManager(std::unique_ptr<ReportPaintManager> manager) {
     if (!manager) return;
     paintManager_ = std::move(manager);
-    AdjustLayout();
-    Invalidate();
+    RefreshLayout();  // the font may differ
 }
 
 void CGrid::SetRowIcons(std::vector<wxBitmap> icons) {
@@ -251,27 +250,24 @@ void CGrid::Invalidate() {
 
 void CGrid::SetBandHeight(int height) {
     bandHeight_ = std::max(0, height);
-    AdjustLayout();
-    Invalidate();
+    RefreshLayout();
 }
 
 void CGrid::ShowBand(bool show) {
     bandShown_ = show;
-    AdjustLayout();
-    Invalidate();
+    RefreshLayout();
 }
 
 wxRect CGrid::GetBandRect() const { return ToWxRect(geometry_.GetBandRect()); }
 
-void CGrid::UpdateColumns() {
+void CGrid::RefreshLayout() {
     AdjustLayout();
     Invalidate();
 }
 
 void CGrid::SetAutoSizeColumns(bool on) {
     autoSize_ = on;
-    AdjustLayout();
-    Invalidate();
+    RefreshLayout();
 }
 
 void CGrid::SyncGeometry() {
@@ -318,8 +314,7 @@ void CGrid::AdjustLayout() {
 
 void CGrid::Populate() {
     model_.Populate();
-    AdjustLayout();
-    Invalidate();
+    RefreshLayout();
 }
 
 void CGrid::BeginUpdate() {
@@ -336,8 +331,7 @@ void CGrid::EndUpdate() {
 }
 
 void CGrid::OnSize(wxSizeEvent& event) {
-    AdjustLayout();
-    Invalidate();
+    RefreshLayout();
     event.Skip();
 }
 

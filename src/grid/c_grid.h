@@ -89,8 +89,9 @@ public:
     // Populates the model's rows and lays out.
     void Populate();
     const ReportViewGeometry& GetGeometry() const { return geometry_; }
-    // After columns were added, removed, moved, shown, hidden or resized.
-    void UpdateColumns();
+    // Lays out and repaints; the owner calls it after it added, removed,
+    // moved, showed, hid or resized columns.
+    void RefreshLayout();
     void SetAutoSizeColumns(bool on);
     bool GetAutoSizeColumns() const { return autoSize_; }
 

@@ -84,7 +84,7 @@ TEST_F(GridBehaviourTest, OutsideBarStaysInStepBothWays) {
 
 TEST_F(GridBehaviourTest, HorizontalScrollByPixelsAndAutoSize) {
     grid_->GetModel().GetColumn(2)->SetWidth(900);
-    grid_->UpdateColumns();
+    grid_->RefreshLayout();
     const int client = grid_->GetGeometry().GetClientWidth();
     EXPECT_EQ(grid_->GetScrollRange(wxHORIZONTAL), 1120);
     grid_->ScrollToX(37);
@@ -180,7 +180,7 @@ TEST_F(GridBehaviourTest, BandAndObserverAfterEveryKindOfLayout) {
         std::function<void()> run;
     } const passes[] = {
         {"resize", [&] { grid_->SetSize(350, 250); }},
-        {"columns", [&] { grid_->GetModel().GetColumn(0)->SetWidth(80); grid_->UpdateColumns(); }},
+        {"columns", [&] { grid_->GetModel().GetColumn(0)->SetWidth(80); grid_->RefreshLayout(); }},
         {"band", [&] { grid_->SetBandHeight(20); }},
         {"populate", [&] { AddRows(2); }},
         {"bracket", [&] { grid_->BeginUpdate(); grid_->EndUpdate(); }},

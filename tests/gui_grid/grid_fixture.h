@@ -74,7 +74,7 @@ protected:
         model.AddColumn(0, "Name", 120);
         model.AddColumn(1, "Size", 100)->SetAlignment(CellAlignment::Right);
         model.AddColumn(2, "Host", 120);
-        grid_->UpdateColumns();
+        grid_->RefreshLayout();
         auto manager = std::make_unique<RecordingPaintManager>(GetTheme());
         paint_ = manager.get();
         grid_->SetPaintManager(std::move(manager));
