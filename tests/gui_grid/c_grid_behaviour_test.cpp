@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "grid/grid_control.h"
+#include "grid/handler_command.h"
 #include "grid_fixture.h"
 #include "shell/core/main_ids.h"
 #include "widgets/themed_scroll_bar.h"
@@ -138,6 +139,21 @@ TEST_F(GridBehaviourTest, DeleteGoesToTheOwnerAloneAndIsNotPassedOn) {
     wxKeyEvent other(wxEVT_KEY_DOWN);
     other.m_keyCode = 'A';
     EXPECT_FALSE(grid_->GetEventHandler()->ProcessEvent(other));
+}
+
+TEST_F(GridBehaviourTest, PostedCommandReachesItsHandlerAloneLater) {
+    auto* inner = new wxPanel(panel_);
+    int innerCalls = 0, frameCalls = 0;
+    inner->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++innerCalls; }, cmd::RemoveSelected);
+    frame_->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++frameCalls; });
+    PostCommandToHandler(inner, cmd::RemoveSelected);
+    EXPECT_EQ(innerCalls, 0);
+    ASSERT_TRUE(PumpEventsUntil([&] { return innerCalls == 1; }));
+    // A command nobody at the handler takes goes no further either.
+    EXPECT_FALSE(SendCommandToHandler(inner, cmd::RemoveSelected + 1));
+    PumpPendingEvents();
+    EXPECT_EQ(frameCalls, 0);
+    EXPECT_EQ(innerCalls, 1);
 }
 
 TEST_F(GridBehaviourTest, SelectionChangeNotifiesTheOwnerOnly) {
