@@ -12,6 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+# Compiler-cache hits across checkouts in other folders.
+export CCACHE_BASEDIR="$PWD"
 
 jobs=$(nproc)
 generator=(-G Ninja)

@@ -1,0 +1,489 @@
+#include "grid/c_grid.h"
+
+#include <wx/control.h>
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+
+#include "grid/grid_control.h"
+#include "grid/handler_command.h"
+#include "platform/text_bytes.h"
+#include "shell/core/main_ids.h"
+#include "widgets/core/dpi.h"
+#include "widgets/core/theme.h"
+#include "widgets/mem_dc.h"
+#include "widgets/paint_helpers.h"
+#include "widgets/wx_color.h"
+
+namespace velmora::ui {
+
+using namespace velmora::platform;
+
+namespace {
+
+wxRect ToWxRect(const ViewRect& r) { return {r.x, r.y, r.width, r.height}; }
+ViewRect ToViewRect(const wxRect& r) { return {r.x, r.y, r.width, r.height}; }
+int BarIndex(int orientation) { return orientation == wxHORIZONTAL ? 1 : 0; }
+
+}  // namespace
+
+CGrid::CGrid(LayoutObserver* observer)
+    : observer_(observer), paintManager_(std::make_unique<ReportPaintManager>(GetTheme())) {}
+
+CGrid::~CGrid() {
+    for (int orientation : {wxVERTICAL, wxHORIZONTAL}) InstallOutsideBar(orientation, nullptr);
+}
+
+bool CGrid::Create(wxWindow* parent, wxWindowID id, wxEvtHandler* owner, const wxPoint& pos, const wxSize& size) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    if (!wxWindow::Create(parent, id, pos, size, wxWANTS_CHARS | wxVSCROLL | wxHSCROLL | wxBORDER_NONE,
+                          wxASCII_STR("report"))) {
+        return false;
+    }
+    owner_ = owner;
+    Bind(wxEVT_PAINT, &CGrid::OnPaint, this);
+    Bind(wxEVT_SIZE, &CGrid::OnSize, this);
+    Bind(wxEVT_KEY_DOWN, &CGrid::OnKeyDown, this);
+    Bind(wxEVT_MOUSEWHEEL, &CGrid::OnMouseWheel, this);
+    Bind(wxEVT_LEFT_DOWN, &CGrid::OnLeftDown, this);
+    Bind(wxEVT_SET_FOCUS, &CGrid::OnFocus, this);
+    Bind(wxEVT_KILL_FOCUS, &CGrid::OnFocus, this);
+    static const wxEventTypeTag<wxScrollWinEvent> kScrollEvents[] = {
+        wxEVT_SCROLLWIN_TOP,    wxEVT_SCROLLWIN_BOTTOM,   wxEVT_SCROLLWIN_LINEUP,     wxEVT_SCROLLWIN_LINEDOWN,
+        wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE};
+    for (const auto& type : kScrollEvents) Bind(type, &CGrid::OnScrollWin, this);
+    AdjustLayout();
+    return true;
+}
+
+wxEvtHandler* CGrid::GetNotifyOwner() const { return owner_ ? owner_ : GetParent(); }
+
+// ---- Painting -------------------------------------------------------------------
+
+void CGrid::SetPaintManager(std::unique_ptr<ReportPaintManager> manager) {
+    if (!manager) return;
+    paintManager_ = std::move(manager);
+    RefreshLayout();  // the font may differ
+}
+
+void CGrid::SetRowIcons(std::vector<wxBitmap> icons) {
+    icons_ = std::move(icons);
+    Invalidate();
+}
+
+void CGrid::SetEmptyText(const wxString& text) {
+    emptyText_ = text;
+    if (model_.GetRowCount() == 0) Invalidate();
+}
+
+void CGrid::SetReportTextColor(COLORREF color) {
+    paintManager_->Colors().SetCustomColor("WindowText", color);
+    Invalidate();
+}
+
+void CGrid::ApplyTheme() {
+    paintManager_->SetTheme(GetTheme());
+    ApplyReportControlTheme(this);
+    Invalidate();
+}
+
+void CGrid::OnPaint(wxPaintEvent&) {
+    CMemDCQel buffer(this);
+    PaintTo(buffer.GetDC(), buffer.GetPaintRect());
+}
+
+void CGrid::PaintTo(wxDC& dc, const wxRect& update) {
+    const ReportViewPalette& palette = paintManager_->Colors().Standard();
+    FillSolidRect(dc, update, paintManager_->Colors().Back());
+    if (IsUpdating()) return;  // drawn once at the end of the bracket
+    ++paintCount_;
+    const ViewRect area = ToViewRect(update);
+    const std::vector<const ReportColumn*> columns = model_.GetVisibleColumns();
+
+    const ViewRect band = geometry_.GetBandRect();
+    if (band.Intersects(area)) FillSolidRect(dc, ToWxRect(band), *paintManager_->Colors().GetColor("GroupBoxBack"));
+    if (geometry_.GetHeaderRect().Intersects(area)) DrawHeader(dc, update);
+
+    const auto& headers = model_.GetPinnedRecords(RecordPin::Header);
+    if (model_.AreHeaderRowsShown() && geometry_.GetPinnedHeaderRect().Intersects(area)) {
+        for (size_t i = 0; i < headers.size(); ++i) {
+            const ViewRect rect = geometry_.PinnedHeaderRowRect(static_cast<int>(i));
+            if (rect.Intersects(area)) DrawRow(dc, *headers[i], rect, update, columns);
+        }
+    }
+
+    const RowSpan rows = geometry_.RowsMeeting(area);
+    const ViewRect rowsRect = geometry_.GetRowsRect();
+    {
+        wxDCClipper clip(dc, ToWxRect(rowsRect));
+        for (int row = rows.first; row <= rows.last; ++row) {
+            if (ReportRecord* record = model_.GetRowRecord(row)) DrawRow(dc, *record, geometry_.RowRect(row), update, columns);
+        }
+    }
+    if (model_.GetRowCount() == 0 && !emptyText_.empty() && rowsRect.Intersects(area)) {
+        dc.SetFont(paintManager_->GetTextFont());
+        dc.SetTextForeground(ToWxColour(palette.emptyText));
+        wxRect textRect = ToWxRect(rowsRect);
+        textRect.height = std::min(textRect.height, geometry_.GetRowHeight() * 2);
+        dc.DrawLabel(emptyText_, textRect, wxALIGN_CENTER);
+    }
+
+    if (model_.AreFooterRowsShown()) {
+        const auto& footers = model_.GetPinnedRecords(RecordPin::Footer);
+        for (size_t i = 0; i < footers.size(); ++i) {
+            const ViewRect rect = geometry_.FooterRowRect(static_cast<int>(i));
+            if (rect.Intersects(area)) DrawRow(dc, *footers[i], rect, update, columns);
+        }
+    }
+}
+
+void CGrid::DrawHeader(wxDC& dc, const wxRect& update) {
+    const ReportViewPalette& palette = paintManager_->Colors().Standard();
+    const ViewRect header = geometry_.GetHeaderRect();
+    FillSolidRect(dc, ToWxRect(header), palette.headerBack);
+    FillSolidRect(dc, wxRect(header.x, header.Bottom() - 1, header.width, 1), palette.headerLine);
+    const std::vector<const ReportColumn*> columns = model_.GetVisibleColumns();
+    const RowSpan meeting = geometry_.ColumnsMeeting(update.x, update.width);
+    const int padding = ReportCellPadding(kLogicalDpi);
+    const int arrow = ScaleForScreen(4);
+    const SortColumn* sort = model_.GetSortOrder().empty() ? nullptr : &model_.GetSortOrder().front();
+    dc.SetFont(paintManager_->GetTextFont());
+    dc.SetTextForeground(ToWxColour(palette.headerText));
+    for (int position = meeting.first; position <= meeting.last; ++position) {
+        const ReportColumn& column = *columns[position];
+        const ViewRect cell = geometry_.CellRect(header, position);
+        FillSolidRect(dc, wxRect(cell.Right() - 1, cell.y + padding, 1, cell.height - 2 * padding), palette.headerLine);
+        wxRect text(cell.x + padding, cell.y, cell.width - 2 * padding, cell.height - 1);
+        const bool sorted = sort && sort->item == column.GetItemIndex();
+        if (sorted) {
+            // The arrow sits at the column's right end: up for ascending.
+            const int cx = cell.Right() - padding - arrow;
+            const int cy = cell.y + cell.height / 2;
+            wxPoint points[3];
+            if (sort->ascending) {
+                points[0] = {cx - arrow, cy + arrow / 2};
+                points[1] = {cx + arrow, cy + arrow / 2};
+                points[2] = {cx, cy - arrow / 2 - 1};
+            } else {
+                points[0] = {cx - arrow, cy - arrow / 2};
+                points[1] = {cx + arrow, cy - arrow / 2};
+                points[2] = {cx, cy + arrow / 2 + 1};
+            }
+            dc.SetPen(wxPen(ToWxColour(palette.glyph)));
+            dc.SetBrush(wxBrush(ToWxColour(palette.glyph)));
+            dc.DrawPolygon(3, points);
+            text.width -= 2 * arrow + padding;
+        }
+        if (text.width <= 0) continue;
+        const wxString caption = wxString::FromUTF8(BytesToUtf8(column.GetCaption()));
+        int align = wxALIGN_CENTER_VERTICAL;
+        switch (column.GetHeaderAlignment()) {
+            case CellAlignment::Left: align |= wxALIGN_LEFT; break;
+            case CellAlignment::Center: align |= wxALIGN_CENTER_HORIZONTAL; break;
+            case CellAlignment::Right: align |= wxALIGN_RIGHT; break;
+        }
+        wxDCClipper clip(dc, text);
+        dc.DrawLabel(wxControl::Ellipsize(caption, dc, wxELLIPSIZE_END, text.width), text, align);
+    }
+}
+
+void CGrid::DrawRow(wxDC& dc, ReportRecord& record, const ViewRect& rowRect, const wxRect& update,
+                    const std::vector<const ReportColumn*>& columns) {
+    const ReportViewColors& colors = paintManager_->Colors();
+    const bool selected = record.IsSelected();
+    const bool focusedView = HasFocus();
+    paintManager_->DrawRowBackground(dc, ToWxRect(rowRect), &record, selected, focusedView);
+
+    const RowSpan meeting = geometry_.ColumnsMeeting(update.x, update.width);
+    const int padding = ReportCellPadding(kLogicalDpi);
+    const int iconSize = ScaleForScreen(kRowIconSize);
+    const COLORREF selectedText = *colors.GetColor(focusedView ? "HighlightText" : "SelectedRowText");
+    for (int position = meeting.first; position <= meeting.last; ++position) {
+        const ReportColumn& column = *columns[position];
+        const int item = column.GetItemIndex();
+        const ViewRect cellRect = geometry_.CellRect(rowRect, position);
+        ReportCellPaint cell;
+        cell.record = &record;
+        cell.item = item;
+        cell.rect = ToWxRect(cellRect);
+        cell.selected = selected;
+        cell.alignment = column.GetAlignment();
+        wxRect textRect(cellRect.x + padding, cellRect.y, cellRect.width - 2 * padding, cellRect.height);
+
+        if (item == model_.GetTreeColumn() && record.GetPin() == RecordPin::None) {
+            const int indent = paintManager_->GetTreeIndent();
+            const wxRect glyph(textRect.x + record.GetDepth() * indent, cellRect.y, indent, cellRect.height);
+            if (model_.GetChildCount(&record) > 0) paintManager_->DrawTreeGlyph(dc, glyph, record.IsExpanded());
+            const int used = glyph.GetRight() + 1 - textRect.x;
+            textRect.x += used;
+            textRect.width -= used;
+        }
+        if (model_.GetCellClass(record, item) == CellClass::None) continue;
+        const int icon = model_.GetIcon(record, item);
+        if (icon >= 0 && icon < static_cast<int>(icons_.size()) && icons_[icon].IsOk() && textRect.width > 0) {
+            wxDCClipper clip(dc, cell.rect);
+            dc.DrawBitmap(icons_[icon], textRect.x, cellRect.y + (cellRect.height - iconSize) / 2, true);
+            textRect.x += iconSize + padding;
+            textRect.width -= iconSize + padding;
+        }
+        cell.textRect = textRect;
+        model_.GetCaption(record, item, captionBuffer_);
+        cell.text = BytesToUtf8(captionBuffer_);
+        if (cell.alignment == CellAlignment::Right && !cell.text.empty()) cell.text += ' ';
+        const CellStyle style = model_.GetCellStyle(record, item);
+        cell.bold = style.bold;
+        if (selected) cell.textColor = selectedText;
+        else cell.textColor = style.textColor != kDefaultCellColor ? style.textColor : colors.Text();
+        paintManager_->DrawCell(dc, cell);
+    }
+    if (&record == model_.GetFocusedRecord() && focusedView) {
+        DrawFrameRect(dc, ToWxRect(rowRect), colors.Standard().focusFrame);
+    }
+}
+
+void CGrid::Invalidate() {
+    if (!IsUpdating() && GetHandle()) Refresh(false);
+}
+
+// ---- Band, layout and the update bracket -----------------------------------------
+
+void CGrid::SetBandHeight(int height) {
+    bandHeight_ = std::max(0, height);
+    RefreshLayout();
+}
+
+void CGrid::ShowBand(bool show) {
+    bandShown_ = show;
+    RefreshLayout();
+}
+
+wxRect CGrid::GetBandRect() const { return ToWxRect(geometry_.GetBandRect()); }
+
+void CGrid::RefreshLayout() {
+    AdjustLayout();
+    Invalidate();
+}
+
+void CGrid::SetAutoSizeColumns(bool on) {
+    autoSize_ = on;
+    RefreshLayout();
+}
+
+void CGrid::SyncGeometry() {
+    wxFont font = paintManager_->GetTextFont();
+    int textWidth = 0, textHeight = 0;
+    if (GetHandle()) GetTextExtent(wxASCII_STR("Ag"), &textWidth, &textHeight, nullptr, nullptr, &font);
+    geometry_.SetRowHeight(ReportRowHeight(textHeight, kLogicalDpi));
+    geometry_.SetHeaderHeight(ReportHeaderHeight(textHeight, kLogicalDpi));
+    geometry_.SetBand(bandHeight_, bandShown_);
+    const int headers = model_.AreHeaderRowsShown() ? static_cast<int>(model_.GetPinnedRecords(RecordPin::Header).size()) : 0;
+    const int footers = model_.AreFooterRowsShown() ? static_cast<int>(model_.GetPinnedRecords(RecordPin::Footer).size()) : 0;
+    geometry_.SetPinnedRows(headers, footers, model_.AreFooterRowsPinned());
+    const wxSize client = GetHandle() ? GetClientSize() : wxSize(0, 0);
+
+    const std::vector<const ReportColumn*> columns = model_.GetVisibleColumns();
+    std::vector<int> widths;
+    widths.reserve(columns.size());
+    for (const ReportColumn* column : columns) widths.push_back(column->GetWidth());
+    if (autoSize_) {
+        std::vector<bool> resizable;
+        for (const ReportColumn* column : columns) resizable.push_back(column->IsAutoSize());
+        widths = ReportViewGeometry::FitWidths(widths, resizable, client.x, ScaleForScreen(20));
+        for (size_t i = 0; i < columns.size(); ++i) const_cast<ReportColumn*>(columns[i])->SetWidth(widths[i]);
+    }
+    geometry_.SetColumnWidths(std::move(widths));
+    geometry_.SetRowCount(model_.GetRowCount());
+    geometry_.SetClientSize(client.x, client.y);
+    geometry_.SetTopRow(model_.GetTopRowIndex());
+    model_.SetTopRowIndex(geometry_.GetTopRow());
+    geometry_.SetScrollX(autoSize_ ? 0 : geometry_.GetScrollX());
+}
+
+void CGrid::AdjustLayout() {
+    if (IsUpdating()) {
+        layoutPending_ = true;
+        return;
+    }
+    layoutPending_ = false;
+    ++layoutCount_;
+    SyncGeometry();
+    UpdateScrollBars();
+    if (observer_) observer_->OnLayoutChanged();
+}
+
+void CGrid::Populate() {
+    model_.Populate();
+    RefreshLayout();
+}
+
+void CGrid::BeginUpdate() {
+    ++updateDepth_;
+    model_.BeginUpdate();
+}
+
+void CGrid::EndUpdate() {
+    if (updateDepth_ == 0) return;
+    model_.EndUpdate();
+    if (--updateDepth_ > 0) return;
+    AdjustLayout();
+    Invalidate();
+}
+
+void CGrid::OnSize(wxSizeEvent& event) {
+    RefreshLayout();
+    event.Skip();
+}
+
+// ---- Scrolling ------------------------------------------------------------------------
+
+void CGrid::InstallOutsideBar(int orientation, std::unique_ptr<OutsideScrollBar> bar) {
+    static const wxEventTypeTag<wxScrollEvent> kBarEvents[] = {
+        wxEVT_SCROLL_CHANGED,  wxEVT_SCROLL_TOP,      wxEVT_SCROLL_BOTTOM,     wxEVT_SCROLL_LINEUP,
+        wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,   wxEVT_SCROLL_PAGEDOWN,   wxEVT_SCROLL_THUMBTRACK,
+        wxEVT_SCROLL_THUMBRELEASE};
+    const int index = BarIndex(orientation);
+    // The bar may have been destroyed first (siblings go in any order).
+    if (wxWindow* old = outsideWindows_[index].get()) {
+        for (const auto& type : kBarEvents) old->Unbind(type, &CGrid::OnOutsideScroll, this);
+    }
+    outsideBars_[index] = std::move(bar);
+    outsideWindows_[index] = outsideBars_[index] ? outsideBars_[index]->GetWindow() : nullptr;
+    if (wxWindow* window = outsideWindows_[index].get()) {
+        for (const auto& type : kBarEvents) window->Bind(type, &CGrid::OnOutsideScroll, this);
+    }
+    if (GetHandle() && !IsBeingDeleted()) UpdateScrollBars();
+}
+
+void CGrid::UpdateScrollBars() {
+    if (!GetHandle()) return;
+    const int rows = geometry_.GetRowCount();
+    const int page = geometry_.GetPageRows();
+    const bool vertical = rows > page;
+    const bool horizontal = !autoSize_ && geometry_.GetMaxScrollX() > 0;
+    struct Bar {
+        int orientation, position, thumb, range;
+    } const bars[] = {
+        {wxVERTICAL, geometry_.GetTopRow(), page, vertical ? rows : 0},
+        {wxHORIZONTAL, geometry_.GetScrollX(), geometry_.GetClientWidth(), horizontal ? geometry_.GetTotalWidth() : 0},
+    };
+    for (const Bar& bar : bars) {
+        const int index = BarIndex(bar.orientation);
+        if (const auto& outside = outsideBars_[index]; outside && outsideWindows_[index].get()) {
+            SetScrollbar(bar.orientation, 0, 0, 0);
+            outside->SetScrollbar(bar.position, bar.thumb, bar.range, bar.thumb);
+        } else {
+            SetScrollbar(bar.orientation, bar.position, bar.thumb, bar.range);
+        }
+    }
+    if (barsHook_) barsHook_();
+}
+
+void CGrid::ScrollToRow(int topRow) {
+    const int before = geometry_.GetTopRow();
+    geometry_.SetTopRow(topRow);
+    model_.SetTopRowIndex(geometry_.GetTopRow());
+    if (geometry_.GetTopRow() == before) return;
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void CGrid::ScrollToX(int x) {
+    const int before = geometry_.GetScrollX();
+    geometry_.SetScrollX(autoSize_ ? 0 : x);
+    if (geometry_.GetScrollX() == before) return;
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void CGrid::ScrollFromBar(int orientation, int position) {
+    if (orientation == wxHORIZONTAL) ScrollToX(position);
+    else ScrollToRow(position);
+}
+
+void CGrid::OnScrollWin(wxScrollWinEvent& event) {
+    const int orientation = event.GetOrientation();
+    const bool vertical = orientation == wxVERTICAL;
+    const int current = vertical ? geometry_.GetTopRow() : geometry_.GetScrollX();
+    const int line = vertical ? 1 : ScaleForScreen(20);
+    const int page = vertical ? geometry_.GetPageRows() : std::max(1, geometry_.GetClientWidth() - line);
+    const wxEventType type = event.GetEventType();
+    int position = current;
+    if (type == wxEVT_SCROLLWIN_TOP) position = 0;
+    else if (type == wxEVT_SCROLLWIN_BOTTOM) position = vertical ? geometry_.GetMaxTopRow() : geometry_.GetMaxScrollX();
+    else if (type == wxEVT_SCROLLWIN_LINEUP) position = current - line;
+    else if (type == wxEVT_SCROLLWIN_LINEDOWN) position = current + line;
+    else if (type == wxEVT_SCROLLWIN_PAGEUP) position = current - page;
+    else if (type == wxEVT_SCROLLWIN_PAGEDOWN) position = current + page;
+    else position = event.GetPosition();
+    ScrollFromBar(orientation, position);
+}
+
+void CGrid::OnOutsideScroll(wxScrollEvent& event) {
+    for (int orientation : {wxVERTICAL, wxHORIZONTAL}) {
+        const int index = BarIndex(orientation);
+        const auto& bar = outsideBars_[index];
+        if (bar && outsideWindows_[index].get() == event.GetEventObject()) ScrollFromBar(orientation, bar->GetThumbPosition());
+    }
+}
+
+void CGrid::OnMouseWheel(wxMouseEvent& event) {
+    if (event.GetWheelDelta() <= 0) return;
+    const int steps = event.GetWheelRotation() / event.GetWheelDelta();
+    const int lines = std::max(1, event.GetLinesPerAction());
+    if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) ScrollToX(geometry_.GetScrollX() + steps * lines * ScaleForScreen(20));
+    else ScrollToRow(geometry_.GetTopRow() - steps * lines);
+}
+
+void CGrid::OnLeftDown(wxMouseEvent& event) {
+    SetFocus();
+    event.Skip();
+}
+
+void CGrid::OnFocus(wxFocusEvent& event) {
+    Invalidate();
+    event.Skip();
+}
+
+// ---- Keys ------------------------------------------------------------------------------
+
+void CGrid::NotifySelectionChanged() {
+    GridNotifyEvent notice(wxEVT_GRID_NOTIFY, GetId());
+    notice.code = GridNotifyCode::SelectionChanged;
+    notice.row = model_.GetFocusedRecord();
+    notice.SetEventObject(this);
+    SendToHandler(GetNotifyOwner(), notice);
+}
+
+bool CGrid::HandleKey(int keyCode, bool shift, bool ctrl) {
+    if (keyCode == WXK_DELETE || keyCode == WXK_NUMPAD_DELETE) {
+        SendCommandToHandler(GetNotifyOwner(), cmd::RemoveSelected);
+        return true;
+    }
+    ReportViewKey key;
+    switch (keyCode) {
+        case WXK_UP: case WXK_NUMPAD_UP: key = ReportViewKey::Up; break;
+        case WXK_DOWN: case WXK_NUMPAD_DOWN: key = ReportViewKey::Down; break;
+        case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: key = ReportViewKey::PageUp; break;
+        case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: key = ReportViewKey::PageDown; break;
+        case WXK_HOME: case WXK_NUMPAD_HOME: key = ReportViewKey::Home; break;
+        case WXK_END: case WXK_NUMPAD_END: key = ReportViewKey::End; break;
+        case WXK_LEFT: case WXK_NUMPAD_LEFT: key = ReportViewKey::Left; break;
+        case WXK_RIGHT: case WXK_NUMPAD_RIGHT: key = ReportViewKey::Right; break;
+        case WXK_SPACE: key = ReportViewKey::Space; break;
+        default: return false;
+    }
+    const ReportKeyResult result = navigator_.Apply(model_, geometry_, key, shift, ctrl);
+    if (!result.handled) return false;
+    if (result.rowsChanged) AdjustLayout();
+    else UpdateScrollBars();
+    Invalidate();
+    if (result.selectionChanged) NotifySelectionChanged();
+    return true;
+}
+
+void CGrid::OnKeyDown(wxKeyEvent& event) {
+    if (!HandleKey(event.GetKeyCode(), event.ShiftDown(), event.ControlDown())) event.Skip();
+}
+
+}  // namespace velmora::ui

@@ -1,0 +1,178 @@
+#pragma once
+// The report control of every grid: a window of our own that draws a
+// ReportModel virtually (only the rows on screen are asked for cells), with a
+// header, a band above it for the owner's windows, pinned header and footer
+// rows, a tree column, row icons, vertical scrolling by rows and horizontal by
+// pixels through its own bars or outside ones, keyboard navigation and an
+// update bracket. Its logic lives in ReportViewGeometry and ReportKeyNavigator.
+#include <wx/bitmap.h>
+#include <wx/scrolbar.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grid/core/report_model.h"
+#include "grid/core/report_view_geometry.h"
+#include "grid/core/report_view_keys.h"
+#include "grid/report_paint_manager.h"
+#include "widgets/themed_report.h"
+#include "widgets/themed_tooltip.h"
+
+namespace velmora::ui {
+
+// A scroll bar outside the grid: CThemedScrollBar, wxScrollBar or any control
+// with their interface.
+class OutsideScrollBar {
+public:
+    virtual ~OutsideScrollBar() = default;
+    virtual wxWindow* GetWindow() const = 0;
+    virtual int GetThumbPosition() const = 0;
+    virtual void SetScrollbar(int position, int thumbSize, int range, int pageSize) = 0;
+};
+
+template <class Bar>
+class OutsideScrollBarOf : public OutsideScrollBar {
+public:
+    explicit OutsideScrollBarOf(Bar* bar) : bar_(bar) {}
+    wxWindow* GetWindow() const override { return bar_; }
+    int GetThumbPosition() const override { return bar_->GetThumbPosition(); }
+    void SetScrollbar(int position, int thumbSize, int range, int pageSize) override {
+        bar_->SetScrollbar(position, thumbSize, range, pageSize, true);
+    }
+
+private:
+    Bar* bar_;
+};
+
+class CGrid : public wxWindow, public IThemedReportControl {
+public:
+    // `observer` (may be null) hears of every layout pass; it must outlive the grid.
+    explicit CGrid(LayoutObserver* observer = nullptr);
+    ~CGrid() override;
+
+    // `owner` receives the Delete command and the notices; null: the parent.
+    bool Create(wxWindow* parent, wxWindowID id, wxEvtHandler* owner = nullptr,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+
+    ReportModel& GetModel() { return model_; }
+    const ReportModel& GetModel() const { return model_; }
+    wxEvtHandler* GetNotifyOwner() const;
+
+    // ---- Painting -------------------------------------------------------------
+    ReportPaintManager& GetPaintManager() { return *paintManager_; }
+    // Null keeps the current one.
+    void SetPaintManager(std::unique_ptr<ReportPaintManager> manager);
+    // Images drawn at the row-icon size by the cells' icon index.
+    void SetRowIcons(std::vector<wxBitmap> icons);
+    void SetEmptyText(const wxString& text);
+    const wxString& GetEmptyText() const { return emptyText_; }
+    // Draws the part of the control within `update` (client coordinates).
+    void PaintTo(wxDC& dc, const wxRect& update);
+    // Paint passes that drew, for tests and measurements.
+    int GetPaintCount() const { return paintCount_; }
+
+    // ---- Band above the header ------------------------------------------------
+    void SetBandHeight(int height);
+    void ShowBand(bool show);
+    bool IsBandShown() const { return bandShown_; }
+    wxRect GetBandRect() const;
+
+    // ---- Layout ----------------------------------------------------------------
+    // Measures, fits the columns (auto-size mode), places the scroll bars and
+    // calls the observer. Inside an update bracket it waits for the end.
+    void AdjustLayout();
+    int GetLayoutCount() const { return layoutCount_; }
+    // Populates the model's rows and lays out.
+    void Populate();
+    const ReportViewGeometry& GetGeometry() const { return geometry_; }
+    // Lays out and repaints; the owner calls it after it added, removed,
+    // moved, showed, hid or resized columns.
+    void RefreshLayout();
+    void SetAutoSizeColumns(bool on);
+    bool GetAutoSizeColumns() const { return autoSize_; }
+
+    // ---- Update bracket --------------------------------------------------------
+    void BeginUpdate();
+    void EndUpdate();
+    bool IsUpdating() const { return updateDepth_ > 0; }
+
+    // ---- Scrolling --------------------------------------------------------------
+    void ScrollToRow(int topRow);
+    int GetTopRow() const { return geometry_.GetTopRow(); }
+    void ScrollToX(int x);
+    // Puts an outside bar in place of the grid's own for one direction
+    // (wxVERTICAL or wxHORIZONTAL); null gives the own bar back. A bar
+    // destroyed before the grid gives the direction back to the own bar.
+    template <class Bar>
+    void SetOutsideScrollBar(int orientation, Bar* bar) {
+        InstallOutsideBar(orientation, bar ? std::make_unique<OutsideScrollBarOf<Bar>>(bar) : nullptr);
+    }
+    // Called after every update of the scroll bars.
+    void SetScrollBarsChangedHook(std::function<void()> hook) { barsHook_ = std::move(hook); }
+
+    // ---- Keys --------------------------------------------------------------------
+    // Handles a key as the window's key handler does; false when it was left to others.
+    bool HandleKey(int keyCode, bool shift, bool ctrl);
+    ReportKeyNavigator& GetNavigator() { return navigator_; }
+
+    // ---- IThemedReportControl -----------------------------------------------------
+    ToolTipContext* GetToolTipContext() override { return &tips_; }
+    wxFont GetReportFont() const override { return paintManager_->GetTextFont(); }
+    void SetReportTextColor(COLORREF color) override;
+    // Takes the current theme's palette.
+    void ApplyTheme();
+
+    bool AcceptsFocus() const override { return true; }
+
+protected:
+    wxSize DoGetBestClientSize() const override { return {200, 100}; }
+
+private:
+    void InstallOutsideBar(int orientation, std::unique_ptr<OutsideScrollBar> bar);
+    void UpdateScrollBars();
+    void Invalidate();
+    void SyncGeometry();
+    void NotifySelectionChanged();
+    void ScrollFromBar(int orientation, int position);
+
+    void DrawHeader(wxDC& dc, const wxRect& update);
+    void DrawRow(wxDC& dc, ReportRecord& record, const ViewRect& rowRect, const wxRect& update,
+                 const std::vector<const ReportColumn*>& columns);
+
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnFocus(wxFocusEvent& event);
+    void OnScrollWin(wxScrollWinEvent& event);
+    void OnOutsideScroll(wxScrollEvent& event);
+
+    LayoutObserver* observer_;
+    wxEvtHandler* owner_ = nullptr;
+    ReportModel model_;
+    std::unique_ptr<ReportPaintManager> paintManager_;
+    ReportViewGeometry geometry_;
+    ReportKeyNavigator navigator_;
+    std::vector<wxBitmap> icons_;
+    wxString emptyText_;
+    ToolTipContext tips_;
+    std::function<void()> barsHook_;
+    std::unique_ptr<OutsideScrollBar> outsideBars_[2];  // vertical, horizontal
+    wxWeakRef<wxWindow> outsideWindows_[2];             // their windows while they live
+
+    int bandHeight_ = 0;
+    bool bandShown_ = false;
+    bool autoSize_ = false;
+    int updateDepth_ = 0;
+    bool layoutPending_ = false;
+    int layoutCount_ = 0;
+    int paintCount_ = 0;
+    std::string captionBuffer_;
+};
+
+}  // namespace velmora::ui

@@ -1,0 +1,78 @@
+#include "grid/report_paint_manager.h"
+
+#include <wx/control.h>
+#include <wx/settings.h>
+
+#include "widgets/core/dpi.h"
+#include "widgets/paint_helpers.h"
+#include "widgets/wx_color.h"
+
+namespace velmora::ui {
+
+ReportPaintManager::ReportPaintManager(ThemeId theme)
+    : colors_(theme), font_(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT)) {}
+
+int ReportPaintManager::GetTreeIndent() const { return ScaleForScreen(16); }
+
+void ReportPaintManager::DrawTreeGlyph(wxDC& dc, const wxRect& rect, bool expanded) {
+    // A small filled triangle: pointing right when collapsed, down when expanded.
+    const int size = ScaleForScreen(4);
+    const wxPoint c(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    wxPoint points[3];
+    if (expanded) {
+        points[0] = {c.x - size, c.y - size / 2};
+        points[1] = {c.x + size, c.y - size / 2};
+        points[2] = {c.x, c.y + size / 2 + 1};
+    } else {
+        points[0] = {c.x - size / 2, c.y - size};
+        points[1] = {c.x - size / 2, c.y + size};
+        points[2] = {c.x + size / 2 + 1, c.y};
+    }
+    const wxColour colour = ToWxColour(colors_.Standard().glyph);
+    dc.SetPen(wxPen(colour));
+    dc.SetBrush(wxBrush(colour));
+    dc.DrawPolygon(3, points);
+}
+
+void ReportPaintManager::DrawRowBackground(wxDC& dc, const wxRect& rect, const ReportRecord*, bool selected,
+                                           bool focusedView) {
+    if (!selected) return;  // the view's background is already there
+    FillSolidRect(dc, rect, GetColor(focusedView ? "Highlight" : "SelectedRow"));
+}
+
+void ReportPaintManager::DrawCell(wxDC& dc, const ReportCellPaint& cell) {
+    if (cell.text.empty() || cell.textRect.width <= 0) return;
+    // Fonts and clips cost much more than text on this platform: a font is
+    // set only when it changes, and the text is clipped only when it must be
+    // shortened.
+    if (cell.bold) {
+        if (!boldFont_.IsOk()) boldFont_ = font_.Bold();
+        if (dc.GetFont() != boldFont_) dc.SetFont(boldFont_);
+    } else if (dc.GetFont() != font_) {
+        dc.SetFont(font_);
+    }
+    dc.SetTextForeground(ToWxColour(cell.textColor));
+    wxString text = wxString::FromUTF8(cell.text);
+    // Measuring costs as much as drawing: a left-aligned text that surely
+    // fits (each character no wider than the font's widest) is not measured.
+    const wxFont& current = dc.GetFont();
+    if (current != measuredFont_) {
+        measuredFont_ = current;
+        dc.GetTextExtent(wxASCII_STR("W"), &wideChar_, &lineHeight_);
+        wideChar_ = wideChar_ * 3 / 2;
+    }
+    wxCoord width = 0, height = lineHeight_;
+    const bool surelyFits = cell.alignment == CellAlignment::Left &&
+                            static_cast<long long>(text.length()) * wideChar_ <= cell.textRect.width;
+    if (!surelyFits) dc.GetTextExtent(text, &width, &height);
+    if (width > cell.textRect.width) {
+        text = wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, cell.textRect.width);
+        dc.GetTextExtent(text, &width, &height);
+    }
+    int x = cell.textRect.x;
+    if (cell.alignment == CellAlignment::Right) x = cell.textRect.GetRight() + 1 - width;
+    else if (cell.alignment == CellAlignment::Center) x += (cell.textRect.width - width) / 2;
+    dc.DrawText(text, x, cell.textRect.y + (cell.textRect.height - height) / 2);
+}
+
+}  // namespace velmora::ui

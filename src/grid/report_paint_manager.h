@@ -1,0 +1,69 @@
+#pragma once
+// How a report view paints: its colours (a light and a dark palette with named
+// custom colours over them), its text font and the parts an owner may draw
+// differently by deriving: the tree's expand glyph, a cell and a row's
+// background. The view owns one; its owner may replace it.
+#include <wx/dc.h>
+#include <wx/font.h>
+
+#include <string>
+
+#include "grid/core/report_view_colors.h"
+#include "widgets/core/report_cells.h"
+
+namespace velmora::ui {
+
+class ReportRecord;
+
+// One cell as the view is about to draw it.
+struct ReportCellPaint {
+    const ReportRecord* record = nullptr;
+    int item = -1;
+    wxRect rect;            // the cell, scrolled, in client coordinates
+    wxRect textRect;        // after the indent, the glyph and the icon
+    std::string text;       // as drawn (UTF-8, a right-aligned column's blank included)
+    CellAlignment alignment = CellAlignment::Left;
+    COLORREF textColor = 0;
+    bool bold = false;
+    bool selected = false;
+};
+
+class ReportPaintManager {
+public:
+    explicit ReportPaintManager(ThemeId theme = ThemeId::Light);
+    virtual ~ReportPaintManager() = default;
+
+    ReportViewColors& Colors() { return colors_; }
+    const ReportViewColors& Colors() const { return colors_; }
+    void SetTheme(ThemeId theme) { colors_.SetTheme(theme); }
+    // A named colour ("WindowText", "Highlight", ...): custom when set, else standard; 0 for an unknown key.
+    COLORREF GetColor(const std::string& key) const { return colors_.GetColor(key).value_or(0); }
+    // Text and background of editors placed over cells.
+    EditorColors GetEditorColors() const { return colors_.GetEditorColors(); }
+
+    const wxFont& GetTextFont() const { return font_; }
+    void SetTextFont(const wxFont& font) {
+        font_ = font;
+        boldFont_ = wxFont();
+    }
+
+    // The tree's expand glyph, centred in `rect`.
+    virtual void DrawTreeGlyph(wxDC& dc, const wxRect& rect, bool expanded);
+    // The background of a row; `selected` and `focusedView` choose the colours.
+    virtual void DrawRowBackground(wxDC& dc, const wxRect& rect, const ReportRecord* record, bool selected,
+                                   bool focusedView);
+    // Draws the cell's text; a derived manager may draw anything over cell.rect.
+    virtual void DrawCell(wxDC& dc, const ReportCellPaint& cell);
+    // Width of the glyph's place and of one tree level.
+    virtual int GetTreeIndent() const;
+
+private:
+    ReportViewColors colors_;
+    wxFont font_;
+    wxFont boldFont_;  // made when first needed
+    wxFont measuredFont_;  // the font the two measures below are of
+    wxCoord wideChar_ = 0;
+    wxCoord lineHeight_ = 0;
+};
+
+}  // namespace velmora::ui

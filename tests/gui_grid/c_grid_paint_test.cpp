@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "grid_fixture.h"
+#include "widgets/wx_color.h"
+
+using namespace testsupport;
+
+namespace {
+
+class GridPaintTest : public GridFixture {};
+
+TEST_F(GridPaintTest, APaintPassAsksOnlyForTheRowsOnScreen) {
+    for (int total : {10, 1000000}) {
+        SCOPED_TRACE(total);
+        MakeGrid(nullptr);
+        AddRows(total);
+        grid_->ScrollToRow(total / 2);
+        const int page = grid_->GetGeometry().GetPageRows();
+        Paint();
+        const size_t onScreen = static_cast<size_t>(std::min(total - grid_->GetTopRow(), page + 1));
+        EXPECT_EQ(source_.asked.size(), onScreen);
+        for (const ReportRecord* record : source_.asked) {
+            const int row = grid_->GetModel().GetRowIndex(record);
+            EXPECT_GE(row, grid_->GetTopRow());
+            EXPECT_LE(row, grid_->GetTopRow() + page);
+        }
+        // An update area over two rows asks for those two only.
+        const ViewRect second = grid_->GetGeometry().RowRect(grid_->GetTopRow() + 1);
+        Paint(wxRect(0, second.y + 2, 50, second.height));
+        EXPECT_EQ(source_.asked.size(), 2u);
+    }
+}
+
+TEST_F(GridPaintTest, HeaderCaptionsFollowTheirAlignmentAndTheSortArrow) {
+    const ViewRect header = grid_->GetGeometry().GetHeaderRect();
+    const COLORREF back = grid_->GetPaintManager().Colors().Standard().headerBack;
+    const COLORREF glyph = grid_->GetPaintManager().Colors().Standard().glyph;
+    auto inkIn = [&](const wxImage& image, int left, int width) {
+        return InkBounds(image.GetSubImage(wxRect(left + 1, header.y + 1, width - 3, header.height - 3)), back);
+    };
+    ReportColumn* size = grid_->GetModel().GetColumn(1);  // x 120 to 220
+
+    wxImage image = Paint();
+    const wxRect leftInk = inkIn(image, 120, 100);
+    ASSERT_FALSE(leftInk.IsEmpty());
+    EXPECT_LT(leftInk.x, 20);
+
+    size->SetHeaderAlignment(CellAlignment::Right);
+    image = Paint();
+    const wxRect rightInk = inkIn(image, 120, 100);
+    EXPECT_GT(rightInk.x, leftInk.x + 20);
+    EXPECT_GT(rightInk.GetRight(), 80);
+
+    // The arrow at the right end of the sorted column only (left-aligned
+    // captions keep that place free of text).
+    size->SetHeaderAlignment(CellAlignment::Left);
+    const wxRect arrowPlace(195, header.y + 1, 24, header.height - 2);
+    const wxRect otherPlace(315, header.y + 1, 20, header.height - 2);  // short of the separator at 339
+    EXPECT_TRUE(InkBounds(Paint().GetSubImage(arrowPlace), back).IsEmpty());
+    grid_->GetModel().SetSortColumn(1, false);
+    image = Paint();
+    EXPECT_TRUE(AreaHasColor(image, arrowPlace, glyph));
+    EXPECT_TRUE(InkBounds(image.GetSubImage(otherPlace), back).IsEmpty());
+    grid_->GetModel().SetSortColumn(2, true);
+    image = Paint();
+    EXPECT_FALSE(AreaHasColor(image, arrowPlace, glyph));
+    EXPECT_TRUE(AreaHasColor(image, otherPlace, glyph));
+}
+
+TEST_F(GridPaintTest, CellsGetTheirColourBoldIconBlankAndEllipsis) {
+    AddRows(3);
+    ReportModel& model = grid_->GetModel();
+    model.SetCellStyle(*Row(1), 2, CellStyle{0x0000FF, true});
+    wxImage green(12, 12);
+    green.SetRGB(wxRect(0, 0, 12, 12), 0, 255, 0);
+    grid_->SetRowIcons({wxBitmap(green)});
+    source_.icon = 0;
+    const wxImage image = Paint();
+
+    const ReportCellPaint* styled = paint_->Find(1, 2);
+    ASSERT_NE(styled, nullptr);
+    EXPECT_EQ(styled->textColor, 0x0000FFu);
+    EXPECT_TRUE(styled->bold);
+    const ReportCellPaint* plain = paint_->Find(1, 0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->textColor, grid_->GetPaintManager().Colors().Text());
+    EXPECT_FALSE(plain->bold);
+
+    // The right-aligned column's blank is drawn, not part of the caption.
+    const ReportCellPaint* right = paint_->Find(1, 1);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->text, "r1c1 ");
+    EXPECT_EQ(model.GetCaption(*Row(1), 1), "r1c1");
+
+    // The icon sits in its cell, the text after it.
+    const ViewRect row = grid_->GetGeometry().RowRect(0);
+    EXPECT_TRUE(AreaHasColor(image, wxRect(0, row.y, 30, row.height), 0x00FF00));
+    EXPECT_FALSE(AreaHasColor(image, wxRect(30, row.y, 370, row.height), 0x00FF00));
+    EXPECT_GT(plain->textRect.x, 12);
+
+    // A caption too long for its cell ends in an ellipsis inside the cell.
+    source_.long_ = true;
+    const COLORREF back = grid_->GetPaintManager().Colors().Back();
+    const wxImage longImage = Paint();
+    const wxRect ink = InkBounds(longImage.GetSubImage(wxRect(240, row.y, 160, row.height)), back);
+    ASSERT_FALSE(ink.IsEmpty());
+    EXPECT_GT(ink.GetRight(), 80);   // drawn across the Host column (220 to 340)
+    EXPECT_LT(ink.GetRight(), 100);  // and not past it
+}
+
+TEST_F(GridPaintTest, SelectedRowsInBothThemes) {
+    for (ThemeId theme : {ThemeId::Light, ThemeId::Dark}) {
+        SCOPED_TRACE(static_cast<int>(theme));
+        SetTheme(theme);
+        grid_->ApplyTheme();
+        if (grid_->GetModel().GetRowCount() == 0) AddRows(3);
+        grid_->GetModel().SelectRows({Row(1)});
+        const ReportViewPalette& palette = ReportViewPaletteFor(theme);
+        const wxImage image = Paint();
+        const ViewRect selected = grid_->GetGeometry().RowRect(1);
+        const ViewRect other = grid_->GetGeometry().RowRect(2);
+        // The grid has no focus here, so the selection is drawn unfocused.
+        EXPECT_EQ(PixelAt(image, 390, selected.y + 1), palette.selectedRow);
+        EXPECT_EQ(PixelAt(image, 390, other.y + 1), palette.windowBack);
+        EXPECT_EQ(paint_->Find(1, 0)->textColor, palette.selectedRowText);
+    }
+}
+
+TEST_F(GridPaintTest, PinnedRowsStayWhileTheRowsScroll) {
+    ReportModel& model = grid_->GetModel();
+    model.AddPinnedRecord(reinterpret_cast<void*>(-1), RecordPin::Header);
+    model.AddPinnedRecord(reinterpret_cast<void*>(-2), RecordPin::Footer);
+    model.SetFooterRowsShown(true);
+    AddRows(200);
+    Paint();
+    const wxRect headerAt = paint_->Find(-1, 0)->rect;
+    const wxRect footerAt = paint_->Find(-2, 0)->rect;
+    EXPECT_EQ(headerAt.y, grid_->GetGeometry().GetHeaderRect().Bottom());
+    EXPECT_EQ(footerAt.GetBottom() + 1, grid_->GetGeometry().GetClientHeight());
+    const wxRect firstRow = paint_->Find(0, 0)->rect;
+    EXPECT_EQ(firstRow.y, headerAt.GetBottom() + 1);
+
+    grid_->ScrollToRow(50);
+    Paint();
+    EXPECT_EQ(paint_->Find(-1, 0)->rect, headerAt);
+    EXPECT_EQ(paint_->Find(-2, 0)->rect, footerAt);
+    EXPECT_EQ(paint_->Find(0, 0), nullptr);
+    EXPECT_EQ(paint_->Find(50, 0)->rect, firstRow);
+}
+
+TEST_F(GridPaintTest, EmptyTextWhileNoRowExists) {
+    const COLORREF back = grid_->GetPaintManager().Colors().Back();
+    grid_->SetEmptyText("No sessions");
+    EXPECT_FALSE(InkBounds(Paint().GetSubImage(RowsRect()), back).IsEmpty());
+    AddRows(1);
+    grid_->GetModel().RemoveRecord(Row(0));
+    grid_->Populate();
+    EXPECT_FALSE(InkBounds(Paint().GetSubImage(RowsRect()), back).IsEmpty());
+    AddRows(1);
+    const wxImage withRow = Paint();
+    const ViewRect row = grid_->GetGeometry().RowRect(0);
+    wxRect below = RowsRect();
+    below.y = row.Bottom();
+    below.height -= row.height;
+    EXPECT_TRUE(InkBounds(withRow.GetSubImage(below), back).IsEmpty());
+}
+
+TEST_F(GridPaintTest, IndentAndGlyphComeFromThePaintManager) {
+    ReportModel& model = grid_->GetModel();
+    model.SetTreeColumn(0);
+    ReportRecord* parent = model.AddRecord(reinterpret_cast<void*>(0));
+    ReportRecord* child = model.AddRecord(reinterpret_cast<void*>(1), parent);
+    model.AddRecord(reinterpret_cast<void*>(2), child);
+    grid_->Populate();
+    model.SetExpanded(parent, true);
+    grid_->Populate();
+    Paint();
+    // Both parents get a glyph, one indent (25) apart; their text follows it.
+    ASSERT_EQ(paint_->glyphs.size(), 2u);
+    EXPECT_TRUE(paint_->glyphs[0].second);
+    EXPECT_FALSE(paint_->glyphs[1].second);
+    EXPECT_EQ(paint_->glyphs[1].first.x - paint_->glyphs[0].first.x, 25);
+    EXPECT_EQ(paint_->Find(1, 0)->textRect.x - paint_->Find(0, 0)->textRect.x, 25);
+    // Other columns have no indent.
+    EXPECT_EQ(paint_->Find(1, 2)->textRect.x, paint_->Find(0, 2)->textRect.x);
+}
+
+}  // namespace
