@@ -41,39 +41,44 @@ std::string WithHost(const std::string& url, const std::string& host) {
     return url.substr(0, start) + host + (end == std::string::npos ? std::string() : url.substr(end));
 }
 
-void MovePart(MessagePart& from, MessagePart& to, bool keepPayloads) {
-    to = std::move(from);
-    if (keepPayloads) return;
-    to.Blocks.clear();
-    to.Blocks.shrink_to_fit();
-    to.ContentBytes = 0;
+// Records beyond this many are copies of the generator's with their own
+// id, host, application and flags: the generator makes real bodies, which
+// costs too much for the benchmarks' millions.
+constexpr size_t kGeneratedRecords = 4096;
+
+void CopyPartHead(const MessagePart& from, MessagePart& to) {
+    to.Header = from.Header;
+    to.ContentSizeRaw = from.ContentSizeRaw;
+    to.ContentSizeUnzip = from.ContentSizeUnzip;
+    to.WebSocketBytesOnWire = from.WebSocketBytesOnWire;
 }
 
-// The stored fields of `item` into `record`.
-void TakeItem(SessionItem& item, HttpTransaction& record, bool keepPayloads) {
+// The stored fields of `item` into `record`, without the payloads (body
+// blocks, gRPC messages, events).
+void CopyItem(const SessionItem& item, HttpTransaction& record) {
     record.ConnectionId = item.ConnectionId;
     record.StreamId = item.StreamId;
     record.ProtocolVersion = item.ProtocolVersion;
     record.ProcessId = item.ProcessId;
-    record.User = std::move(item.User);
-    record.App = std::move(item.App);
+    record.User = item.User;
+    record.App = item.App;
     record.Is64bit = item.Is64bit;
     record.IsClient = item.IsClient;
-    record.IpAddr = std::move(item.IpAddr);
-    record.Url = std::move(item.Url);
-    record.StatusCode = std::move(item.StatusCode);
-    record.Comment = std::move(item.Comment);
-    record.NegotiatedAlpn = std::move(item.NegotiatedAlpn);
+    record.IpAddr = item.IpAddr;
+    record.Url = item.Url;
+    record.StatusCode = item.StatusCode;
+    record.Comment = item.Comment;
+    record.NegotiatedAlpn = item.NegotiatedAlpn;
     record.IsGrpc = item.IsGrpc;
-    record.GrpcService = std::move(item.GrpcService);
-    record.GrpcMethod = std::move(item.GrpcMethod);
-    record.GrpcStatus = std::move(item.GrpcStatus);
-    record.GrpcMessage = std::move(item.GrpcMessage);
-    record.GrpcEncoding = std::move(item.GrpcEncoding);
-    record.GrpcAcceptEncoding = std::move(item.GrpcAcceptEncoding);
-    record.RequestMetadataRaw = std::move(item.RequestMetadataRaw);
-    record.ResponseMetadataRaw = std::move(item.ResponseMetadataRaw);
-    record.TrailersRaw = std::move(item.TrailersRaw);
+    record.GrpcService = item.GrpcService;
+    record.GrpcMethod = item.GrpcMethod;
+    record.GrpcStatus = item.GrpcStatus;
+    record.GrpcMessage = item.GrpcMessage;
+    record.GrpcEncoding = item.GrpcEncoding;
+    record.GrpcAcceptEncoding = item.GrpcAcceptEncoding;
+    record.RequestMetadataRaw = item.RequestMetadataRaw;
+    record.ResponseMetadataRaw = item.ResponseMetadataRaw;
+    record.TrailersRaw = item.TrailersRaw;
     record.RequestGrpcMessageCount = item.RequestGrpcMessageCount;
     record.ResponseGrpcMessageCount = item.ResponseGrpcMessageCount;
     record.IsSse = item.IsSse;
@@ -83,23 +88,28 @@ void TakeItem(SessionItem& item, HttpTransaction& record, bool keepPayloads) {
     record.SseFirstEventNumber = item.SseFirstEventNumber;
     record.SseLastEventNumber = item.SseLastEventNumber;
     record.SseCapturedBytes = item.SseCapturedBytes;
-    record.SseLastEventId = std::move(item.SseLastEventId);
+    record.SseLastEventId = item.SseLastEventId;
     record.SseCompletionReason = item.SseCompletionReason;
     record.SseIssueFlags = item.SseIssueFlags;
     record.SseEndedCleanly = item.SseEndedCleanly;
     record.SseWasTruncated = item.SseWasTruncated;
-    if (keepPayloads) {
-        record.RequestGrpcMessages = std::move(item.RequestGrpcMessages);
-        record.ResponseGrpcMessages = std::move(item.ResponseGrpcMessages);
-        record.SseEvents = std::move(item.SseEvents);
-    }
     record.Timings = item.Timings;
     record.IsError = item.IsError;
     record.IsModified = item.IsModified;
     record.IsWebsocket = item.IsWebsocket;
     record.IsBookmarked = item.IsBookmarked;
-    MovePart(item.Request, record.Request, keepPayloads);
-    MovePart(item.Response, record.Response, keepPayloads);
+    CopyPartHead(item.Request, record.Request);
+    CopyPartHead(item.Response, record.Response);
+}
+
+void MovePayloads(SessionItem& item, HttpTransaction& record) {
+    record.Request.Blocks = std::move(item.Request.Blocks);
+    record.Request.ContentBytes = item.Request.ContentBytes;
+    record.Response.Blocks = std::move(item.Response.Blocks);
+    record.Response.ContentBytes = item.Response.ContentBytes;
+    record.RequestGrpcMessages = std::move(item.RequestGrpcMessages);
+    record.ResponseGrpcMessages = std::move(item.ResponseGrpcMessages);
+    record.SseEvents = std::move(item.SseEvents);
 }
 
 }  // namespace
@@ -119,11 +129,25 @@ std::vector<std::unique_ptr<HttpTransaction>> MakeSyntheticTransactions(size_t c
     records.reserve(count);
     uint32_t clientNumber = 0;
     uint32_t serverNumber = 0;
+    std::vector<std::unique_ptr<SessionItem>> generated;
     while (records.size() < count) {
-        std::optional<SourceTransaction> source = generator.Next();
-        if (!source) break;
         auto record = std::make_unique<HttpTransaction>();
-        TakeItem(*source->Item, *record, options.KeepPayloads);
+        const size_t index = records.size();
+        if (options.KeepPayloads || index < kGeneratedRecords) {
+            std::optional<SourceTransaction> source = generator.Next();
+            if (!source) break;
+            CopyItem(*source->Item, *record);
+            if (options.KeepPayloads) MovePayloads(*source->Item, *record);
+            if (!options.KeepPayloads) generated.push_back(std::move(source->Item));
+        } else {
+            // A later round of the same traffic.
+            CopyItem(*generated[index % generated.size()], *record);
+            const int64_t shift = static_cast<int64_t>(index / generated.size()) * 60000;
+            for (int64_t* time : {&record->Timings.conStart, &record->Timings.conEnd, &record->Timings.sendStart,
+                                  &record->Timings.sendEnd, &record->Timings.recvStart, &record->Timings.recvEnd}) {
+                if (*time != 0) *time += shift;
+            }
+        }
         record->Id = options.FirstId + static_cast<uint32_t>(records.size());
         if (record->IsClient != 0) {
             record->ClientId = ++clientNumber;
@@ -138,7 +162,8 @@ std::vector<std::unique_ptr<HttpTransaction>> MakeSyntheticTransactions(size_t c
         record->Method = SplitRequestLine(record->Request.Header);
         record->RequestContentType = GetHeaderValue(record->Request.Header, "content-type:");
         record->ResponseContentType = GetHeaderValue(record->Response.Header, "content-type:");
-        if (record->IsWebsocket == 0 && record->IsSse == 0 && record->IsGrpc == 0 && record->IsError == 0) {
+        const bool connected = record->Url.find("://") != std::string::npos;  // failed connections have no URL
+        if (connected && record->IsWebsocket == 0 && record->IsSse == 0 && record->IsGrpc == 0) {
             record->ResponseContentType = std::string(kResponseTypes[pick(kResponseTypes.size())]);
         }
         if (pick(50) == 0) {

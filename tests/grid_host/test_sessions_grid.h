@@ -28,8 +28,9 @@ public:
         CreateAllColumns();
     }
 
-    // Calls in order: "add <id>", "highlight <id>".
+    // Calls in order: "add <id>", "highlight <id>", while recordCalls is set.
     std::vector<std::string> calls;
+    bool recordCalls = true;
     // A transaction id -> the id whose row it goes under.
     std::unordered_map<uint32_t, uint32_t> parentIds;
 
@@ -54,7 +55,7 @@ public:
     }
     bool UsesHighlighting() const override { return highlighting_; }
     void ApplyHighlighting(HttpTransaction* transaction) override {
-        calls.push_back("highlight " + std::to_string(transaction->Id));
+        if (recordCalls) calls.push_back("highlight " + std::to_string(transaction->Id));
     }
     ReportRecord* ConnectionRow(uint32_t connectionId) const {
         const auto it = connectionRowById_.find(connectionId);
@@ -64,7 +65,7 @@ public:
 
 protected:
     void AddTransactionRow(HttpTransaction* transaction, const CaptureTotals* totals) override {
-        calls.push_back("add " + std::to_string(transaction->Id));
+        if (recordCalls) calls.push_back("add " + std::to_string(transaction->Id));
         ReportRecord* parent = nullptr;
         if (const auto it = parentIds.find(transaction->Id); it != parentIds.end()) parent = FindRecord(it->second);
         if (parent == nullptr && ConnectionTreeMode != 0 && transaction->ConnectionId != 0 &&

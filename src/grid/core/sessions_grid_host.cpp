@@ -201,11 +201,11 @@ void SessionsGridHost::OnAllRecordsRemoved() {
     freeRows_.clear();
 }
 
-size_t SessionsGridHost::BytesPerRow() {
-    // An unordered_map node holds the pair and the next pointer; the bucket
-    // array adds about one pointer per element at the default load factor.
-    constexpr size_t mapNode = sizeof(void*) + sizeof(std::pair<const uint32_t, ReportRecord*>) + sizeof(size_t);
-    return sizeof(SessionRow) + mapNode + sizeof(void*);
+size_t SessionsGridHost::GetHostBytes() const {
+    // A node of the id map holds the next pointer and the pair.
+    constexpr size_t mapNode = sizeof(void*) + sizeof(std::pair<const uint32_t, ReportRecord*>);
+    return rowChunks_.size() * kRowChunk * sizeof(SessionRow) + freeRows_.capacity() * sizeof(SessionRow*) +
+           recordById_.size() * mapNode + recordById_.bucket_count() * sizeof(void*);
 }
 
 // ---- Tails -----------------------------------------------------------------------------

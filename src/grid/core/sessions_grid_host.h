@@ -183,9 +183,9 @@ public:
     void OnRecordRemoved(const ReportRecord& record) override;
     void OnAllRecordsRemoved() override;
 
-    // What the host keeps per transaction row: the row, the record-by-id
-    // entry and the record-map node, in bytes.
-    static size_t BytesPerRow();
+    // What the host's rows and maps take, in bytes (entries, slots, the id
+    // map's nodes and buckets), as far as the containers tell.
+    size_t GetHostBytes() const;
 
 protected:
     // Builds the transaction's record with its cells, adds it to the model
