@@ -8,42 +8,16 @@
 //   - the host's bytes per row (entry, slot and id map), counted from the
 //     allocations against a bare report model with as many records, and the
 //     whole grid's bytes per row.
-#include <malloc.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
 #include "../tests/grid_host/test_sessions_grid.h"
+#include "live_bytes.h"
 #include "process_figures.h"
 #include "synthetic_transactions.h"
 
 using namespace velmora::ui;
-
-namespace {
-std::atomic<long long> gLiveBytes{0};
-}
-
-// The replaced operators pair malloc with free themselves.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    gLiveBytes += static_cast<long long>(malloc_usable_size(p));
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    gLiveBytes -= static_cast<long long>(malloc_usable_size(p));
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -70,25 +44,25 @@ int main(int argc, char** argv) {
     // each add as the host's tails read theirs.
     long long modelBytes = 0;
     {
-        const long long before = gLiveBytes;
+        const long long before = bench::gLiveBytes;
         ReportModel bare;
         for (size_t i = 0; i < count; ++i) bare.GetIcon(*bare.AddRecord(nullptr), 0);
         bare.Populate();
-        modelBytes = gLiveBytes - before;
+        modelBytes = bench::gLiveBytes - before;
     }
 
     gridhosttest::TestSessionsGrid grid(1001);
     grid.Model().SetWorkerThreads(0);
     grid.recordCalls = false;
-    const long long before = gLiveBytes;
+    const long long before = bench::gLiveBytes;
     start = Clock::now();
     grid.AddTransactions(&pointers, nullptr, &totals);
     const double addSeconds = SecondsSince(start);
-    const long long addedBytes = gLiveBytes - before;
+    const long long addedBytes = bench::gLiveBytes - before;
     start = Clock::now();
     grid.Model().Populate();
     const double populateSeconds = SecondsSince(start);
-    const long long gridBytes = gLiveBytes - before;
+    const long long gridBytes = bench::gLiveBytes - before;
     std::printf("AddTransactions: %zu rows in %.3f s, %.0f transactions/s (target >= 50,000)\n", grid.GetMappedRowCount(),
                 addSeconds, count / addSeconds);
     std::printf("populate sorted by number: %.3f s (%.1f bytes per row added, %.1f after the populate)\n",

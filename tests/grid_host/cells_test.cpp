@@ -9,6 +9,18 @@
 namespace gridhosttest {
 namespace {
 
+// A grid with one populated row.
+struct OneRow {
+    explicit OneRow(uint32_t id) : transaction(MakeTransaction(id)) {
+        grid.AddTransaction(transaction.get(), nullptr);
+        record = grid.FindRecord(id);
+        grid.Model().Populate();
+    }
+    std::unique_ptr<HttpTransaction> transaction;
+    TestSessionsGrid grid;
+    ReportRecord* record = nullptr;
+};
+
 TEST(SessionsGridCells, StateIconAndTooltip) {
     struct Case {
         const char* name;
@@ -76,11 +88,8 @@ TEST(SessionsGridCells, IconFollowsUpdateIconCellAndCommentIsReadWhenShown) {
 }
 
 TEST(SessionsGridCells, GetCellText) {
-    auto transaction = MakeTransaction(42);
-    TestSessionsGrid grid;
-    grid.AddTransaction(transaction.get(), nullptr);
-    ReportRecord* record = grid.FindRecord(42);
-    grid.Model().Populate();
+    OneRow one(42);
+    auto& [transaction, grid, record] = one;
 
     EXPECT_EQ(grid.GetCellText(record, ColumnKind::Url), "https://host42.test/path");
     EXPECT_EQ(grid.GetCellText(record, ColumnKind::Status), "HTTP/1.1 200 OK");
@@ -97,11 +106,8 @@ TEST(SessionsGridCells, GetCellText) {
 }
 
 TEST(SessionsGridCells, SetCellTextAndNumber) {
-    auto transaction = MakeTransaction(8);
-    TestSessionsGrid grid;
-    grid.AddTransaction(transaction.get(), nullptr);
-    ReportRecord* record = grid.FindRecord(8);
-    grid.Model().Populate();
+    OneRow one(8);
+    auto& [transaction, grid, record] = one;
     const uint64_t generation = grid.Model().GetRowsGeneration();
 
     EXPECT_TRUE(grid.SetCellText(record, ColumnKind::Status, "HTTP/1.1 404 Not Found"));
