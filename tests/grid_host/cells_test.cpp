@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "test_sessions_grid.h"
+#include "widgets/core/tooltip_text.h"
 
 namespace gridhosttest {
 namespace {
@@ -85,6 +86,18 @@ TEST(SessionsGridCells, IconFollowsUpdateIconCellAndCommentIsReadWhenShown) {
     EXPECT_EQ(grid.GetCellText(record, ColumnKind::Url), "caption");
     EXPECT_EQ(grid.Model().GetIcon(*record, kUrlItem), kNoIcon);
     EXPECT_EQ(grid.Model().GetTooltip(*record, kUrlItem), transaction->Url);
+}
+
+TEST(SessionsGridCells, LongUrlTooltipIsBounded) {
+    OneRow one(5);
+    auto& [transaction, grid, record] = one;
+    transaction->Url = "https://host.test/" + std::string(3000, 'a');
+    const std::string tooltip = grid.Model().GetTooltip(*record, kUrlItem);
+    EXPECT_EQ(tooltip, WrapToolTipText(transaction->Url));
+    EXPECT_LT(tooltip.size(), 1100u);
+    EXPECT_TRUE(tooltip.ends_with("..."));
+    ASSERT_TRUE(grid.SetCellIconAndTooltip(transaction.get(), kNoIcon, ColumnKind::Status, transaction->Url.c_str()));
+    EXPECT_EQ(grid.Model().GetTooltip(*record, kStatusItem), tooltip);
 }
 
 TEST(SessionsGridCells, GetCellText) {

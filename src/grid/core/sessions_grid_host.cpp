@@ -1,11 +1,10 @@
 #include "grid/core/sessions_grid_host.h"
 
-#include <algorithm>
-
 #include "platform/profile.h"
 #include "rules/compiled_regex.h"
 #include "session/http_transaction.h"
 #include "widgets/core/cell_format.h"
+#include "widgets/core/tooltip_text.h"
 
 namespace velmora::ui {
 using namespace velmora::session;
@@ -174,10 +173,7 @@ void SessionsGridHost::RemoveRecordRow(uint32_t, ReportRecord* record) {
 
 void SessionsGridHost::ClearGrid() { ClearAllRows(); }
 
-void SessionsGridHost::ClearAllRows() {
-    model_.ClearSelection();
-    model_.RemoveAllRecords();
-}
+void SessionsGridHost::ClearAllRows() { model_.RemoveAllRecords(); }
 
 void SessionsGridHost::OnRecordRemoved(const ReportRecord& record) {
     auto* row = static_cast<SessionRow*>(record.GetKey());
@@ -265,7 +261,11 @@ bool SessionsGridHost::SetCellIconAndTooltip(HttpTransaction* transaction, int i
     const int item = column->GetItemIndex();
     if (GetCellClass(*record, item) == CellClass::None) return false;
     if (kind == ColumnKind::Url) row->slot.urlTooltip = false;
-    const std::string_view tooltip = text ? std::string_view(text) : std::string_view();
+    // Text and number cells bound their tooltips as they take them.
+    const CellClass cellClass = GetCellClass(*record, item);
+    const std::string tooltip = cellClass == CellClass::Text || cellClass == CellClass::Number
+                                    ? WrapToolTipText(text ? text : "")
+                                    : std::string(text ? text : "");
     // Store only what differs from what the row reads by itself, so that the
     // shared tails leave no override on every row.
     ForgetIconAndTooltip(*record, item);
@@ -378,7 +378,7 @@ std::string SessionsGridHost::GetTooltip(const ReportRecord& record, int item) c
     }
     const ReportColumn* url = GetColumnByKind(ColumnKind::Url);
     if (url != nullptr && item == url->GetItemIndex()) {
-        return row->slot.urlTooltip ? row->entry.transaction->Url : std::string();
+        return row->slot.urlTooltip ? WrapToolTipText(row->entry.transaction->Url) : std::string();
     }
     const SessionCellReader* reader = ReaderOf(item);
     return reader && reader->tooltip ? reader->tooltip(*row) : std::string();
