@@ -57,6 +57,24 @@ TEST(SessionsGridRows, EntriesAndOffsetsOfAddedRows) {
     EXPECT_EQ(grid.GetRowEntry(nullptr), nullptr);
 }
 
+TEST(SessionsGridRows, MapRecordOverwritesTheRecordsEntry) {
+    auto first = MakeTransaction(1);
+    auto second = MakeTransaction(2);
+    TestSessionsGrid grid;
+    grid.AddTransaction(first.get(), nullptr);
+    ReportRecord* record = grid.FindRecord(1);
+    SessionRow* row = grid.MapRecord(second.get(), record);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(grid.FindRecord(2), record);
+    EXPECT_EQ(grid.FindRecord(1), nullptr);
+    EXPECT_EQ(grid.GetRowEntry(record), &row->entry);
+    EXPECT_EQ(row->entry.transaction, second.get());
+    EXPECT_EQ(grid.GetCellText(record, ColumnKind::Url), second->Url);
+    EXPECT_EQ(grid.GetMappedRowCount(), 1u);
+    EXPECT_EQ(grid.MapRecord(nullptr, record), nullptr);
+    EXPECT_EQ(grid.MapRecord(second.get(), nullptr), nullptr);
+}
+
 // The engine can repeat an id: the store then keeps two records of it.
 TEST(SessionsGridRows, RepeatedIds) {
     struct Case {
