@@ -12,48 +12,20 @@
 //     under 200).
 // Filter and sort passes run on the processors the process may use and, for
 // comparison, on one thread.
-#include <malloc.h>
-
-#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <ctime>
-#include <new>
 #include <string>
 
 #include "grid/core/report_model.h"
+#include "live_bytes.h"
 #include "platform/process_info.h"
 #include "widgets/core/cell_format.h"
 
 using namespace velmora::ui;
-
-// ---- Allocation count ---------------------------------------------------------------
-
-namespace {
-std::atomic<long long> gLiveBytes{0};
-}
-
-// The replaced operators pair malloc with free themselves.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    gLiveBytes += static_cast<long long>(malloc_usable_size(p));
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    gLiveBytes -= static_cast<long long>(malloc_usable_size(p));
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -229,10 +201,10 @@ void RunSize(size_t count, int workers) {
         model.SetWorkerThreads(workers);
         AddColumns(model);
         model.SetSortColumn(sortItem, true);
-        const long long before = gLiveBytes;
+        const long long before = bench::gLiveBytes;
         const Timing add = Time([&] { AddRecords(model, count); });
         const Timing populate = Time([&] { model.Populate(); });
-        const double bytesPerRecord = static_cast<double>(gLiveBytes - before) / static_cast<double>(count);
+        const double bytesPerRecord = static_cast<double>(bench::gLiveBytes - before) / static_cast<double>(count);
         // Once more, as every later populate runs: the pass's scratch memory is no longer new.
         const Timing again = Time([&] { model.Populate(); });
         std::printf("  add %s + populate sorted by %-8s %s = %7.1f ms   model bytes/record %.1f\n",

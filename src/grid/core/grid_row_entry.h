@@ -8,13 +8,13 @@ struct HttpTransaction;
 
 namespace velmora::ui {
 
-// The transaction id a connection row (a grouping row with no transaction of
-// its own) stands for.
+// An id no transaction row carries; selection lists that mix in rows
+// without a transaction mark them with it.
 inline constexpr uint32_t kConnectionRowId = 0xFFFFFFFFu;
 
-// A grid's row: the transaction id (kConnectionRowId for a connection row),
-// the record (null for a connection row) and the grid's own record of the
-// row. Owned by the grid.
+// A grid's transaction row: the transaction id, the record and the grid's own
+// record of the row. Owned by the grid. Rows without a transaction
+// (connection rows, structure nodes) have no entry.
 struct GridRowEntry {
     uint32_t transactionId = 0;
     session::HttpTransaction* transaction = nullptr;

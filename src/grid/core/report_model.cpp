@@ -707,6 +707,14 @@ void ReportModel::OverrideCellTooltip(ReportRecord& record, int item, std::strin
     OverrideOf(record, item).tooltip = std::string(text);
 }
 
+void ReportModel::ClearCellOverride(ReportRecord& record, int item) {
+    if (!record.Has(ReportRecord::kHasOverrides)) return;
+    const auto it = overrides_.find(&record);
+    if (it == overrides_.end()) return;
+    std::erase_if(it->second, [item](const auto& cell) { return cell.first == item; });
+    if (it->second.empty()) ClearCellOverrides(record);
+}
+
 void ReportModel::ClearCellOverrides(ReportRecord& record) {
     if (!record.Has(ReportRecord::kHasOverrides)) return;
     overrides_.erase(&record);

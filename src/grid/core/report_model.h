@@ -234,6 +234,8 @@ public:
     const CellOverride* FindCellOverride(const ReportRecord& record, int item) const;
     bool HasCellOverrides(const ReportRecord& record) const { return record.Has(ReportRecord::kHasOverrides); }
     void ClearCellOverrides(ReportRecord& record);
+    // Only the overrides of one cell.
+    void ClearCellOverride(ReportRecord& record, int item);
 
     CellStyle GetCellStyle(const ReportRecord& record, int item) const;
     void SetCellStyle(ReportRecord& record, int item, CellStyle style);

@@ -27,6 +27,7 @@ enum class RuleToolId : int {
 inline constexpr uint32_t WM_RULES_CHANGED = 0x84D;
 inline constexpr uint32_t WM_SELECT_TRANSACTION = 0x84E;
 inline constexpr uint32_t WM_HEXVIEW_CHANGED = 0x84F;
+// wParam: the serial number of the value picker to close (NextValuePickerSerial).
 inline constexpr uint32_t WM_VALUE_PICKER_CLOSED = 0x850;
 inline constexpr uint32_t WM_COMPOSER_REQUEST_SENT = 0x851;
 inline constexpr uint32_t WM_OPEN_RULE_EDITOR = 0x856;

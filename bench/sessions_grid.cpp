@@ -1,0 +1,84 @@
+// The sessions-grid host over synthetic transactions of the shared builder
+// (the grid tests' small grid: eight columns read from the transaction).
+// Printed:
+//   - AddTransactions of 1,000,000 transactions into an empty grid, in
+//     transactions a second (target at least 50,000), and the populate after;
+//   - 300,000 RemoveTransaction calls of the 1,000,000 rows inside one update
+//     bracket, with the bracket's end (target under 1 s);
+//   - the host's bytes per row (entry, slot and id map), counted from the
+//     allocations against a bare report model with as many records, and the
+//     whole grid's bytes per row.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "../tests/grid_host/test_sessions_grid.h"
+#include "live_bytes.h"
+#include "process_figures.h"
+#include "synthetic_transactions.h"
+
+using namespace velmora::ui;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1000000;
+    const size_t removals = count * 3 / 10;
+
+    auto start = Clock::now();
+    const auto records = velmora::sim::MakeSyntheticTransactions(count);
+    const auto pointers = velmora::sim::TransactionPointers(records);
+    std::printf("built %zu synthetic transactions in %.2f s\n", records.size(), SecondsSince(start));
+    velmora::session::CaptureTotals totals;
+    totals.EarliestStart = 1000000;
+
+    // The model's own share: a bare model with as many records, read after
+    // each add as the host's tails read theirs.
+    long long modelBytes = 0;
+    {
+        const long long before = bench::gLiveBytes;
+        ReportModel bare;
+        for (size_t i = 0; i < count; ++i) bare.GetIcon(*bare.AddRecord(nullptr), 0);
+        bare.Populate();
+        modelBytes = bench::gLiveBytes - before;
+    }
+
+    gridhosttest::TestSessionsGrid grid(1001);
+    grid.Model().SetWorkerThreads(0);
+    grid.recordCalls = false;
+    const long long before = bench::gLiveBytes;
+    start = Clock::now();
+    grid.AddTransactions(&pointers, nullptr, &totals);
+    const double addSeconds = SecondsSince(start);
+    const long long addedBytes = bench::gLiveBytes - before;
+    start = Clock::now();
+    grid.Model().Populate();
+    const double populateSeconds = SecondsSince(start);
+    const long long gridBytes = bench::gLiveBytes - before;
+    std::printf("AddTransactions: %zu rows in %.3f s, %.0f transactions/s (target >= 50,000)\n", grid.GetMappedRowCount(),
+                addSeconds, count / addSeconds);
+    std::printf("populate sorted by number: %.3f s (%.1f bytes per row added, %.1f after the populate)\n",
+                populateSeconds, double(addedBytes) / count, double(gridBytes) / count);
+    std::printf("host bytes per row (entry, slot, id map): %.1f measured, %.1f counted from its containers; "
+                "whole grid %.1f, of which the model %.1f\n",
+                double(gridBytes - modelBytes) / count, double(grid.GetHostBytes()) / count, double(gridBytes) / count,
+                double(modelBytes) / count);
+
+    start = Clock::now();
+    grid.Model().BeginUpdate();
+    for (size_t i = 0; i < removals; ++i) grid.RemoveTransaction(pointers[(i * 7919) % count]);
+    grid.Model().EndUpdate();
+    const double removeSeconds = SecondsSince(start);
+    std::printf("RemoveTransaction x %zu of %zu rows in one bracket: %.3f s (target < 1 s); %zu rows left\n", removals,
+                count, removeSeconds, grid.GetMappedRowCount());
+    std::printf("peak resident %ld kB, CPU %.2f s\n", bench::StatusKb("VmHWM"), bench::CpuSeconds());
+    return 0;
+}

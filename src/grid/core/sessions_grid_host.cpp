@@ -1,0 +1,387 @@
+#include "grid/core/sessions_grid_host.h"
+
+#include "platform/profile.h"
+#include "rules/compiled_regex.h"
+#include "session/http_transaction.h"
+#include "widgets/core/cell_format.h"
+#include "widgets/core/tooltip_text.h"
+
+namespace velmora::ui {
+using namespace velmora::session;
+using namespace velmora::platform;
+
+namespace {
+
+constexpr size_t kRowChunk = 4096;
+constexpr int kIconItem = 0;
+constexpr std::string_view kLayoutSectionPrefix = "Layout\\GridControl";
+constexpr const char* kStateValue = "State";
+constexpr const char* kTreeModeValue = "ConnectionTreeMode";
+
+}  // namespace
+
+SessionCellReader TextCells(SessionTextReader text) {
+    SessionCellReader reader;
+    reader.cellClass = CellClass::Text;
+    reader.text = std::move(text);
+    return reader;
+}
+
+SessionCellReader NumberCells(SessionNumberReader number) {
+    SessionCellReader reader;
+    reader.cellClass = CellClass::Number;
+    reader.number = std::move(number);
+    return reader;
+}
+
+SessionCellReader PlainCells(SessionTextReader caption) {
+    SessionCellReader reader;
+    reader.cellClass = CellClass::Plain;
+    reader.text = std::move(caption);
+    return reader;
+}
+
+SessionsGridHost::SessionsGridHost(int controlId) : controlId_(controlId), model_(this) {}
+
+SessionsGridHost::~SessionsGridHost() { model_.SetCellSource(nullptr); }
+
+void SessionsGridHost::CreateAllColumns() {
+    model_.RemoveAllColumns();
+    readers_.clear();
+    iconColumn_ = model_.AddColumn(kIconItem, "", 15);
+    iconColumn_->SetAutoSize(false);
+    iconColumn_->SetSortable(true);
+    iconColumn_->SetVisible(true);
+    iconColumn_->SetFilterable(false);
+    DescribeColumnCells(kIconItem, PlainCells());
+    CreateColumns();
+}
+
+// ---- Profile -----------------------------------------------------------------------
+
+std::string SessionsGridHost::GetLayoutSection() const {
+    return std::string(kLayoutSectionPrefix) + std::to_string(controlId_);
+}
+
+void SessionsGridHost::SaveGridState(Profile& profile) const {
+    const std::string section = GetLayoutSection();
+    profile.WriteBinary(section, kStateValue, model_.SaveColumnState());
+    profile.WriteInt(section, kTreeModeValue, ConnectionTreeMode);
+}
+
+void SessionsGridHost::LoadGridState(const Profile& profile) {
+    const std::string section = GetLayoutSection();
+    ConnectionTreeMode = profile.GetInt(section, kTreeModeValue, 0) != 0 ? 1 : 0;
+    if (const auto state = profile.GetBinary(section, kStateValue)) {
+        model_.LoadColumnState(state->data(), state->size());
+    }
+}
+
+// ---- Rows ----------------------------------------------------------------------------
+
+SessionRow* SessionsGridHost::NewRow() {
+    if (!freeRows_.empty()) {
+        SessionRow* row = freeRows_.back();
+        freeRows_.pop_back();
+        return row;
+    }
+    if (rowChunks_.empty() || chunkUsed_ == kRowChunk) {
+        rowChunks_.push_back(std::make_unique<SessionRow[]>(kRowChunk));
+        chunkUsed_ = 0;
+    }
+    return &rowChunks_.back()[chunkUsed_++];
+}
+
+void SessionsGridHost::FreeRow(SessionRow* row) {
+    *row = SessionRow{};
+    freeRows_.push_back(row);
+}
+
+ReportRecord* SessionsGridHost::FindRecord(uint32_t transactionId) const {
+    const auto it = recordById_.find(transactionId);
+    return it == recordById_.end() ? nullptr : it->second;
+}
+
+SessionRow* SessionsGridHost::GetSessionRow(const ReportRecord* record) const {
+    if (record == nullptr || record->IsRemoved()) return nullptr;
+    return static_cast<SessionRow*>(record->GetKey());
+}
+
+const GridRowEntry* SessionsGridHost::GetRowEntry(const ReportRecord* record) const {
+    const SessionRow* row = GetSessionRow(record);
+    return row ? &row->entry : nullptr;
+}
+
+GridRowEntry* SessionsGridHost::GetRowEntry(const ReportRecord* record) {
+    SessionRow* row = GetSessionRow(record);
+    return row ? &row->entry : nullptr;
+}
+
+SessionRow* SessionsGridHost::MapRecord(HttpTransaction* transaction, ReportRecord* record) {
+    if (transaction == nullptr || record == nullptr || record->IsRemoved()) return nullptr;
+    SessionRow* row = GetSessionRow(record);
+    if (row == nullptr) {
+        row = NewRow();
+        record->SetKey(row);
+    } else if (row->entry.transactionId != transaction->Id) {
+        // The record showed another transaction: that one loses its row.
+        const auto it = recordById_.find(row->entry.transactionId);
+        if (it != recordById_.end() && it->second == record) recordById_.erase(it);
+    }
+    row->entry = GridRowEntry{transaction->Id, transaction, record};
+    recordById_[transaction->Id] = record;
+    return row;
+}
+
+ReportRecord* SessionsGridHost::RecordOfTransaction(const HttpTransaction* transaction) const {
+    if (transaction == nullptr) return nullptr;
+    ReportRecord* record = FindRecord(transaction->Id);
+    const GridRowEntry* entry = GetRowEntry(record);
+    return entry && entry->transaction == transaction ? record : nullptr;
+}
+
+void SessionsGridHost::AddTransaction(HttpTransaction* transaction, const CaptureTotals* totals) {
+    if (transaction == nullptr || FindRecord(transaction->Id) != nullptr) return;
+    AddTransactionRow(transaction, totals);
+}
+
+void SessionsGridHost::AddTransactions(const std::vector<HttpTransaction*>* first,
+                                       const std::vector<HttpTransaction*>* second, const CaptureTotals* totals) {
+    for (const auto* list : {first, second}) {
+        if (list == nullptr) continue;
+        for (HttpTransaction* transaction : *list) {
+            if (transaction == nullptr) continue;
+            AddTransaction(transaction, totals);
+            if (UsesHighlighting()) ApplyHighlighting(transaction);
+        }
+    }
+}
+
+void SessionsGridHost::RemoveTransaction(HttpTransaction* transaction) {
+    ReportRecord* record = RecordOfTransaction(transaction);
+    if (record == nullptr) return;
+    ReportRecord* parent = record->GetParent();
+    RemoveRecordRow(transaction->Id, record);
+    if (ConnectionTreeMode != 0 && parent != nullptr) MaintainConnectionRow(parent);
+}
+
+void SessionsGridHost::RemoveRecordRow(uint32_t, ReportRecord* record) {
+    // The model reports every record of the subtree through OnRecordRemoved,
+    // which forgets it in the maps before its address can be reused.
+    model_.RemoveRecord(record);
+}
+
+void SessionsGridHost::ClearGrid() { ClearAllRows(); }
+
+void SessionsGridHost::ClearAllRows() { model_.RemoveAllRecords(); }
+
+void SessionsGridHost::OnRecordRemoved(const ReportRecord& record) {
+    auto* row = static_cast<SessionRow*>(record.GetKey());
+    if (row != nullptr) {
+        const auto it = recordById_.find(row->entry.transactionId);
+        if (it != recordById_.end() && it->second == &record) recordById_.erase(it);
+        FreeRow(row);
+        // The record waits for the end of an update bracket; its row may be
+        // reused before then. The key is ours to clear.
+        const_cast<ReportRecord&>(record).SetKey(nullptr);
+        return;
+    }
+    std::erase_if(connectionRowById_, [&record](const auto& pair) { return pair.second == &record; });
+}
+
+void SessionsGridHost::OnAllRecordsRemoved() {
+    recordById_.clear();
+    connectionRowById_.clear();
+    rowChunks_.clear();
+    chunkUsed_ = 0;
+    freeRows_.clear();
+}
+
+size_t SessionsGridHost::GetHostBytes() const {
+    // A node of the id map holds the next pointer and the pair.
+    constexpr size_t mapNode = sizeof(void*) + sizeof(std::pair<const uint32_t, ReportRecord*>);
+    return rowChunks_.size() * kRowChunk * sizeof(SessionRow) + freeRows_.capacity() * sizeof(SessionRow*) +
+           recordById_.size() * mapNode + recordById_.bucket_count() * sizeof(void*);
+}
+
+// ---- Tails -----------------------------------------------------------------------------
+
+SessionRow* SessionsGridHost::FinishAddedRow(HttpTransaction* transaction, ReportRecord* record) {
+    SessionRow* row = MapRecord(transaction, record);
+    if (row == nullptr) return nullptr;
+    UpdateIconCell(transaction);
+    SetCellIconAndTooltip(transaction, kNoIcon, ColumnKind::Url, nullptr);
+    SetRowTooltips(record, transaction);
+    WidenConnectionTimes(transaction, record);
+    return row;
+}
+
+void SessionsGridHost::FinishUpdatedRow(HttpTransaction* transaction, ReportRecord* record) {
+    UpdateTrafficChip(transaction, record);
+    UpdateIconCell(transaction);
+    SetCellIconAndTooltip(transaction, kNoIcon, ColumnKind::Url, nullptr);
+    SetRowTooltips(record, transaction);
+    WidenConnectionTimes(transaction, record);
+}
+
+// ---- Cells ---------------------------------------------------------------------------
+
+void SessionsGridHost::DescribeColumnCells(int item, SessionCellReader reader) {
+    if (item < 0) return;
+    if (readers_.size() <= static_cast<size_t>(item)) readers_.resize(item + 1);
+    readers_[item] = std::make_unique<SessionCellReader>(std::move(reader));
+}
+
+const SessionCellReader* SessionsGridHost::ReaderOf(int item) const {
+    if (item < 0 || static_cast<size_t>(item) >= readers_.size()) return nullptr;
+    return readers_[item].get();
+}
+
+void SessionsGridHost::UpdateIconCell(HttpTransaction* transaction) {
+    ReportRecord* record = RecordOfTransaction(transaction);
+    SessionRow* row = GetSessionRow(record);
+    if (row == nullptr) return;
+    if (transaction->IsBookmarked != 0) {
+        row->slot.icon = kBookmarkIcon;
+    } else if (transaction->IsModified != 0) {
+        row->slot.icon = kModifiedIcon;
+    } else {
+        row->slot.icon = kNoIcon;
+    }
+    // The slot decides the state cell from now on.
+    if (iconColumn_ != nullptr) ForgetIconAndTooltip(*record, iconColumn_->GetItemIndex());
+}
+
+bool SessionsGridHost::SetCellIconAndTooltip(HttpTransaction* transaction, int icon, ColumnKind kind,
+                                             const char* text) {
+    ReportRecord* record = RecordOfTransaction(transaction);
+    SessionRow* row = GetSessionRow(record);
+    const ReportColumn* column = GetColumnByKind(kind);
+    if (row == nullptr || column == nullptr) return false;
+    const int item = column->GetItemIndex();
+    if (GetCellClass(*record, item) == CellClass::None) return false;
+    if (kind == ColumnKind::Url) row->slot.urlTooltip = false;
+    // Text and number cells bound their tooltips as they take them.
+    const CellClass cellClass = GetCellClass(*record, item);
+    const std::string tooltip = cellClass == CellClass::Text || cellClass == CellClass::Number
+                                    ? WrapToolTipText(text ? text : "")
+                                    : std::string(text ? text : "");
+    // Store only what differs from what the row reads by itself, so that the
+    // shared tails leave no override on every row.
+    ForgetIconAndTooltip(*record, item);
+    if (model_.GetIcon(*record, item) != icon) model_.OverrideCellIcon(*record, item, icon);
+    if (model_.GetTooltip(*record, item) != tooltip) model_.OverrideCellTooltip(*record, item, tooltip);
+    return true;
+}
+
+void SessionsGridHost::SetRowTooltips(ReportRecord* record, HttpTransaction* transaction) {
+    SessionRow* row = GetSessionRow(record);
+    if (row == nullptr || row->entry.transaction != transaction) return;
+    row->slot.urlTooltip = true;
+    const ReportColumn* url = GetColumnByKind(ColumnKind::Url);
+    if (url == nullptr) return;
+    const CellOverride* cell = model_.FindCellOverride(*record, url->GetItemIndex());
+    if (cell == nullptr || !cell->tooltip) return;
+    const std::optional<int> icon = cell->icon;
+    ForgetIconAndTooltip(*record, url->GetItemIndex());
+    if (icon) model_.OverrideCellIcon(*record, url->GetItemIndex(), *icon);
+}
+
+void SessionsGridHost::ForgetIconAndTooltip(ReportRecord& record, int item) {
+    const CellOverride* cell = model_.FindCellOverride(record, item);
+    if (cell == nullptr) return;
+    const std::optional<std::string> text = cell->text;
+    const std::optional<double> number = cell->number;
+    model_.ClearCellOverride(record, item);
+    if (text) model_.OverrideCellText(record, item, *text);
+    if (number) model_.OverrideCellNumber(record, item, *number);
+}
+
+std::string SessionsGridHost::GetCellText(const ReportRecord* record, ColumnKind kind) const {
+    const ReportColumn* column = GetColumnByKind(kind);
+    if (record == nullptr || record->IsRemoved() || column == nullptr) return {};
+    const int item = column->GetItemIndex();
+    const CellClass cellClass = model_.GetCellClass(*record, item);
+    if (cellClass == CellClass::None) return {};
+    if (cellClass == CellClass::Text) {
+        if (const CellOverride* cell = model_.FindCellOverride(*record, item); cell && cell->text) return *cell->text;
+        const SessionRow* row = GetSessionRow(record);
+        const SessionCellReader* reader = ReaderOf(item);
+        if (row != nullptr && reader != nullptr && reader->text) return reader->text(*row);
+    }
+    return model_.GetCaption(*record, item);
+}
+
+bool SessionsGridHost::SetCellText(ReportRecord* record, ColumnKind kind, std::string_view text) {
+    const ReportColumn* column = GetColumnByKind(kind);
+    if (record == nullptr || record->IsRemoved() || column == nullptr) return false;
+    if (model_.GetCellClass(*record, column->GetItemIndex()) != CellClass::Text) return false;
+    model_.OverrideCellText(*record, column->GetItemIndex(), text);
+    return true;
+}
+
+bool SessionsGridHost::SetCellNumber(double value, ReportRecord* record, ColumnKind kind) {
+    const ReportColumn* column = GetColumnByKind(kind);
+    if (record == nullptr || record->IsRemoved() || column == nullptr) return false;
+    if (model_.GetCellClass(*record, column->GetItemIndex()) != CellClass::Number) return false;
+    model_.OverrideCellNumber(*record, column->GetItemIndex(), value);
+    return true;
+}
+
+// ---- CellSource ----------------------------------------------------------------------
+
+CellClass SessionsGridHost::GetCellClass(const ReportRecord& record, int item) const {
+    const auto* row = static_cast<const SessionRow*>(record.GetKey());
+    if (row == nullptr) return GetOtherCellClass(record, item);
+    const SessionCellReader* reader = ReaderOf(item);
+    return reader ? reader->cellClass : CellClass::None;
+}
+
+void SessionsGridHost::GetCaption(const ReportRecord& record, int item, std::string& out) const {
+    const auto* row = static_cast<const SessionRow*>(record.GetKey());
+    if (row == nullptr) return GetOtherCaption(record, item, out);
+    const SessionCellReader* reader = ReaderOf(item);
+    if (reader == nullptr || row->entry.transaction == nullptr) {
+        out.clear();
+    } else if (reader->cellClass == CellClass::Number && reader->number) {
+        const ReportColumn* column = model_.FindColumn(item);
+        out = FormatNumberValue(column ? column->GetNumberFormat() : std::string_view(), reader->number(*row));
+    } else if (reader->text) {
+        out = reader->text(*row);
+    } else {
+        out.clear();
+    }
+}
+
+double SessionsGridHost::GetNumber(const ReportRecord& record, int item) const {
+    const auto* row = static_cast<const SessionRow*>(record.GetKey());
+    const SessionCellReader* reader = ReaderOf(item);
+    if (row == nullptr || row->entry.transaction == nullptr || reader == nullptr || !reader->number) return 0;
+    return reader->number(*row);
+}
+
+int SessionsGridHost::GetIcon(const ReportRecord& record, int item) const {
+    const auto* row = static_cast<const SessionRow*>(record.GetKey());
+    if (row == nullptr || iconColumn_ == nullptr || item != iconColumn_->GetItemIndex()) return kNoIcon;
+    return row->slot.icon;
+}
+
+std::string SessionsGridHost::GetTooltip(const ReportRecord& record, int item) const {
+    const auto* row = static_cast<const SessionRow*>(record.GetKey());
+    if (row == nullptr || row->entry.transaction == nullptr) return {};
+    if (iconColumn_ != nullptr && item == iconColumn_->GetItemIndex()) {
+        switch (row->slot.icon) {
+        case kBookmarkIcon: return row->entry.transaction->Comment;
+        case kModifiedIcon: return std::string(kModifiedTooltip);
+        default: return std::string(kOutboundConnectionTooltip);
+        }
+    }
+    const ReportColumn* url = GetColumnByKind(ColumnKind::Url);
+    if (url != nullptr && item == url->GetItemIndex()) {
+        return row->slot.urlTooltip ? WrapToolTipText(row->entry.transaction->Url) : std::string();
+    }
+    const SessionCellReader* reader = ReaderOf(item);
+    return reader && reader->tooltip ? reader->tooltip(*row) : std::string();
+}
+
+}  // namespace velmora::ui

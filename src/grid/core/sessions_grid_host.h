@@ -1,0 +1,238 @@
+#pragma once
+// The row logic of a sessions grid, free of any toolkit: the report model of
+// the grid's rows, the map from transaction id to row record, the entry and
+// slot of every transaction row, its cells (read from the transaction when the
+// model asks), removal and clearing, and the column layout kept in the
+// profile. The window that draws the model and the concrete grids (outbound,
+// inbound, structure) build on it.
+//
+// Cells are not stored per row. The concrete grid describes each column's
+// cell once (class, format, how the value is read from the row's transaction
+// and slot); the slot keeps only what is fixed at one moment and that the
+// transaction may later contradict (the offset, the state icon). Cells set
+// one by one (SetCellText, SetCellNumber, SetCellIconAndTooltip) are the
+// model's sparse overrides.
+//
+// The grids never own transactions: they keep pointers to the main window's
+// records, and nothing of a removed transaction stays here.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "grid/core/cell_source.h"
+#include "grid/core/column_kind.h"
+#include "grid/core/grid_row_entry.h"
+#include "grid/core/report_model.h"
+#include "session/capture_totals.h"
+
+namespace velmora::platform {
+class Profile;
+}
+namespace velmora::rules {
+class CompiledRegex;
+}
+
+namespace velmora::ui {
+
+// Indices in the row icons.
+inline constexpr int kBookmarkIcon = 0;
+inline constexpr int kModifiedIcon = 3;
+inline constexpr int kNoIcon = -1;
+
+// Tooltips of the state icon.
+inline constexpr std::string_view kModifiedTooltip = "The session was modified by Velmora";
+inline constexpr std::string_view kOutboundConnectionTooltip = "Outbound connection";
+
+// What a transaction row keeps besides its entry.
+struct SessionRowSlot {
+    double offsetSeconds = 0;  // from the capture's earliest start, when the row was added
+    int8_t icon = kNoIcon;     // chosen by UpdateIconCell
+    bool urlTooltip = false;   // SetRowTooltips: the Url cell shows the transaction's URL
+};
+
+// One transaction row: the record's key. Its address stays valid until the
+// row is forgotten.
+struct SessionRow {
+    GridRowEntry entry;
+    SessionRowSlot slot;
+};
+
+// How a column's cells are read. Readers run on the model's worker threads
+// during filter and sort passes: they may only read the row.
+struct SessionCellReader {
+    CellClass cellClass = CellClass::Text;
+    // Text cells: the stored text; other cells: the caption.
+    std::function<std::string(const SessionRow& row)> text = {};
+    // Number cells: the value, shown through the column's number format.
+    std::function<double(const SessionRow& row)> number = {};
+    // Set: cells of this column show the result as their tooltip.
+    std::function<std::string(const SessionRow& row)> tooltip = {};
+};
+
+using SessionTextReader = std::function<std::string(const SessionRow& row)>;
+using SessionNumberReader = std::function<double(const SessionRow& row)>;
+// Readers of the three cell classes.
+SessionCellReader TextCells(SessionTextReader text);
+SessionCellReader NumberCells(SessionNumberReader number);
+SessionCellReader PlainCells(SessionTextReader caption = {});
+
+// A compiled highlighting pattern, cached by its text.
+struct CachedPattern {
+    bool valid = false;
+    std::shared_ptr<const rules::CompiledRegex> regex;
+};
+
+class SessionsGridHost : public CellSource {
+public:
+    explicit SessionsGridHost(int controlId);
+    ~SessionsGridHost() override;
+    SessionsGridHost(const SessionsGridHost&) = delete;
+    SessionsGridHost& operator=(const SessionsGridHost&) = delete;
+
+    int GetControlId() const { return controlId_; }
+    ReportModel& Model() { return model_; }
+    const ReportModel& Model() const { return model_; }
+
+    // Builds the columns: the state-icon column (item 0), then the concrete
+    // grid's (CreateColumns, which ends with ApplyDefaultColumns).
+    void CreateAllColumns();
+
+    // ---- Profile ------------------------------------------------------------
+    // "Layout\GridControl" followed by the control id.
+    std::string GetLayoutSection() const;
+    // Writes "State" (the model's column state) and "ConnectionTreeMode".
+    void SaveGridState(platform::Profile& profile) const;
+    // Reads them back; a missing or unreadable "State" leaves the columns as
+    // they are.
+    void LoadGridState(const platform::Profile& profile);
+
+    // ---- Rows ---------------------------------------------------------------
+    // Null for an unknown id.
+    ReportRecord* FindRecord(uint32_t transactionId) const;
+    // Null for a null record and for records without entry (connection rows,
+    // structure nodes).
+    const GridRowEntry* GetRowEntry(const ReportRecord* record) const;
+    GridRowEntry* GetRowEntry(const ReportRecord* record);
+    // The row behind a transaction record; null as GetRowEntry.
+    SessionRow* GetSessionRow(const ReportRecord* record) const;
+    // Enters the pair in both maps; an existing entry of the record is
+    // overwritten. Returns the row (for the concrete grid's slot).
+    SessionRow* MapRecord(session::HttpTransaction* transaction, ReportRecord* record);
+
+    // Adds a row for the transaction unless the grid already has one for its
+    // id (the engine can repeat an id; the second record gets no row).
+    void AddTransaction(session::HttpTransaction* transaction, const session::CaptureTotals* totals);
+    // Both lists in order, null lists and null transactions skipped; each
+    // transaction is highlighted right after its add when UsesHighlighting.
+    void AddTransactions(const std::vector<session::HttpTransaction*>* first,
+                         const std::vector<session::HttpTransaction*>* second, const session::CaptureTotals* totals);
+    virtual void UpdateTransaction(session::HttpTransaction* transaction, int32_t byteDelta) = 0;
+    // Removes the transaction's row only when its entry holds this very
+    // transaction; nothing of it stays in the grid.
+    virtual void RemoveTransaction(session::HttpTransaction* transaction);
+    // Forgets the record and its subtree in the maps, then removes it from
+    // the model (whether or not it has a row at the moment).
+    virtual void RemoveRecordRow(uint32_t transactionId, ReportRecord* record);
+    virtual void ClearGrid();
+    // Forgets every row and connection row; keeps the grouping switch, the
+    // filters and the pattern cache.
+    virtual void ClearAllRows();
+
+    size_t GetMappedRowCount() const { return recordById_.size(); }
+    size_t GetConnectionRowCount() const { return connectionRowById_.size(); }
+
+    // ---- Cells --------------------------------------------------------------
+    void UpdateIconCell(session::HttpTransaction* transaction);
+    // Sets the cell's icon and tooltip (null text: none); false when the row,
+    // the column or the cell is missing.
+    bool SetCellIconAndTooltip(session::HttpTransaction* transaction, int icon, ColumnKind kind, const char* text);
+    // A text cell's stored text, any other cell's caption; empty when the
+    // grid has no column of that kind or the record no cell there.
+    std::string GetCellText(const ReportRecord* record, ColumnKind kind) const;
+    // False when the column is missing or the cell is of another class.
+    // Neither repaints.
+    bool SetCellText(ReportRecord* record, ColumnKind kind, std::string_view text);
+    bool SetCellNumber(double value, ReportRecord* record, ColumnKind kind);
+
+    virtual ReportColumn* GetColumnByKind(ColumnKind kind) const = 0;
+    virtual ReportColumn* GetDurationColumn() const { return nullptr; }
+    virtual bool UsesHighlighting() const { return true; }
+    // The Url cell's tooltip is the transaction's URL.
+    virtual void SetRowTooltips(ReportRecord* record, session::HttpTransaction* transaction);
+    // Filled by the highlighting.
+    virtual void ApplyHighlighting(session::HttpTransaction* transaction) {}
+
+    // ---- State ----------------------------------------------------------------
+    int ConnectionTreeMode = 0;
+    std::map<std::string, CachedPattern>& PatternCache() { return patternCache_; }
+    void ClearHighlightingCache() { patternCache_.clear(); }
+    ReportColumn* GetIconColumn() const { return iconColumn_; }
+
+    // ---- CellSource ---------------------------------------------------------
+    CellClass GetCellClass(const ReportRecord& record, int item) const override;
+    void GetCaption(const ReportRecord& record, int item, std::string& out) const override;
+    double GetNumber(const ReportRecord& record, int item) const override;
+    int GetIcon(const ReportRecord& record, int item) const override;
+    std::string GetTooltip(const ReportRecord& record, int item) const override;
+    bool AllowsConcurrentReads() const override { return true; }
+    void OnRecordRemoved(const ReportRecord& record) override;
+    void OnAllRecordsRemoved() override;
+
+    // What the host's rows and maps take, in bytes (entries, slots, the id
+    // map's nodes and buckets), as far as the containers tell.
+    size_t GetHostBytes() const;
+
+protected:
+    // Builds the transaction's record with its cells, adds it to the model
+    // (under its connection row when grouped) and ends with FinishAddedRow.
+    virtual void AddTransactionRow(session::HttpTransaction* transaction, const session::CaptureTotals* totals) = 0;
+    virtual void CreateColumns() = 0;
+    virtual void ApplyDefaultColumns() = 0;
+
+    // The shared tail of every add: maps the record, sets the state icon,
+    // clears the Url cell's icon, sets the row's tooltips and widens the
+    // connection times.
+    SessionRow* FinishAddedRow(session::HttpTransaction* transaction, ReportRecord* record);
+    // The shared tail of every update, after the changed cells were written.
+    void FinishUpdatedRow(session::HttpTransaction* transaction, ReportRecord* record);
+
+    // Describes the cells of the column with that item index.
+    void DescribeColumnCells(int item, SessionCellReader reader);
+
+    // Hooks of the cells, grouping and structure issues.
+    virtual void UpdateTrafficChip(session::HttpTransaction* transaction, ReportRecord* record) {}
+    virtual void WidenConnectionTimes(session::HttpTransaction* transaction, ReportRecord* record) {}
+    // The connection row lost a child (grouping on).
+    virtual void MaintainConnectionRow(ReportRecord* connectionRow) {}
+    // Cells of records that are no transaction row (connection rows).
+    virtual CellClass GetOtherCellClass(const ReportRecord& record, int item) const { return CellClass::None; }
+    virtual void GetOtherCaption(const ReportRecord& record, int item, std::string& out) const { out.clear(); }
+
+    std::unordered_map<uint32_t, ReportRecord*> connectionRowById_;
+
+private:
+    const SessionCellReader* ReaderOf(int item) const;
+    SessionRow* NewRow();
+    void FreeRow(SessionRow* row);
+    // Drops a cell's icon and tooltip overrides, keeping a set text or number.
+    void ForgetIconAndTooltip(ReportRecord& record, int item);
+    ReportRecord* RecordOfTransaction(const session::HttpTransaction* transaction) const;
+
+    int controlId_;
+    ReportModel model_;
+    ReportColumn* iconColumn_ = nullptr;
+    std::vector<std::unique_ptr<SessionCellReader>> readers_;  // by item index
+    std::unordered_map<uint32_t, ReportRecord*> recordById_;
+    std::map<std::string, CachedPattern> patternCache_;
+    // Rows live in chunks, so their addresses stay put; freed ones are reused.
+    std::vector<std::unique_ptr<SessionRow[]>> rowChunks_;
+    size_t chunkUsed_ = 0;
+    std::vector<SessionRow*> freeRows_;
+};
+
+}  // namespace velmora::ui
