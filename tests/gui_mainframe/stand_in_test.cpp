@@ -259,7 +259,9 @@ TEST_F(MainFrameWithStandIn, WithCaptureStoppedTheStoreStaysAsItIsWhileTrafficGo
     for (const auto& t : store.Transactions()) statusLines.push_back(t->StatusCode);
     const uint64_t droppedBefore = frame->EngineEventsDropped();
 
-    ASSERT_TRUE(engine_->WaitForLine("source done", seconds(30)));
+    // The window keeps taking the engine's messages meanwhile: a UI thread that
+    // stood still would fill the channels and hold the stand-in back.
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !engine_->Lines("source done").empty(); }, seconds(60)));
     testsupport::PumpEventsUntil([&] { return frame->Reader().QueuedMessageCount() == 0; }, seconds(5));
     testsupport::PumpEventsUntil([] { return false; }, milliseconds(300));
     EXPECT_EQ(engine_->Lines("source done: sent=300 ").size(), 1u);
