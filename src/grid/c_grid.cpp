@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
+#include "grid/core/grid_commands.h"
 #include "grid/grid_control.h"
 #include "grid/handler_command.h"
 #include "platform/text_bytes.h"
-#include "shell/core/main_ids.h"
 #include "widgets/core/dpi.h"
 #include "widgets/core/theme.h"
 #include "widgets/mem_dc.h"

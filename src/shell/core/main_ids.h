@@ -4,6 +4,8 @@
 // On wxWidgets the window ids and the wxEVT_VMSG ids are these numbers.
 #include <cstdint>
 
+#include "grid/core/grid_commands.h"  // the grids' commands (RemoveSelected)
+
 namespace velmora::ui {
 
 // Control ids of the main window's own children.
@@ -77,7 +79,6 @@ inline constexpr int ClearSessions = 32783;
 inline constexpr int SaveSessions = 32837;
 inline constexpr int OpenSessions = 32838;
 inline constexpr int ImportLogFolder = 32869;
-inline constexpr int RemoveSelected = 33366;
 inline constexpr int ExportRules = 32895;
 inline constexpr int ImportRules = 32896;
 inline constexpr int ResetRules = 32897;
