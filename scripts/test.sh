@@ -18,19 +18,28 @@ export CCACHE_BASEDIR="$PWD"
 jobs=$(nproc)
 generator=(-G Ninja)
 
+# The test builds write less debug information than a developer's: none in the
+# normal one, line tables (for the sanitizers' stack traces) in the others.
 echo "== build"
-cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_DEBUG_INFO=NONE >/dev/null
 cmake --build build -j "$jobs"
 
 echo "== sanitizer build (address, undefined behaviour)"
 cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug \
-  -DVELMORA_SANITIZE=ON -DVELMORA_GUI=ON -DVELMORA_BENCH=OFF >/dev/null
+  -DVELMORA_SANITIZE=ON -DVELMORA_GUI=ON -DVELMORA_BENCH=OFF -DVELMORA_DEBUG_INFO=LINES >/dev/null
 cmake --build build-asan -j "$jobs"
 
 echo "== thread sanitizer build"
 cmake -S . -B build-tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug \
-  -DVELMORA_TSAN=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF >/dev/null
-cmake --build build-tsan -j "$jobs"
+  -DVELMORA_TSAN=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF -DVELMORA_DEBUG_INFO=LINES >/dev/null
+# Only the binaries that hold such tests.
+tsan_targets=()
+for dir in tests/*/; do
+  name=$(basename "$dir")
+  case "$name" in gui*|support) continue ;; esac
+  if grep -qs "Concurrency" "$dir"*.cpp; then tsan_targets+=("tests_$name"); fi
+done
+cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
 
 status=0
 display=(xvfb-run -a -s "-screen 0 1920x1200x24 -dpi 96")
