@@ -128,6 +128,8 @@ std::string MakePreviewText(std::string_view text) {
     return preview;
 }
 
+std::string_view TextBeforeZero(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
+
 int ParseDigits(std::string_view digits) {
     if (digits.empty()) return -1;
     int64_t value = 0;
