@@ -81,27 +81,40 @@ size_t TakeMarks(StreamView& rebuilt) {
     return taken;
 }
 
-// Builds the view of `t` as it was, changes the transaction, and rebuilds
-// the view with the help of the first: it must equal a full build, and
-// `taken` items must have been taken over.
-template <typename Build, typename Change>
-void ExpectRebuild(HttpTransaction& t, Build&& build, Change&& change, size_t taken) {
-    StreamView shown = build(nullptr);
-    MarkShown(shown);
-    change(t);
-    StreamView rebuilt = build(&shown);
-    EXPECT_EQ(TakeMarks(rebuilt), taken);
-    ExpectSameView(rebuilt, build(nullptr));
+// One change of a transaction between the build of the shown view and the
+// rebuild, and how many items the rebuild can take over.
+struct RebuildCase {
+    const char* name;
+    std::function<void(HttpTransaction&)> change;
+    size_t taken;
+};
+
+// For each case: fills a transaction, builds its view, changes the
+// transaction and rebuilds the view with the help of the first. The rebuilt
+// view must equal a full build and have taken over `taken` items.
+// `build(t, shown)` is a full build when `shown` is null.
+template <typename Fill, typename Build>
+void ExpectRebuilds(const std::vector<RebuildCase>& cases, Fill&& fill, Build&& build) {
+    for (const RebuildCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpTransaction t;
+        fill(t);
+        StreamView shown = build(&t, nullptr);
+        MarkShown(shown);
+        c.change(t);
+        StreamView rebuilt = build(&t, &shown);
+        EXPECT_EQ(TakeMarks(rebuilt), c.taken);
+        ExpectSameView(rebuilt, build(&t, nullptr));
+    }
 }
 
-const auto kSseBuild = [](const HttpTransaction* t) {
-    return [t](StreamView* shown) { return shown ? BuildSseStreamView(t, std::move(*shown)) : BuildSseStreamView(t); };
-};
-const auto kGrpcBuild = [](const HttpTransaction* t) {
-    return [t](StreamView* shown) {
-        return shown ? BuildGrpcStreamView(t, std::move(*shown)) : BuildGrpcStreamView(t);
-    };
-};
+StreamView SseBuild(const HttpTransaction* t, StreamView* shown) {
+    return shown ? BuildSseStreamView(t, std::move(*shown)) : BuildSseStreamView(t);
+}
+
+StreamView GrpcBuild(const HttpTransaction* t, StreamView* shown) {
+    return shown ? BuildGrpcStreamView(t, std::move(*shown)) : BuildGrpcStreamView(t);
+}
 
 SseEventRecord Event(int32_t number, std::string data, int64_t timing) {
     SseEventRecord e;
@@ -125,11 +138,7 @@ void FillSse(HttpTransaction& t) {
 }
 
 TEST(StreamReuseTest, SseRebuildEqualsFullBuild) {
-    const struct Case {
-        const char* name;
-        std::function<void(HttpTransaction&)> change;
-        size_t taken;
-    } cases[] = {
+    ExpectRebuilds({
         {"nothing changed", [](HttpTransaction&) {}, 4},
         {"events appended", [](HttpTransaction& t) {
              t.AddSseEvent(Event(50, "five", 1'500));
@@ -148,13 +157,8 @@ TEST(StreamReuseTest, SseRebuildEqualsFullBuild) {
         {"the capture's zero time arrived", [](HttpTransaction& t) { t.Timings.captureStart = 900; }, 0},
         {"the response head arrived", [](HttpTransaction& t) { t.Response.Header = "HTTP/1.1 200 OK\r\n\r\n"; },
          4},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        HttpTransaction t;
-        FillSse(t);
-        ExpectRebuild(t, kSseBuild(&t), c.change, c.taken);
-    }
+        },
+        FillSse, SseBuild);
 }
 
 GrpcMessageRecord Message(uint32_t number, std::string payload, std::string encoding = {}) {
@@ -180,11 +184,7 @@ void FillGrpc(HttpTransaction& t) {
 }
 
 TEST(StreamReuseTest, GrpcRebuildEqualsFullBuild) {
-    const struct Case {
-        const char* name;
-        std::function<void(HttpTransaction&)> change;
-        size_t taken;
-    } cases[] = {
+    ExpectRebuilds({
         {"nothing changed", [](HttpTransaction&) {}, 4},
         {"a response message appended", [](HttpTransaction& t) {
              t.ResponseGrpcMessages.push_back(Message(3, "three"));
@@ -211,13 +211,8 @@ TEST(StreamReuseTest, GrpcRebuildEqualsFullBuild) {
              t.TrailersRaw = "grpc-status: 0\r\nx-trace: 1\r\n";
              t.ResponseGrpcMessageCount = 9;
          }, 4},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        HttpTransaction t;
-        FillGrpc(t);
-        ExpectRebuild(t, kGrpcBuild(&t), c.change, c.taken);
-    }
+        },
+        FillGrpc, GrpcBuild);
 }
 
 TEST(StreamReuseTest, AViewOfAnotherProtocolGivesNothing) {
