@@ -315,7 +315,9 @@ void AddMetadataRows(std::vector<StreamDetailRow>& rows, std::string_view metada
         }
         rows.push_back(MakeStreamDetailRow(shown, value, group));
     }
-    if (!declared.empty()) rows.push_back(MakeStreamDetailRow(kDeclaredTrailersCaption, declared, StreamRowGroup::Trailers));
+    if (!declared.empty()) {
+        rows.push_back(MakeStreamDetailRow(kDeclaredTrailersCaption, declared, StreamRowGroup::Trailers));
+    }
 }
 
 std::vector<StreamDetailRow> BuildGrpcCallSummary(const HttpTransaction* transaction) {
@@ -327,7 +329,9 @@ std::vector<StreamDetailRow> BuildGrpcCallSummary(const HttpTransaction* transac
     constexpr StreamRowGroup response = StreamRowGroup::Response;
 
     AddIfNotBlank(rows, "Protocol", GetProtocolText(transaction), general);
-    if (t.ConnectionId != 0) rows.push_back(MakeStreamDetailRow("Connection ID", std::to_string(t.ConnectionId), general));
+    if (t.ConnectionId != 0) {
+        rows.push_back(MakeStreamDetailRow("Connection ID", std::to_string(t.ConnectionId), general));
+    }
     if (t.StreamId != 0) rows.push_back(MakeStreamDetailRow("Stream ID", std::to_string(t.StreamId), general));
     AddIfNotBlank(rows, "RPC", GetGrpcCallName(transaction), general);
 
