@@ -5,7 +5,13 @@
 //   - a full rebuild of the view at 100,000 frames;
 //   - the heap bytes per listed item;
 //   - the selection of one 8 MiB compressed frame: decoded, its texts and rows
-//     made (a JSON message, which is formatted, and a plain text one).
+//     made (a JSON message, which is formatted, and a plain text one);
+//   - Server-Sent Events of about 1 KB each (a third JSON, a third text, a
+//     third binary): a full build of the view at 10,000 and 100,000 events,
+//     and a 150 ms refresh that finds 100 new events after 100,000, built
+//     with the help of the shown view; the heap bytes per item;
+//   - a gRPC call of 10,000 messages of the same mix: a full build, and a
+//     refresh that finds 100 new response messages.
 //
 //   bench_stream_pane [runs = 3]
 //
@@ -13,7 +19,8 @@
 // machine may be shared, which stretches wall time); the rebuild and the
 // 8 MiB decode print the run of least CPU time of `runs`. Targets: an update under
 // 2 ms per 1,000 new frames whatever the view's size, a rebuild under 300 ms,
-// the 8 MiB frame's details under 200 ms.
+// the 8 MiB frame's details under 200 ms; a full SSE build of 10,000 events
+// under 300 ms, the refresh at 100,000 events under 16 ms.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <zlib.h>
@@ -29,6 +36,8 @@
 
 #include "session/http_transaction.h"
 #include "session/permessage_deflate.h"
+#include "views/core/grpc_stream.h"
+#include "views/core/sse_stream.h"
 #include "views/core/websocket_details.h"
 #include "views/core/websocket_stream.h"
 
@@ -214,10 +223,132 @@ void BenchLargeFrame(const char* name, const std::string& message, int runs) {
                 name, deflated.size(), best.wall, best.cpu);
 }
 
+// About 1 KB of data: a JSON object, words with line breaks, or random
+// bytes, by turn of the random number.
+std::string MixedPayload(std::mt19937& random) {
+    const size_t length = 768 + random() % 512;
+    switch (random() % 3) {
+    case 0:
+        return JsonText(length, random);
+    case 1: {
+        static const char* const kWords[] = {"event ", "stream ", "update ", "price ", "tick\n"};
+        std::string text;
+        while (text.size() < length) text += kWords[random() % 5];
+        return text;
+    }
+    default: {
+        std::string bytes(length, '\0');
+        for (char& c : bytes) c = static_cast<char>(random());
+        return bytes;
+    }
+    }
+}
+
+void AddSseEvents(HttpTransaction& t, int count, std::mt19937& random) {
+    for (int i = 0; i < count; ++i) {
+        SseEventRecord event;
+        event.Number = static_cast<int32_t>(t.SseEvents.size()) + 1;
+        event.Data = MixedPayload(random);
+        event.Timing = 1'700'000'000'000 + event.Number;
+        if (random() % 4 == 0) {
+            event.HasEventType = 1;
+            event.EventType = "update";
+        }
+        t.AddSseEvent(std::move(event));
+    }
+}
+
+void AddGrpcMessage(HttpTransaction& t, bool request, std::mt19937& random) {
+    std::vector<GrpcMessageRecord>& list = request ? t.RequestGrpcMessages : t.ResponseGrpcMessages;
+    GrpcMessageRecord message;
+    message.Direction = request ? 0 : 1;
+    message.Number = static_cast<uint32_t>(list.size()) + 1;
+    message.Payload = MixedPayload(random);
+    message.Size = static_cast<uint32_t>(message.Payload.size());
+    message.ParseSucceeded = 1;
+    list.push_back(std::move(message));
+}
+
+// The best of `runs` full builds of `build`, and the heap it holds per item.
+template <typename Build>
+void PrintFullBuild(const char* what, int runs, Build&& build) {
+    Took best{1e300, 1e300};
+    size_t items = 0;
+    for (int run = 0; run < runs; ++run) {
+        StreamView view;
+        best = Fastest(best, TimeMs([&] { view = build(); }));
+        items = view.Items.size();
+    }
+    const size_t heapBefore = HeapInUse();
+    const StreamView measured = build();
+    const double perItem = static_cast<double>(HeapInUse() - heapBefore) / std::max<size_t>(measured.Items.size(), 1);
+    std::printf("%s: full build of %zu items %.1f ms wall, %.1f ms cpu; heap per item %.0f bytes\n", what, items,
+                best.wall, best.cpu, perItem);
+}
+
+// Refreshes that each find `added` new records, built with the help of the
+// shown view; prints the slowest and the fastest.
+template <typename Add, typename Rebuild>
+void PrintRefreshes(const char* what, StreamView shown, int added, int runs, Add&& add, Rebuild&& rebuild) {
+    Took slowest{};
+    Took fastest{1e300, 1e300};
+    for (int run = 0; run < std::max(runs, 5); ++run) {
+        add(added);
+        const size_t before = shown.Items.size();
+        StreamView next;
+        const Took took = TimeMs([&] { next = rebuild(std::move(shown)); });
+        if (next.Items.size() != before + static_cast<size_t>(added)) {
+            std::fprintf(stderr, "%s: the refresh did not list the new records\n", what);
+            std::exit(1);
+        }
+        shown = std::move(next);
+        if (took.cpu > slowest.cpu) slowest = took;
+        fastest = Fastest(fastest, took);
+    }
+    std::printf("%s: refresh adding %d to %zu items: slowest %.2f ms wall, %.2f ms cpu; fastest %.2f ms wall, "
+                "%.2f ms cpu\n",
+                what, added, shown.Items.size() - added, slowest.wall, slowest.cpu, fastest.wall, fastest.cpu);
+}
+
+void BenchSse(int runs) {
+    std::mt19937 random(23);
+    HttpTransaction t;
+    t.IsSse = 1;
+    t.Timings.sendStart = 1'700'000'000'000;
+    AddSseEvents(t, 10'000, random);
+    PrintFullBuild("SSE 10,000 events", runs, [&] { return BuildSseStreamView(&t); });
+    AddSseEvents(t, 90'000, random);
+    PrintFullBuild("SSE 100,000 events", runs, [&] { return BuildSseStreamView(&t); });
+    PrintRefreshes(
+        "SSE", BuildSseStreamView(&t), 100, runs, [&](int count) { AddSseEvents(t, count, random); },
+        [&](StreamView&& shown) { return BuildSseStreamView(&t, std::move(shown)); });
+}
+
+void BenchGrpc(int runs) {
+    std::mt19937 random(29);
+    HttpTransaction t;
+    t.IsGrpc = 1;
+    t.GrpcService = "bench.Feed";
+    t.GrpcMethod = "Subscribe";
+    t.Timings.sendStart = 1'700'000'000'000;
+    t.Timings.recvStart = 1'700'000'000'050;
+    t.ResponseMetadataRaw = "content-type: application/grpc\r\nTrailer: grpc-status\r\n";
+    for (int i = 0; i < 10'000; ++i) AddGrpcMessage(t, random() % 4 == 0, random);
+    PrintFullBuild("gRPC 10,000 messages", runs, [&] { return BuildGrpcStreamView(&t); });
+    PrintRefreshes(
+        "gRPC", BuildGrpcStreamView(&t), 100, runs,
+        [&](int count) {
+            for (int i = 0; i < count; ++i) AddGrpcMessage(t, false, random);
+        },
+        [&](StreamView&& shown) { return BuildGrpcStreamView(&t, std::move(shown)); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    BenchSse(runs);
+    BenchGrpc(runs);
     BenchListUpdates(runs);
 
     std::mt19937 random(11);

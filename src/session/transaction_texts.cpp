@@ -121,6 +121,11 @@ std::string GetGrpcCallName(const SessionItem* transaction) {
     return service;
 }
 
+std::string_view GetGrpcStatusName(int64_t code) {
+    if (code < 0 || static_cast<uint64_t>(code) >= kGrpcStatusNames.size()) return {};
+    return kGrpcStatusNames[static_cast<size_t>(code)];
+}
+
 std::string GetGrpcStatusText(std::string_view status) {
     const std::string_view trimmed = TrimWhiteSpace(status);
     if (trimmed.empty() || trimmed.find_first_not_of("0123456789") != std::string_view::npos) {
@@ -134,7 +139,7 @@ std::string GetGrpcStatusText(std::string_view status) {
     if (error != std::errc() || end != digits.data() + digits.size()) return "STATUS_" + std::string(digits);
     if (code == 0) return "OK";
     if (code < kGrpcStatusNames.size()) {
-        return std::string(kGrpcStatusNames[code]) + " (" + std::to_string(code) + ")";
+        return std::string(GetGrpcStatusName(static_cast<int64_t>(code))) + " (" + std::to_string(code) + ")";
     }
     return "STATUS_" + std::to_string(code);
 }

@@ -45,6 +45,10 @@ std::string GetProtocolText(const HttpTransaction* transaction);
 // empty when the transaction is not gRPC.
 std::string GetGrpcCallName(const SessionItem* transaction);
 
+// The canonical name of a gRPC status code ("OK", "CANCELLED" ...
+// "UNAUTHENTICATED" for 0 to 16); empty for any other code.
+std::string_view GetGrpcStatusName(int64_t code);
+
 // A gRPC status code as text: "OK" for 0, the code's name and number in
 // brackets for 1 to 16, "STATUS_" and the number above that. A text that is
 // not a plain decimal number comes back trimmed.

@@ -94,6 +94,22 @@ namespace velmora::ui {
 
 using session::StreamDisplayItemDetails;
 
+// What a gRPC or SSE item was built from: its record's number, sizes, flags
+// and a hash of its bytes, and the transaction's times and facts the item
+// shows. A later build of the same stream keeps an item whose source is
+// unchanged instead of formatting it again. Zero for WebSocket items.
+struct StreamItemSource {
+    uint64_t BytesHash = 0;   // of the record's payload or data and its texts
+    uint64_t Length = 0;      // bytes of the payload or data
+    int64_t Time = 0;         // the record's time, or the start its side is measured from
+    int64_t OffsetBase = 0;   // StreamOffsetBase when it was built
+    uint32_t Number = 0;      // the record's own number
+    uint32_t Size = 0;        // the record's declared size
+    uint32_t Flags = 0;       // record flags and transaction facts; never 0 once built
+
+    friend bool operator==(const StreamItemSource&, const StreamItemSource&) = default;
+};
+
 // One message of a stream: a row of the list with everything its details
 // show. Copies share the details; a move takes the rows and the details.
 struct StreamDisplayItem {
@@ -118,6 +134,9 @@ struct StreamDisplayItem {
     // Rows, Payload and PreferredTab are final; false for WebSocket items
     // until their frame is decoded.
     bool DetailsReady = true;
+    // gRPC and SSE: what the item was built from. Identity and view equality
+    // ignore it.
+    StreamItemSource Source;
 };
 
 // The frame an item shows, as the decoder looks it up.

@@ -44,8 +44,16 @@ void AppendDumpRows(std::string& text, std::string_view data, size_t textLimit) 
     }
 }
 
-// Enough for the rows of `bytes` bytes: four characters a byte and a little.
-size_t DumpReservation(size_t bytes) { return bytes * 4 + 64; }
+// Characters of one dump row: "XX " a byte, "| ", a character a byte, CR LF.
+constexpr size_t kDumpRowChars = kHexRowBytes * 4 + 4;
+// The length of the too-large note with its blank line.
+constexpr size_t kNoteChars = 4 + kDumpTooLargeNote.size();
+
+// Exactly enough for the rows of `bytes` bytes and the note, so that a dump
+// is written into one allocation.
+size_t DumpReservation(size_t bytes) {
+    return (bytes + kHexRowBytes - 1) / kHexRowBytes * kDumpRowChars + kNoteChars;
+}
 
 }  // namespace
 
@@ -94,7 +102,8 @@ std::string FormatHexDump(std::string_view data) {
 std::string FormatHexDumpText(std::string_view data) {
     if (data.empty()) return std::string(kNoDataText);
     std::string text;
-    text.reserve(std::min(DumpReservation(data.size()), kHexDumpTextLimit + 1));
+    // The last row written starts at or below the limit.
+    text.reserve(std::min(DumpReservation(data.size()), kHexDumpTextLimit + kDumpRowChars + kNoteChars));
     AppendDumpRows(text, data, kHexDumpTextLimit);
     if (text.size() > kHexDumpTextLimit) AppendTooLargeNote(text);
     return text;
@@ -127,6 +136,8 @@ std::string MakePreviewText(std::string_view text) {
     preview += "...";
     return preview;
 }
+
+std::string_view TextBeforeZero(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 
 int ParseDigits(std::string_view digits) {
     if (digits.empty()) return -1;

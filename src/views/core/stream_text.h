@@ -62,6 +62,9 @@ std::string FormatHexDumpText(std::string_view data);
 // not fit whole.
 std::string MakePreviewText(std::string_view text);
 
+// The text a payload's bytes show: the bytes up to the first zero byte.
+std::string_view TextBeforeZero(std::string_view bytes);
+
 // The value of a plain decimal number that fits a 32-bit signed int; -1 for
 // an empty text, any character other than a digit (no sign, no blank) or a
 // value beyond the range.

@@ -1,0 +1,101 @@
+#include "views/core/sse_stream.h"
+
+#include "views/core/json_text.h"
+#include "views/core/stream_reuse.h"
+#include "views/core/stream_text.h"
+
+namespace velmora::ui {
+using namespace velmora::session;
+
+namespace {
+
+// Flags of an event's source.
+constexpr uint32_t kSseSourceBuilt = 1;
+constexpr uint32_t kSseSourceHasType = 2;
+constexpr uint32_t kSseSourceHasId = 4;
+
+StreamItemSource SseEventSource(const HttpTransaction* transaction, const SseEventRecord& event) {
+    StreamBytesHash hash;
+    hash.Add(event.Data);
+    hash.Add(event.EventType);
+    hash.Add(event.EventId);
+    StreamItemSource source;
+    source.BytesHash = hash.Value();
+    source.Length = event.Data.size();
+    source.Time = event.Timing;
+    source.OffsetBase = StreamOffsetBase(transaction);
+    source.Number = static_cast<uint32_t>(event.Number);
+    source.Flags = kSseSourceBuilt | (event.HasEventType ? kSseSourceHasType : 0) |
+                   (event.HasEventId ? kSseSourceHasId : 0);
+    return source;
+}
+
+StreamDisplayItem BuildItem(const HttpTransaction* transaction, const SseEventRecord& event, int number,
+                            const StreamItemSource& source) {
+    StreamDisplayItem item;
+    item.Number = number;
+    item.OffsetText = FormatSseOffset(transaction, event.Timing);
+    item.DirectionCaption = kReceivedCaption;
+    item.Direction = StreamDirection::Received;
+    const bool hasType = event.HasEventType && !event.EventType.empty();
+    item.TypeText = hasType ? std::string_view(event.EventType) : kSseDefaultEventType;
+    item.BytesText = std::to_string(event.Data.size());
+    item.Source = source;
+
+    const std::string_view text = TextBeforeZero(event.Data);
+    item.PreviewText = MakePreviewText(text);
+    item.Payload.Hex = FormatHexDumpText(event.Data);
+    JsonFormatResult json = TryFormatJson(text);
+    if (json.ok) {
+        item.Payload.Pretty = std::move(json.text);
+        item.Payload.IsJson = true;
+        item.PreferredTab = DetailTab::Pretty;
+    } else if (!text.empty()) {
+        item.Payload.Pretty = text;
+        item.PreferredTab = DetailTab::Pretty;
+    } else {
+        item.Payload.Pretty = kSseNoDataText;
+        item.PreferredTab = DetailTab::Raw;
+    }
+    item.Payload.Raw = text;
+
+    constexpr StreamRowGroup group = StreamRowGroup::Response;
+    item.Rows.reserve(6);
+    item.Rows.push_back(MakeStreamDetailRow(kDirectionRowCaption, item.DirectionCaption, group));
+    item.Rows.push_back(MakeStreamDetailRow(kTypeRowCaption, item.TypeText, group));
+    if (!item.OffsetText.empty()) item.Rows.push_back(MakeStreamDetailRow(kOffsetRowCaption, item.OffsetText, group));
+    item.Rows.push_back(MakeStreamDetailRow(kBytesRowCaption, item.BytesText, group));
+    if (hasType) item.Rows.push_back(MakeStreamDetailRow(kSseEventRowCaption, event.EventType, group));
+    if (event.HasEventId && !event.EventId.empty()) {
+        item.Rows.push_back(MakeStreamDetailRow(kSseIdRowCaption, event.EventId, group));
+    }
+    return item;
+}
+
+StreamView BuildView(const HttpTransaction* transaction, StreamView* shown) {
+    StreamView view;
+    view.Protocol = kSseProtocol;
+    if (transaction == nullptr) return view;
+    const std::vector<SseEventRecord>& events = transaction->SseEvents;
+    view.Items = TakeShownItems(shown, kSseProtocol, events.size());
+    KeepOrBuildItems(
+        view.Items, events.size(), [&](size_t i) { return SseEventSource(transaction, events[i]); },
+        [&](size_t i, const StreamItemSource& source) {
+            return BuildItem(transaction, events[i], static_cast<int>(i) + 1, source);
+        });
+    return view;
+}
+
+}  // namespace
+
+StreamDisplayItem BuildSseEventItem(const HttpTransaction* transaction, const SseEventRecord& event, int number) {
+    return BuildItem(transaction, event, number, SseEventSource(transaction, event));
+}
+
+StreamView BuildSseStreamView(const HttpTransaction* transaction) { return BuildView(transaction, nullptr); }
+
+StreamView BuildSseStreamView(const HttpTransaction* transaction, StreamView&& shown) {
+    return BuildView(transaction, &shown);
+}
+
+}  // namespace velmora::ui

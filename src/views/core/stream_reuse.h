@@ -1,0 +1,49 @@
+#pragma once
+// Rebuilding a gRPC or SSE view while its stream runs: the pane builds the
+// view anew on every refresh, and most items of a long stream have not
+// changed since the last one. A builder given the shown view keeps its items
+// in place while each one's source (StreamItemSource) is the same as the one
+// it is about to build from, drops the rest and builds from there; the
+// result is the view a full build gives.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "views/core/stream_display.h"
+
+namespace velmora::ui {
+
+// Builds a 64-bit hash of several byte strings in turn; the length of each
+// goes into it, so that the same bytes cut differently hash differently.
+class StreamBytesHash {
+public:
+    void Add(std::string_view bytes);
+    uint64_t Value() const { return value_; }
+
+private:
+    uint64_t value_ = 0;
+};
+
+// The items a builder starts from: the shown view's (taken from it) when it
+// is of `protocol`, else none. Sized for `count` items with room to grow, so
+// that a stream growing by a few items a refresh is not moved every time.
+std::vector<StreamDisplayItem> TakeShownItems(StreamView* shown, std::string_view protocol, size_t count);
+
+// Whether the kept item at `index` may stand for the item about to be built
+// there from `source`: it is numbered by its place and built from the same
+// source.
+bool IsReusable(const std::vector<StreamDisplayItem>& items, size_t index, const StreamItemSource& source);
+
+// Makes `items` (from TakeShownItems) the `count` items of the view: keeps
+// those that are reusable up to the first that is not, drops the rest, and
+// appends buildAt(i, sourceAt(i)) for every place from there.
+template <typename SourceAt, typename BuildAt>
+void KeepOrBuildItems(std::vector<StreamDisplayItem>& items, size_t count, SourceAt&& sourceAt, BuildAt&& buildAt) {
+    size_t kept = 0;
+    while (kept < count && IsReusable(items, kept, sourceAt(kept))) ++kept;
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(std::min(kept, items.size())), items.end());
+    for (size_t i = kept; i < count; ++i) items.push_back(buildAt(i, sourceAt(i)));
+}
+
+}  // namespace velmora::ui
