@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,21 +49,32 @@ std::vector<std::unique_ptr<HttpTransaction>> MakeSessions() {
     return sessions;
 }
 
+// The calling thread's processor time; on a busy machine the wall time
+// also counts the time other programs had the processor.
+double ThreadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 struct Fill {
     double milliseconds = 0;
+    double cpuMilliseconds = 0;
     size_t gridRows = 0;
 };
 
 // One fill as the view pane runs it: every selected row added, then the
 // sections and rows the grid receives.
 Fill RunFill(const std::vector<const HttpTransaction*>& rows, ViewSide side) {
+    const double cpuStart = ThreadCpuMilliseconds();
     const auto start = std::chrono::steady_clock::now();
     SelectionStats stats(side);
-    for (const HttpTransaction* row : rows) stats.Add(row);
+    stats.AddAll(rows);
     const std::vector<SelectionStatSection> sections = stats.Sections();
     const auto end = std::chrono::steady_clock::now();
     Fill fill;
     fill.milliseconds = std::chrono::duration<double, std::milli>(end - start).count();
+    fill.cpuMilliseconds = ThreadCpuMilliseconds() - cpuStart;
     for (const SelectionStatSection& section : sections) fill.gridRows += 1 + section.Rows.size();
     return fill;
 }
@@ -82,15 +94,20 @@ double WalkOnly(const std::vector<const HttpTransaction*>& rows) {
 
 void Report(const char* name, const std::vector<const HttpTransaction*>& rows, ViewSide side) {
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     size_t gridRows = 0;
     for (int run = 0; run < kRuns; ++run) {
         const Fill fill = RunFill(rows, side);
         times.push_back(fill.milliseconds);
+        cpuTimes.push_back(fill.cpuMilliseconds);
         gridRows = fill.gridRows;
     }
     std::sort(times.begin(), times.end());
-    std::printf("%-14s %9zu selected rows  best %7.1f ms  median %7.1f ms  grid rows %zu\n", name, rows.size(),
-                times.front(), times[times.size() / 2], gridRows);
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    std::printf("%-14s %9zu selected rows  wall best %7.1f ms median %7.1f ms  processor best %7.1f ms median "
+                "%7.1f ms  grid rows %zu\n",
+                name, rows.size(), times.front(), times[times.size() / 2], cpuTimes.front(),
+                cpuTimes[cpuTimes.size() / 2], gridRows);
 }
 
 }  // namespace

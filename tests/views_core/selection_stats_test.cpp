@@ -51,10 +51,19 @@ public:
     }
 
     // "Caption" lines, each followed by its rows as "  name: value" or
-    // "  name #number".
+    // "  name #number"; the same whether fed row by row or all at once.
     std::vector<std::string> Lines(ViewSide side) const {
         SelectionStats stats(side);
         for (const HttpTransaction* row : rows_) stats.Add(row);
+        SelectionStats batch(side);
+        batch.AddAll(rows_);
+        const std::vector<std::string> lines = LinesOf(stats);
+        EXPECT_EQ(LinesOf(batch), lines);
+        return lines;
+    }
+
+private:
+    static std::vector<std::string> LinesOf(const SelectionStats& stats) {
         std::vector<std::string> lines;
         for (const SelectionStatSection& section : stats.Sections()) {
             lines.push_back(section.Caption);
@@ -66,7 +75,6 @@ public:
         return lines;
     }
 
-private:
     std::deque<HttpTransaction> transactions_;
     std::vector<const HttpTransaction*> rows_;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <functional>
+#include <cstring>
 
 #include "platform/text_bytes.h"
 
@@ -32,8 +32,33 @@ SelectionStatRow NumberRow(std::string_view name, int64_t number) { return {std:
 
 }  // namespace
 
+namespace {
+
+// A quick hash of short keys, eight bytes at a step; the table's probing
+// copes with the odd collision.
+size_t KeyHash(std::string_view key) {
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = key.size() * kMultiplier;
+    size_t at = 0;
+    for (; at + 8 <= key.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, key.data() + at, 8);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    if (at < key.size()) {
+        uint64_t word = 0;
+        std::memcpy(&word, key.data() + at, key.size() - at);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    return static_cast<size_t>(hash ^ (hash >> 32));
+}
+
+}  // namespace
+
 SelectionStat& SelectionStatMap::operator[](std::string_view key) {
-    const size_t hash = std::hash<std::string_view>{}(key);
+    const size_t hash = KeyHash(key);
     if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
     const size_t slot = SlotOf(key, hash);
     if (slots_[slot] == 0) {
@@ -45,7 +70,7 @@ SelectionStat& SelectionStatMap::operator[](std::string_view key) {
 
 const SelectionStat* SelectionStatMap::Find(std::string_view key) const {
     if (slots_.empty()) return nullptr;
-    const size_t slot = SlotOf(key, std::hash<std::string_view>{}(key));
+    const size_t slot = SlotOf(key, KeyHash(key));
     return slots_[slot] == 0 ? nullptr : &entries_[slots_[slot] - 1].Stat;
 }
 
@@ -100,6 +125,49 @@ void SelectionStats::Add(const HttpTransaction* transaction) {
     } else {
         AddSelectionStat(statusLines_, transaction->StatusCode, bytes);
         AddSelectionStat(contentTypes_, transaction->ResponseContentType, bytes);
+    }
+}
+
+namespace {
+
+// Asks the processor to fetch what Add will read of `t`: the record's lines
+// (`far` ahead), then the bytes of its keys (`near` ahead, once the record
+// has arrived).
+void PrefetchRecord(const HttpTransaction* t, ViewSide side) {
+    if (t == nullptr) return;
+    const MessagePart& part = SidePart(*t, side);
+    __builtin_prefetch(&part.Header);
+    __builtin_prefetch(&part.ContentSizeRaw);
+    if (side == ViewSide::Request) {
+        __builtin_prefetch(&t->ServerName);
+        __builtin_prefetch(&t->Method);
+        __builtin_prefetch(&t->RequestContentType);
+    } else {
+        __builtin_prefetch(&t->StatusCode);
+        __builtin_prefetch(&t->ResponseContentType);
+    }
+}
+
+void PrefetchKeys(const HttpTransaction* t, ViewSide side) {
+    if (t == nullptr) return;
+    if (side == ViewSide::Request) {
+        __builtin_prefetch(t->ServerName.data());
+        __builtin_prefetch(t->RequestContentType.data());
+    } else {
+        __builtin_prefetch(t->StatusCode.data());
+        __builtin_prefetch(t->ResponseContentType.data());
+    }
+}
+
+}  // namespace
+
+void SelectionStats::AddAll(const std::vector<const HttpTransaction*>& rows) {
+    constexpr size_t kFar = 16;
+    constexpr size_t kNear = 8;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i + kFar < rows.size()) PrefetchRecord(rows[i + kFar], side_);
+        if (i + kNear < rows.size()) PrefetchKeys(rows[i + kNear], side_);
+        Add(rows[i]);
     }
 }
 

@@ -96,6 +96,9 @@ public:
     // One selected row; null for a row without a transaction (a connection
     // row), which is counted in the main section but adds no bytes or keys.
     void Add(const session::HttpTransaction* transaction);
+    // Every row of `rows` in turn, as Add does, reading ahead: a selection of
+    // a million sessions costs little more than fetching them from memory.
+    void AddAll(const std::vector<const session::HttpTransaction*>& rows);
 
     // The main section, then (request view) the methods, the content types
     // when any session was counted, and the hosts (also when none was), or
