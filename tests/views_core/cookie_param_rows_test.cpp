@@ -178,6 +178,7 @@ TEST(CookieRowsTest, CookieFieldsOfEachSide) {
         {"set-cookie in a request", req, "GET / HTTP/1.1\r\nSet-Cookie: a=1\r\n\r\n", false, {}},
         {"longer names", req, "GET / HTTP/1.1\r\nX-Cookie: a=1\r\nCookies: b\r\nCookie3: c\r\n\r\n", false, {}},
         {"request line with ':'", req, "GET http://cookie:80/ HTTP/1.1\r\n\r\n", false, {}},
+        {"line without colon after a cookie", req, "GET / HTTP/1.1\r\nCookie: a=1\r\n b=2\r\n\r\n", true, {"a=1"}},
         {"bare LF lines", req, "GET / HTTP/1.1\nCookie: a=1\n\n", true, {"a=1"}},
         {"no head", req, "", false, {}},
         {"response cookie with attributes", resp,
