@@ -14,6 +14,7 @@
 #include "message_plan.h"
 #include "rules/rules_store.h"
 #include "rules/settings_packet.h"
+#include "session/head_text.h"
 #include "traffic_generator.h"
 
 using namespace velmora;
@@ -143,6 +144,32 @@ void RequestHeadSeed(const session::SessionItem& item, const std::string& name) 
     Write("request_head", name + "-url", in + item.Url);
 }
 
+void NameValueInput(const std::string& name, std::string_view requestHead, std::string_view responseHead,
+                    std::string_view url, std::string_view method, std::string_view contentType, std::string_view body,
+                    bool websocket) {
+    std::string in(1, websocket ? '\1' : '\0');
+    for (std::string_view piece : {requestHead, responseHead, url, method, contentType}) PutPiece(in, piece);
+    Write("name_value_rows", name, in + std::string(body));
+}
+
+void NameValueSeed(const session::SessionItem& item, const std::string& name) {
+    std::string body;
+    for (const session::ContentBlock& block : item.Request.Blocks) {
+        if (block.Length != 0) body.append(reinterpret_cast<const char*>(block.Payload.get()), block.Length);
+    }
+    NameValueInput(name, item.Request.Header, item.Response.Header, item.Url,
+                   session::SplitRequestLine(item.Request.Header),
+                   session::GetHeaderValue(item.Request.Header, "content-type:"), body, item.IsWebsocket != 0);
+}
+
+void NameValueSeeds() {
+    NameValueInput("cookies-form",
+                   "POST /f?q=a%20b&x=1+2&y HTTP/1.1\r\nHost: h\r\ncookie: a=1; b=2&c\r\nCookie2: $Version=1\r\n\r\n",
+                   "HTTP/1.1 200 OK\r\nSet-Cookie: id=7; Path=/; HttpOnly\r\nset-cookie2: t=%41; Max-Age=0\r\n\r\n",
+                   "http://h/f?q=a%20b&x=1+2&y#top", "POST", "application/x-www-form-urlencoded; charset=utf-8",
+                   "name=J%C3%B6rg&v=50%&z=%00&%41=%e9", false);
+}
+
 void RulesSeeds() {
     rules::RulesStore store;
     store.HttpFilterRules.push_back({"no ads", 1, 1, 1, "*ads*", "firefox", "GET", "10.0.0.1"});
@@ -214,7 +241,10 @@ int main(int argc, char** argv) {
             WebSocketSeed(*t->Item, name);
         }
         if (!t->Item->SseEvents.empty() && streams++ < 3) SseSeed(*t->Item, name);
-        if (heads++ < 4) RequestHeadSeed(*t->Item, name);
+        if (heads++ < 4) {
+            RequestHeadSeed(*t->Item, name);
+            NameValueSeed(*t->Item, name);
+        }
         items.push_back(t->Item.get());
         kept.push_back(std::move(*t));
     }
@@ -224,5 +254,6 @@ int main(int argc, char** argv) {
     RulesSeeds();
     LogFolderSeeds();
     TokenizerSeeds();
+    NameValueSeeds();
     return 0;
 }

@@ -23,6 +23,11 @@ inline constexpr std::string_view kTextViewerNote =
 inline constexpr std::string_view kHexViewerNote =
     "\r\n\r\nThe data is too large to be shown in the hex viewer. "
     "Save the HTTP content to a file and open it with an external viewer.\r\n";
+// Shown in place of a formatted view (the HTML page, the form fields) of a
+// body that GetContentTextLimited had to cut; the cut text is never parsed.
+inline constexpr std::string_view kFormattedViewerNote =
+    "The data is too large to be formatted. "
+    "Save the HTTP content to a file and open it with an external viewer.";
 
 // The bytes of every block in order when the part reads as text
 // (MessagePart::IsText), with no limit; else empty.

@@ -43,18 +43,25 @@ std::string GetResponseMediaType(const SessionItem* transaction) {
     return TrimCopy(std::string_view(value).substr(0, value.find(';')));
 }
 
-bool PopHeaderLine(std::string& text, std::string& line) {
+bool PopHeaderLine(std::string_view& text, std::string& line) {
     size_t lineBreak = text.find("\r\n");
-    if (lineBreak == std::string::npos) lineBreak = text.find('\n');
-    if (lineBreak == std::string::npos) {
+    if (lineBreak == std::string_view::npos) lineBreak = text.find('\n');
+    if (lineBreak == std::string_view::npos) {
         line = TrimCopy(text);
-        text.clear();
+        text = {};
         return !line.empty();
     }
-    line = TrimCopy(std::string_view(text).substr(0, lineBreak));
+    line = TrimCopy(text.substr(0, lineBreak));
     const size_t next = text.find_first_not_of("\r\n", lineBreak);
-    text.erase(0, next == std::string::npos ? text.size() : next);
+    text.remove_prefix(next == std::string_view::npos ? text.size() : next);
     return true;
+}
+
+bool PopHeaderLine(std::string& text, std::string& line) {
+    std::string_view rest(text);
+    const bool popped = PopHeaderLine(rest, line);
+    text.erase(0, text.size() - rest.size());
+    return popped;
 }
 
 bool SplitHeaderLine(std::string_view line, std::string& name, std::string& value) {

@@ -28,6 +28,9 @@ std::string GetResponseMediaType(const SessionItem* transaction);
 // trimmed, is the line, `text` becomes empty, and the result is whether the
 // line is non-empty.
 bool PopHeaderLine(std::string& text, std::string& line);
+// The same on a view, which only moves forward: walking a long head line by
+// line costs the head's length once, not once per line.
+bool PopHeaderLine(std::string_view& text, std::string& line);
 
 // Splits at the first ':' into a trimmed name and a trimmed value. False, with
 // name and value untouched, when the line holds no ':'.

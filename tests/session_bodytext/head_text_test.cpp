@@ -71,11 +71,16 @@ TEST(HeadTextTest, PopHeaderLineTakesLinesInTurn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
         std::string text = c.text;
+        std::string_view view = c.text;
         for (const Pop& pop : c.pops) {
             std::string line = "stale";
             EXPECT_EQ(PopHeaderLine(text, line), pop.result);
             EXPECT_EQ(line, pop.line);
             EXPECT_EQ(text, pop.rest);
+            std::string viewLine = "stale";
+            EXPECT_EQ(PopHeaderLine(view, viewLine), pop.result);
+            EXPECT_EQ(viewLine, pop.line);
+            EXPECT_EQ(view, pop.rest);
         }
     }
 }
