@@ -132,6 +132,20 @@ TEST_F(WorkbookExportTest, EmptyRowListGivesHeaderAndNoColumnGivesNoCell) {
     EXPECT_TRUE(WriteAndRead(nullptr, grid.Rows(), outcome).cells.empty()) << "a null grid";
 }
 
+TEST_F(WorkbookExportTest, ValuesNoNumberCanHoldGoInAsTheirCaptions) {
+    ExportGrid grid;
+    const GridRowEntry* entry = grid.Add({INFINITY, "GET", "", std::nan(""), "", "", ""});
+    const auto* record = static_cast<const ReportRecord*>(entry->row);
+    WorkbookOutcome outcome;
+    const WorkbookSheet sheet = WriteAndRead(&grid.model, grid.Rows(), outcome);
+    for (const auto& [column, item] : {std::pair{1, kNumberItem}, std::pair{5, kSizeItem}}) {
+        const SheetCell& cell = sheet.cells.at({2, column});
+        EXPECT_FALSE(cell.number) << column;
+        EXPECT_EQ(cell.text, grid.model.GetCaption(*record, item)) << column;
+    }
+    EXPECT_EQ(sheet.cells.at({2, 3}).text, "GET");
+}
+
 TEST_F(WorkbookExportTest, LimitsLeaveOutRowsAndCutTextsAtCharacterBoundaries) {
     ExportGrid grid;
     // 6 characters each; U+1F600 counts as two.

@@ -160,8 +160,9 @@ bool FillSheet(lxw_worksheet* sheet, const ReportModel* grid, const std::vector<
             GetCellText(*grid, record, columns[c], text);
             const int item = columns[c]->GetItemIndex();
             // A value the format cannot hold (infinite, not a number) goes in as its text.
-            const double value = grid->GetNumber(*record, item);
-            const bool number = grid->GetCellClass(*record, item) == CellClass::Number && std::isfinite(value);
+            const bool numberCell = grid->GetCellClass(*record, item) == CellClass::Number;
+            const double value = numberCell ? grid->GetNumber(*record, item) : 0;
+            const bool number = numberCell && std::isfinite(value);
             if (!(number ? writer.WriteNumber(row, column, value, text) : writer.WriteText(row, column, text))) {
                 return false;
             }
