@@ -27,30 +27,25 @@ namespace {
 constexpr const char* kSheetMember = "xl/worksheets/sheet1.xml";
 
 // Numbers are printed by the C library; while the export runs, this thread
-// prints them with a decimal point whatever the process's locale says.
-class ScopedCNumericLocale {
+// uses the C locale, so they get a decimal point whatever the process's
+// locale says. (The library's texts are UTF-8 of its own making and need no
+// other category.)
+class ScopedCLocale {
 public:
-    ScopedCNumericLocale() {
-        const locale_t base = duplocale(LC_GLOBAL_LOCALE);
-        if (base == static_cast<locale_t>(nullptr)) return;
-        locale_ = newlocale(LC_NUMERIC_MASK, "C", base);
-        if (locale_ == static_cast<locale_t>(nullptr)) {
-            freelocale(base);
-            return;
-        }
-        previous_ = uselocale(locale_);
+    ScopedCLocale() : locale_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {
+        if (Active()) previous_ = uselocale(locale_);
     }
-    ~ScopedCNumericLocale() {
-        if (locale_ == static_cast<locale_t>(nullptr)) return;
+    ~ScopedCLocale() {
+        if (!Active()) return;
         uselocale(previous_);
         freelocale(locale_);
     }
-    ScopedCNumericLocale(const ScopedCNumericLocale&) = delete;
-    ScopedCNumericLocale& operator=(const ScopedCNumericLocale&) = delete;
+    ScopedCLocale(const ScopedCLocale&) = delete;
+    ScopedCLocale& operator=(const ScopedCLocale&) = delete;
     bool Active() const { return locale_ != static_cast<locale_t>(nullptr); }
 
 private:
-    locale_t locale_ = static_cast<locale_t>(nullptr);
+    locale_t locale_;
     locale_t previous_ = static_cast<locale_t>(nullptr);
 };
 
@@ -227,7 +222,7 @@ bool WriteSessionsWorkbook(const ReportModel* grid, const std::vector<const Grid
                            const WorkbookLimits& limits) {
     outcome = {};
     try {
-        ScopedCNumericLocale numbers;
+        ScopedCLocale numbers;
         if (!numbers.Active()) {
             outcome.error = "out of memory";
             return false;
