@@ -2,7 +2,11 @@
 // JSON exports' time, MB/s of file bytes and the peak memory they add beside
 // the records (for a tenth of the sessions and for all of them, to show that
 // it does not grow with their number), and the body-files and folder-tree
-// exports' files per second and MB/s of body bytes.
+// exports' files per second and MB/s of body bytes. Then the table exports
+// of what a sessions grid shows, over the sessions in the grid tests' small
+// grid (six exported columns: numbers, method, URL, status): the
+// tab-separated text's time and MB/s written (target at least 100 MB/s) and
+// the workbook's time, MB/s and added peak memory (target under 5 s).
 //
 //   bench_export [sessions = 100000] [folder = /tmp]
 //
@@ -22,8 +26,11 @@
 #include <string>
 #include <vector>
 
+#include "../tests/grid_host/test_sessions_grid.h"
 #include "grid/core/folder_exports.h"
+#include "grid/core/grid_table_export.h"
 #include "grid/core/session_exports.h"
+#include "grid/core/workbook_export.h"
 #include "session/http_transaction.h"
 
 #include "process_figures.h"
@@ -186,6 +193,28 @@ int main(int argc, char** argv) {
         for (HttpTransaction* session : sessions) ExportSessionsToFolders(*session, tree, problems);
     });
     ReportFolderExport("folder tree", tree, treeRun, problems.size());
+    fs::remove_all(tree);
+
+    gridhosttest::TestSessionsGrid grid;
+    grid.recordCalls = false;
+    grid.AddTransactions(&sessions, nullptr, &totals);
+    grid.Model().Populate();
+    std::vector<const GridRowEntry*> rows;
+    for (const HttpTransaction* session : sessions) rows.push_back(grid.GetRowEntry(grid.FindRecord(session->Id)));
+    const std::string tsv = work + "/sessions.tsv";
+    ExportProblem failure;
+    const Run tsvRun = Measure([&] {
+        if (!ExportSessionsToTsv(&grid.Model(), rows, tsv, failure)) Fail("tsv: " + failure.reason);
+    });
+    ReportFileExport("tsv", rows.size(), tsv, tsvRun);
+    fs::remove(tsv);
+
+    const std::string workbook = work + "/sessions.xlsx";
+    WorkbookOutcome outcome;
+    const Run workbookRun = Measure([&] {
+        if (!WriteSessionsWorkbook(&grid.Model(), rows, workbook, work, outcome)) Fail("xlsx: " + outcome.error);
+    });
+    ReportFileExport("xlsx", rows.size(), workbook, workbookRun);
     fs::remove_all(work);
     return 0;
 }

@@ -40,6 +40,13 @@ public:
     // without the blank that the view adds in a right-aligned column. Empty for
     // a cell of class None.
     virtual void GetCaption(const ReportRecord& record, int item, std::string& out) const = 0;
+    // The text a text cell was made with, before any format string; a cell
+    // class derived from the text cell answers its own value (a label it
+    // shows shortened answers in full). Other cells answer their caption.
+    // The exports read it.
+    virtual void GetValueText(const ReportRecord& record, int item, std::string& out) const {
+        GetCaption(record, item, out);
+    }
     // The value of a number cell; 0 for other cells.
     virtual double GetNumber(const ReportRecord& record, int item) const { return 0; }
     virtual int GetIcon(const ReportRecord& record, int item) const { return -1; }

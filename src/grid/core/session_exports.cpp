@@ -3,8 +3,6 @@
 #include <json/value.h>
 #include <tinyxml2.h>
 
-#include <functional>
-
 #include "formats/streamed_print.h"
 #include "platform/folders.h"
 #include "session/http_transaction.h"
@@ -16,8 +14,6 @@ using namespace velmora::session;
 
 namespace {
 
-using SessionsPrinter = std::function<PrintResult(const PrintSink& sink, size_t& failedSession)>;
-
 std::string SessionFailureReason(const std::vector<HttpTransaction*>& sessions, size_t index) {
     if (index >= sessions.size() || sessions[index] == nullptr) {
         return "session " + std::to_string(index + 1) + " of the list is missing";
@@ -25,9 +21,9 @@ std::string SessionFailureReason(const std::vector<HttpTransaction*>& sessions, 
     return "the session with id " + std::to_string(sessions[index]->Id) + " could not be converted";
 }
 
-// Prints into a file that replaces `path` only when everything was written.
-bool WriteExportFile(const std::vector<HttpTransaction*>& sessions, const std::string& path,
-                     const SessionsPrinter& print, ExportProblem& failure) {
+}  // namespace
+
+bool WriteExportFile(const std::string& path, const ExportFilePrinter& print, ExportProblem& failure) {
     auto fail = [&](std::string reason) {
         failure.path = path;
         failure.reason = std::move(reason);
@@ -36,10 +32,10 @@ bool WriteExportFile(const std::vector<HttpTransaction*>& sessions, const std::s
     try {
         AtomicFileWriter file;
         if (!file.Open(path)) return fail(ErrorText(file.ErrorNumber()));
-        size_t failedSession = 0;
+        std::string itemFailure;
         const PrintResult printed =
-            print([&](const char* data, size_t size) { return file.Write(data, size); }, failedSession);
-        if (printed == PrintResult::ItemFailed) return fail(SessionFailureReason(sessions, failedSession));
+            print([&](const char* data, size_t size) { return file.Write(data, size); }, itemFailure);
+        if (printed == PrintResult::ItemFailed) return fail(std::move(itemFailure));
         if (printed == PrintResult::SinkFailed || !file.Commit()) return fail(ErrorText(file.ErrorNumber()));
         return true;
     } catch (...) {
@@ -50,8 +46,6 @@ bool WriteExportFile(const std::vector<HttpTransaction*>& sessions, const std::s
         }
     }
 }
-
-}  // namespace
 
 bool ExportSessionsToXml(const std::vector<HttpTransaction*>& sessions, const CaptureTotals* totals,
                          const std::string& path, ExportProblem& failure) {
@@ -64,8 +58,13 @@ bool ExportSessionsToXml(const std::vector<HttpTransaction*>& sessions, const Ca
     };
     document.compact = true;
     return WriteExportFile(
-        sessions, path,
-        [&](const PrintSink& sink, size_t& failedSession) { return PrintStreamedXml(document, sink, failedSession); },
+        path,
+        [&](const PrintSink& sink, std::string& itemFailure) {
+            size_t failedSession = 0;
+            const PrintResult printed = PrintStreamedXml(document, sink, failedSession);
+            if (printed == PrintResult::ItemFailed) itemFailure = SessionFailureReason(sessions, failedSession);
+            return printed;
+        },
         failure);
 }
 
@@ -76,9 +75,12 @@ bool ExportSessionsToJson(const std::vector<HttpTransaction*>& sessions, const C
         return sessions[i] != nullptr && sessions[i]->WriteExportJson(member, totals);
     };
     return WriteExportFile(
-        sessions, path,
-        [&](const PrintSink& sink, size_t& failedSession) {
-            return PrintStreamedStyledJsonArray(sessions.size(), writeMember, sink, failedSession);
+        path,
+        [&](const PrintSink& sink, std::string& itemFailure) {
+            size_t failedSession = 0;
+            const PrintResult printed = PrintStreamedStyledJsonArray(sessions.size(), writeMember, sink, failedSession);
+            if (printed == PrintResult::ItemFailed) itemFailure = SessionFailureReason(sessions, failedSession);
+            return printed;
         },
         failure);
 }

@@ -10,9 +10,11 @@
 // The file is replaced as a whole (platform::AtomicFileWriter): on any
 // failure no file is left, or the previous one stays as it was.
 // UI thread only.
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "formats/streamed_print.h"
 #include "grid/core/export_problem.h"
 #include "session/capture_totals.h"
 
@@ -23,6 +25,17 @@ struct HttpTransaction;
 namespace velmora::ui {
 
 inline constexpr const char* kExportXmlRootElement = "HTTPData";
+
+// Prints an export file's bytes into the sink in order. An item that cannot
+// be written stops it with ItemFailed and its reason in `itemFailure`.
+using ExportFilePrinter =
+    std::function<formats::PrintResult(const formats::PrintSink& sink, std::string& itemFailure)>;
+
+// Replaces `path` with what `print` hands to its sink (platform::
+// AtomicFileWriter), only when everything was written. False, with the file
+// and the reason in `failure`, when an item failed, the file cannot be
+// created, or a write, the flush, the close or the rename fails.
+bool WriteExportFile(const std::string& path, const ExportFilePrinter& print, ExportProblem& failure);
 
 // Writes `sessions` in order as the XML export to `path`. `totals` (may be
 // null) gives each session's offset. False, with the file and the reason in

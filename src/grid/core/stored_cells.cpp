@@ -80,6 +80,17 @@ void StoredCellSource::GetCaption(const ReportRecord& record, int item, std::str
     }
 }
 
+void StoredCellSource::GetValueText(const ReportRecord& record, int item, std::string& out) const {
+    const StoredCell* cell = GetCell(record, item);
+    if (cell == nullptr) {
+        out.clear();
+    } else if (const CXTPReportRecordItemTextQel* text = cell->GetTextCell()) {
+        out = text->GetValue();
+    } else {
+        out = cell->GetCaption();
+    }
+}
+
 double StoredCellSource::GetNumber(const ReportRecord& record, int item) const {
     const StoredCell* cell = GetCell(record, item);
     return cell ? cell->GetNumber() : 0;

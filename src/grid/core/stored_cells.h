@@ -78,6 +78,7 @@ public:
 
     CellClass GetCellClass(const ReportRecord& record, int item) const override;
     void GetCaption(const ReportRecord& record, int item, std::string& out) const override;
+    void GetValueText(const ReportRecord& record, int item, std::string& out) const override;
     double GetNumber(const ReportRecord& record, int item) const override;
     int GetIcon(const ReportRecord& record, int item) const override;
     std::string GetTooltip(const ReportRecord& record, int item) const override;
