@@ -376,14 +376,21 @@ void TransactionStore::OnWebSocketFrame(const WebSocketFrameChunkRecord& chunk) 
     AfterEvent();
 }
 
-void TransactionStore::OnSseEventChunk(const SseEventChunkRecord& chunk) {
-    HttpTransaction* t = StreamRecord(chunk.Head.TransactionId);
-    if (t == nullptr) return;
-    int64_t growth = 0;
-    if (!AccountSseBytes(*t, chunk.CapturedBytes, chunk.Head.Time, growth)) {
+HttpTransaction* TransactionStore::SseRecord(uint32_t transactionId, int64_t capturedBytes, int64_t time,
+                                             int64_t& growth) {
+    HttpTransaction* t = StreamRecord(transactionId);
+    if (t == nullptr) return nullptr;
+    if (!AccountSseBytes(*t, capturedBytes, time, growth)) {
         refresh_.ForgetLastShownRow();
-        return;
+        return nullptr;
     }
+    return t;
+}
+
+void TransactionStore::OnSseEventChunk(const SseEventChunkRecord& chunk) {
+    int64_t growth = 0;
+    HttpTransaction* t = SseRecord(chunk.Head.TransactionId, chunk.CapturedBytes, chunk.Head.Time, growth);
+    if (t == nullptr) return;
     t->IsSse = 1;
     t->AddSseEventChunk(chunk);
     if (chunk.HasEventId != 0) t->SseLastEventId = chunk.EventId;
@@ -396,13 +403,9 @@ void TransactionStore::OnSseEventChunk(const SseEventChunkRecord& chunk) {
 }
 
 void TransactionStore::OnSseSummary(const SseSummaryRecord& summary) {
-    HttpTransaction* t = StreamRecord(summary.Head.TransactionId);
-    if (t == nullptr) return;
     int64_t growth = 0;
-    if (!AccountSseBytes(*t, summary.SseCapturedBytes, summary.Head.Time, growth)) {
-        refresh_.ForgetLastShownRow();
-        return;
-    }
+    HttpTransaction* t = SseRecord(summary.Head.TransactionId, summary.SseCapturedBytes, summary.Head.Time, growth);
+    if (t == nullptr) return;
     // The summary brings the engine's times; the capture's zero time stays ours.
     const int64_t captureStart = t->Timings.captureStart;
     t->ApplySseSummary(summary);

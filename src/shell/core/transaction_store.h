@@ -228,6 +228,12 @@ private:
     // The record of a stream message after the capture check and the memory
     // guard; null when there is none.
     session::HttpTransaction* StreamRecord(uint32_t transactionId);
+    // The record of an event-stream message whose captured-byte count
+    // AccountSseBytes took (`growth`: the record's size growth); null when
+    // there is none or the totals refused it (the last shown row is then
+    // forgotten).
+    session::HttpTransaction* SseRecord(uint32_t transactionId, int64_t capturedBytes, int64_t time,
+                                        int64_t& growth);
     // The end of the event-stream slots: the changed row, the forgotten
     // last shown row and the after-event step.
     void FinishStreamEvent(session::HttpTransaction& transaction, int64_t growth);
