@@ -9,9 +9,9 @@
 
 #include <array>
 #include <map>
-#include <set>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "link/http_reader.h"
 #include "link/http_reader_events.h"

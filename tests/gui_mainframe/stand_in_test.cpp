@@ -312,11 +312,21 @@ TEST_F(MainFrameWithStandIn, TheStoreHoldsEveryGeneratedBodyFrameMessageAndEvent
     CMainFrame* frame = Make();
     ASSERT_NE(frame, nullptr);
     const TransactionStore& store = frame->Store();
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !engine_->Lines("source done").empty(); }, seconds(120)));
+    bool bodyFollowed = false;  // a response body armed the follow-up meanwhile
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] {
+            bodyFollowed = bodyFollowed || frame->BodyFollowPending();
+            return !engine_->Lines("source done").empty();
+        },
+        seconds(120)));
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame->Reader().QueuedMessageCount() == 0; }, seconds(20)));
     testsupport::PumpEventsUntil([] { return false; }, milliseconds(300));  // nothing more comes
     EXPECT_EQ(frame->Reader().QueuedMessageCount(), 0u);
     ASSERT_EQ(store.Count(), kCount);
+    // The response bodies' follow-up ran and let go of its records.
+    EXPECT_TRUE(bodyFollowed);
+    EXPECT_FALSE(frame->BodyFollowPending());
+    EXPECT_TRUE(frame->BodyFollowIds().empty());
 
     CaptureTotals sums;
     for (uint32_t i = 0; i < kCount; ++i) {
