@@ -13,7 +13,17 @@
 // The engine reader's in-pass rate (bench_engine_reader) is the figure to
 // keep up with: at least 200,000 transactions a second.
 //
+// Then the stream mix: body chunks, WebSocket frames (one chunk each) and
+// Server-Sent Events (one chunk each) of 64 bytes, spread round-robin over
+// transactions of each kind, fed into the chunk slots: the body chunks once
+// through the owned slots (the record takes the reader's buffer) and once
+// through the copying ones. Prints chunk messages a second and MB a second of
+// chunk bytes into the records, per kind and for the mix; the chunks are
+// decoded beforehand, so the figures are the store's alone. Target: at least
+// 200,000 chunk messages a second.
+//
 // Usage: bench_shell_ingest [transactions per run, default 200000] [runs, default 3] [seed, default 1]
+//                           [chunk messages per stream run, default 600000] [chunk bytes, default 64]
 #include <malloc.h>
 #include <time.h>
 
@@ -45,12 +55,15 @@ class QuietRefresh : public IStoreRefresh {
 public:
     bool IsSizing() const override { return false; }
     void SetDeferredStatusBar() override {}
-    void SetDeferredRefresh() override {}
+    void SetDeferredRefresh(bool) override {}
     void SetDeferredHitCounts(HitCountList) override {}
-    void QueueTransactionRow(HttpTransaction*, bool, int64_t) override {}
+    void QueueTransactionRow(HttpTransaction*, bool, int32_t) override {}
     void ScheduleGridRedraw() override {}
     void ArmRefreshTimers(bool) override {}
     void StartTimer(MainFrameTimer, int) override {}
+    bool FollowResponseBody(uint32_t) override { return true; }
+    void StartBodyFollowTimer(int) override {}
+    void ForgetLastShownRow() override {}
 };
 
 class QuietNotices : public IStoreNotices {
@@ -150,6 +163,132 @@ RunResult Run(uint64_t transactions, uint64_t seed) {
     return result;
 }
 
+// ---- the stream mix ----
+
+enum class StreamKind { Body, WebSocket, Sse };
+
+const char* KindName(StreamKind kind) {
+    switch (kind) {
+        case StreamKind::Body: return "body chunks";
+        case StreamKind::WebSocket: return "WebSocket frames";
+        case StreamKind::Sse: return "Server-Sent Events";
+    }
+    return "?";
+}
+
+// One chunk message, decoded as the reader hands it over.
+struct StreamMessage {
+    StreamKind kind;
+    bool response = false;
+    BodyChunkRecord body;
+    WebSocketFrameChunkRecord frame;
+    SseEventChunkRecord event;
+};
+
+// `count` chunk messages of `chunkBytes` bytes over transactions 1 to
+// `transactions` (their kind by id modulo the kinds in `kinds`), round-robin.
+std::vector<StreamMessage> StreamMessages(const std::vector<StreamKind>& kinds, uint32_t transactions,
+                                          uint64_t count, uint32_t chunkBytes) {
+    std::vector<StreamMessage> messages(count);
+    std::vector<uint32_t> sequence(transactions + 1, 0);
+    std::vector<int64_t> captured(transactions + 1, 0);
+    const std::string bytes(chunkBytes, 'x');
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint32_t id = static_cast<uint32_t>(i % transactions) + 1;
+        const uint32_t n = ++sequence[id];
+        StreamMessage& m = messages[i];
+        m.kind = kinds[id % kinds.size()];
+        const int64_t time = 2000000 + static_cast<int64_t>(i / transactions);
+        switch (m.kind) {
+            case StreamKind::Body:
+                m.response = (n % 2) == 0;
+                m.body.Head.TransactionId = id;
+                m.body.Head.Time = time;
+                m.body.PacketId = n;
+                m.body.Length = chunkBytes;
+                m.body.Data.CopyFrom(bytes.data(), chunkBytes);
+                break;
+            case StreamKind::WebSocket:
+                m.frame.Head.TransactionId = id;
+                m.frame.Head.Time = time;
+                m.frame.Direction = n % 2;
+                m.frame.PacketId = n;
+                m.frame.OpCode = 1;
+                m.frame.Final = 1;
+                m.frame.TotalLength = m.frame.ChunkLength = chunkBytes;
+                m.frame.LastChunk = 1;
+                m.frame.Data.CopyFrom(bytes.data(), chunkBytes);
+                m.frame.WireBytes = chunkBytes + 6;
+                break;
+            case StreamKind::Sse:
+                captured[id] += chunkBytes + 8;
+                m.event.Head.TransactionId = id;
+                m.event.Head.Time = time;
+                m.event.Number = static_cast<int32_t>(n);
+                m.event.ChunkLength = chunkBytes;
+                m.event.FinalChunk = 1;
+                m.event.Data.CopyFrom(bytes.data(), chunkBytes);
+                m.event.CapturedBytes = captured[id];
+                break;
+        }
+    }
+    return messages;
+}
+
+struct StreamResult {
+    uint64_t messages = 0;
+    uint64_t bytes = 0;
+    double seconds = 0;
+    double cpuSeconds = 0;
+    uint64_t stored = 0;  // blocks and events the records hold afterwards
+};
+
+StreamResult RunStreams(const std::vector<StreamKind>& kinds, bool owned, uint64_t count, uint32_t chunkBytes) {
+    constexpr uint32_t kTransactions = 3000;
+    std::vector<StreamMessage> messages = StreamMessages(kinds, kTransactions, count, chunkBytes);
+
+    velmora::platform::Profile profile;
+    UsageOnceFlags flags;
+    UsageCounters usage(profile, [] { return false; }, flags);
+    QuietRefresh refresh;
+    QuietNotices notices;
+    TransactionStore store(refresh, notices, usage, profile);
+    store.SetCaptureStopped(false);
+    for (uint32_t id = 1; id <= kTransactions; ++id) {
+        RequestHeadersRecord head;
+        head.Head.TransactionId = id;
+        head.Head.Timing.sendStart = head.Head.Timing.sendEnd = 1000000 + id;
+        head.IsClient = 1;
+        head.Url = "https://stream.example.com/feed/" + std::to_string(id);
+        head.RequestHead = "GET /feed HTTP/1.1\r\nHost: stream.example.com\r\n\r\n";
+        head.IsWebsocket = kinds[id % kinds.size()] == StreamKind::WebSocket ? 1 : 0;
+        store.OnRequestHeaders(head);
+    }
+
+    StreamResult result;
+    const auto start = Clock::now();
+    const double cpuStart = ThreadSeconds();
+    for (StreamMessage& m : messages) {
+        switch (m.kind) {
+            case StreamKind::Body:
+                if (owned && m.response) store.OnResponseContentOwned(std::move(m.body));
+                else if (owned) store.OnRequestContentOwned(std::move(m.body));
+                else if (m.response) store.OnResponseContent(m.body);
+                else store.OnRequestContent(m.body);
+                break;
+            case StreamKind::WebSocket: store.OnWebSocketFrame(m.frame); break;
+            case StreamKind::Sse: store.OnSseEventChunk(m.event); break;
+        }
+    }
+    result.cpuSeconds = ThreadSeconds() - cpuStart;
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result.messages = messages.size();
+    result.bytes = static_cast<uint64_t>(chunkBytes) * messages.size();
+    for (const auto& t : store.Transactions())
+        result.stored += t->Request.Blocks.size() + t->Response.Blocks.size() + t->SseEvents.size();
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,5 +321,50 @@ int main(int argc, char** argv) {
     if (!rates.empty())
         std::printf("median: %.0f transactions/s elapsed, %.0f per processor second (target at least 200000)\n",
                     rates[rates.size() / 2], cpuRates[cpuRates.size() / 2]);
+
+    const uint64_t chunks = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 600000;
+    const uint32_t chunkBytes = argc > 5 ? static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10)) : 64;
+    std::printf("\nstream mix: %llu chunk messages of %u bytes per run over 3000 transactions\n",
+                static_cast<unsigned long long>(chunks), chunkBytes);
+    struct StreamRun {
+        const char* name;
+        std::vector<StreamKind> kinds;
+        bool owned;
+    };
+    const std::vector<StreamRun> streamRuns = {
+        {"body chunks, owned slots", {StreamKind::Body}, true},
+        {"body chunks, copying slots", {StreamKind::Body}, false},
+        {KindName(StreamKind::WebSocket), {StreamKind::WebSocket}, false},
+        {KindName(StreamKind::Sse), {StreamKind::Sse}, false},
+        {"mix, owned body slots", {StreamKind::Body, StreamKind::WebSocket, StreamKind::Sse}, true},
+        {"mix, copying body slots", {StreamKind::Body, StreamKind::WebSocket, StreamKind::Sse}, false},
+    };
+    bool allAboveTarget = true;
+    for (const StreamRun& run : streamRuns) {
+        std::vector<double> chunkRates;
+        std::vector<double> cpuChunkRates;
+        StreamResult last;
+        for (int i = 0; i < runs; ++i) {
+            last = RunStreams(run.kinds, run.owned, chunks, chunkBytes);
+            if (last.stored != last.messages) {
+                std::printf("error: %s: %llu chunk messages fed but %llu blocks and events stored\n", run.name,
+                            static_cast<unsigned long long>(last.messages),
+                            static_cast<unsigned long long>(last.stored));
+                return 1;
+            }
+            chunkRates.push_back(last.seconds > 0 ? static_cast<double>(last.messages) / last.seconds : 0);
+            cpuChunkRates.push_back(last.cpuSeconds > 0 ? static_cast<double>(last.messages) / last.cpuSeconds : 0);
+        }
+        std::sort(chunkRates.begin(), chunkRates.end());
+        std::sort(cpuChunkRates.begin(), cpuChunkRates.end());
+        const double rate = chunkRates[chunkRates.size() / 2];
+        const double cpuRate = cpuChunkRates[cpuChunkRates.size() / 2];
+        allAboveTarget = allAboveTarget && cpuRate >= 200000;
+        std::printf("%-28s median of %d: %.0f chunks/s elapsed (%.1f MB/s), %.0f per processor second "
+                    "(%.1f MB/s)\n",
+                    run.name, runs, rate, rate * chunkBytes / 1e6, cpuRate, cpuRate * chunkBytes / 1e6);
+    }
+    std::printf("stream target: at least 200000 chunk messages a second: %s (per processor second)\n",
+                allAboveTarget ? "met" : "NOT met");
     return 0;
 }

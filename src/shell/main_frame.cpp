@@ -199,6 +199,8 @@ void CMainFrame::OnTimer(wxTimerEvent& event) {
         ++startTimerFires_;
         if (firstRun_) SetCaptureStopped(false);
         RelayoutAndRedraw();
+    } else if (event.GetId() == static_cast<int>(MainFrameTimer::Deferred)) {
+        OnBodyFollowTimer();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "link/http_reader.h"
 #include "link/http_reader_events.h"
@@ -128,9 +129,10 @@ public:
     Dlg* ToolDialog() const {
         return toolPanes_.Dialog<Dlg>();
     }
-    // Engine events that reached the body, stream-message and event-stream
-    // slots, which keep nothing yet, and were let go.
-    uint64_t EngineEventsDropped() const { return engineEventsDropped_; }
+    // The body follow-up of timer 7: armed, and the records that received
+    // response body data since it was armed.
+    bool BodyFollowPending() const { return m_bodyFollowPending; }
+    const std::set<uint32_t>& BodyFollowIds() const { return m_bodyFollowIds; }
 
     // HttpReaderEvents (main_frame_events.cpp).
     void OnTransactionFiltered(uint32_t value, uint32_t ruleId) override;
@@ -170,11 +172,14 @@ public:
     // IStoreRefresh (main_frame_events.cpp; ArmRefreshTimers above serves both).
     bool IsSizing() const override;
     void SetDeferredStatusBar() override;
-    void SetDeferredRefresh() override;
+    void SetDeferredRefresh(bool force) override;
     void SetDeferredHitCounts(HitCountList list) override;
-    void QueueTransactionRow(session::HttpTransaction* transaction, bool isNew, int64_t delta) override;
+    void QueueTransactionRow(session::HttpTransaction* transaction, bool isNew, int32_t delta) override;
     void ScheduleGridRedraw() override;
     void StartTimer(MainFrameTimer timer, int milliseconds) override;
+    bool FollowResponseBody(uint32_t transactionId) override;
+    void StartBodyFollowTimer(int milliseconds) override;
+    void ForgetLastShownRow() override;
 
     // IStoreNotices (main_frame_events.cpp).
     void SetGridEmptyText(SessionGrid grid, const std::string& text) override;
@@ -200,6 +205,8 @@ private:
     void OnVMsg(VMsgEvent& event);
     intptr_t OnFixLeftPane(VMsgEvent& event);
     void OnTimer(wxTimerEvent& event);
+    // Timer 7: re-arms the refresh when a selected row received body data.
+    void OnBodyFollowTimer();
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnMove(wxMoveEvent& event);
@@ -212,7 +219,6 @@ private:
     velmora::platform::Profile& profile_;
     link::IPCControllerClient& client_;
     link::HttpReader reader_;
-    uint64_t engineEventsDropped_ = 0;
     UsageCounters usage_;
     TransactionStore store_;
     wxWeakRef<CMessageBoxDlg> memoryBox_;
@@ -241,6 +247,9 @@ private:
 
     std::map<int, std::unique_ptr<wxTimer>> timers_;
     int startTimerFires_ = 0;
+    bool m_bodyFollowPending = false;
+    bool m_bodyFollowForce = false;
+    std::set<uint32_t> m_bodyFollowIds;
 
     PlacementRect normalRect_;
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "session/engine_record_fields.h"
+
 using namespace velmora::link;
 using namespace velmora::session;
 
@@ -35,30 +37,10 @@ void AssemblingSink::OnRequestHeaders(const RequestHeadersRecord& r) {
     if (Find(id) != nullptr) ++RepeatedIds;
     auto t = std::make_unique<HttpTransaction>();
     t->Id = id;
-    t->ProcessId = r.ProcessId;
-    t->User = r.User;
+    TakeRequestHeadFields(*t, r);
     t->App = r.ProcessName;
-    t->Is64bit = static_cast<int32_t>(r.Is64bit);
-    t->IsClient = static_cast<int32_t>(r.IsClient);
-    t->IpAddr = r.IpAddr;
     t->Url = r.Url;
-    t->Request.Header = r.RequestHead;
-    t->Request.ContentSizeRaw = r.ContentSizeRaw;
-    t->Request.ContentSizeUnzip = r.ContentSizeUnzip;
     t->Timings = r.Head.Timing;
-    t->IsModified = static_cast<int32_t>(r.Head.IsModified);
-    t->IsWebsocket = static_cast<int32_t>(r.IsWebsocket);
-    t->ConnectionId = r.ConnectionId;
-    t->ProtocolVersion = static_cast<int32_t>(r.ProtocolVersion);
-    t->StreamId = r.StreamId;
-    t->NegotiatedAlpn = r.NegotiatedAlpn;
-    t->IsGrpc = static_cast<int32_t>(r.IsGrpc);
-    t->GrpcService = r.GrpcService;
-    t->GrpcMethod = r.GrpcMethod;
-    t->GrpcEncoding = r.GrpcEncoding;
-    t->GrpcAcceptEncoding = r.GrpcAcceptEncoding;
-    t->RequestMetadataRaw = r.MetadataRaw;
-    t->RequestGrpcMessageCount = static_cast<int32_t>(r.GrpcMessageCount);
     if (r.IsClient) {
         if (r.Head.Timing.sendStart < latestOutboundStart_) ++StartsBackwards;
         latestOutboundStart_ = std::max(latestOutboundStart_, r.Head.Timing.sendStart);
@@ -84,29 +66,14 @@ void AssemblingSink::OnResponseHeaders(const ResponseHeadersRecord& r) {
     PayloadBytes += r.ResponseHead.size();
     if (t == nullptr) return;
     t->Timings = r.Head.Timing;
-    t->StatusCode = r.StatusCode;
-    t->Response.Header = r.ResponseHead;
-    t->Response.ContentSizeRaw = r.ContentSizeRaw;
-    t->Response.ContentSizeUnzip = r.ContentSizeUnzip;
-    t->IsModified = static_cast<int32_t>(r.Head.IsModified);
-    t->IsWebsocket = static_cast<int32_t>(r.IsWebsocket);
-    t->GrpcStatus = r.GrpcStatus;
-    t->GrpcMessage = r.GrpcMessage;
-    t->ResponseMetadataRaw = r.MetadataRaw;
-    t->TrailersRaw = r.TrailersRaw;
-    t->ResponseGrpcMessageCount = static_cast<int32_t>(r.GrpcMessageCount);
+    TakeResponseHeadFields(*t, r);
 }
 
 void AssemblingSink::OnGrpcMessage(const GrpcMessageChunkRecord& record) {
     HttpTransaction* t = Take(record.Head.TransactionId);
     PayloadBytes += record.ChunkLength;
     if (t == nullptr) return;
-    GrpcMessageRecord* message = t->FindOrAddGrpcMessage(record.Direction, record.Number);
-    message->Compressed = record.Compressed;
-    message->ParseSucceeded = record.ParseSucceeded;
-    message->Encoding = record.Encoding;
-    message->WritePayload(record.Offset, record.Data.Data.get(), static_cast<int32_t>(record.ChunkLength),
-                          record.Size);
+    TakeGrpcMessageChunk(*t, record);
 }
 
 void AssemblingSink::OnWebSocketFrame(const WebSocketFrameChunkRecord& record) {
@@ -119,11 +86,7 @@ void AssemblingSink::OnWebSocketFrame(const WebSocketFrameChunkRecord& record) {
     due = record.LastChunk ? 0 : record.Offset + record.ChunkLength;
     MessagePart& part = record.Direction != 0 ? t->Response : t->Request;
     int32_t grown = 0;
-    part.AddWebSocketFrameChunk(static_cast<int32_t>(record.PacketId), static_cast<int32_t>(record.OpCode),
-                                record.Final != 0, record.Compress != 0, record.Masked != 0,
-                                record.PayloadDecoded != 0, record.Offset, record.TotalLength,
-                                record.LastChunk != 0, record.Data.Data.get(), record.ChunkLength,
-                                record.Head.Time, static_cast<int32_t>(record.WireBytes), &grown);
+    AddWebSocketFrameChunk(part, record, &grown);
     if (grown != 0 && record.Head.Time > 0) {
         int64_t& end = record.Direction != 0 ? t->Timings.recvEnd : t->Timings.sendEnd;
         end = std::max(end, record.Head.Time);

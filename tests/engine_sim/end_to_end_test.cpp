@@ -25,7 +25,7 @@
 #include "rules/rules_store.h"
 #include "rules/settings_packet.h"
 #include "support/test_env.h"
-#include "traffic_check.h"
+#include "support/traffic_check.h"
 #include "traffic_generator.h"
 
 using namespace velmora::link;

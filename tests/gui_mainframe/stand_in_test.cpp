@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "support/engine_process.h"
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
+#include "support/traffic_check.h"
 #include "message_plan.h"
 #include "rules/rule_matching.h"
 #include "traffic_generator.h"
@@ -150,30 +152,57 @@ TEST_F(MainFrameWithStandIn, ShutdownUnderHeavyTrafficEndsInOrderWithinABound) {
     EXPECT_EQ(placement->normal, (PlacementRect{40, 30, 1140, 750}));
 }
 
-// The heads the stand-in sends for its generated transactions, computed as it
-// computes them: the generator with the same settings, the same plan, ids
-// from 1 in order.
-std::vector<PlannedHeads> GeneratedHeads(uint64_t count, uint64_t seed) {
+// The transactions the stand-in sends, computed as it computes them: the
+// generator with the same settings, the same plan, ids from 1 in order; and
+// the heads among its messages.
+struct GeneratedTraffic {
+    std::vector<SourceTransaction> items;
+    std::vector<PlannedHeads> heads;
+};
+GeneratedTraffic Generate(uint64_t count, uint64_t seed, SizeMix sizes) {
     GeneratorSettings settings;
     settings.Seed = seed;
     settings.Count = count;
     settings.Rate = 0;
-    settings.Sizes = SizeMix::Small;
+    settings.Sizes = sizes;
     TrafficGenerator generator(settings);
-    std::vector<PlannedHeads> heads;
+    GeneratedTraffic traffic;
     int64_t lastSendStart = 0;
     while (std::optional<SourceTransaction> t = generator.Next()) {
         PlanContext context;
-        context.TransactionId = static_cast<uint32_t>(heads.size() + 1);
+        context.TransactionId = static_cast<uint32_t>(traffic.items.size() + 1);
         context.LastOutboundSendStart = &lastSendStart;
-        heads.push_back(PlanHeads(*t, context));
+        traffic.heads.push_back(PlanHeads(*t, context));
+        traffic.items.push_back(std::move(*t));
     }
-    return heads;
+    return traffic;
+}
+
+// Bytes an outbound transaction adds to the capture totals, from what the
+// engine sent: its heads as sent, the body bytes of a gRPC request (counted
+// chunk by chunk, besides the head's size), the wire bytes of its frames,
+// and on the receiving side every byte by which an event stream's captured
+// count or final state raised the response size the head gave.
+CaptureTotals ExpectedOutboundBytes(const SessionItem& item, const PlannedHeads& heads) {
+    CaptureTotals bytes;
+    bytes.BytesSent = static_cast<int64_t>(heads.Request.RequestHead.size()) + heads.Request.ContentSizeRaw +
+                      item.Request.WebSocketBytesOnWire;
+    if (item.IsGrpc) {
+        for (const ContentBlock& block : item.Request.Blocks)
+            if (!block.IsWebSocket && block.PacketId != 0) bytes.BytesSent += block.Length;
+    }
+    bytes.BytesReceived = item.Response.WebSocketBytesOnWire;
+    if (heads.Response) {
+        bytes.BytesReceived += static_cast<int64_t>(heads.Response->ResponseHead.size()) + heads.Response->ContentSizeRaw;
+        if (item.IsSse) bytes.BytesReceived += int64_t{item.Response.ContentSizeRaw} - heads.Response->ContentSizeRaw;
+    }
+    return bytes;
 }
 
 TEST_F(MainFrameWithStandIn, TheStoreHoldsEveryGeneratedTransactionOnceWithItsHeadsAndTotals) {
     constexpr uint64_t kCount = 400;
-    const std::vector<PlannedHeads> expected = GeneratedHeads(kCount, 17);
+    const GeneratedTraffic traffic = Generate(kCount, 17, SizeMix::Small);
+    const std::vector<PlannedHeads>& expected = traffic.heads;
     ASSERT_EQ(expected.size(), kCount);
     const size_t responses = static_cast<size_t>(
         std::count_if(expected.begin(), expected.end(), [](const PlannedHeads& h) { return h.Response.has_value(); }));
@@ -213,14 +242,18 @@ TEST_F(MainFrameWithStandIn, TheStoreHoldsEveryGeneratedTransactionOnceWithItsHe
         if (sent.Response) {
             EXPECT_EQ(t->StatusCode, sent.Response->StatusCode);
             EXPECT_EQ(t->Response.Header, sent.Response->ResponseHead);
-            EXPECT_EQ(t->Response.ContentSizeRaw, sent.Response->ContentSizeRaw);
-            EXPECT_EQ(t->Response.ContentSizeUnzip, sent.Response->ContentSizeUnzip);
+            // An event stream's sizes come after its head.
+            if (t->IsSse == 0) {
+                EXPECT_EQ(t->Response.ContentSizeRaw, sent.Response->ContentSizeRaw);
+                EXPECT_EQ(t->Response.ContentSizeUnzip, sent.Response->ContentSizeUnzip);
+            }
         } else {
             EXPECT_TRUE(t->Response.Header.empty());
         }
         if (t->IsClient == 0) continue;
-        sums.BytesSent += static_cast<int64_t>(t->Request.Header.size()) + t->Request.ContentSizeRaw;
-        sums.BytesReceived += static_cast<int64_t>(t->Response.Header.size()) + t->Response.ContentSizeRaw;
+        const CaptureTotals bytes = ExpectedOutboundBytes(*traffic.items[i].Item, sent);
+        sums.BytesSent += bytes.BytesSent;
+        sums.BytesReceived += bytes.BytesReceived;
         if (sums.EarliestStart == 0) sums.EarliestStart = sums.LatestEnd = t->Timings.sendStart;
         sums.LatestEnd = std::max(sums.LatestEnd, t->Timings.recvEnd);
     }
@@ -245,6 +278,82 @@ TEST_F(MainFrameWithStandIn, TheStoreHoldsEveryGeneratedTransactionOnceWithItsHe
     CloseFrame(frame);
 }
 
+// Every kind of traffic the generator makes, bodies of several chunk
+// messages, fragmented and compressed frames, gRPC calls and event streams:
+// each record holds what the generator computed, byte for byte.
+TEST_F(MainFrameWithStandIn, TheStoreHoldsEveryGeneratedBodyFrameMessageAndEvent) {
+    constexpr uint64_t kCount = 160;
+    constexpr uint64_t kSeed = 23;
+    const GeneratedTraffic traffic = Generate(kCount, kSeed, SizeMix::Mixed);
+    const std::vector<SourceTransaction>& expected = traffic.items;
+    ASSERT_EQ(expected.size(), kCount);
+    // What this run covers.
+    std::set<std::string> covered;
+    for (const SourceTransaction& t : expected) {
+        const SessionItem& item = *t.Item;
+        if (item.IsGrpc && !item.RequestGrpcMessages.empty()) covered.insert("grpc");
+        if (item.IsSse && !item.SseEvents.empty()) covered.insert("sse");
+        for (const MessagePart* part : {&item.Request, &item.Response}) {
+            int chunks = 0;
+            for (const ContentBlock& block : part->Blocks) {
+                if (block.IsWebSocket && block.Compress) covered.insert("compressed frame");
+                if (block.IsWebSocket && block.OpCode == kWebSocketContinuationOpCode) covered.insert("fragmented");
+                if (block.IsWebSocket && block.Length > kBodyChunkBytes) covered.insert("frame in chunks");
+                chunks += !block.IsWebSocket;
+            }
+            if (chunks > 1) covered.insert("body of several chunks");
+        }
+    }
+    EXPECT_EQ(covered, (std::set<std::string>{"grpc", "sse", "compressed frame", "fragmented",
+                                              "body of several chunks", "frame in chunks"}));
+
+    StartEngine({"--count", std::to_string(kCount), "--seed", std::to_string(kSeed), "--rate", "0", "--sizes",
+                 "mixed"});
+    CMainFrame* frame = Make();
+    ASSERT_NE(frame, nullptr);
+    const TransactionStore& store = frame->Store();
+    bool bodyFollowed = false;  // a response body armed the follow-up meanwhile
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] {
+            bodyFollowed = bodyFollowed || frame->BodyFollowPending();
+            return !engine_->Lines("source done").empty();
+        },
+        seconds(120)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame->Reader().QueuedMessageCount() == 0; }, seconds(20)));
+    testsupport::PumpEventsUntil([] { return false; }, milliseconds(300));  // nothing more comes
+    EXPECT_EQ(frame->Reader().QueuedMessageCount(), 0u);
+    ASSERT_EQ(store.Count(), kCount);
+    // The response bodies' follow-up ran and let go of its records.
+    EXPECT_TRUE(bodyFollowed);
+    EXPECT_FALSE(frame->BodyFollowPending());
+    EXPECT_TRUE(frame->BodyFollowIds().empty());
+
+    CaptureTotals sums;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        const SessionItem& item = *expected[i].Item;
+        const HttpTransaction* t = store.FindTransaction(i + 1);
+        ASSERT_NE(t, nullptr);
+        SCOPED_TRACE("transaction " + std::to_string(i + 1));
+        const std::string& process = expected[i].ProcessName;
+        const std::string label = velmora::rules::HasArchSuffix(process)
+                                      ? process
+                                      : velmora::rules::MakeAppLabel(process, item.Is64bit != 0);
+        ExpectSameTransaction(item, label, *t, TimeShift(item, *t));
+        if (!item.IsClient) continue;
+        const CaptureTotals bytes = ExpectedOutboundBytes(item, traffic.heads[i]);
+        sums.BytesSent += bytes.BytesSent;
+        sums.BytesReceived += bytes.BytesReceived;
+        if (sums.EarliestStart == 0) sums.EarliestStart = sums.LatestEnd = t->Timings.sendStart;
+        sums.LatestEnd = std::max(sums.LatestEnd, t->Timings.recvEnd);
+        EXPECT_EQ(t->Timings.captureStart, store.Totals().EarliestStart);
+    }
+    EXPECT_EQ(store.Totals().BytesSent, sums.BytesSent);
+    EXPECT_EQ(store.Totals().BytesReceived, sums.BytesReceived);
+    EXPECT_EQ(store.Totals().EarliestStart, sums.EarliestStart);
+    EXPECT_EQ(store.Totals().LatestEnd, sums.LatestEnd);
+    CloseFrame(frame);
+}
+
 TEST_F(MainFrameWithStandIn, WithCaptureStoppedTheStoreStaysAsItIsWhileTrafficGoesOn) {
     StartEngine({"--count", "300", "--seed", "5", "--rate", "100", "--sizes", "small"});
     CMainFrame* frame = Make();
@@ -255,9 +364,16 @@ TEST_F(MainFrameWithStandIn, WithCaptureStoppedTheStoreStaysAsItIsWhileTrafficGo
     EXPECT_TRUE(frame->IsCaptureStopped());
     const size_t count = store.Count();
     const CaptureTotals totals = store.Totals();
-    std::vector<std::string> statusLines;
-    for (const auto& t : store.Transactions()) statusLines.push_back(t->StatusCode);
-    const uint64_t droppedBefore = frame->EngineEventsDropped();
+    // What each record holds: its status line and how many blocks and events.
+    const auto contents = [&] {
+        std::vector<std::string> lines;
+        for (const auto& t : store.Transactions())
+            lines.push_back(t->StatusCode + " " + std::to_string(t->Request.Blocks.size()) + " " +
+                            std::to_string(t->Response.Blocks.size()) + " " + std::to_string(t->SseEvents.size()) +
+                            " " + std::to_string(t->RequestGrpcMessages.size() + t->ResponseGrpcMessages.size()));
+        return lines;
+    };
+    const std::vector<std::string> contentsBefore = contents();
 
     // The window keeps taking the engine's messages meanwhile: a UI thread that
     // stood still would fill the channels and hold the stand-in back.
@@ -265,12 +381,11 @@ TEST_F(MainFrameWithStandIn, WithCaptureStoppedTheStoreStaysAsItIsWhileTrafficGo
     testsupport::PumpEventsUntil([&] { return frame->Reader().QueuedMessageCount() == 0; }, seconds(5));
     testsupport::PumpEventsUntil([] { return false; }, milliseconds(300));
     EXPECT_EQ(engine_->Lines("source done: sent=300 ").size(), 1u);
-    EXPECT_GT(frame->EngineEventsDropped(), droppedBefore);  // the body chunks of later transactions arrived
     EXPECT_EQ(store.Count(), count);
     EXPECT_EQ(store.Totals().BytesSent, totals.BytesSent);
     EXPECT_EQ(store.Totals().BytesReceived, totals.BytesReceived);
     EXPECT_EQ(store.Totals().LatestEnd, totals.LatestEnd);
-    for (size_t i = 0; i < count; ++i) EXPECT_EQ(store.Transactions()[i]->StatusCode, statusLines[i]) << i;
+    EXPECT_EQ(contents(), contentsBefore);
     CloseFrame(frame);
 }
 

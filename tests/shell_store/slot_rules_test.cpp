@@ -1,5 +1,5 @@
-// The rules every head and notice event shares: the capture check (and the
-// replay that passes it), and the step that ends an event.
+// The rules every event shares: the capture check (and the replay that
+// passes it), and the step that ends an event.
 #include <array>
 #include <functional>
 
@@ -74,6 +74,22 @@ protected:
     }
 };
 
+SseSummaryRecord Summary(uint32_t id, int64_t capturedBytes) {
+    SseSummaryRecord summary;
+    summary.Head.TransactionId = id;
+    summary.Head.Timing = Times(1000, 1200);
+    summary.SseCapturedBytes = capturedBytes;
+    return summary;
+}
+
+SseFinalStateRecord FinalState(uint32_t id, uint32_t rawSize) {
+    SseFinalStateRecord state;
+    state.Head.TransactionId = id;
+    state.Head.Timing = Times(1000, 1300);
+    state.ContentSizeRaw = rawSize;
+    return state;
+}
+
 struct SlotCase {
     const char* slot;
     std::function<void(TransactionStore&)> fire;
@@ -93,6 +109,15 @@ std::vector<SlotCase> SlotCases() {
         {"5 connection", [java](TransactionStore& s) { s.OnConnectionInfo(java); }},
         {"6 request head", [](TransactionStore& s) { s.OnRequestHeaders(RequestHead(2, true, 2000, "HTTPS://a.example/")); }},
         {"9 response head", [](TransactionStore& s) { s.OnResponseHeaders(ResponseHead(1, 1000, 1500)); }},
+        {"7 request chunk", [](TransactionStore& s) { s.OnRequestContent(Chunk(1, 1, "a", 1100)); }},
+        {"8 owned request chunk", [](TransactionStore& s) { s.OnRequestContentOwned(Chunk(1, 1, "a", 1100)); }},
+        {"10 response chunk", [](TransactionStore& s) { s.OnResponseContent(Chunk(1, 1, "a", 1100)); }},
+        {"11 owned response chunk", [](TransactionStore& s) { s.OnResponseContentOwned(Chunk(1, 1, "a", 1100)); }},
+        {"12 gRPC message", [](TransactionStore& s) { s.OnGrpcMessage(GrpcChunk(1, 0, 1, 1, 0, "g")); }},
+        {"13 WebSocket frame", [](TransactionStore& s) { s.OnWebSocketFrame(FrameChunk(1, 1, 1, 1, 0, "w", true, 1100, 3)); }},
+        {"14 event chunk", [](TransactionStore& s) { s.OnSseEventChunk(EventChunk(1, 1, "e", 10, 1100)); }},
+        {"15 stream summary", [](TransactionStore& s) { s.OnSseSummary(Summary(1, 20)); }},
+        {"16 final state", [](TransactionStore& s) { s.OnSseFinalResponseState(FinalState(1, 30)); }},
     };
 }
 
@@ -173,6 +198,25 @@ TEST_F(SlotRulesTest, AfterEventStepRunsExactlyOnItsPaths) {
         {"9 response head", [](TransactionStore& s) { s.OnResponseHeaders(ResponseHead(1, 1000, 1100)); }, true},
         {"9 response head, no record", [](TransactionStore& s) { s.OnResponseHeaders(ResponseHead(9, 1000, 1100)); }, true},
         {"9 refused response head", [](TransactionStore& s) { s.OnResponseHeaders(ResponseHead(1, 10, 1100)); }, false},
+        {"7 request chunk", [](TransactionStore& s) { s.OnRequestContent(Chunk(1, 1, "a", 1100)); }, true},
+        {"7 request chunk, no record", [](TransactionStore& s) { s.OnRequestContent(Chunk(9, 1, "a", 1100)); }, true},
+        {"7 empty request chunk", [](TransactionStore& s) { s.OnRequestContent(Chunk(1, 1, "", 1100)); }, false},
+        {"8 owned request chunk, no record", [](TransactionStore& s) { s.OnRequestContentOwned(Chunk(9, 1, "a", 1)); }, true},
+        {"10 response chunk", [](TransactionStore& s) { s.OnResponseContent(Chunk(1, 1, "a", 1100)); }, true},
+        {"11 owned response chunk", [](TransactionStore& s) { s.OnResponseContentOwned(Chunk(1, 1, "a", 1)); }, true},
+        {"11 owned response chunk, no record", [](TransactionStore& s) { s.OnResponseContentOwned(Chunk(9, 1, "a", 1)); }, true},
+        {"12 gRPC message", [](TransactionStore& s) { s.OnGrpcMessage(GrpcChunk(1, 0, 1, 1, 0, "g")); }, true},
+        {"12 gRPC message, no record", [](TransactionStore& s) { s.OnGrpcMessage(GrpcChunk(9, 0, 1, 1, 0, "g")); }, false},
+        {"12 refused gRPC message", [](TransactionStore& s) { s.OnGrpcMessage(GrpcChunk(1, 0, 1, 1, 1, "g")); }, false},
+        {"13 WebSocket frame", [](TransactionStore& s) { s.OnWebSocketFrame(FrameChunk(1, 0, 1, 1, 0, "w", true, 1100, 3)); }, true},
+        {"13 first chunk of a frame", [](TransactionStore& s) { s.OnWebSocketFrame(FrameChunk(1, 0, 1, 2, 0, "w", false, 1100, 3)); }, false},
+        {"13 WebSocket frame, no record", [](TransactionStore& s) { s.OnWebSocketFrame(FrameChunk(9, 0, 1, 1, 0, "w", true, 1100, 3)); }, false},
+        {"14 event chunk", [](TransactionStore& s) { s.OnSseEventChunk(EventChunk(1, 1, "e", 10, 1100)); }, true},
+        {"14 event chunk, no record", [](TransactionStore& s) { s.OnSseEventChunk(EventChunk(9, 1, "e", 10, 1100)); }, false},
+        {"15 stream summary", [](TransactionStore& s) { s.OnSseSummary(Summary(1, 20)); }, true},
+        {"15 stream summary, no record", [](TransactionStore& s) { s.OnSseSummary(Summary(9, 20)); }, false},
+        {"16 final state", [](TransactionStore& s) { s.OnSseFinalResponseState(FinalState(1, 30)); }, true},
+        {"16 final state, no record", [](TransactionStore& s) { s.OnSseFinalResponseState(FinalState(9, 30)); }, false},
     };
     const auto afterEventLines = [this](bool firstRecord) {
         Log lines;
@@ -190,7 +234,7 @@ TEST_F(SlotRulesTest, AfterEventStepRunsExactlyOnItsPaths) {
         Log part;
         for (const std::string& line : log)
             if (line.starts_with("owe status") || line == "owe refresh" || line.starts_with("arm") ||
-                line.starts_with("timer"))
+                line == "timer 4 150")
                 part.push_back(line);
         return part;
     };

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/engine_messages.h"
@@ -43,9 +45,9 @@ public:
 
     bool IsSizing() const override { return sizing; }
     void SetDeferredStatusBar() override { log.push_back("owe status bar"); }
-    void SetDeferredRefresh() override { log.push_back("owe refresh"); }
+    void SetDeferredRefresh(bool force) override { log.push_back(force ? "owe refresh force" : "owe refresh"); }
     void SetDeferredHitCounts(HitCountList list) override { log.push_back(std::string("owe hits ") + ListName(list)); }
-    void QueueTransactionRow(HttpTransaction* t, bool isNew, int64_t delta) override {
+    void QueueTransactionRow(HttpTransaction* t, bool isNew, int32_t delta) override {
         log.push_back(std::string(isNew ? "new row " : "changed row ") + std::to_string(t->Id) + " " +
                       std::to_string(delta));
     }
@@ -54,6 +56,16 @@ public:
     void StartTimer(MainFrameTimer timer, int ms) override {
         log.push_back("timer " + std::to_string(static_cast<int>(timer)) + " " + std::to_string(ms));
     }
+    // The body follow-up as the scheduler keeps it.
+    bool bodyFollowPending = false;
+    std::set<uint32_t> bodyFollowIds;
+    bool FollowResponseBody(uint32_t id) override {
+        log.push_back("follow body " + std::to_string(id));
+        bodyFollowIds.insert(id);
+        return std::exchange(bodyFollowPending, true);
+    }
+    void StartBodyFollowTimer(int ms) override { log.push_back("timer 7 " + std::to_string(ms)); }
+    void ForgetLastShownRow() override { log.push_back("forget shown row"); }
 };
 
 class FakeNotices : public IStoreNotices {
@@ -121,6 +133,73 @@ inline ResponseHeadersRecord ResponseHead(uint32_t id, int64_t sendStart, int64_
     r.ContentSizeRaw = rawSize;
     r.ContentSizeUnzip = rawSize;
     return r;
+}
+
+// A body chunk whose bytes are `text`.
+inline BodyChunkRecord Chunk(uint32_t id, uint32_t packetId, const std::string& text, int64_t time) {
+    BodyChunkRecord chunk;
+    chunk.Head.TransactionId = id;
+    chunk.Head.Time = time;
+    chunk.PacketId = packetId;
+    chunk.Length = static_cast<uint32_t>(text.size());
+    chunk.Data.CopyFrom(text.data(), chunk.Length);
+    return chunk;
+}
+
+inline std::string BlockText(const ContentBlock& block) {
+    return {reinterpret_cast<const char*>(block.Payload.get()), block.Length};
+}
+
+inline GrpcMessageChunkRecord GrpcChunk(uint32_t id, uint32_t direction, uint32_t number, uint32_t size, uint32_t offset,
+                                 const std::string& text) {
+    GrpcMessageChunkRecord chunk;
+    chunk.Head.TransactionId = id;
+    chunk.Direction = direction;
+    chunk.Number = number;
+    chunk.Size = size;
+    chunk.Compressed = 1;
+    chunk.ParseSucceeded = 1;
+    chunk.Encoding = "gzip";
+    chunk.Offset = offset;
+    chunk.ChunkLength = static_cast<uint32_t>(text.size());
+    chunk.Data.CopyFrom(text.data(), chunk.ChunkLength);
+    return chunk;
+}
+
+inline WebSocketFrameChunkRecord FrameChunk(uint32_t id, uint32_t direction, uint32_t packetId, uint32_t total,
+                                     uint32_t offset, const std::string& text, bool last, int64_t time,
+                                     uint32_t wireBytes) {
+    WebSocketFrameChunkRecord chunk;
+    chunk.Head.TransactionId = id;
+    chunk.Head.Time = time;
+    chunk.Direction = direction;
+    chunk.PacketId = packetId;
+    chunk.OpCode = 1;
+    chunk.Final = 1;
+    chunk.TotalLength = total;
+    chunk.Offset = offset;
+    chunk.ChunkLength = static_cast<uint32_t>(text.size());
+    chunk.LastChunk = last ? 1 : 0;
+    chunk.Data.CopyFrom(text.data(), chunk.ChunkLength);
+    chunk.WireBytes = wireBytes;
+    return chunk;
+}
+
+inline SseEventChunkRecord EventChunk(uint32_t id, int32_t number, const std::string& text, int64_t captured,
+                               int64_t time, const char* eventId = nullptr) {
+    SseEventChunkRecord chunk;
+    chunk.Head.TransactionId = id;
+    chunk.Head.Time = time;
+    chunk.Number = number;
+    if (eventId != nullptr) {
+        chunk.HasEventId = 1;
+        chunk.EventId = eventId;
+    }
+    chunk.ChunkLength = static_cast<uint32_t>(text.size());
+    chunk.FinalChunk = 1;
+    chunk.Data.CopyFrom(text.data(), chunk.ChunkLength);
+    chunk.CapturedBytes = captured;
+    return chunk;
 }
 
 // A store with capture running, over the fakes and a private profile.

@@ -130,11 +130,12 @@ TEST_F(RecordsTest, CaptureTotalsAsATable) {
         {"inbound heads are never counted or refused",
          {{true, 1, true, 5000, 0, 0}, {true, 2, false, 10, 0, 50}, {false, 2, false, 10, 9999, 50}},
          {2, requestHead, 0, 5000, 5000, {"changed row 2 " + std::to_string(responseHead + 50)}}},
+        // The totals stay exact; the grid's 32-bit row delta stops at its bound.
         {"sums past 2^31 stay exact",
          {{true, 1, true, 10, 0, big}, {true, 2, true, 11, 0, big}, {false, 1, true, 10, 20, big},
           {false, 2, true, 11, 30, big}},
          {2, 2 * (requestHead + big), 2 * (responseHead + big), 10, 30,
-          {"changed row 2 " + std::to_string(responseHead + big)}}},
+          {"changed row 2 " + std::to_string(INT32_MAX)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,8 @@
 #include "shell/core/transaction_store.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
 
 #include "platform/ascii_case.h"
@@ -9,7 +11,7 @@
 #include "platform/process_info.h"
 #include "platform/profile.h"
 #include "rules/rule_matching.h"
-#include "session/head_text.h"
+#include "session/engine_record_fields.h"
 
 namespace velmora::ui {
 using namespace velmora::platform;
@@ -40,6 +42,10 @@ std::string FilteredCountText(int32_t count) {
 bool IsJavaProcessName(std::string_view processName) {
     if (EndsWithNoCase(processName, ".exe")) processName.remove_suffix(4);
     return EqualsNoCase(processName, "java") || EqualsNoCase(processName, "javaw");
+}
+
+int32_t SaturatedRowDelta(int64_t growth) {
+    return static_cast<int32_t>(std::clamp<int64_t>(growth, INT32_MIN, INT32_MAX));
 }
 
 StoreProbes SystemStoreProbes() { return {&TickCount32, &ReadPrivateBytes}; }
@@ -90,6 +96,26 @@ bool TransactionStore::UpdateCaptureTotals(bool isClient, TimingBlock& timing, i
     m_captureTotals.BytesSent += sent;
     m_captureTotals.BytesReceived += received;
     timing.captureStart = m_captureTotals.EarliestStart;
+    return true;
+}
+
+bool TransactionStore::AccountSseBytes(HttpTransaction& t, int64_t capturedBytes, int64_t time,
+                                       int64_t& sizeDelta) {
+    sizeDelta = 0;
+    if (capturedBytes <= 0) return true;
+    int32_t clamped = 0;
+    const int32_t growth = t.ClampSseCapturedBytes(capturedBytes, clamped);
+    if (growth <= 0) {
+        t.UpdateSseCapturedBytes(capturedBytes, clamped);
+        return true;
+    }
+    TimingBlock timing = t.Timings;
+    if (time > 0 && time > timing.recvEnd) timing.recvEnd = time;
+    if (!UpdateCaptureTotals(t.IsClient != 0, timing, 0, growth)) return false;
+    const int64_t sizeBefore = t.GetTotalSize();
+    t.Timings = timing;
+    t.UpdateSseCapturedBytes(capturedBytes, clamped);
+    sizeDelta = t.GetTotalSize() - sizeBefore;
     return true;
 }
 
@@ -144,7 +170,7 @@ void TransactionStore::AfterEvent() {
     const bool firstRecord = m_transactions.size() == 1;
     if (refresh_.IsSizing()) {
         refresh_.SetDeferredStatusBar();
-        if (firstRecord) refresh_.SetDeferredRefresh();
+        if (firstRecord) refresh_.SetDeferredRefresh(false);
         return;
     }
     if (firstRecord) refresh_.ArmRefreshTimers(false);
@@ -226,33 +252,8 @@ void TransactionStore::OnRequestHeaders(const RequestHeadersRecord& record) {
     t.App = rules::HasArchSuffix(record.ProcessName) ? record.ProcessName
                                                      : rules::MakeAppLabel(record.ProcessName, record.Is64bit != 0);
     SplitHostPort(t, &record.Url, timing);
-
-    t.Request.Header = record.RequestHead;
-    t.RequestContentType = GetHeaderValue(record.RequestHead, "content-type:");
-    t.Request.ContentSizeRaw = record.ContentSizeRaw;
-    t.Request.ContentSizeUnzip = record.ContentSizeUnzip;
-    t.Method = SplitRequestLine(record.RequestHead);
-
-    t.ProcessId = record.ProcessId;
-    t.User = record.User;
-    t.Is64bit = static_cast<int32_t>(record.Is64bit);
-    t.IsClient = isClient ? 1 : 0;
-    t.IpAddr = record.IpAddr;
-    t.IsModified = static_cast<int32_t>(record.Head.IsModified);
-    t.IsWebsocket = static_cast<int32_t>(record.IsWebsocket);
-    t.ConnectionId = record.ConnectionId;
-    t.StreamId = record.StreamId;
-    t.ProtocolVersion = static_cast<int32_t>(record.ProtocolVersion);
-    t.NegotiatedAlpn = record.NegotiatedAlpn;
-    t.IsGrpc = static_cast<int32_t>(record.IsGrpc);
-    t.GrpcService = record.GrpcService;
-    t.GrpcMethod = record.GrpcMethod;
-    t.GrpcEncoding = record.GrpcEncoding;
-    t.GrpcAcceptEncoding = record.GrpcAcceptEncoding;
-    t.RequestMetadataRaw = record.MetadataRaw;
-    t.RequestGrpcMessageCount = static_cast<int32_t>(record.GrpcMessageCount);
-
-    refresh_.QueueTransactionRow(&t, true, t.GetTotalSize());
+    TakeRequestHeadFields(t, record);
+    refresh_.QueueTransactionRow(&t, true, SaturatedRowDelta(t.GetTotalSize()));
     AfterEvent();
 }
 
@@ -267,22 +268,168 @@ void TransactionStore::OnResponseHeaders(const ResponseHeadersRecord& record) {
             return;
         }
         t->Timings = timing;
-        t->Response.Header = record.ResponseHead;
-        t->ResponseContentType = GetHeaderValue(record.ResponseHead, "content-type:");
-        t->Response.ContentSizeRaw = record.ContentSizeRaw;
-        t->Response.ContentSizeUnzip = record.ContentSizeUnzip;
-        t->StatusCode = record.StatusCode;
-        t->Version = SplitStatusLine(record.StatusCode);
-        t->IsModified = static_cast<int32_t>(record.Head.IsModified);
-        t->IsWebsocket = static_cast<int32_t>(record.IsWebsocket);
-        t->GrpcStatus = record.GrpcStatus;
-        t->GrpcMessage = record.GrpcMessage;
-        t->ResponseMetadataRaw = record.MetadataRaw;
-        t->TrailersRaw = record.TrailersRaw;
-        t->ResponseGrpcMessageCount = static_cast<int32_t>(record.GrpcMessageCount);
-        refresh_.QueueTransactionRow(t, false, t->GetTotalSize() - sizeBefore);
+        TakeResponseHeadFields(*t, record);
+        refresh_.QueueTransactionRow(t, false, SaturatedRowDelta(t->GetTotalSize() - sizeBefore));
     }
     AfterEvent();
+}
+
+// ---- body chunks ----
+
+HttpTransaction* TransactionStore::ContentRecord(const BodyChunkRecord& chunk) {
+    if (DropsEvents()) return nullptr;
+    if (!chunk.Data.Data || chunk.Data.Length == 0) return nullptr;
+    if (CheckMemoryLimit()) return nullptr;
+    HttpTransaction* t = FindTransaction(chunk.Head.TransactionId);
+    if (t == nullptr) {
+        AfterEvent();
+        return nullptr;
+    }
+    // WebSocket records keep their frames, not plain body bytes.
+    return t->IsWebsocket != 0 ? nullptr : t;
+}
+
+bool TransactionStore::AppendContent(MessagePart& part, const BodyChunkRecord& chunk, OwnedBytes* owned) {
+    const auto packetId = static_cast<int32_t>(chunk.PacketId);
+    if (owned != nullptr) return part.AppendChunkOwned(packetId, std::move(*owned), chunk.Head.Time) >= 0;
+    return part.AppendChunk(packetId, chunk.Data.Data.get(), chunk.Data.Length, chunk.Head.Time) >= 0;
+}
+
+void TransactionStore::HandleRequestContent(const BodyChunkRecord& chunk, OwnedBytes* owned) {
+    HttpTransaction* t = ContentRecord(chunk);
+    if (t == nullptr) return;
+    // Read before the append: an owned chunk's buffer leaves the record.
+    const int64_t length = chunk.Data.Length;
+    const int64_t time = chunk.Head.Time;
+    if (!AppendContent(t->Request, chunk, owned)) return;
+
+    if (t->IsGrpc != 0 && chunk.PacketId != 0) {
+        TimingBlock timing = t->Timings;
+        if (time > 0) {
+            if (timing.sendStart == 0) timing.sendStart = time;
+            if (time > timing.sendEnd) timing.sendEnd = time;
+        }
+        if (!UpdateCaptureTotals(t->IsClient != 0, timing, length, 0)) return;
+        const int64_t sizeBefore = t->GetTotalSize();
+        t->Timings = timing;
+        t->Request.ContentSizeRaw = std::max(t->Request.ContentSizeRaw, t->Request.ContentBytes);
+        t->Request.ContentSizeUnzip = std::max(t->Request.ContentSizeUnzip, t->Request.ContentBytes);
+        const int64_t growth = t->GetTotalSize() - sizeBefore;
+        if (growth != 0) refresh_.QueueTransactionRow(t, false, SaturatedRowDelta(growth));
+        else refresh_.ScheduleGridRedraw();
+    } else {
+        // Sizes and totals came with the head.
+        refresh_.ScheduleGridRedraw();
+    }
+    AfterEvent();
+}
+
+void TransactionStore::HandleResponseContent(const BodyChunkRecord& chunk, OwnedBytes* owned) {
+    HttpTransaction* t = ContentRecord(chunk);
+    if (t == nullptr) return;
+    if (!AppendContent(t->Response, chunk, owned)) return;
+
+    // The views follow the body of the selected record: timer 7 re-shows them.
+    const bool wasPending = refresh_.FollowResponseBody(t->Id);
+    if (refresh_.IsSizing()) refresh_.SetDeferredRefresh(true);
+    else if (!wasPending) refresh_.StartBodyFollowTimer(kBodyFollowTimerMs);
+    // Sizes and totals came with the head.
+    refresh_.ScheduleGridRedraw();
+    AfterEvent();
+}
+
+// ---- stream messages ----
+
+HttpTransaction* TransactionStore::StreamRecord(uint32_t transactionId) {
+    if (DropsEvents() || CheckMemoryLimit()) return nullptr;
+    return FindTransaction(transactionId);
+}
+
+void TransactionStore::FinishStreamEvent(HttpTransaction& t, int64_t growth) {
+    refresh_.QueueTransactionRow(&t, false, SaturatedRowDelta(growth));
+    refresh_.ForgetLastShownRow();
+    AfterEvent();
+}
+
+void TransactionStore::OnGrpcMessage(const GrpcMessageChunkRecord& chunk) {
+    HttpTransaction* t = StreamRecord(chunk.Head.TransactionId);
+    if (t == nullptr || !TakeGrpcMessageChunk(*t, chunk)) return;
+    FinishStreamEvent(*t, 0);
+}
+
+void TransactionStore::OnWebSocketFrame(const WebSocketFrameChunkRecord& chunk) {
+    HttpTransaction* t = StreamRecord(chunk.Head.TransactionId);
+    if (t == nullptr) return;
+    t->IsWebsocket = 1;
+    const bool fromServer = chunk.Direction != 0;
+    int32_t grown = 0;
+    if (AddWebSocketFrameChunk(fromServer ? t->Response : t->Request, chunk, &grown) < 0) return;
+    if (grown != 0) {
+        const int64_t time = chunk.Head.Time;
+        int64_t& end = fromServer ? t->Timings.recvEnd : t->Timings.sendEnd;
+        if (time > 0 && time > end) end = time;
+        // A frame is counted even when its times are earlier than the
+        // capture's start: the record already holds it.
+        UpdateCaptureTotals(t->IsClient != 0, t->Timings, fromServer ? 0 : grown, fromServer ? grown : 0);
+    }
+    refresh_.QueueTransactionRow(t, false, grown);
+    AfterEvent();
+}
+
+HttpTransaction* TransactionStore::SseRecord(uint32_t transactionId, int64_t capturedBytes, int64_t time,
+                                             int64_t& growth) {
+    HttpTransaction* t = StreamRecord(transactionId);
+    if (t == nullptr) return nullptr;
+    if (!AccountSseBytes(*t, capturedBytes, time, growth)) {
+        refresh_.ForgetLastShownRow();
+        return nullptr;
+    }
+    return t;
+}
+
+void TransactionStore::OnSseEventChunk(const SseEventChunkRecord& chunk) {
+    int64_t growth = 0;
+    HttpTransaction* t = SseRecord(chunk.Head.TransactionId, chunk.CapturedBytes, chunk.Head.Time, growth);
+    if (t == nullptr) return;
+    t->IsSse = 1;
+    t->AddSseEventChunk(chunk);
+    if (chunk.HasEventId != 0) t->SseLastEventId = chunk.EventId;
+    const int32_t number = chunk.Number;
+    if (number > 0) {
+        if (t->SseFirstEventNumber <= 0 || t->SseFirstEventNumber > number) t->SseFirstEventNumber = number;
+        if (t->SseLastEventNumber < number) t->SseLastEventNumber = number;
+    }
+    FinishStreamEvent(*t, growth);
+}
+
+void TransactionStore::OnSseSummary(const SseSummaryRecord& summary) {
+    int64_t growth = 0;
+    HttpTransaction* t = SseRecord(summary.Head.TransactionId, summary.SseCapturedBytes, summary.Head.Time, growth);
+    if (t == nullptr) return;
+    // The summary brings the engine's times; the capture's zero time stays ours.
+    const int64_t captureStart = t->Timings.captureStart;
+    t->ApplySseSummary(summary);
+    if (t->IsClient != 0) t->Timings.captureStart = captureStart;
+    t->SseSummaryReceived = 1;
+    FinishStreamEvent(*t, growth);
+}
+
+void TransactionStore::OnSseFinalResponseState(const SseFinalStateRecord& state) {
+    HttpTransaction* t = StreamRecord(state.Head.TransactionId);
+    if (t == nullptr) return;
+    t->IsSse = 1;
+    TimingBlock timing = state.Head.Timing;
+    const int64_t received = std::max<int64_t>(0, int64_t{state.ContentSizeRaw} - t->Response.ContentSizeRaw);
+    if (!UpdateCaptureTotals(t->IsClient != 0, timing, 0, received)) {
+        refresh_.ForgetLastShownRow();
+        return;
+    }
+    const int64_t sizeBefore = t->GetTotalSize();
+    t->ApplySseFinalResponseState(state);
+    // As with the response head: the capture's zero time the totals wrote.
+    t->Timings.captureStart = timing.captureStart;
+    t->SseFinalResponseStateReceived = 1;
+    FinishStreamEvent(*t, t->GetTotalSize() - sizeBefore);
 }
 
 }  // namespace velmora::ui

@@ -1,8 +1,9 @@
 #pragma once
 // The main window's store of captured transactions and what the engine's
-// head and notice events do to it: a new transaction becomes a record, its
-// response head completes it, the capture totals grow, rule hits are counted,
-// the Java notice comes once, and capture stops before memory runs out.
+// events do to it: a new transaction becomes a record, its response head,
+// body chunks, gRPC messages, WebSocket frames and Server-Sent Events
+// complete it, the capture totals grow, rule hits are counted, the Java
+// notice comes once, and capture stops before memory runs out.
 //
 // The store owns every record (in arrival order; a record never moves while
 // it lives); grids and panes keep pointers. It touches no window: what the
@@ -40,17 +41,27 @@ public:
     virtual bool IsSizing() const = 0;
     // m_deferredStatusBar.
     virtual void SetDeferredStatusBar() = 0;
-    // m_deferredRefresh; m_deferredRefreshForce stays as it is.
-    virtual void SetDeferredRefresh() = 0;
+    // m_deferredRefresh; with `force` also m_deferredRefreshForce, which
+    // otherwise stays as it is.
+    virtual void SetDeferredRefresh(bool force) = 0;
     // m_deferredFilterHits, m_deferredAutoResponderHits or m_deferredModifierHits.
     virtual void SetDeferredHitCounts(HitCountList list) = 0;
     // Queues the record as a new row, or as a changed one whose total size
-    // grew by `delta` bytes.
-    virtual void QueueTransactionRow(session::HttpTransaction* transaction, bool isNew, int64_t delta) = 0;
+    // grew by `delta` bytes (SaturatedRowDelta of the growth).
+    virtual void QueueTransactionRow(session::HttpTransaction* transaction, bool isNew, int32_t delta) = 0;
     virtual void ScheduleGridRedraw() = 0;
     virtual void ArmRefreshTimers(bool force) = 0;
     // Starts timer 1, 2, 3 or 4 unless its armed flag is set.
     virtual void StartTimer(MainFrameTimer timer, int milliseconds) = 0;
+    // The body follow-up: sets m_bodyFollowPending and m_bodyFollowForce and
+    // adds `transactionId` to m_bodyFollowIds. Returns whether it was
+    // pending before.
+    virtual bool FollowResponseBody(uint32_t transactionId) = 0;
+    // Starts the body follow-up's timer (7).
+    virtual void StartBodyFollowTimer(int milliseconds) = 0;
+    // Forgets the row the views show last, so that the next refresh shows
+    // the selected row again even when its key did not change.
+    virtual void ForgetLastShownRow() = 0;
 
 protected:
     ~IStoreRefresh() = default;
@@ -90,6 +101,10 @@ inline constexpr uint64_t kMemoryLimitBytes = 0x5DC00000;
 // The guard reads the memory at most once in this many milliseconds.
 inline constexpr uint32_t kMemoryCheckIntervalMs = 500;
 inline constexpr int kStatusBarTimerMs = 150;
+inline constexpr int kBodyFollowTimerMs = 150;
+
+// A growth in bytes as the grids' 32-bit row delta: cut to the int32_t bounds.
+int32_t SaturatedRowDelta(int64_t growth);
 
 // The memory box's text.
 extern const char* const kMemoryLimitText;
@@ -137,7 +152,16 @@ public:
     // hit maps. The memory guard keeps its state.
     void Clear();
 
-    // ---- the engine's events (the reader's slots 0 to 6 and 9) ----
+    // Counts an event stream's captured bytes: the growth of the record's
+    // received size that `capturedBytes` means (HttpTransaction::
+    // ClampSseCapturedBytes) goes into the totals with `time` as a later
+    // receive end, then into the record. False when the totals refuse it
+    // (the caller drops the event). `sizeDelta` receives the growth of the
+    // record's total size.
+    bool AccountSseBytes(session::HttpTransaction& transaction, int64_t capturedBytes, int64_t time,
+                         int64_t& sizeDelta);
+
+    // ---- the engine's events (the reader's slots) ----
 
     void OnTransactionFiltered(uint32_t isOutbound, uint32_t ruleId);
     void OnTransactionModified(uint32_t transactionId);
@@ -148,6 +172,19 @@ public:
     void OnConnectionInfo(const link::ConnectionInfoRecord& record);
     void OnRequestHeaders(const link::RequestHeadersRecord& record);
     void OnResponseHeaders(const link::ResponseHeadersRecord& record);
+    // Body chunks. The plain forms copy the chunk's bytes and leave them the
+    // caller's; the owned forms give the record the chunk's own buffer, and
+    // on every path where the record does not take it the buffer is freed
+    // when the call returns.
+    void OnRequestContent(const link::BodyChunkRecord& chunk) { HandleRequestContent(chunk, nullptr); }
+    void OnRequestContentOwned(link::BodyChunkRecord chunk) { HandleRequestContent(chunk, &chunk.Data); }
+    void OnResponseContent(const link::BodyChunkRecord& chunk) { HandleResponseContent(chunk, nullptr); }
+    void OnResponseContentOwned(link::BodyChunkRecord chunk) { HandleResponseContent(chunk, &chunk.Data); }
+    void OnGrpcMessage(const link::GrpcMessageChunkRecord& chunk);
+    void OnWebSocketFrame(const link::WebSocketFrameChunkRecord& chunk);
+    void OnSseEventChunk(const link::SseEventChunkRecord& chunk);
+    void OnSseSummary(const link::SseSummaryRecord& summary);
+    void OnSseFinalResponseState(const link::SseFinalStateRecord& state);
 
     // ---- state ----
 
@@ -178,6 +215,28 @@ private:
     void AfterEvent();
     // Logs the first refused head after each clear.
     void NoteRefusedHead(uint32_t id, const link::TimingBlock& timing);
+    // A body chunk's record after the capture check, the empty-chunk test and
+    // the memory guard; null when the chunk goes no further. A chunk for an
+    // unknown id still ends with the after-event step.
+    session::HttpTransaction* ContentRecord(const link::BodyChunkRecord& chunk);
+    // Appends the chunk to `part`: takes `owned` (the chunk's own buffer)
+    // when given, else copies. False when the part refused it.
+    static bool AppendContent(session::MessagePart& part, const link::BodyChunkRecord& chunk,
+                              link::OwnedBytes* owned);
+    void HandleRequestContent(const link::BodyChunkRecord& chunk, link::OwnedBytes* owned);
+    void HandleResponseContent(const link::BodyChunkRecord& chunk, link::OwnedBytes* owned);
+    // The record of a stream message after the capture check and the memory
+    // guard; null when there is none.
+    session::HttpTransaction* StreamRecord(uint32_t transactionId);
+    // The record of an event-stream message whose captured-byte count
+    // AccountSseBytes took (`growth`: the record's size growth); null when
+    // there is none or the totals refused it (the last shown row is then
+    // forgotten).
+    session::HttpTransaction* SseRecord(uint32_t transactionId, int64_t capturedBytes, int64_t time,
+                                        int64_t& growth);
+    // The end of the event-stream slots: the changed row, the forgotten
+    // last shown row and the after-event step.
+    void FinishStreamEvent(session::HttpTransaction& transaction, int64_t growth);
 
     IStoreRefresh& refresh_;
     IStoreNotices& notices_;

@@ -1,4 +1,4 @@
-#include "traffic_check.h"
+#include "support/traffic_check.h"
 
 #include <gtest/gtest.h>
 
