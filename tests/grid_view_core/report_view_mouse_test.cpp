@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "grid/core/report_view_mouse.h"
 #include "view_fixture.h"
 
@@ -166,7 +168,35 @@ TEST_F(ReportMouseTest, HotRowFollowsThePointerAndGoesWithItsRecord) {
 }
 
 TEST_F(ReportMouseTest, HeaderClicksSortAndReverse) {
-    cells_.SetCell(*Row(3), 0, MakeNumberCell(10, "%.0f"));
+    // Item 1 holds numbers whose captions sort otherwise ("9" after "10").
+    for (ReportRecord* record : model_.GetChildren(nullptr)) {
+        cells_.SetCell(*record, 1, MakeNumberCell(static_cast<double>(model_.GetRowIndex(record) * 7 % 40), "%.0f"));
+    }
+    auto sortedBy = [&](int item, bool ascending) {
+        model_.Populate();
+        std::vector<double> numbers;
+        std::vector<std::string> captions;
+        for (int i = 0; i < model_.GetRowCount(); ++i) {
+            const ReportRecord* record = Row(i);
+            if (record->GetParent() != nullptr) continue;
+            numbers.push_back(model_.GetNumber(*record, item));
+            captions.push_back(model_.GetCaption(*record, item));
+        }
+        if (!ascending) {
+            std::reverse(numbers.begin(), numbers.end());
+            std::reverse(captions.begin(), captions.end());
+        }
+        return item == 1 ? std::is_sorted(numbers.begin(), numbers.end()) && !std::is_sorted(captions.begin(), captions.end())
+                         : std::is_sorted(captions.begin(), captions.end());
+    };
+    Click(150, 30);  // the number column: by value
+    EXPECT_TRUE(sortedBy(1, true));
+    Click(150, 30);
+    EXPECT_TRUE(sortedBy(1, false));
+    Click(30, 30);  // a text column: by caption
+    EXPECT_TRUE(sortedBy(2, true));
+    model_.ClearSortOrder();
+
     ReportColumn* zero = model_.FindColumn(0);  // display position 1: x 70..120
     EXPECT_TRUE(Click(95, 30).sortChanged);
     EXPECT_EQ(model_.GetSortOrder(), (std::vector<SortColumn>{{0, true}}));
