@@ -139,6 +139,27 @@ TEST_F(GridMouseTest, HeaderClickSortsTheRowsAndTheHotRowReachesThePaintManager)
     EXPECT_EQ(paint_->GetHotRecord(), nullptr);
 }
 
+TEST_F(GridMouseTest, EdgeDragResizesAndTheAutoSizeModeStaysFitted) {
+    const int edge = 120;  // Name's right edge
+    Mouse(wxEVT_LEFT_DOWN, edge - 1, HeaderY());
+    EXPECT_TRUE(grid_->HasCapture());
+    Mouse(wxEVT_MOTION, edge + 39, HeaderY());
+    EXPECT_EQ(grid_->GetModel().FindColumn(0)->GetWidth(), 160);
+    EXPECT_EQ(grid_->GetGeometry().GetColumnWidths().front(), 160);  // laid out while dragging
+    Mouse(wxEVT_LEFT_UP, edge - 200, HeaderY());
+    EXPECT_EQ(grid_->GetModel().FindColumn(0)->GetWidth(), grid_->GetMouse().GetMinColumnWidth());
+    EXPECT_FALSE(grid_->HasCapture());
+
+    grid_->SetAutoSizeColumns(true);
+    const int client = grid_->GetGeometry().GetClientWidth();
+    const int left = grid_->GetGeometry().ColumnLeft(1);
+    Mouse(wxEVT_LEFT_DOWN, left - 1, HeaderY());
+    Mouse(wxEVT_MOTION, left + 60, HeaderY());
+    Mouse(wxEVT_LEFT_UP, left + 60, HeaderY());
+    EXPECT_EQ(grid_->GetGeometry().GetTotalWidth(), client);
+    EXPECT_GT(grid_->GetGeometry().ColumnLeft(1), left);
+}
+
 TEST_F(GridMouseTest, ToolTipsFollowTheCellAndAreWrapped) {
     const std::string longTip = "https://example.com/" + std::string(150, 'a');
     source_.tooltip = longTip;
