@@ -481,7 +481,7 @@ ReportHitContext CGrid::HitContext() const {
     return context;
 }
 
-ReportHitInfo CGrid::HitTest(int x, int y) const { return HitTestReport(HitContext(), x, y); }
+ReportHitInfo CGrid::HitTestPoint(int x, int y) const { return HitTestReport(HitContext(), x, y); }
 
 void CGrid::OnMouse(wxMouseEvent& event) {
     const ReportHitContext context = HitContext();

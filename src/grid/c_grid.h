@@ -126,7 +126,8 @@ public:
     ReportKeyNavigator& GetNavigator() { return navigator_; }
 
     // ---- Mouse, notices and tooltips ------------------------------------------------
-    ReportHitInfo HitTest(int x, int y) const;
+    // What lies under a point of the client area (wxWindow::HitTest answers for the window as a whole).
+    ReportHitInfo HitTestPoint(int x, int y) const;
     ReportMouseController& GetMouse() { return mouse_; }
     // A quick click on a row is handled where the button went down.
     void SetClickThrough(bool on) { mouse_.ClickThrough = on; }
