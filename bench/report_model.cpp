@@ -9,7 +9,9 @@
 //   - removing 30 % of the records inside an update bracket (target under 1 s
 //     for 300,000 of 1,000,000);
 //   - the model's own bytes per record, counted from its allocations (target
-//     under 200).
+//     under 200);
+//   - a hit test of a view over the rows (scrolled to the middle), per call:
+//     it must not grow with the number of records.
 // Filter and sort passes run on the processors the process may use and, for
 // comparison, on one thread.
 #include <charconv>
@@ -21,6 +23,7 @@
 #include <string>
 
 #include "grid/core/report_model.h"
+#include "grid/core/report_view_hit_test.h"
 #include "live_bytes.h"
 #include "platform/process_info.h"
 #include "widgets/core/cell_format.h"
@@ -218,6 +221,31 @@ void RunSize(size_t count, int workers) {
     AddColumns(model);
     AddRecords(model, count);
     model.Populate();
+
+    // Hit tests over a 1200 x 800 view scrolled to the middle of the rows.
+    {
+        ReportViewGeometry geometry;
+        geometry.SetRowHeight(20);
+        geometry.SetHeaderHeight(24);
+        std::vector<int> widths;
+        for (const ReportColumn* column : model.GetVisibleColumns()) widths.push_back(column->GetWidth());
+        geometry.SetColumnWidths(widths);
+        geometry.SetRowCount(model.GetRowCount());
+        geometry.SetClientSize(1200, 800);
+        geometry.SetTopRow(model.GetRowCount() / 2);
+        ItemButtonPlacements buttons;
+        const ReportHitContext context{geometry, model, &buttons};
+        constexpr int kHits = 1'000'000;
+        long long found = 0;
+        const Timing hits = Time([&] {
+            for (int i = 0; i < kHits; ++i) {
+                const ReportHitInfo hit = HitTestReport(context, (i * 37) % 1200, (i * 13) % 800);
+                found += hit.record != nullptr;
+            }
+        });
+        std::printf("  hit test                                     %7.1f ns per call (%lld of %d on a row)\n",
+                    hits.wall * 1e6 / kHits, found, kHits);
+    }
 
     model.SetFilterText("example json");
     const Timing words = Time([&] { model.Populate(); });

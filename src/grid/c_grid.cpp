@@ -7,13 +7,16 @@
 #include <algorithm>
 
 #include "grid/core/grid_commands.h"
+#include "grid/core/report_cell_text.h"
 #include "grid/grid_control.h"
 #include "grid/handler_command.h"
 #include "platform/text_bytes.h"
 #include "widgets/core/dpi.h"
 #include "widgets/core/theme.h"
 #include "widgets/mem_dc.h"
+#include "widgets/core/tooltip_text.h"
 #include "widgets/paint_helpers.h"
+#include "widgets/shell_services.h"
 #include "widgets/wx_color.h"
 
 namespace velmora::ui {
@@ -32,6 +35,7 @@ CGrid::CGrid(LayoutObserver* observer)
     : observer_(observer), paintManager_(std::make_unique<ReportPaintManager>(GetTheme())) {}
 
 CGrid::~CGrid() {
+    if (HasCapture()) ReleaseMouse();
     for (int orientation : {wxVERTICAL, wxHORIZONTAL}) InstallOutsideBar(orientation, nullptr);
 }
 
@@ -46,7 +50,11 @@ bool CGrid::Create(wxWindow* parent, wxWindowID id, wxEvtHandler* owner, const w
     Bind(wxEVT_SIZE, &CGrid::OnSize, this);
     Bind(wxEVT_KEY_DOWN, &CGrid::OnKeyDown, this);
     Bind(wxEVT_MOUSEWHEEL, &CGrid::OnMouseWheel, this);
-    Bind(wxEVT_LEFT_DOWN, &CGrid::OnLeftDown, this);
+    for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
+                             wxEVT_MOTION, wxEVT_LEAVE_WINDOW}) {
+        Bind(type, &CGrid::OnMouse, this);
+    }
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &CGrid::OnCaptureLost, this);
     Bind(wxEVT_SET_FOCUS, &CGrid::OnFocus, this);
     Bind(wxEVT_KILL_FOCUS, &CGrid::OnFocus, this);
     static const wxEventTypeTag<wxScrollWinEvent> kScrollEvents[] = {
@@ -98,6 +106,8 @@ void CGrid::PaintTo(wxDC& dc, const wxRect& update) {
     FillSolidRect(dc, update, paintManager_->Colors().Back());
     if (IsUpdating()) return;  // drawn once at the end of the bracket
     ++paintCount_;
+    buttons_.SyncRows(model_.GetRowsGeneration());
+    paintManager_->SetHotRecord(mouse_.GetHotRecord());
     const ViewRect area = ToViewRect(update);
     const std::vector<const ReportColumn*> columns = model_.GetVisibleColumns();
 
@@ -228,6 +238,8 @@ void CGrid::DrawRow(wxDC& dc, ReportRecord& record, const ViewRect& rowRect, con
             textRect.width -= iconSize + padding;
         }
         cell.textRect = textRect;
+        model_.GetItemButtons(record, item, buttonBuffer_);
+        if (!buttonBuffer_.empty() || buttons_.GetCount() > 0) DrawItemButtons(dc, record, item, cell);
         model_.GetCaption(record, item, captionBuffer_);
         cell.text = BytesToUtf8(captionBuffer_);
         if (cell.alignment == CellAlignment::Right && !cell.text.empty()) cell.text += ' ';
@@ -236,10 +248,30 @@ void CGrid::DrawRow(wxDC& dc, ReportRecord& record, const ViewRect& rowRect, con
         if (selected) cell.textColor = selectedText;
         else cell.textColor = style.textColor != kDefaultCellColor ? style.textColor : colors.Text();
         paintManager_->DrawCell(dc, cell);
+        for (const ItemButtonPaint& button : buttonPaints_) paintManager_->DrawItemButton(dc, cell, button);
+        buttonPaints_.clear();
     }
     if (&record == model_.GetFocusedRecord() && focusedView) {
         DrawFrameRect(dc, ToWxRect(rowRect), colors.Standard().focusFrame);
     }
+}
+
+// Places the cell's buttons (the text gives them room) and notes where they
+// are for the hit test; they are drawn after the text.
+void CGrid::DrawItemButtons(wxDC& dc, ReportRecord& record, int item, ReportCellPaint& cell) {
+    buttonPaints_.clear();
+    for (const ItemButton& button : buttonBuffer_) {
+        ItemButtonPaint paint;
+        paint.button = button;
+        paint.state = mouse_.GetButtonState(&record, item, button.id, button.enabled);
+        buttonPaints_.push_back(std::move(paint));
+    }
+    if (!buttonPaints_.empty()) paintManager_->LayoutItemButtons(dc, cell, buttonPaints_);
+    std::vector<PlacedItemButton> placed;
+    for (const ItemButtonPaint& paint : buttonPaints_) {
+        placed.push_back({&record, item, paint.button.id, ToViewRect(paint.rect), paint.button.enabled});
+    }
+    buttons_.PlaceCell(&record, item, placed);
 }
 
 void CGrid::Invalidate() {
@@ -298,6 +330,8 @@ void CGrid::SyncGeometry() {
     geometry_.SetTopRow(model_.GetTopRowIndex());
     model_.SetTopRowIndex(geometry_.GetTopRow());
     geometry_.SetScrollX(autoSize_ ? 0 : geometry_.GetScrollX());
+    buttons_.SyncRows(model_.GetRowsGeneration());
+    mouse_.OnRowsChanged();
 }
 
 void CGrid::AdjustLayout() {
@@ -384,6 +418,7 @@ void CGrid::ScrollToRow(int topRow) {
     geometry_.SetTopRow(topRow);
     model_.SetTopRowIndex(geometry_.GetTopRow());
     if (geometry_.GetTopRow() == before) return;
+    buttons_.Clear();
     UpdateScrollBars();
     Invalidate();
 }
@@ -392,6 +427,7 @@ void CGrid::ScrollToX(int x) {
     const int before = geometry_.GetScrollX();
     geometry_.SetScrollX(autoSize_ ? 0 : x);
     if (geometry_.GetScrollX() == before) return;
+    buttons_.Clear();
     UpdateScrollBars();
     Invalidate();
 }
@@ -435,10 +471,98 @@ void CGrid::OnMouseWheel(wxMouseEvent& event) {
     else ScrollToRow(geometry_.GetTopRow() - steps * lines);
 }
 
-void CGrid::OnLeftDown(wxMouseEvent& event) {
-    SetFocus();
-    event.Skip();
+// ---- Mouse --------------------------------------------------------------------------------
+
+ReportHitContext CGrid::HitContext() const {
+    ReportHitContext context{geometry_, model_, &buttons_};
+    context.treeIndent = paintManager_->GetTreeIndent();
+    context.cellPadding = ReportCellPadding(kLogicalDpi);
+    context.edgeGrip = ScaleForScreen(4);
+    return context;
 }
+
+ReportHitInfo CGrid::HitTestPoint(int x, int y) const { return HitTestReport(HitContext(), x, y); }
+
+void CGrid::OnMouse(wxMouseEvent& event) {
+    const ReportHitContext context = HitContext();
+    const int x = event.GetX(), y = event.GetY();
+    const bool shift = event.ShiftDown(), ctrl = event.ControlDown();
+    mouse_.SetMinColumnWidth(ScaleForScreen(20));
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_LEFT_DOWN) ApplyMouseResult(mouse_.LeftDown(context, x, y, shift, ctrl));
+    else if (type == wxEVT_LEFT_DCLICK) ApplyMouseResult(mouse_.LeftDouble(context, x, y, shift, ctrl));
+    else if (type == wxEVT_LEFT_UP) ApplyMouseResult(mouse_.LeftUp(context, x, y, shift, ctrl));
+    else if (type == wxEVT_RIGHT_DOWN) ApplyMouseResult(mouse_.RightDown(context, x, y));
+    else if (type == wxEVT_RIGHT_UP) ApplyMouseResult(mouse_.RightUp(context, x, y));
+    else if (type == wxEVT_MOTION) {
+        ApplyMouseResult(mouse_.Motion(context, x, y));
+        ShowToolTipAt(x, y);
+    } else if (type == wxEVT_LEAVE_WINDOW) {
+        ApplyMouseResult(mouse_.Leave());
+        ShowToolTipAt(-1, -1);
+    }
+    event.Skip(type == wxEVT_LEAVE_WINDOW);
+}
+
+void CGrid::OnCaptureLost(wxMouseCaptureLostEvent&) { ApplyMouseResult(mouse_.CaptureLost()); }
+
+void CGrid::ReleaseMouseCapture() {
+    if (HasCapture()) ReleaseMouse();
+}
+
+void CGrid::ApplyMouseResult(const ReportMouseResult& result) {
+    if (result.focusView && !HasFocus()) SetFocus();
+    if (result.captureMouse && !HasCapture()) CaptureMouse();
+    if (result.releaseMouse) ReleaseMouseCapture();
+    SetCursor(result.cursor == ReportCursor::SizeColumn ? wxCursor(wxCURSOR_SIZEWE) : wxNullCursor);
+    if (result.sortChanged) {
+        Populate();
+    } else if (result.rowsChanged || result.columnsChanged) {
+        RefreshLayout();
+    } else if (result.repaint) {
+        Invalidate();
+    }
+    for (const ReportNotice& notice : result.notices) {
+        if (notice.code == GridNotifyCode::RightClick) lastRightClick_ = notice;
+        SendNotice(notice);
+    }
+}
+
+void CGrid::SendNotice(const ReportNotice& notice) {
+    GridNotifyEvent event(wxEVT_GRID_NOTIFY, GetId());
+    event.code = notice.code;
+    event.row = notice.row;
+    event.column = notice.column;
+    event.item = notice.item;
+    event.itemControlId = notice.itemControlId;
+    event.position = wxPoint(notice.x, notice.y);
+    event.SetEventObject(this);
+    SendToHandler(GetNotifyOwner(), event);
+}
+
+ReportToolTip CGrid::FindToolTip(int x, int y) const {
+    const ReportHitContext context = HitContext();
+    return FindReportToolTip(context, HitTestReport(context, x, y), x, y);
+}
+
+// The toolkit's tooltip of the window, its text changed as the pointer
+// moves from one tip's rectangle to another's.
+void CGrid::ShowToolTipAt(int x, int y) {
+    ReportToolTip tip = FindToolTip(x, y);
+    if (tip == shownTip_) return;
+    shownTip_ = std::move(tip);
+    if (shownTip_.text.empty()) UnsetToolTip();
+    else SetToolTip(wxString::FromUTF8(WrapToolTipText(BytesToUtf8(shownTip_.text))));
+}
+
+bool CGrid::GetClickedItemCaption(wxString& text) const {
+    std::string caption;
+    if (!velmora::ui::GetClickedItemCaption(model_, lastRightClick_, caption)) return false;
+    text = wxString::FromUTF8(BytesToUtf8(caption));
+    return true;
+}
+
+bool CGrid::CopySelection() { return CopyTextToClipboard(FormatSelectedRowsText(model_), this); }
 
 void CGrid::OnFocus(wxFocusEvent& event) {
     Invalidate();
@@ -448,11 +572,10 @@ void CGrid::OnFocus(wxFocusEvent& event) {
 // ---- Keys ------------------------------------------------------------------------------
 
 void CGrid::NotifySelectionChanged() {
-    GridNotifyEvent notice(wxEVT_GRID_NOTIFY, GetId());
+    ReportNotice notice;
     notice.code = GridNotifyCode::SelectionChanged;
     notice.row = model_.GetFocusedRecord();
-    notice.SetEventObject(this);
-    SendToHandler(GetNotifyOwner(), notice);
+    SendNotice(notice);
 }
 
 bool CGrid::HandleKey(int keyCode, bool shift, bool ctrl) {

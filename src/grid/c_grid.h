@@ -4,7 +4,10 @@
 // header, a band above it for the owner's windows, pinned header and footer
 // rows, a tree column, row icons, vertical scrolling by rows and horizontal by
 // pixels through its own bars or outside ones, keyboard navigation and an
-// update bracket. Its logic lives in ReportViewGeometry and ReportKeyNavigator.
+// update bracket, the mouse (selection, header sort, move and resize, item
+// buttons, the hot row, click-through), tooltips, notices to its owner and
+// copying. Its logic lives in ReportViewGeometry, ReportKeyNavigator,
+// HitTestReport and ReportMouseController.
 #include <wx/bitmap.h>
 #include <wx/scrolbar.h>
 #include <wx/weakref.h>
@@ -16,6 +19,9 @@
 #include <vector>
 
 #include "grid/core/report_model.h"
+#include "grid/core/report_notice.h"
+#include "grid/core/report_view_hit_test.h"
+#include "grid/core/report_view_mouse.h"
 #include "grid/core/report_view_geometry.h"
 #include "grid/core/report_view_keys.h"
 #include "grid/report_paint_manager.h"
@@ -119,6 +125,28 @@ public:
     bool HandleKey(int keyCode, bool shift, bool ctrl);
     ReportKeyNavigator& GetNavigator() { return navigator_; }
 
+    // ---- Mouse, notices and tooltips ------------------------------------------------
+    // What lies under a point of the client area (wxWindow::HitTest answers for the window as a whole).
+    ReportHitInfo HitTestPoint(int x, int y) const;
+    ReportMouseController& GetMouse() { return mouse_; }
+    // A quick click on a row is handled where the button went down.
+    void SetClickThrough(bool on) { mouse_.ClickThrough = on; }
+    bool GetClickThrough() const { return mouse_.ClickThrough; }
+    // The item buttons as the last paint placed them.
+    const ItemButtonPlacements& GetItemButtonPlacements() const { return buttons_; }
+    // The tooltip for a point, and the one the control shows now.
+    ReportToolTip FindToolTip(int x, int y) const;
+    const ReportToolTip& GetShownToolTip() const { return shownTip_; }
+    // The last right click on the rows (none before the first).
+    const ReportNotice& GetLastRightClick() const { return lastRightClick_; }
+    // The caption of the cell under the last right click; false when it was on none.
+    bool GetClickedItemCaption(wxString& text) const;
+    // Releases the mouse when the control holds it; harmless otherwise.
+    void ReleaseMouseCapture();
+    // The selected rows as text (captions of the shown columns joined by TAB,
+    // rows by CR LF) to the clipboard; false when the clipboard cannot be opened.
+    bool CopySelection();
+
     // ---- IThemedReportControl -----------------------------------------------------
     ToolTipContext* GetToolTipContext() override { return &tips_; }
     wxFont GetReportFont() const override { return paintManager_->GetTextFont(); }
@@ -137,6 +165,12 @@ private:
     void Invalidate();
     void SyncGeometry();
     void NotifySelectionChanged();
+    void SendNotice(const ReportNotice& notice);
+    ReportHitContext HitContext() const;
+    // Applies what the mouse controller asks of the window.
+    void ApplyMouseResult(const ReportMouseResult& result);
+    void ShowToolTipAt(int x, int y);
+    void DrawItemButtons(wxDC& dc, ReportRecord& record, int item, ReportCellPaint& cell);
     void ScrollFromBar(int orientation, int position);
 
     void DrawHeader(wxDC& dc, const wxRect& update);
@@ -147,7 +181,8 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnMouseWheel(wxMouseEvent& event);
-    void OnLeftDown(wxMouseEvent& event);
+    void OnMouse(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnFocus(wxFocusEvent& event);
     void OnScrollWin(wxScrollWinEvent& event);
     void OnOutsideScroll(wxScrollEvent& event);
@@ -158,6 +193,12 @@ private:
     std::unique_ptr<ReportPaintManager> paintManager_;
     ReportViewGeometry geometry_;
     ReportKeyNavigator navigator_;
+    ReportMouseController mouse_{model_, navigator_};
+    ItemButtonPlacements buttons_;
+    ReportNotice lastRightClick_;
+    ReportToolTip shownTip_;
+    std::vector<ItemButton> buttonBuffer_;
+    std::vector<ItemButtonPaint> buttonPaints_;
     std::vector<wxBitmap> icons_;
     wxString emptyText_;
     ToolTipContext tips_;

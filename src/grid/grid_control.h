@@ -11,22 +11,13 @@
 #include <vector>
 
 #include "grid/core/grid_row_entry.h"
+#include "grid/core/report_notice.h"
 #include "session/capture_totals.h"
 
 class wxWindow;
 
 namespace velmora::ui {
 
-// Notification codes a grid sends to its owner.
-enum class GridNotifyCode : int {
-    HeaderRightClick = -51,
-    SelectionChanged = -52,
-    ItemControlClick = -83,
-    RightClick = -5,
-    DoubleClick = -3,
-    Ignored76 = -76,
-    Ignored56 = -56,
-};
 inline constexpr int kStreamMessagesButtonId = 1001;  // a row's item control
 
 // A grid's notification to its owner: the grid's control id is the event id.
@@ -35,9 +26,10 @@ public:
     GridNotifyEvent(wxEventType type = wxEVT_NULL, int controlId = 0) : wxCommandEvent(type, controlId) {}
     GridNotifyCode code = GridNotifyCode::SelectionChanged;
     const void* row = nullptr;  // the row's report record, or none
-    int column = -1;            // header clicks: the clicked column, or -1
+    int column = -1;            // the clicked column's item index, or -1
+    int item = -1;              // the clicked cell (an item index), or -1
     int itemControlId = 0;      // item-control clicks
-    wxPoint position;           // header clicks: the click position
+    wxPoint position;           // the click position, in the grid's client coordinates
     wxEvent* Clone() const override { return new GridNotifyEvent(*this); }
 };
 wxDECLARE_EVENT(wxEVT_GRID_NOTIFY, GridNotifyEvent);

@@ -75,4 +75,51 @@ void ReportPaintManager::DrawCell(wxDC& dc, const ReportCellPaint& cell) {
     dc.DrawText(text, x, cell.textRect.y + (cell.textRect.height - height) / 2);
 }
 
+void ReportPaintManager::LayoutItemButtons(wxDC& dc, ReportCellPaint& cell, std::vector<ItemButtonPaint>& buttons) {
+    const int gap = ScaleForScreen(2);
+    const int padding = ScaleForScreen(6);
+    if (dc.GetFont() != font_) dc.SetFont(font_);
+    int total = 0;
+    std::vector<wxSize> sizes;
+    for (const ItemButtonPaint& paint : buttons) {
+        wxSize size(paint.button.width, paint.button.height);
+        if (size.x <= 0 || size.y <= 0) {
+            const wxSize text = dc.GetTextExtent(wxString::FromUTF8(paint.button.caption));
+            if (size.x <= 0) size.x = text.x + 2 * padding;
+            if (size.y <= 0) size.y = text.y + ScaleForScreen(2);
+        }
+        size.y = std::min(size.y, std::max(0, cell.rect.height - ScaleForScreen(4)));
+        sizes.push_back(size);
+        total += size.x + gap;
+    }
+    // Drawn only with room left for some text, as the cells' chips are.
+    if (buttons.empty() || total + ScaleForScreen(16) >= cell.textRect.width) {
+        for (ItemButtonPaint& paint : buttons) paint.rect = wxRect();
+        return;
+    }
+    int right = cell.rect.GetRight() + 1 - gap;
+    for (size_t i = buttons.size(); i-- > 0;) {
+        const wxSize& size = sizes[i];
+        buttons[i].rect = wxRect(right - size.x, cell.rect.y + (cell.rect.height - size.y) / 2, size.x, size.y);
+        right -= size.x + gap;
+    }
+    cell.textRect.width = std::max(0, right - ScaleForScreen(4) - cell.textRect.x);
+}
+
+void ReportPaintManager::DrawItemButton(wxDC& dc, const ReportCellPaint& cell, const ItemButtonPaint& button) {
+    if (button.rect.IsEmpty()) return;
+    const COLORREF text = colors_.Text();
+    const COLORREF back = colors_.Back();
+    COLORREF border = BlendColor(text, back, 20);
+    const bool filled = button.state == ItemButtonState::Hot || button.state == ItemButtonState::Pressed;
+    dc.SetPen(wxPen(ToWxColour(border)));
+    if (filled) dc.SetBrush(wxBrush(ToWxColour(BlendColor(text, back, button.state == ItemButtonState::Pressed ? 30 : 12))));
+    else dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRoundedRectangle(button.rect, ScaleForScreen(2));
+    if (dc.GetFont() != font_) dc.SetFont(font_);
+    const COLORREF caption = button.state == ItemButtonState::Disabled ? BlendColor(text, back, 45) : text;
+    dc.SetTextForeground(ToWxColour(cell.selected ? cell.textColor : caption));
+    dc.DrawLabel(wxString::FromUTF8(button.button.caption), button.rect, wxALIGN_CENTER);
+}
+
 }  // namespace velmora::ui

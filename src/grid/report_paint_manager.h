@@ -7,6 +7,10 @@
 #include <wx/font.h>
 
 #include <string>
+#include <vector>
+
+#include "grid/core/cell_source.h"
+#include "grid/core/report_view_mouse.h"
 
 #include "grid/core/report_view_colors.h"
 #include "widgets/core/report_cells.h"
@@ -26,6 +30,14 @@ struct ReportCellPaint {
     COLORREF textColor = 0;
     bool bold = false;
     bool selected = false;
+};
+
+// One item button of a cell as the view is about to draw it. The layout sets
+// its rectangle (empty: not drawn).
+struct ItemButtonPaint {
+    ItemButton button;
+    ItemButtonState state = ItemButtonState::Normal;
+    wxRect rect;
 };
 
 class ReportPaintManager {
@@ -56,6 +68,16 @@ public:
     virtual void DrawCell(wxDC& dc, const ReportCellPaint& cell);
     // Width of the glyph's place and of one tree level.
     virtual int GetTreeIndent() const;
+    // Places a cell's item buttons (before its text is drawn) and cuts the
+    // text rectangle to leave them room. The buttons sit at the cell's right
+    // end when they fit with room for some text, else none is drawn.
+    virtual void LayoutItemButtons(wxDC& dc, ReportCellPaint& cell, std::vector<ItemButtonPaint>& buttons);
+    // Draws one placed button (after the cell's text).
+    virtual void DrawItemButton(wxDC& dc, const ReportCellPaint& cell, const ItemButtonPaint& button);
+
+    // The row under the pointer while painting, for row backgrounds that mark it; null for none.
+    const ReportRecord* GetHotRecord() const { return hotRecord_; }
+    void SetHotRecord(const ReportRecord* record) { hotRecord_ = record; }
 
 private:
     ReportViewColors colors_;
@@ -64,6 +86,7 @@ private:
     wxFont measuredFont_;  // the font the two measures below are of
     wxCoord wideChar_ = 0;
     wxCoord lineHeight_ = 0;
+    const ReportRecord* hotRecord_ = nullptr;
 };
 
 }  // namespace velmora::ui

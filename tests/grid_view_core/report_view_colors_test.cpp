@@ -42,4 +42,22 @@ TEST(ReportViewColorsTest, ThemesDifferAndEditorsFollowTheCustomText) {
     EXPECT_EQ(ReportViewPaletteFor(static_cast<ThemeId>(5)).windowBack, lightBack);
 }
 
+TEST(ReportViewColorsTest, BlendColorMixesEachChannelWithTheClampedPercent) {
+    struct Case {
+        COLORREF first, second;
+        int percent;
+        COLORREF expected;
+    } const cases[] = {
+        {0xFFFFFF, 0x000000, 50, 0x7F7F7F},
+        {0xFFFFFF, 0x000000, 150, 0xFFFFFF},  // counts as 100
+        {0xFFFFFF, 0x000000, -5, 0x000000},   // counts as 0
+        {0x0000FF, 0xFF0000, 25, 0xBF003F},   // red and blue apart: 25 % of the first
+        {0x102030, 0x102030, 33, 0x102030},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        EXPECT_EQ(BlendColor(c.first, c.second, c.percent), c.expected);
+    }
+}
+
 }  // namespace

@@ -18,11 +18,19 @@ public:
         out = long_ ? std::string(200, 'W') : "r" + std::to_string(Key(record)) + "c" + std::to_string(item);
     }
     int GetIcon(const ReportRecord& record, int item) const override { return item == 0 ? icon : -1; }
+    std::string GetTooltip(const ReportRecord& record, int item) const override { return item == 1 ? tooltip : ""; }
+    void GetItemButtons(const ReportRecord&, int item, std::vector<ItemButton>& out) const override {
+        out.clear();
+        if (item == buttonItem) out.push_back({.id = 1001, .caption = "3 msg", .enabled = buttonEnabled});
+    }
     static intptr_t Key(const ReportRecord& record) { return reinterpret_cast<intptr_t>(record.GetKey()); }
 
     mutable std::set<const ReportRecord*> asked;
     bool long_ = false;
     int icon = -1;
+    std::string tooltip;   // of every cell of item 1
+    int buttonItem = -1;   // the column whose cells have a button 1001
+    bool buttonEnabled = true;
 };
 
 // Records what the view hands the paint manager.

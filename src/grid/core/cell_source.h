@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "grid/core/report_view_hit_test.h"  // PlacedItemButton, ViewRect
+
 namespace velmora::ui {
 
 class ReportRecord;
@@ -54,6 +56,13 @@ public:
     // The cell's buttons into `out` (replacing what it held).
     virtual void GetItemButtons(const ReportRecord& record, int item, std::vector<ItemButton>& out) const {
         out.clear();
+    }
+    // The tooltip of a part of the cell at a point (such as a button's hint):
+    // the text and the rectangle it covers, given the cell's buttons as the
+    // last paint placed them. False leaves the cell's own tooltip.
+    virtual bool GetToolTipAt(const ReportRecord& record, int item, int x, int y,
+                              const std::vector<PlacedItemButton>& buttons, std::string& text, ViewRect& rect) const {
+        return false;
     }
 
     // The order of two cells of one column when both are of a custom class:

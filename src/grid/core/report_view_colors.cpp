@@ -2,6 +2,13 @@
 
 namespace velmora::ui {
 
+COLORREF BlendColor(COLORREF first, COLORREF second, int percent) {
+    const unsigned p = static_cast<unsigned>(percent < 0 ? 0 : percent > 100 ? 100 : percent);
+    auto mix = [p](unsigned a, unsigned b) { return (a * p + b * (100 - p)) / 100; };
+    return MakeColorRef(mix(ColorRefRed(first), ColorRefRed(second)), mix(ColorRefGreen(first), ColorRefGreen(second)),
+                        mix(ColorRefBlue(first), ColorRefBlue(second)));
+}
+
 const ReportViewPalette& ReportViewPaletteFor(ThemeId theme) {
     static const ReportViewPalette kLight{
         .windowBack = 0xFFFFFF, .windowText = 0x0C0C0C, .headerBack = 0xF3F3F3, .headerText = 0x1F1F1F,

@@ -12,6 +12,10 @@
 
 namespace velmora::ui {
 
+// Mixes two colours: each of red, green and blue is
+// (first x percent + second x (100 - percent)) / 100, the percent clamped to 0..100.
+COLORREF BlendColor(COLORREF first, COLORREF second, int percent);
+
 struct ReportViewPalette {
     COLORREF windowBack;
     COLORREF windowText;
