@@ -4,6 +4,8 @@
 // events is counted and let go (an owned chunk frees itself).
 #include "shell/main_frame.h"
 
+#include "shell/main_ribbon.h"
+
 namespace velmora::ui {
 using namespace velmora::link;
 
@@ -62,6 +64,8 @@ void CMainFrame::ShowMemoryMessageBox(const std::string& text) {
 }
 
 // The ribbon's capture button comes with capture control.
-void CMainFrame::ShowCaptureState(bool) {}
+void CMainFrame::ShowCaptureState(bool stopped) {
+    if (ribbon_) ribbon_->ShowCaptureState(stopped);
+}
 
 }  // namespace velmora::ui
