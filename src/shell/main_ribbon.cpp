@@ -59,16 +59,10 @@ const wxBitmap& CRibbonButtonBar::ButtonIcon(int id) const {
 
 CMainRibbon::CMainRibbon(wxWindow* place, wxWindow* commandTarget) : place_(place), commandTarget_(commandTarget) {}
 
-wxBitmap CMainRibbon::Large(int command, bool disabled) const {
-    const CommandImage* image = images_.Find(command, kLargeIconSize);
-    if (image == nullptr) return wxBitmap(kLargeIconSize, kLargeIconSize, 32);
-    if (!disabled) return ToWxBitmap(image->normal);
-    return ToWxBitmap(image->disabled.IsEmpty() ? MakeDisabledCopy(image->normal) : image->disabled);
-}
-
-wxBitmap CMainRibbon::Small(int id, bool disabled) const {
-    const CommandImage* image = images_.Find(id, kSmallIconSize);
-    if (image == nullptr) return wxNullBitmap;
+wxBitmap CMainRibbon::Icon(int id, int size, bool disabled) const {
+    const CommandImage* image = images_.Find(id, size);
+    // The large image of a button is never missing: an empty square stands in.
+    if (image == nullptr) return size == kLargeIconSize ? wxBitmap(size, size, 32) : wxNullBitmap;
     if (!disabled) return ToWxBitmap(image->normal);
     return ToWxBitmap(image->disabled.IsEmpty() ? MakeDisabledCopy(image->normal) : image->disabled);
 }
@@ -82,9 +76,10 @@ bool CMainRibbon::CreateRibbon() {
                                             wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
             auto* buttons = new CRibbonButtonBar(panel);
             for (const RibbonButtonSpec& button : panelSpec.buttons) {
-                buttons->AddButton(button.command, button.label, Large(button.command, false),
-                                   Small(button.command, false), Large(button.command, true),
-                                   Small(button.command, true), wxRIBBON_BUTTON_NORMAL, button.help);
+                const int id = button.command;
+                buttons->AddButton(id, button.label, Icon(id, kLargeIconSize, false), Icon(id, kSmallIconSize, false),
+                                   Icon(id, kLargeIconSize, true), Icon(id, kSmallIconSize, true),
+                                   wxRIBBON_BUTTON_NORMAL, button.help);
                 buttonBars_[button.command] = buttons;
             }
         }
@@ -168,12 +163,12 @@ void CMainRibbon::LoadRibbonImages(ThemeId theme) {
 void CMainRibbon::ApplyImages() {
     if (m_ribbonBar == nullptr) return;
     for (const auto& [command, bar] : buttonBars_)
-        bar->SetButtonIcon(command, Large(command, false), Small(command, false), Large(command, true),
-                           Small(command, true));
-    m_captureToggle->SetIcon(Small(captureIconId_, false));
-    m_captureToggle->SetDisabledIcon(Small(captureIconId_, true));
-    clearButton_->SetIcon(Small(kClearImageId, false));
-    clearButton_->SetDisabledIcon(Small(kClearImageId, true));
+        bar->SetButtonIcon(command, Icon(command, kLargeIconSize, false), Icon(command, kSmallIconSize, false),
+                           Icon(command, kLargeIconSize, true), Icon(command, kSmallIconSize, true));
+    m_captureToggle->SetIcon(Icon(captureIconId_, kSmallIconSize, false));
+    m_captureToggle->SetDisabledIcon(Icon(captureIconId_, kSmallIconSize, true));
+    clearButton_->SetIcon(Icon(kClearImageId, kSmallIconSize, false));
+    clearButton_->SetDisabledIcon(Icon(kClearImageId, kSmallIconSize, true));
     m_ribbonBar->Refresh();
 }
 
@@ -182,8 +177,8 @@ void CMainRibbon::ShowCaptureState(bool stopped) {
     const int icon = stopped ? kCaptureStartImageId : kCaptureStopImageId;
     if (icon != captureIconId_) {
         captureIconId_ = icon;
-        m_captureToggle->SetIcon(Small(icon, false));
-        m_captureToggle->SetDisabledIcon(Small(icon, true));
+        m_captureToggle->SetIcon(Icon(icon, kSmallIconSize, false));
+        m_captureToggle->SetDisabledIcon(Icon(icon, kSmallIconSize, true));
     }
     m_captureToggle->SetLabel(stopped ? kStartCaptureCaption : kStopCaptureCaption);
 }

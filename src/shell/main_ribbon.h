@@ -69,8 +69,8 @@ private:
     void RaiseCommand(int id);
     void ApplyImages();
     void PlaceTabRow();
-    wxBitmap Large(int command, bool disabled) const;
-    wxBitmap Small(int id, bool disabled) const;
+    // The image of `id` at `size` as a bitmap, or its disabled copy.
+    wxBitmap Icon(int id, int size, bool disabled) const;
 
     wxWindow* place_;
     wxWindow* commandTarget_;

@@ -15,19 +15,13 @@
 #include "support/engine_process.h"
 #include "widgets/core/dpi.h"
 #include "widgets/themed_button.h"
+#include "same_image.h"
 
 using namespace velmora::ui;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 namespace {
-
-bool SameImage(const wxImage& a, const wxImage& b) {
-    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize() || a.HasAlpha() != b.HasAlpha()) return false;
-    const size_t pixels = static_cast<size_t>(a.GetWidth()) * a.GetHeight();
-    return std::memcmp(a.GetData(), b.GetData(), pixels * 3) == 0 &&
-           (!a.HasAlpha() || std::memcmp(a.GetAlpha(), b.GetAlpha(), pixels) == 0);
-}
 
 class RibbonWithStandIn : public testing::Test {
 protected:

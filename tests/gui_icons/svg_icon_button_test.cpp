@@ -17,6 +17,7 @@
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
 #include "widgets/core/theme.h"
+#include "same_image.h"
 
 using namespace velmora::ui;
 using testsupport::PumpEventsUntil;
@@ -62,7 +63,8 @@ protected:
         Settle();
     }
     wxImage Drawn() const {
-        return testsupport::RenderToImage(button_->GetClientSize(), 0x3366CC, [this](wxDC& dc) { button_->DrawTo(dc); });
+        return testsupport::RenderToImage(button_->GetClientSize(), 0x3366CC,
+                                          [this](wxDC& dc) { button_->DrawTo(dc); });
     }
 
     testsupport::TestEnvironment env_;
@@ -87,13 +89,9 @@ TEST_F(SvgIconButtonTest, DrawsEachStatesIconInItsColourOverTheBackColour) {
         const auto expected = [&](COLORREF colour) {
             return ToWxBitmap(*LoadSvgIcon(kIcon, SvgIconStyle{colour, 1.4f, 1.0f, 24})).ConvertToImage();
         };
-        const auto sameImage = [](const wxImage& a, const wxImage& b) {
-            return a.GetSize() == b.GetSize() && memcmp(a.GetData(), b.GetData(), a.GetWidth() * a.GetHeight() * 3) == 0 &&
-                   memcmp(a.GetAlpha(), b.GetAlpha(), a.GetWidth() * a.GetHeight()) == 0;
-        };
-        EXPECT_TRUE(sameImage(button_->NormalBitmap().ConvertToImage(), expected(colors.normal)));
-        EXPECT_TRUE(sameImage(button_->HotBitmap().ConvertToImage(), expected(colors.hot)));
-        EXPECT_TRUE(sameImage(button_->DisabledBitmap().ConvertToImage(), expected(colors.disabled)));
+        EXPECT_TRUE(SameImage(button_->NormalBitmap().ConvertToImage(), expected(colors.normal)));
+        EXPECT_TRUE(SameImage(button_->HotBitmap().ConvertToImage(), expected(colors.hot)));
+        EXPECT_TRUE(SameImage(button_->DisabledBitmap().ConvertToImage(), expected(colors.disabled)));
 
         const wxRect icon(4, 4, 24, 24);  // 32 x 32 inset by 4
         wxImage drawn = Drawn();
