@@ -40,10 +40,15 @@ def arc_distance(px, py, cx, cy, r, start, end):
 
 def render(size, strokes, width, ink):
     """strokes: ("line", x1, y1, x2, y2) or ("arc", cx, cy, r, start, end) in pixels."""
+    return png(size, size, b"".join(bytes([0]) + row for row in render_rows(size, strokes, width, ink)))
+
+
+def render_rows(size, strokes, width, ink):
+    """The icon's rows of red, green, blue and alpha bytes."""
     samples = 4
     rows = []
     for y in range(size):
-        row = bytearray([0])  # filter type: none
+        row = bytearray()
         for x in range(size):
             covered = 0
             for sy in range(samples):
@@ -61,7 +66,7 @@ def render(size, strokes, width, ink):
             alpha = round(255 * covered / (samples * samples))
             row += bytes(ink) + bytes([alpha])
         rows.append(bytes(row))
-    return png(size, size, b"".join(rows))
+    return rows
 
 
 def png(width, height, raw):
@@ -94,8 +99,85 @@ ICONS = {
     316: (EXPORT, DARK_INK), 317: (EXPORT, LIGHT_INK),      # rule lists: export
 }
 
+# The ribbon's icons, on a 16-pixel square (scaled for the 32-pixel strips).
+DOCUMENT = [("line", 4, 2, 10, 2), ("line", 10, 2, 12, 4), ("line", 12, 4, 12, 14), ("line", 12, 14, 4, 14),
+            ("line", 4, 14, 4, 2), ("line", 6, 7, 10, 7), ("line", 6, 10, 10, 10)]
+PLAY = [("arc", 8, 8, 6, 0, 360), ("line", 7, 5.5, 7, 10.5), ("line", 7, 5.5, 10.5, 8), ("line", 7, 10.5, 10.5, 8)]
+STOP = [("arc", 8, 8, 6, 0, 360), ("line", 6, 6, 10, 6), ("line", 10, 6, 10, 10), ("line", 10, 10, 6, 10),
+        ("line", 6, 10, 6, 6)]
+ERASE = [("line", 3, 4, 13, 4), ("line", 5, 4, 6, 14), ("line", 6, 14, 10, 14), ("line", 10, 14, 11, 4),
+         ("line", 6.5, 2, 9.5, 2)]
+FOLDER = [("line", 2, 4, 6, 4), ("line", 6, 4, 7.5, 5.5), ("line", 7.5, 5.5, 14, 5.5), ("line", 14, 5.5, 14, 13),
+          ("line", 14, 13, 2, 13), ("line", 2, 13, 2, 4)]
+SAVE = [("line", 3, 3, 11, 3), ("line", 11, 3, 13, 5), ("line", 13, 5, 13, 13), ("line", 13, 13, 3, 13),
+        ("line", 3, 13, 3, 3), ("line", 5.5, 3, 5.5, 6.5), ("line", 5.5, 6.5, 10.5, 6.5), ("line", 10.5, 6.5, 10.5, 3)]
+PANE = [("line", 2.5, 3.5, 13.5, 3.5), ("line", 13.5, 3.5, 13.5, 12.5), ("line", 13.5, 12.5, 2.5, 12.5),
+        ("line", 2.5, 12.5, 2.5, 3.5), ("line", 2.5, 6, 13.5, 6)]
+RULES = [("line", 3, 4, 13, 4), ("line", 3, 8, 13, 8), ("line", 3, 12, 9, 12), ("arc", 12, 12, 1.5, 0, 360)]
+SWAP = [("line", 3, 5, 13, 5), ("line", 10, 2.5, 13, 5), ("line", 13, 11, 3, 11), ("line", 6, 13.5, 3, 11)]
+INFO = [("arc", 8, 8, 6, 0, 360), ("line", 8, 7, 8, 11.5), ("line", 8, 4.6, 8, 4.8)]
+GLOBE = [("arc", 8, 8, 6, 0, 360), ("line", 2, 8, 14, 8), ("arc", 8, 8, 2.8, 0, 360)]
+SHARE = [("arc", 4, 8, 1.6, 0, 360), ("arc", 12, 4, 1.6, 0, 360), ("arc", 12, 12, 1.6, 0, 360),
+         ("line", 5.4, 7.2, 10.6, 4.8), ("line", 5.4, 8.8, 10.6, 11.2)]
+LOCK = [("line", 4, 7.5, 12, 7.5), ("line", 12, 7.5, 12, 13.5), ("line", 12, 13.5, 4, 13.5),
+        ("line", 4, 13.5, 4, 7.5), ("arc", 8, 6, 2.5, 0, 180), ("line", 5.5, 6, 5.5, 7.5), ("line", 10.5, 6, 10.5, 7.5)]
+CHART = [("line", 2.5, 13.5, 13.5, 13.5), ("line", 4.5, 13.5, 4.5, 9), ("line", 8, 13.5, 8, 5),
+         ("line", 11.5, 13.5, 11.5, 7)]
+NEXT = [("line", 3, 8, 11, 8), ("line", 8, 5, 11, 8), ("line", 8, 11, 11, 8), ("line", 13, 4, 13, 12)]
+# The logo: a ring with a spark.
+LOGO = [("arc", 8, 8, 6.2, 0, 360), ("line", 8, 3.5, 8, 12.5), ("line", 3.5, 8, 12.5, 8)]
+
+# Drawings of the commands on the icon strips; others show a document.
+COMMAND_DRAWINGS = {
+    32831: PLAY, 32832: STOP, 32783: ERASE, 32777: EXPORT, 33460: RULES, 33375: RULES, 32810: SEARCH_14,
+    32854: PANE, 32840: RESET, 32792: PANE, 32793: PANE, 32893: SEND, 32829: SEND, 32845: RULES,
+    32830: RULES, 32841: SWAP, 33354: SWAP, 166: GLOBE, 33371: INFO, 33372: INFO, 57664: INFO,
+    59395: PANE, 32809: CHECK, 33366: CLEAR, 32851: CHART, 32906: GLOBE, 32901: CHART, 32907: CHART,
+    32900: CHART, 32838: FOLDER, 32837: SAVE, 33429: SAVE, 32784: EXPORT, 32785: EXPORT, 32786: EXPORT,
+    32787: EXPORT, 32789: EXPORT, 32790: EXPORT, 32791: FOLDER, 32795: NEXT, 33359: NEXT, 33360: CLEAR,
+    33376: LOCK, 33425: SHARE, 33426: SHARE, 32894: RULES,
+}
+LARGE_STRIP = [32831, 32832, 32783, 32777, 33460, 33375, 32810, 57636, 33357, 32854, 32840, 32806, 32808, 32792,
+               32793, 32893, 32829, 32845, 32830, 32841, 32828, 33354, 166, 32892, 32858, 33371, 33372, 57664,
+               59395, 57634, 32809, 33366, 32851, 59396, 33424, 32906, 32901, 32907, 32900, 32836, 32838, 33429,
+               32894]
+SMALL_STRIP = [32783, 32784, 32786, 32785, 32787, 32789, 32790, 32791, 32795, 33359, 33360, 32837, 32838, 57664,
+               32855, 32856, 32857, 33376, 33374, 33375, 32845, 32830, 32841, 59395, 32851, 33425, 33426, 32894]
+# strip id: (commands, side, ink)
+STRIPS = {98: (LARGE_STRIP, 32, DARK_INK), 307: (LARGE_STRIP, 32, LIGHT_INK),
+          99: (SMALL_STRIP, 16, DARK_INK), 306: (SMALL_STRIP, 16, LIGHT_INK)}
+CAPTURE_ICONS = {302: (PLAY, DARK_INK), 303: (STOP, DARK_INK), 304: (ERASE, DARK_INK),
+                 308: (PLAY, LIGHT_INK), 309: (STOP, LIGHT_INK), 310: (ERASE, LIGHT_INK),
+                 300: (LOGO, (0x2B, 0x6C, 0xB0))}
+
+
+def scaled(strokes, factor):
+    out = []
+    for stroke in strokes:
+        if stroke[0] == "line":
+            out.append(("line",) + tuple(v * factor for v in stroke[1:]))
+        else:
+            _, cx, cy, r, start, end = stroke
+            out.append(("arc", cx * factor, cy * factor, r * factor, start, end))
+    return out
+
+
+def strip(commands, side, ink):
+    factor = side / 16
+    icons = [render_rows(side, scaled(COMMAND_DRAWINGS.get(c, DOCUMENT), factor), 1.6 * factor, ink)
+             for c in commands]
+    raw = b"".join(bytes([0]) + b"".join(icon[y] for icon in icons) for y in range(side))
+    return png(side * len(commands), side, raw)
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     for icon_id, (drawing, ink, *side) in ICONS.items():
         with open(os.path.join(OUT, f"{icon_id}.png"), "wb") as f:
             f.write(render(side[0] if side else 16, drawing, 1.6, ink))
+    for icon_id, (drawing, ink) in CAPTURE_ICONS.items():
+        with open(os.path.join(OUT, f"{icon_id}.png"), "wb") as f:
+            f.write(render(16, drawing, 1.6, ink))
+    for strip_id, (commands, side, ink) in STRIPS.items():
+        with open(os.path.join(OUT, f"{strip_id}.png"), "wb") as f:
+            f.write(strip(commands, side, ink))

@@ -17,6 +17,7 @@
 #include "rules/data_folder.h"
 #include "rules/rules_store.h"
 #include "shell/core/docking_panes.h"
+#include "shell/main_ribbon.h"
 #include "widgets/core/dpi.h"
 #include "widgets/message_box.h"
 #include "shell/tab_group_layer.h"
@@ -97,6 +98,9 @@ bool CMainFrame::OnCreate() {
     sizer->Add(ribbonPlace_, 0, wxEXPAND);
     sizer->Add(dockHost_, 1, wxEXPAND);
     SetSizer(sizer);
+    ribbon_ = std::make_unique<CMainRibbon>(ribbonPlace_, this);
+    LoadRibbonImages();
+    if (!CreateRibbon()) return false;
     layer_ = std::make_unique<CTabGroupLayer>(dockHost_, *this);
 
     if (!CreateSessionTabs()) return false;
@@ -142,6 +146,7 @@ void CMainFrame::OnDestroy() {
     ProfileWriteBatch profileBatch(profile_);
     if (dockingPanes_) dockingPanes_->SaveNormalLayout(profile_);
     if (created_) StorePlacement();
+    // Also puts the ribbon's capture button back to its start state.
     store_.SetCaptureStopped(true);
     if (sessionTabs_ != nullptr) ClearSessions();
     for (auto& [id, timer] : timers_) timer->Stop();
@@ -428,6 +433,7 @@ void CMainFrame::UpdateMinSize() {
 
 void CMainFrame::SetTheme(ThemeId theme) {
     if (CurrentThemeCache() != nullptr) CurrentThemeCache()->StoreTheme(theme);
+    LoadRibbonImages();
     InstallThemedTabPaintManager(sessionTabs_);
     if (layer_) layer_->ApplyDockTheme(theme);
     toolPanes_.OnThemeChanged();

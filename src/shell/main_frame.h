@@ -8,6 +8,7 @@
 #include <wx/weakref.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,6 +39,7 @@ class wxStatusBar;
 
 namespace velmora::ui {
 
+class CMainRibbon;
 class CTabGroupLayer;
 class DockingPanes;
 class VMsgEvent;
@@ -111,6 +113,14 @@ public:
     std::optional<WindowPlacement> CurrentPlacementToStore() const;
 
     void SetTheme(ThemeId theme);
+
+    // The ribbon (main_frame_ribbon.cpp): made in the ribbon's place on top;
+    // its images follow the theme.
+    bool CreateRibbon();
+    void LoadRibbonImages();
+    CMainRibbon* Ribbon() const { return ribbon_.get(); }
+    // Whether a ribbon command has a handler (its button is enabled).
+    bool HasRibbonCommand(int id) const;
     // The one capture flag: the store's.
     bool IsCaptureStopped() const { return store_.IsCaptureStopped(); }
     void SetCaptureStopped(bool stopped) { store_.SetCaptureStopped(stopped); }
@@ -211,6 +221,8 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnMove(wxMoveEvent& event);
     void OnSessionTabChanged(wxAuiNotebookEvent& event);
+    void OnRibbonCommand(wxCommandEvent& event);
+    void OnRibbonUpdateUI(wxUpdateUIEvent& event);
     void TrackNormalRect();
 
     static const std::map<uint32_t, MessageHandler>& MessageMap();
@@ -230,6 +242,8 @@ private:
     wxString exportBaseName_ = "httpdata";
 
     wxPanel* ribbonPlace_ = nullptr;  // the ribbon's place on top
+    std::unique_ptr<CMainRibbon> ribbon_;
+    std::map<int, std::function<void()>> ribbonCommands_;
     wxPanel* dockHost_ = nullptr;     // the window wxAUI manages
     wxPanel* centre_ = nullptr;       // message-bar slot above the sessions tab
     wxPanel* messageBarSlot_ = nullptr;

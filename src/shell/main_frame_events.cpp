@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "shell/main_ribbon.h"
+
 namespace velmora::ui {
 using namespace velmora::link;
 
@@ -99,6 +101,8 @@ void CMainFrame::ShowMemoryMessageBox(const std::string& text) {
 }
 
 // The ribbon's capture button comes with capture control.
-void CMainFrame::ShowCaptureState(bool) {}
+void CMainFrame::ShowCaptureState(bool stopped) {
+    if (ribbon_) ribbon_->ShowCaptureState(stopped);
+}
 
 }  // namespace velmora::ui

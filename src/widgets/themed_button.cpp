@@ -77,6 +77,11 @@ void CThemedButton::SetIcon(const wxBitmapBundle& icon) {
     Refresh();
 }
 
+void CThemedButton::SetDisabledIcon(const wxBitmapBundle& icon) {
+    disabledIcon_ = icon;
+    Refresh();
+}
+
 void CThemedButton::SetChecked(bool checked) {
     if (checked_ == checked) return;
     checked_ = checked;
@@ -117,7 +122,8 @@ void CThemedButton::DrawTo(wxDC& dc) const {
     wxBitmap icon;
     if (icon_.IsOk()) {
         icon = icon_.GetBitmapFor(this);
-        if (!state.enabled) icon = icon.ConvertToDisabled();
+        if (!state.enabled)
+            icon = disabledIcon_.IsOk() ? disabledIcon_.GetBitmapFor(this) : icon.ConvertToDisabled();
     }
     const int gap = icon.IsOk() && !text.empty() ? ScaleForScreen(kIconGap) : 0;
     const int contentWidth = (icon.IsOk() ? icon.GetLogicalWidth() : 0) + gap + textSize.x;

@@ -33,6 +33,8 @@ public:
     std::optional<COLORREF> GetTextColor() const { return textColor_; }
 
     void SetIcon(const wxBitmapBundle& icon);
+    // The icon drawn while disabled; without one the icon is greyed by the toolkit.
+    void SetDisabledIcon(const wxBitmapBundle& icon);
     void SetChecked(bool checked);
     bool IsChecked() const { return checked_; }
 
@@ -70,6 +72,7 @@ private:
     ThemedButtonPalette palette_;
     std::optional<COLORREF> textColor_;
     wxBitmapBundle icon_;
+    wxBitmapBundle disabledIcon_;
     bool checked_ = false;
     bool hot_ = false;
     bool mousePushed_ = false;  // shown pushed while the held mouse is inside

@@ -1,0 +1,87 @@
+#include "shell/core/ribbon_layout.h"
+
+#include "shell/core/main_ids.h"
+
+namespace velmora::ui {
+
+namespace {
+
+constexpr RibbonButtonSpec kSessionButtons[] = {
+    {cmd::OpenSessions, "Open", "Open a session file"},
+    {32836, "Session", "Save the sessions or import an engine log folder"},
+    {32777, "Export", "Export the sessions"},
+    {33429, "Save body", "Save the request or response body"},
+};
+constexpr RibbonButtonSpec kEditButtons[] = {
+    {cmd::Find, "Find", "Find text in the sessions"},
+    {57634, "Copy", "Copy parts of the selected sessions"},
+    {cmd::SelectAll, "Select all", "Select every session"},
+    {cmd::RemoveSelected, "Remove", "Remove the selected sessions"},
+    {33357, "Bookmarks", "Bookmark sessions and go from one to the next"},
+};
+constexpr RibbonButtonSpec kToolButtons[] = {
+    {cmd::ShowComposer, "Composer", "Compose and send a request"},
+    {cmd::SendToComposer, "Resubmit", "Edit the selected session in the composer"},
+    {cmd::ShowConverter, "Converter", "Encode and decode text"},
+};
+constexpr RibbonButtonSpec kRuleButtons[] = {
+    {cmd::ShowFilterList2, "Filter", "Hide sessions by rules"},
+    {cmd::ShowHighlightingList, "Highlight", "Colour sessions by rules"},
+    {cmd::ShowAutoResponderList, "Auto-responder", "Answer requests with prepared responses"},
+    {cmd::ShowModifierList, "Modifier", "Change requests and responses on the way"},
+    {cmd::ShowRedirectorList, "Redirector", "Send connections to another address"},
+};
+constexpr RibbonButtonSpec kPaneButtons[] = {
+    {cmd::ShowSummary, "Summary", "Show the summary of the selected session"},
+    {cmd::ShowStructure, "Structure", "Show the sessions as a tree of hosts and paths"},
+    {32854, "Panes", "Show or hide the view panes"},
+};
+constexpr RibbonButtonSpec kChartButtons[] = {
+    {cmd::ShowTimeline, "Timeline", "Show when the sessions ran"},
+    {cmd::ShowDomains, "Domains", "Show the busiest domains"},
+    {cmd::ShowContentTypes, "Types", "Show the most frequent content types"},
+    {cmd::ShowLongest, "Durations", "Show the longest sessions"},
+    {cmd::ShowLargest, "Sizes", "Show the largest sessions"},
+};
+constexpr RibbonButtonSpec kLayoutButtons[] = {
+    {cmd::LayoutBottom, "Bottom", "Views below the sessions"},
+    {cmd::LayoutRight, "Right", "Views beside the sessions"},
+    {cmd::ResetLayoutAndTheme, "Reset", "Reset the layout and the theme"},
+};
+constexpr RibbonButtonSpec kThemeButtons[] = {
+    {cmd::ThemeLight, "Light", "Light colours"},
+    {cmd::ThemeDark, "Dark", "Dark colours"},
+};
+constexpr RibbonButtonSpec kHelpButtons[] = {
+    {166, "Web site", "Open the web site"},
+    {32892, "Help", "Open the help documents"},
+    {33371, "Support", "Ask for support"},
+    {33372, "Feedback", "Send feedback"},
+    {cmd::About, "About", "About the program"},
+};
+
+constexpr RibbonPanelSpec kHomePanels[] = {
+    {"Sessions", kSessionButtons}, {"Edit", kEditButtons}, {"Tools", kToolButtons}, {"Rules", kRuleButtons}};
+constexpr RibbonPanelSpec kViewPanels[] = {
+    {"Panes", kPaneButtons}, {"Charts", kChartButtons}, {"Layout", kLayoutButtons}, {"Theme", kThemeButtons}};
+constexpr RibbonPanelSpec kHelpPanels[] = {{"Help", kHelpButtons}};
+
+constexpr RibbonPageSpec kPages[] = {
+    {kFirstRibbonPageId, "Home", kHomePanels},
+    {kFirstRibbonPageId + 1, "View", kViewPanels},
+    {kFirstRibbonPageId + 2, "Help", kHelpPanels},
+};
+
+}  // namespace
+
+std::span<const RibbonPageSpec> RibbonPages() { return kPages; }
+
+std::vector<int> RibbonCommandIds() {
+    std::vector<int> ids = {cmd::ToggleCapture, cmd::ClearSessions};
+    for (const RibbonPageSpec& page : kPages)
+        for (const RibbonPanelSpec& panel : page.panels)
+            for (const RibbonButtonSpec& button : panel.buttons) ids.push_back(button.command);
+    return ids;
+}
+
+}  // namespace velmora::ui

@@ -1,0 +1,50 @@
+// The main window's ribbon: its creation, its images per theme, and the
+// commands it raises that the window handles so far.
+#include "shell/main_frame.h"
+
+#include "shell/core/docking_panes.h"
+#include "shell/core/ribbon_layout.h"
+#include "shell/main_ribbon.h"
+
+namespace velmora::ui {
+
+bool CMainFrame::CreateRibbon() {
+    if (!ribbon_ || !ribbon_->CreateRibbon()) return false;
+    const std::map<int, std::function<void()>> commands = {
+        {cmd::ToggleCapture, [this] { SetCaptureStopped(!IsCaptureStopped()); }},
+        {cmd::ThemeLight, [this] { SetTheme(ThemeId::Light); }},
+        {cmd::ThemeDark, [this] { SetTheme(ThemeId::Dark); }},
+        {cmd::LayoutBottom, [this] { if (dockingPanes_) dockingPanes_->ApplyLayoutPreset(0, true); }},
+        {cmd::LayoutRight, [this] { if (dockingPanes_) dockingPanes_->ApplyLayoutPreset(1, true); }},
+        {cmd::ResetLayoutAndTheme,
+         [this] {
+             ResetLayoutAndTheme();
+             ribbon_->Bar()->SetActivePage(static_cast<size_t>(0));  // the page with id 130
+         }},
+    };
+    ribbonCommands_ = commands;
+    for (const auto& [id, handler] : ribbonCommands_) Bind(wxEVT_MENU, &CMainFrame::OnRibbonCommand, this, id);
+    for (int id : RibbonCommandIds()) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnRibbonUpdateUI, this, id);
+    return true;
+}
+
+void CMainFrame::LoadRibbonImages() {
+    if (ribbon_) ribbon_->LoadRibbonImages(GetTheme());
+}
+
+bool CMainFrame::HasRibbonCommand(int id) const {
+    // About is the application object's.
+    return id == cmd::About || ribbonCommands_.contains(id);
+}
+
+void CMainFrame::OnRibbonCommand(wxCommandEvent& event) {
+    if (shutDown_) return;
+    const auto it = ribbonCommands_.find(event.GetId());
+    if (it != ribbonCommands_.end()) it->second();
+}
+
+// Until each command reports its own state, a ribbon command the window has
+// no handler for is disabled.
+void CMainFrame::OnRibbonUpdateUI(wxUpdateUIEvent& event) { event.Enable(HasRibbonCommand(event.GetId())); }
+
+}  // namespace velmora::ui

@@ -1,0 +1,200 @@
+#include "shell/main_ribbon.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/panel.h>
+#include <wx/ribbon/art.h>
+#include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "shell/core/ribbon_layout.h"
+#include "shell/core/main_ids.h"
+#include "shell/rgba_bitmap.h"
+#include "widgets/core/dpi.h"
+#include "widgets/themed_button.h"
+
+namespace velmora::ui {
+
+namespace {
+
+constexpr int kTabRowGap = 4;  // between and after the two buttons, at 96 DPI
+
+// The width the two buttons take at the right end of the tab row.
+int TabRowWidth() { return ScaleForScreen(kCaptureToggleWidth + kClearButtonWidth + 3 * kTabRowGap); }
+
+}  // namespace
+
+CNoContextRibbonBar::CNoContextRibbonBar(wxWindow* parent, wxWindowID id)
+    : wxRibbonBar(parent, id, wxDefaultPosition, wxDefaultSize,
+                  wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS) {
+    const auto consume = [](wxEvent&) {};
+    Bind(wxEVT_CONTEXT_MENU, consume);
+    Bind(wxEVT_RIBBONBAR_TAB_RIGHT_DOWN, consume);
+    Bind(wxEVT_RIBBONBAR_TAB_RIGHT_UP, consume);
+}
+
+void CRibbonButtonBar::EnableButton(int id, bool enable) {
+    enabled_[id] = enable;
+    wxRibbonButtonBar::EnableButton(id, enable);
+}
+
+void CRibbonButtonBar::SetButtonIcon(int id, const wxBitmap& bitmap, const wxBitmap& small, const wxBitmap& disabled,
+                                     const wxBitmap& smallDisabled) {
+    icons_[id] = bitmap;
+    wxRibbonButtonBar::SetButtonIcon(id, bitmap, small, disabled, smallDisabled);
+}
+
+bool CRibbonButtonBar::IsButtonEnabled(int id) const {
+    const auto it = enabled_.find(id);
+    return it == enabled_.end() || it->second;
+}
+
+const wxBitmap& CRibbonButtonBar::ButtonIcon(int id) const {
+    const auto it = icons_.find(id);
+    return it == icons_.end() ? wxNullBitmap : it->second;
+}
+
+CMainRibbon::CMainRibbon(wxWindow* place, wxWindow* commandTarget) : place_(place), commandTarget_(commandTarget) {}
+
+wxBitmap CMainRibbon::Icon(int id, int size, bool disabled) const {
+    const CommandImage* image = images_.Find(id, size);
+    // The large image of a button is never missing: an empty square stands in.
+    if (image == nullptr) return size == kLargeIconSize ? wxBitmap(size, size, 32) : wxNullBitmap;
+    if (!disabled) return ToWxBitmap(image->normal);
+    return ToWxBitmap(image->disabled.IsEmpty() ? MakeDisabledCopy(image->normal) : image->disabled);
+}
+
+bool CMainRibbon::CreateRibbon() {
+    m_ribbonBar = new CNoContextRibbonBar(place_, wxID_ANY);
+    for (const RibbonPageSpec& pageSpec : RibbonPages()) {
+        auto* page = new wxRibbonPage(m_ribbonBar, pageSpec.id, pageSpec.label);
+        for (const RibbonPanelSpec& panelSpec : pageSpec.panels) {
+            auto* panel = new wxRibbonPanel(page, wxID_ANY, panelSpec.label, wxNullBitmap, wxDefaultPosition,
+                                            wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
+            auto* buttons = new CRibbonButtonBar(panel);
+            for (const RibbonButtonSpec& button : panelSpec.buttons) {
+                const int id = button.command;
+                buttons->AddButton(id, button.label, Icon(id, kLargeIconSize, false), Icon(id, kSmallIconSize, false),
+                                   Icon(id, kLargeIconSize, true), Icon(id, kSmallIconSize, true),
+                                   wxRIBBON_BUTTON_NORMAL, button.help);
+                buttonBars_[button.command] = buttons;
+            }
+        }
+    }
+    m_ribbonBar->SetTabCtrlMargins(0, TabRowWidth());
+    m_ribbonBar->Realize();
+    m_ribbonBar->SetActivePage(static_cast<size_t>(0));
+    m_ribbonBar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent& event) {
+        RaiseCommand(event.GetId());
+    });
+
+    // The two buttons beside the tabs, on a panel laid over the tab row's
+    // free right end (the bar takes only pages as children).
+    tabRow_ = new wxPanel(place_, wxID_ANY);
+    tabRow_->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    tabRow_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxAutoBufferedPaintDC dc(tabRow_);
+        wxRibbonArtProvider* art = m_ribbonBar->GetArtProvider();
+        dc.GradientFillLinear(wxRect(tabRow_->GetClientSize()),
+                              art->GetColour(wxRIBBON_ART_TAB_CTRL_BACKGROUND_COLOUR),
+                              art->GetColour(wxRIBBON_ART_TAB_CTRL_BACKGROUND_GRADIENT_COLOUR), wxSOUTH);
+    });
+    // Window ids stop at 32767: the buttons carry their commands apart.
+    m_captureToggle = new CThemedButton(tabRow_, wxID_ANY, kStopCaptureCaption);
+    clearButton_ = new CThemedButton(tabRow_, wxID_ANY, kClearCaption);
+    for (const auto& [button, command] : {std::pair{m_captureToggle, cmd::ToggleCapture},
+                                          std::pair{clearButton_, cmd::ClearSessions}}) {
+        button->SetPalette(ThemedIconButtonPaletteFor(ThemeId::Light));
+        button->SetBackgroundColour(
+            m_ribbonBar->GetArtProvider()->GetColour(wxRIBBON_ART_TAB_CTRL_BACKGROUND_GRADIENT_COLOUR));
+        button->Bind(wxEVT_BUTTON, [this, command](wxCommandEvent&) { RaiseCommand(command); });
+        // The button's state is its command's, as the main window answers for it.
+        button->Bind(wxEVT_UPDATE_UI, [this, button, command](wxUpdateUIEvent& event) {
+            wxUpdateUIEvent commandState(command);
+            commandState.SetEventObject(button);
+            if (commandTarget_->ProcessWindowEvent(commandState) && commandState.GetSetEnabled())
+                event.Enable(commandState.GetEnabled());
+        });
+    }
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(m_captureToggle, 0, wxEXPAND);
+    row->AddSpacer(ScaleForScreen(kTabRowGap));
+    row->Add(clearButton_, 0, wxEXPAND);
+    row->AddSpacer(ScaleForScreen(kTabRowGap));
+    tabRow_->SetSizer(row);
+    m_captureToggle->SetMinSize(wxSize(ScaleForScreen(kCaptureToggleWidth), -1));
+    clearButton_->SetMinSize(wxSize(ScaleForScreen(kClearButtonWidth), -1));
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_ribbonBar, 0, wxEXPAND);
+    place_->SetSizer(sizer);
+    place_->SetMinSize(wxSize(-1, m_ribbonBar->GetBestSize().y));
+    m_ribbonBar->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        PlaceTabRow();
+    });
+    captureIconId_ = kCaptureStopImageId;
+    ApplyImages();
+    PlaceTabRow();
+    return true;
+}
+
+void CMainRibbon::PlaceTabRow() {
+    if (tabRow_ == nullptr || m_ribbonBar->GetPageCount() == 0) return;
+    // Pages begin right under the tab row.
+    const int tabHeight = std::max(m_ribbonBar->GetPage(0)->GetPosition().y - 1, ScaleForScreen(20));
+    const wxRect bar = m_ribbonBar->GetRect();
+    const int width = TabRowWidth();
+    tabRow_->SetSize(bar.x + bar.width - width, bar.y, width, tabHeight);
+    // The row ends with the gap; the buttons take the rest.
+    tabRow_->Layout();
+    tabRow_->Raise();
+}
+
+void CMainRibbon::LoadRibbonImages(ThemeId theme) {
+    FillRibbonImages(images_, theme);
+    ++imageLoads_;
+    ApplyImages();
+}
+
+void CMainRibbon::ApplyImages() {
+    if (m_ribbonBar == nullptr) return;
+    for (const auto& [command, bar] : buttonBars_)
+        bar->SetButtonIcon(command, Icon(command, kLargeIconSize, false), Icon(command, kSmallIconSize, false),
+                           Icon(command, kLargeIconSize, true), Icon(command, kSmallIconSize, true));
+    m_captureToggle->SetIcon(Icon(captureIconId_, kSmallIconSize, false));
+    m_captureToggle->SetDisabledIcon(Icon(captureIconId_, kSmallIconSize, true));
+    clearButton_->SetIcon(Icon(kClearImageId, kSmallIconSize, false));
+    clearButton_->SetDisabledIcon(Icon(kClearImageId, kSmallIconSize, true));
+    m_ribbonBar->Refresh();
+}
+
+void CMainRibbon::ShowCaptureState(bool stopped) {
+    if (m_captureToggle == nullptr) return;
+    const int icon = stopped ? kCaptureStartImageId : kCaptureStopImageId;
+    if (icon != captureIconId_) {
+        captureIconId_ = icon;
+        m_captureToggle->SetIcon(Icon(icon, kSmallIconSize, false));
+        m_captureToggle->SetDisabledIcon(Icon(icon, kSmallIconSize, true));
+    }
+    m_captureToggle->SetLabel(stopped ? kStartCaptureCaption : kStopCaptureCaption);
+}
+
+CRibbonButtonBar* CMainRibbon::ButtonBarOf(int command) const {
+    const auto it = buttonBars_.find(command);
+    return it == buttonBars_.end() ? nullptr : it->second;
+}
+
+void CMainRibbon::RaiseCommand(int id) {
+    wxWindow* target = commandTarget_;
+    target->CallAfter([target, id] {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(target);
+        target->ProcessWindowEvent(command);
+    });
+}
+
+}  // namespace velmora::ui

@@ -1,0 +1,87 @@
+#pragma once
+// The main window's ribbon: the bar with the pages of the ribbon table
+// (shell/core/ribbon_layout.h), the capture toggle and the clear button beside
+// its tabs, and the command images they draw (shell/core/ribbon_images.h).
+// Every button raises its command id as a wxEVT_MENU at the main window, from
+// the event loop.
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
+
+#include <map>
+
+#include "shell/core/ribbon_images.h"
+#include "widgets/core/theme.h"
+
+class wxPanel;
+
+namespace velmora::ui {
+
+class CThemedButton;
+
+// The ribbon bar whose right click shows nothing: context-menu events and its
+// tab right-click events end here.
+class CNoContextRibbonBar : public wxRibbonBar {
+public:
+    CNoContextRibbonBar(wxWindow* parent, wxWindowID id);
+};
+
+// A ribbon button bar that remembers the enable state and the large icon it
+// was given for each button (the toolkit keeps both out of reach).
+class CRibbonButtonBar : public wxRibbonButtonBar {
+public:
+    explicit CRibbonButtonBar(wxWindow* parent) : wxRibbonButtonBar(parent) {}
+    void EnableButton(int id, bool enable = true) override;
+    void SetButtonIcon(int id, const wxBitmap& bitmap, const wxBitmap& small = wxNullBitmap,
+                       const wxBitmap& disabled = wxNullBitmap, const wxBitmap& smallDisabled = wxNullBitmap) override;
+    bool IsButtonEnabled(int id) const;
+    const wxBitmap& ButtonIcon(int id) const;
+
+private:
+    std::map<int, bool> enabled_;
+    std::map<int, wxBitmap> icons_;
+};
+
+class CMainRibbon {
+public:
+    // `place` holds the ribbon; commands go to `commandTarget`.
+    CMainRibbon(wxWindow* place, wxWindow* commandTarget);
+
+    // Builds the bar, its pages and the two buttons beside the tabs from the
+    // images loaded last.
+    bool CreateRibbon();
+    // Fills the images for `theme` and gives them to every button.
+    void LoadRibbonImages(ThemeId theme);
+    // The capture toggle: icon 302 and the start caption while stopped, 303
+    // and the stop caption while capture runs.
+    void ShowCaptureState(bool stopped);
+
+    CNoContextRibbonBar* Bar() const { return m_ribbonBar; }
+    CThemedButton* CaptureToggle() const { return m_captureToggle; }
+    CThemedButton* ClearButton() const { return clearButton_; }
+    wxPanel* TabRowPanel() const { return tabRow_; }
+    const CommandImageList& Images() const { return images_; }
+    int CaptureIconId() const { return captureIconId_; }
+    // The button bar holding `command`; null when it is not on a page.
+    CRibbonButtonBar* ButtonBarOf(int command) const;
+    int ImageLoads() const { return imageLoads_; }
+
+private:
+    void RaiseCommand(int id);
+    void ApplyImages();
+    void PlaceTabRow();
+    // The image of `id` at `size` as a bitmap, or its disabled copy.
+    wxBitmap Icon(int id, int size, bool disabled) const;
+
+    wxWindow* place_;
+    wxWindow* commandTarget_;
+    CommandImageList images_;
+    CNoContextRibbonBar* m_ribbonBar = nullptr;
+    wxPanel* tabRow_ = nullptr;
+    CThemedButton* m_captureToggle = nullptr;
+    CThemedButton* clearButton_ = nullptr;
+    std::map<int, CRibbonButtonBar*> buttonBars_;
+    int captureIconId_ = kCaptureStopImageId;
+    int imageLoads_ = 0;
+};
+
+}  // namespace velmora::ui

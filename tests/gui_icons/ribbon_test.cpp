@@ -1,0 +1,225 @@
+// The ribbon in the real main window, with velmora-engine feeding it traffic.
+#include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
+#include <wx/ribbon/page.h>
+#include <wx/uiaction.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "gui_mainframe/frame_fixture.h"
+#include "shell/core/ribbon_layout.h"
+#include "shell/main_ribbon.h"
+#include "shell/rgba_bitmap.h"
+#include "support/engine_process.h"
+#include "widgets/core/dpi.h"
+#include "widgets/themed_button.h"
+#include "same_image.h"
+
+using namespace velmora::ui;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+namespace {
+
+class RibbonWithStandIn : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(profile_.Open(Profile::UserProfilePath()));
+        SetCurrentThemeCache(&themeCache_);
+        engine_ = std::make_unique<EngineProcess>(env_, std::vector<std::string>{"--rate", "300"});
+        ASSERT_TRUE(engine_->WaitReady()) << engine_->Stderr();
+        frame_ = CreateShownFrame(false, profile_, client_);
+        ASSERT_NE(frame_, nullptr);
+        frame_->SetSize(wxRect(30, 30, 1200, 760));
+        ribbon_ = frame_->Ribbon();
+        ASSERT_NE(ribbon_, nullptr);
+        Settle();
+    }
+    void TearDown() override {
+        if (frame_ != nullptr) CloseFrame(frame_);
+        SetCurrentThemeCache(nullptr);
+    }
+    static void Settle(milliseconds time = milliseconds(200)) {
+        testsupport::PumpEventsUntil([] { return false; }, time);
+    }
+    void Click(wxWindow* window) {
+        sim_.MouseMove(window->GetScreenRect().GetPosition() + window->GetSize() / 2);
+        Settle(milliseconds(100));
+        sim_.MouseClick();
+    }
+    // The transactions that reach the store within `time`.
+    size_t Arriving(milliseconds time) {
+        const size_t before = frame_->Store().Count();
+        Settle(time);
+        return frame_->Store().Count() - before;
+    }
+
+    testsupport::TestEnvironment env_;
+    std::unique_ptr<EngineProcess> engine_;
+    IPCControllerClient client_;
+    Profile profile_;
+    ThemeCache themeCache_{profile_};
+    CMainFrame* frame_ = nullptr;
+    CMainRibbon* ribbon_ = nullptr;
+    wxUIActionSimulator sim_;
+};
+
+TEST_F(RibbonWithStandIn, CaptureAndClearSitOnTheTabRowWithIconAndCaptionAtTheirWidths) {
+    CThemedButton* toggle = ribbon_->CaptureToggle();
+    CThemedButton* clear = ribbon_->ClearButton();
+    ASSERT_TRUE(toggle->IsShownOnScreen());
+    ASSERT_TRUE(clear->IsShownOnScreen());
+    EXPECT_EQ(toggle->GetSize().x, ScaleForScreen(104));
+    EXPECT_EQ(clear->GetSize().x, ScaleForScreen(60));
+    EXPECT_EQ(toggle->GetLabel(), "Stop capture");
+    EXPECT_EQ(ribbon_->CaptureIconId(), 303);
+    EXPECT_EQ(clear->GetLabel(), "Clear");
+
+    // Within the tab row's right end: above the pages, right of the tabs' room.
+    const wxRect bar = ribbon_->Bar()->GetScreenRect();
+    const int pagesTop = ribbon_->Bar()->GetPage(0)->GetScreenRect().y;
+    for (CThemedButton* button : {toggle, clear}) {
+        const wxRect r = button->GetScreenRect();
+        EXPECT_GE(r.y, bar.y);
+        EXPECT_LE(r.GetBottom(), pagesTop);
+        EXPECT_LE(r.GetRight(), bar.GetRight());
+        EXPECT_GT(r.x, bar.x + bar.width / 2);
+        EXPECT_GT(r.height, 12);
+    }
+    EXPECT_LT(toggle->GetScreenRect().GetRight(), clear->GetScreenRect().x);
+
+    // Each draws its icon (the light strip's ink) beside its caption.
+    for (CThemedButton* button : {toggle, clear}) {
+        const wxImage drawn = testsupport::RenderToImage(button->GetClientSize(), 0x3366CC,
+                                                         [button](wxDC& dc) { button->DrawTo(dc); });
+        const wxRect ink = testsupport::InkBounds(drawn, 0x3366CC);
+        EXPECT_GT(ink.width, 16 + 10);
+    }
+}
+
+// The click goes through the display: the buttons are not covered.
+TEST_F(RibbonWithStandIn, ClickingTheCaptureButtonStopsCaptureAndAgainResumesIt) {
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame_->Store().Count() > 20; }, seconds(20)));
+    CThemedButton* toggle = ribbon_->CaptureToggle();
+    Click(toggle);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame_->IsCaptureStopped(); }));
+    EXPECT_EQ(toggle->GetLabel(), "Start capture");
+    EXPECT_EQ(ribbon_->CaptureIconId(), 302);
+    Settle(milliseconds(300));  // what was on its way when the click came
+    EXPECT_EQ(Arriving(milliseconds(800)), 0u);
+
+    Click(toggle);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !frame_->IsCaptureStopped(); }));
+    EXPECT_EQ(toggle->GetLabel(), "Stop capture");
+    EXPECT_EQ(ribbon_->CaptureIconId(), 303);
+    EXPECT_GT(Arriving(milliseconds(800)), 0u);
+
+    // Shutdown leaves the button in its start state.
+    frame_->OnDestroy();
+    EXPECT_EQ(toggle->GetLabel(), "Start capture");
+    EXPECT_EQ(ribbon_->CaptureIconId(), 302);
+}
+
+TEST_F(RibbonWithStandIn, ASwitchOfThemeReloadsEveryImage) {
+    const auto checkButtons = [&](COLORREF svgColour) {
+        const CommandImageList& images = ribbon_->Images();
+        for (const RibbonPageSpec& page : RibbonPages())
+            for (const RibbonPanelSpec& panel : page.panels)
+                for (const RibbonButtonSpec& button : panel.buttons) {
+                    SCOPED_TRACE(button.label);
+                    CRibbonButtonBar* bar = ribbon_->ButtonBarOf(button.command);
+                    ASSERT_NE(bar, nullptr);
+                    const CommandImage* image = images.Find(button.command, 32);
+                    ASSERT_NE(image, nullptr);
+                    EXPECT_TRUE(SameImage(bar->ButtonIcon(button.command).ConvertToImage(), ToWxImage(image->normal)));
+                }
+        // An SVG icon in the theme's colour (one with a filled shape).
+        const RgbaImage& start = images.Find(32831, 32)->normal;
+        int inTheColour = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const std::uint8_t* p = start.Pixel(x, y);
+                if (p[3] == 255 && MakeColorRef(p[0], p[1], p[2]) == svgColour) ++inTheColour;
+            }
+        EXPECT_GT(inTheColour, 10);
+    };
+    const int loads = ribbon_->ImageLoads();
+    checkButtons(0x606060);
+    const wxImage lightToggle = testsupport::RenderToImage(
+        ribbon_->CaptureToggle()->GetClientSize(), 0x3366CC, [&](wxDC& dc) { ribbon_->CaptureToggle()->DrawTo(dc); });
+
+    frame_->SetTheme(ThemeId::Dark);
+    EXPECT_EQ(ribbon_->ImageLoads(), loads + 1);
+    checkButtons(0xC6C6C6);
+    const wxImage darkToggle = testsupport::RenderToImage(
+        ribbon_->CaptureToggle()->GetClientSize(), 0x3366CC, [&](wxDC& dc) { ribbon_->CaptureToggle()->DrawTo(dc); });
+    EXPECT_FALSE(SameImage(lightToggle, darkToggle));
+    EXPECT_TRUE(ribbon_->Images().Find(303, 16) != nullptr);
+
+    frame_->SetTheme(ThemeId::Light);
+    checkButtons(0x606060);
+}
+
+TEST_F(RibbonWithStandIn, AContextMenuOnTheRibbonReachesNoHandlerOfTheFrame) {
+    int menus = 0, tabClicks = 0;
+    frame_->Bind(wxEVT_CONTEXT_MENU, [&](wxContextMenuEvent&) { ++menus; });
+    frame_->Bind(wxEVT_RIBBONBAR_TAB_RIGHT_UP, [&](wxRibbonBarEvent&) { ++tabClicks; });
+    frame_->Bind(wxEVT_RIBBONBAR_TAB_RIGHT_DOWN, [&](wxRibbonBarEvent&) { ++tabClicks; });
+
+    for (wxWindow* source : std::initializer_list<wxWindow*>{ribbon_->Bar(), ribbon_->ButtonBarOf(32810)}) {
+        wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, source->GetId(), source->GetScreenPosition());
+        menu.SetEventObject(source);
+        source->HandleWindowEvent(menu);
+    }
+    for (const wxEventType type : {wxEVT_RIBBONBAR_TAB_RIGHT_DOWN, wxEVT_RIBBONBAR_TAB_RIGHT_UP}) {
+        wxRibbonBarEvent tab(type, ribbon_->Bar()->GetId(), ribbon_->Bar()->GetPage(0));
+        tab.SetEventObject(ribbon_->Bar());
+        ribbon_->Bar()->HandleWindowEvent(tab);
+    }
+    // A right click on the tabs through the display.
+    const wxRect bar = ribbon_->Bar()->GetScreenRect();
+    sim_.MouseMove(bar.x + 20, bar.y + 8);
+    Settle(milliseconds(100));
+    sim_.MouseClick(wxMOUSE_BTN_RIGHT);
+    Settle();
+    EXPECT_EQ(menus, 0);
+    EXPECT_EQ(tabClicks, 0);
+
+    // The same event from outside the ribbon does reach the frame.
+    wxContextMenuEvent elsewhere(wxEVT_CONTEXT_MENU, kSessionTabsId);
+    elsewhere.SetEventObject(frame_->SessionTabs());
+    frame_->SessionTabs()->HandleWindowEvent(elsewhere);
+    EXPECT_EQ(menus, 1);
+}
+
+TEST_F(RibbonWithStandIn, RibbonCommandsWithoutAHandlerAreDisabled) {
+    const auto enabled = [&](int command) {
+        return ribbon_->ButtonBarOf(command)->IsButtonEnabled(command);
+    };
+    // The first page's buttons get their states on idle time.
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !enabled(cmd::Find); }));
+    EXPECT_FALSE(enabled(cmd::RemoveSelected));
+    EXPECT_FALSE(enabled(cmd::ShowComposer));
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !ribbon_->ClearButton()->IsEnabled(); }));
+    EXPECT_TRUE(ribbon_->CaptureToggle()->IsEnabled());
+
+    ribbon_->Bar()->SetActivePage(1);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !enabled(cmd::ShowTimeline); }));
+    EXPECT_TRUE(enabled(cmd::ThemeDark));
+    EXPECT_TRUE(enabled(cmd::LayoutRight));
+    EXPECT_TRUE(enabled(cmd::ResetLayoutAndTheme));
+    ribbon_->Bar()->SetActivePage(2);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !enabled(33372); }));
+    EXPECT_TRUE(enabled(cmd::About));
+
+    // A ribbon button's click reaches the frame's handler: the dark theme.
+    wxRibbonButtonBarEvent click(wxEVT_RIBBONBUTTONBAR_CLICKED, cmd::ThemeDark, ribbon_->ButtonBarOf(cmd::ThemeDark));
+    click.SetEventObject(ribbon_->ButtonBarOf(cmd::ThemeDark));
+    ribbon_->ButtonBarOf(cmd::ThemeDark)->HandleWindowEvent(click);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([] { return GetTheme() == ThemeId::Dark; }));
+    EXPECT_EQ(profile_.GetInt("", "Theme", 9), 2);
+}
+
+}  // namespace
