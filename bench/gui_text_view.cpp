@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr size_t kTwoMiB = 2 * 1024 * 1024;
-constexpr int kRounds = 5;
+constexpr int kRounds = 3;
 
 std::string JsonText() {
     std::string text = "[\n";
@@ -76,21 +76,27 @@ struct Case {
     LexerKind kind;
 };
 
-double Measure(CSyntaxEditControl& view, const Case& c, bool* painted) {
+struct Timing {
+    double call;   // SetText itself
+    double paint;  // to the first paint
+};
+
+Timing Measure(CSyntaxEditControl& view, const Case& c, bool* painted) {
     view.Clear();
     wxTheApp->ProcessPendingEvents();
     wxTheApp->Yield(true);
     *painted = false;
     const Clock::time_point start = Clock::now();
     view.SetText(c.text, c.kind);
+    const double call = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     view.Editor()->Refresh();
     while (!*painted) {
         wxTheApp->ProcessPendingEvents();
         wxTheApp->Yield(true);
         if (!*painted) std::this_thread::sleep_for(std::chrono::microseconds(100));
-        if (Clock::now() - start > std::chrono::seconds(30)) return -1;
+        if (Clock::now() - start > std::chrono::seconds(30)) return {call, -1};
     }
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return {call, std::chrono::duration<double, std::milli>(Clock::now() - start).count()};
 }
 
 }  // namespace
@@ -131,10 +137,17 @@ int main(int argc, char** argv) {
         view->SetWrapMode(wrap);
         for (const Case& c : cases) {
             std::vector<double> times;
-            for (int round = 0; round < kRounds; ++round) times.push_back(Measure(*view, c, &painted));
+            std::vector<double> calls;
+            for (int round = 0; round < kRounds; ++round) {
+                const Timing timing = Measure(*view, c, &painted);
+                times.push_back(timing.paint);
+                calls.push_back(timing.call);
+            }
             std::sort(times.begin(), times.end());
-            std::printf("%-32s %9zu bytes  wrap %-3s  median %8.1f ms  slowest %8.1f ms\n", c.name, c.text.size(),
-                        wrap ? "on" : "off", times[times.size() / 2], times.back());
+            std::sort(calls.begin(), calls.end());
+            std::printf("%-32s %9zu bytes  wrap %-3s  median %8.1f ms  slowest %8.1f ms  (SetText call %.1f ms)\n",
+                        c.name, c.text.size(), wrap ? "on" : "off", times[times.size() / 2], times.back(),
+                        calls[calls.size() / 2]);
             std::fflush(stdout);
         }
     }

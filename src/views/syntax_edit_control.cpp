@@ -219,11 +219,19 @@ void CSyntaxEditControl::ApplyScrollBarColours() {
 // ---- text ----
 
 void CSyntaxEditControl::ReplaceText(std::string_view text) {
+    // No change notices while the whole text is replaced: the toolkit would copy
+    // every removed and inserted byte into a notice (seconds for megabytes).
+    const wxIntPtr noticeMask = Send(sci::SCI_GETMODEVENTMASK);
+    Send(sci::SCI_SETMODEVENTMASK, 0);
+    // A new text starts a new history: undo never brings back the previous
+    // text or an empty view, and no copy of the text is kept for it.
+    Send(sci::SCI_SETUNDOCOLLECTION, 0);
     // Cleared and added with its length, so bytes after a NUL stay.
-    Send(sci::SCI_BEGINUNDOACTION);
     Send(sci::SCI_CLEARALL);
     if (!text.empty()) Send(sci::SCI_ADDTEXT, text.size(), reinterpret_cast<wxIntPtr>(text.data()));
-    Send(sci::SCI_ENDUNDOACTION);
+    Send(sci::SCI_EMPTYUNDOBUFFER);
+    Send(sci::SCI_SETUNDOCOLLECTION, 1);
+    Send(sci::SCI_SETMODEVENTMASK, static_cast<wxUIntPtr>(noticeMask));
 }
 
 void CSyntaxEditControl::Clear() {

@@ -97,6 +97,35 @@ void ExpectColours(CSyntaxEditControl* view, int kind, ThemeId theme) {
         EXPECT_EQ(editor->SendMsg(sci::SCI_MARKERSYMBOLDEFINED, marker.number), marker.symbol);
 }
 
+// The colours GTK draws for `window` (drawn over a colour neither theme uses)
+// inside `area` (window coordinates; the whole window when empty).
+std::set<COLORREF> DrawnColours(wxWindow* window, wxRect area = {}) {
+    GtkWidget* widget = window->GetHandle();
+    GtkAllocation size;
+    gtk_widget_get_allocation(widget, &size);
+    std::set<COLORREF> seen;
+    if (size.width <= 0 || size.height <= 0) return seen;
+    if (area.IsEmpty()) area = wxRect(0, 0, size.width, size.height);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 0, 1);
+    cairo_paint(cr);
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    area.Intersect(wxRect(0, 0, size.width, size.height));
+    for (int y = area.GetTop(); y <= area.GetBottom(); ++y) {
+        for (int x = area.GetLeft(); x <= area.GetRight(); ++x) {
+            const uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+            seen.insert(MakeColorRef((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
+        }
+    }
+    cairo_surface_destroy(surface);
+    return seen;
+}
+
 int ExpectedLexer(int kind) {
     switch (kind) {
         case 1: return 4;
@@ -184,6 +213,11 @@ TEST_F(SyntaxViewTest, ReadOnlyViewStaysReadOnlyAndClearEmpties) {
     EXPECT_EQ(Msg(editable, sci::SCI_GETCARETSTYLE), 1);
     editable->SetText("abc", LexerKind::None);
     EXPECT_EQ(Msg(editable, sci::SCI_GETREADONLY), 0);
+    // A new text is no step to undo; the user's edits are.
+    EXPECT_EQ(Msg(editable, sci::SCI_CANUNDO), 0);
+    Msg(editable, sci::SCI_ADDTEXT, 1, reinterpret_cast<wxIntPtr>("x"));
+    EXPECT_EQ(editable->GetText(), "xabc");
+    EXPECT_EQ(Msg(editable, sci::SCI_CANUNDO), 1);
 }
 
 TEST_F(SyntaxViewTest, NoWrapKeepsTheUsersModeAndGreysTheItem) {
@@ -368,33 +402,39 @@ TEST_F(SyntaxViewTest, BarsAreDrawnInTheThemesColours) {
         themes_.StoreTheme(theme);
         view->ApplyTheme();
         testsupport::PumpPendingEvents();
-        GtkWidget* widget = vertical->GetHandle();
-        GtkAllocation area;
-        gtk_widget_get_allocation(widget, &area);
-        ASSERT_GT(area.width, 0);
-        ASSERT_GT(area.height, 0);
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, area.width, area.height);
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_source_rgb(cr, 1, 0, 1);  // a colour neither theme uses
-        cairo_paint(cr);
-        gtk_widget_draw(widget, cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        std::set<COLORREF> seen;
-        for (int y = 0; y < area.height; ++y) {
-            for (int x = 0; x < area.width; ++x) {
-                const uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
-                seen.insert(MakeColorRef((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
-            }
-        }
-        cairo_surface_destroy(surface);
+        const std::set<COLORREF> seen = DrawnColours(vertical);
         const SyntaxPalette palette = SyntaxPaletteFor(theme, {});
         EXPECT_TRUE(seen.count(palette.back)) << "trough";
         EXPECT_TRUE(seen.count(palette.foldSymbol)) << "slider";
         const SyntaxPalette other = SyntaxPaletteFor(theme == ThemeId::Dark ? ThemeId::Light : ThemeId::Dark, {});
         EXPECT_FALSE(seen.count(other.back));
+    }
+}
+
+TEST_F(SyntaxViewTest, FoldMarginAndSelectionAreDrawnInTheThemesColours) {
+    // The component has no readers for these colours: they are read from its drawing.
+    CSyntaxEditControl* view = Make();
+    ASSERT_NE(view, nullptr);
+    view->SetText("{\n  \"a\": {\n    \"b\": 1\n  }\n}\n", LexerKind::Json);
+    Msg(view, sci::SCI_SELECTALL);
+    for (const ThemeId theme : {ThemeId::Light, ThemeId::Dark, ThemeId::Light}) {
+        SCOPED_TRACE(static_cast<int>(theme));
+        themes_.StoreTheme(theme);
+        view->ApplyTheme();
+        testsupport::PumpPendingEvents();
+        const int left = static_cast<int>(Msg(view, sci::SCI_GETMARGINWIDTHN, 0));
+        const wxSize size = view->Editor()->GetClientSize();
+        const std::set<COLORREF> margin = DrawnColours(view->Editor(), wxRect(left, 0, 16, size.GetHeight()));
+        const std::set<COLORREF> text = DrawnColours(view->Editor(), wxRect(left + 16, 0, size.GetWidth() - left - 16, size.GetHeight()));
+        const SyntaxPalette palette = SyntaxPaletteFor(theme, {});
+        const SyntaxPalette other = SyntaxPaletteFor(theme == ThemeId::Dark ? ThemeId::Light : ThemeId::Dark, {});
+        EXPECT_TRUE(margin.count(palette.back)) << "fold margin";
+        EXPECT_TRUE(margin.count(palette.foldSymbol)) << "fold symbols";
+        EXPECT_TRUE(text.count(palette.selection)) << "selection";
+        for (const COLORREF old : {other.back, other.foldSymbol, other.selection}) {
+            EXPECT_FALSE(margin.count(old)) << std::hex << old;
+            EXPECT_FALSE(text.count(old)) << std::hex << old;
+        }
     }
 }
 

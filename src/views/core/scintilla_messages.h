@@ -15,8 +15,6 @@ inline constexpr int SCI_SELECTALL = 2013;
 inline constexpr int SCI_GOTOPOS = 2025;
 inline constexpr int SCI_SETCODEPAGE = 2037;
 inline constexpr int SCI_GETCODEPAGE = 2137;
-inline constexpr int SCI_BEGINUNDOACTION = 2078;
-inline constexpr int SCI_ENDUNDOACTION = 2079;
 inline constexpr int SCI_GETREADONLY = 2140;
 inline constexpr int SCI_GETFIRSTVISIBLELINE = 2152;
 inline constexpr int SCI_GETLINECOUNT = 2154;
@@ -33,6 +31,10 @@ inline constexpr int SCI_GETTEXT = 2182;
 inline constexpr int SCI_GETTEXTLENGTH = 2183;
 inline constexpr int SCI_GETSELECTIONEMPTY = 2650;
 inline constexpr int SCI_GETXOFFSET = 2398;
+inline constexpr int SCI_SETMODEVENTMASK = 2359;
+inline constexpr int SCI_SETUNDOCOLLECTION = 2012;
+inline constexpr int SCI_CANUNDO = 2174;
+inline constexpr int SCI_GETMODEVENTMASK = 2378;
 
 // Caret and selection.
 inline constexpr int SCI_SETSELBACK = 2068;
