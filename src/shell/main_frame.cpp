@@ -18,7 +18,9 @@
 #include "rules/rules_store.h"
 #include "shell/core/docking_panes.h"
 #include "shell/main_ribbon.h"
+#include "views/core/syntax_view_logic.h"
 #include "widgets/core/dpi.h"
+#include "widgets/core/main_window_messages.h"
 #include "widgets/message_box.h"
 #include "shell/tab_group_layer.h"
 #include "widgets/themed_tab_art.h"
@@ -63,6 +65,10 @@ CMainFrame::CMainFrame(bool firstRun, velmora::platform::Profile& profile, IPCCo
     std::setlocale(LC_ALL, "");
 }
 
+// The text views send these numbers without knowing the main window.
+static_assert(kHexViewChangedMessage == WM_HEXVIEW_CHANGED);
+static_assert(syntax_cmd::Find == cmd::Find && syntax_cmd::FindNext == cmd::FindNext);
+
 CMainFrame::~CMainFrame() {
     OnDestroy();
     // The child windows go before the members that drive them (the grids).
@@ -75,6 +81,9 @@ bool CMainFrame::CreateMainWindow() {
         return false;
     }
     bus_ = MakeVMsgBus(this);
+    SetMainWindowSender([this](uint32_t number, uintptr_t wParam, intptr_t lParam) {
+        return SendVMsg(number, wParam, lParam);
+    });
     Bind(wxEVT_VMSG, &CMainFrame::OnVMsg, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
@@ -155,6 +164,7 @@ void CMainFrame::OnDestroy() {
     // Senders waiting on the frame or on the reader's window are released
     // before the client joins its threads.
     if (bus_) bus_->Close();
+    SetMainWindowSender({});
     reader_.Stop();
     client_.Stop();
     reader_.DestroyWindow();

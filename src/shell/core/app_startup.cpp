@@ -1,6 +1,7 @@
 #include "shell/core/app_startup.h"
 
 #include "shell/core/data_file_notices.h"
+#include "views/core/syntax_view_logic.h"
 #include "widgets/core/string_resources.h"
 
 namespace velmora::ui {
@@ -23,11 +24,13 @@ ApplicationCore::ApplicationCore(IStartupEnvironment& environment, ModalPresente
       usage_(profile_, [this] { return environment_.IsCaCertificatePresent(); }, usageFlags) {
     SetCurrentThemeCache(&theme_);
     SetCurrentLayoutPresetCache(&layoutPreset_);
+    SetSyntaxOptionProfile(&profile_);
 }
 
 ApplicationCore::~ApplicationCore() {
     if (CurrentThemeCache() == &theme_) SetCurrentThemeCache(nullptr);
     if (CurrentLayoutPresetCache() == &layoutPreset_) SetCurrentLayoutPresetCache(nullptr);
+    if (SyntaxOptionProfile() == &profile_) SetSyntaxOptionProfile(nullptr);
 }
 
 void ApplicationCore::ShowStandardBox(const std::string& text, unsigned iconKind) {

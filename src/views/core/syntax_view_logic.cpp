@@ -1,0 +1,101 @@
+#include "views/core/syntax_view_logic.h"
+
+#include "platform/profile.h"
+
+namespace velmora::ui {
+using namespace velmora::platform;
+
+namespace {
+
+Profile* g_optionProfile = nullptr;
+
+}  // namespace
+
+std::string_view SyntaxOptionName(SyntaxOption option) {
+    switch (option) {
+        case SyntaxOption::WrapMode: return "WrapMode";
+        case SyntaxOption::LineNumbers: return "LineNumbers";
+        case SyntaxOption::FoldMargin: return "FoldMargin";
+        case SyntaxOption::HexView: return "HexView";
+    }
+    return {};
+}
+
+int SyntaxOptionDefault(SyntaxOption option) { return option == SyntaxOption::WrapMode ? 0 : 1; }
+
+std::string MakeProfileKey(std::string_view optionName, int controlId) {
+    return std::string(optionName) + "_" + std::to_string(controlId);
+}
+
+void SetSyntaxOptionProfile(Profile* profile) { g_optionProfile = profile; }
+
+Profile* SyntaxOptionProfile() { return g_optionProfile; }
+
+int ReadSyntaxOption(SyntaxOption option, int controlId) {
+    const int fallback = SyntaxOptionDefault(option);
+    if (!g_optionProfile) return fallback;
+    return static_cast<int>(g_optionProfile->GetInt(
+        kSyntaxOptionSection, MakeProfileKey(SyntaxOptionName(option), controlId), fallback));
+}
+
+bool StoreSyntaxOption(SyntaxOption option, int controlId, int value) {
+    if (!g_optionProfile) return false;
+    return g_optionProfile->WriteInt(kSyntaxOptionSection, MakeProfileKey(SyntaxOptionName(option), controlId),
+                                     value);
+}
+
+std::optional<int> NoWrapState::Next(bool noWrap, int currentWrapMode) {
+    if (noWrap == active_) return std::nullopt;
+    active_ = noWrap;
+    if (noWrap) {
+        savedWrapMode_ = currentWrapMode;
+        return 0;
+    }
+    return savedWrapMode_;
+}
+
+std::vector<SyntaxMenuItem> SyntaxMenuItems(const SyntaxViewFlags& flags) {
+    std::vector<SyntaxMenuItem> items = {
+        {syntax_cmd::Copy, false, false, !flags.selectionEmpty},
+        {syntax_cmd::Paste, false, false, !flags.readOnly},
+        {syntax_cmd::SelectAll, false, false, true},
+        {syntax_cmd::WordWrap, true, flags.wrapMode == 2, !flags.noWrap},
+    };
+    if (!flags.hideHexToggle) items.push_back({syntax_cmd::HexView, true, flags.hexView, true});
+    if (flags.offerSave) items.push_back({syntax_cmd::Save, false, false, true});
+    items.push_back({syntax_cmd::Find, false, false, true});
+    items.push_back({syntax_cmd::FindNext, false, false, true});
+    return items;
+}
+
+std::string_view SyntaxCommandCaption(int id) {
+    switch (id) {
+        case syntax_cmd::Copy: return "&Copy";
+        case syntax_cmd::Paste: return "&Paste";
+        case syntax_cmd::SelectAll: return "Select &All";
+        case syntax_cmd::WordWrap: return "&Word Wrap";
+        case syntax_cmd::LineNumbers: return "&Line Numbers";
+        case syntax_cmd::FoldMargin: return "F&old Margin";
+        case syntax_cmd::HexView: return "&Hex View";
+        case syntax_cmd::Save: return "&Save...";
+        case syntax_cmd::Find: return "&Find...";
+        case syntax_cmd::FindNext: return "Find &Next";
+    }
+    return {};
+}
+
+bool WrapAfterToggle(int wrapMode) { return wrapMode != 2; }
+
+bool MarginAfterToggle(int marginWidth) { return marginWidth <= 0; }
+
+SyntaxLayout LayoutSyntaxView(int width, int height, int bar, bool verticalShown, bool horizontalShown) {
+    SyntaxLayout layout;
+    if (verticalShown) layout.verticalBar = {width - bar, 0, bar, horizontalShown ? height - bar : height};
+    if (horizontalShown) layout.horizontalBar = {0, height - bar, width, bar};
+    layout.editor = {0, 0, verticalShown ? width - bar : width, horizontalShown ? height - bar : height};
+    return layout;
+}
+
+std::string LineNumberMeasureText(int lineCount) { return "_" + std::to_string(lineCount); }
+
+}  // namespace velmora::ui

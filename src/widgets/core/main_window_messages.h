@@ -1,0 +1,19 @@
+#pragma once
+// Private messages to the main window from windows below it: the main window
+// registers how they reach it, and the senders need not know its class.
+#include <cstdint>
+#include <functional>
+
+namespace velmora::ui {
+
+using MainWindowSender = std::function<intptr_t(uint32_t number, uintptr_t wParam, intptr_t lParam)>;
+
+// The main window registers its sender while it exists; an empty function
+// unregisters it.
+void SetMainWindowSender(MainWindowSender sender);
+
+// Sends a message to the main window at once and returns its result; false
+// in `delivered` (and 0) when no main window is registered.
+intptr_t SendToMainWindow(uint32_t number, uintptr_t wParam = 0, intptr_t lParam = 0, bool* delivered = nullptr);
+
+}  // namespace velmora::ui
