@@ -17,6 +17,7 @@
 #include "rules/data_folder.h"
 #include "rules/rules_store.h"
 #include "shell/core/docking_panes.h"
+#include "shell/core/update_check.h"
 #include "widgets/core/dpi.h"
 #include "widgets/message_box.h"
 #include "shell/tab_group_layer.h"
@@ -150,6 +151,7 @@ void CMainFrame::OnDestroy() {
     // Senders waiting on the frame or on the reader's window are released
     // before the client joins its threads.
     if (bus_) bus_->Close();
+    onlineServices_.CancelAndJoin();
     reader_.Stop();
     client_.Stop();
     reader_.DestroyWindow();
@@ -199,7 +201,16 @@ void CMainFrame::OnTimer(wxTimerEvent& event) {
         ++startTimerFires_;
         if (firstRun_) SetCaptureStopped(false);
         RelayoutAndRedraw();
+        CheckForUpdates(false);
     }
+}
+
+void CMainFrame::CheckForUpdates(bool force) {
+    UpdateCheckArgs args;
+    args.mainWindow = bus_;
+    args.profile = &profile_;
+    args.force = force;
+    velmora::ui::CheckForUpdates(std::move(args), onlineServices_);
 }
 
 // ---- the sessions tab ----
