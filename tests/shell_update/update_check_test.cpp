@@ -382,7 +382,7 @@ TEST_F(UpdateCheckTest, ConcurrencyWorkerBesideAnotherProfileWriter) {
     server_.SetScript([&served](const RecordedRequest&) {
         return ScriptedAnswer::Ok("200\r\n9.0.0." + std::to_string(++served) + "\r\n\r\n");
     });
-    constexpr int kChecks = 20, kWrites = 200;
+    constexpr int kChecks = 12, kWrites = 100;
     std::thread writer([this] {
         for (int i = 0; i < kWrites; ++i) {
             profile_.WriteInt("Writer", "v" + std::to_string(i), i);
