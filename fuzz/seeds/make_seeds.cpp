@@ -211,6 +211,15 @@ void TokenizerSeeds() {
     }
 }
 
+// Answers of the update check: the common form, a short one, one with blanks
+// and a sign, one with a NUL.
+void UpdateAnswerSeeds() {
+    const std::string answers[] = {"755\r\n9.1.0.3\r\nhttps://site.example/download\r\n",
+                                   "0\r\n\r\n\r\n", " \t+760xyz\r\n1.2.3.4\r\n\r\n\r\n",
+                                   std::string("755\r\n9.0\0.0.0\r\n\r\n", 17)};
+    for (size_t i = 0; i < std::size(answers); ++i) Write("update_answer", std::to_string(i), answers[i]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,5 +264,6 @@ int main(int argc, char** argv) {
     LogFolderSeeds();
     TokenizerSeeds();
     NameValueSeeds();
+    UpdateAnswerSeeds();
     return 0;
 }

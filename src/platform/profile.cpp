@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "platform/diag_log.h"
 #include "platform/folders.h"
@@ -160,7 +161,40 @@ std::string Profile::UserProfilePath() {
 
 std::string Profile::MachineProfilePath() { return SystemConfigFolderPath() + "/" + kFileName; }
 
+Profile::Profile(Profile&& other) noexcept { *this = std::move(other); }
+
+Profile& Profile::operator=(Profile&& other) noexcept {
+    if (this == &other) return *this;
+    std::scoped_lock lock(mutex_, other.mutex_);
+    open_ = std::exchange(other.open_, false);
+    path_ = std::move(other.path_);
+    sections_ = std::move(other.sections_);
+    report_ = std::move(other.report_);
+    batchDepth_ = std::exchange(other.batchDepth_, 0);
+    unsaved_ = std::exchange(other.unsaved_, false);
+    other.path_.clear();
+    other.sections_.clear();
+    other.report_ = {};
+    return *this;
+}
+
+ProfileReadReport Profile::ReadReport() const {
+    Lock lock(mutex_);
+    return report_;
+}
+
+bool Profile::IsOpen() const {
+    Lock lock(mutex_);
+    return open_;
+}
+
+std::string Profile::Path() const {
+    Lock lock(mutex_);
+    return path_;
+}
+
 bool Profile::Open(const std::string& path) {
+    Lock lock(mutex_);
     Close();
     if (path.empty()) return false;
     path_ = path;
@@ -171,6 +205,7 @@ bool Profile::Open(const std::string& path) {
 }
 
 bool Profile::LoadReadOnly(const std::string& path) {
+    Lock lock(mutex_);
     Close();
     if (path.empty()) return false;
     path_ = path;
@@ -179,6 +214,7 @@ bool Profile::LoadReadOnly(const std::string& path) {
 }
 
 void Profile::Close() {
+    Lock lock(mutex_);
     open_ = false;
     path_.clear();
     sections_.clear();
@@ -248,6 +284,7 @@ bool Profile::Parse(std::string_view text, ProfileSections& out, std::vector<siz
 }
 
 std::string Profile::Serialize() const {
+    Lock lock(mutex_);
     std::string out;
     out.append(kHeader).append("\n");
     for (const auto& [section, values] : sections_) {
@@ -285,13 +322,18 @@ bool Profile::Save() {
     return WriteFileAtomically(path_, Serialize());
 }
 
-ProfileWriteBatch::ProfileWriteBatch(Profile& profile) : profile_(profile) { ++profile_.batchDepth_; }
+ProfileWriteBatch::ProfileWriteBatch(Profile& profile) : profile_(profile) {
+    Profile::Lock lock(profile_.mutex_);
+    ++profile_.batchDepth_;
+}
 
 ProfileWriteBatch::~ProfileWriteBatch() {
+    Profile::Lock lock(profile_.mutex_);
     if (--profile_.batchDepth_ == 0 && profile_.unsaved_ && profile_.open_) profile_.Save();
 }
 
 std::optional<ProfileValue> Profile::Get(const std::string& section, const std::string& name) const {
+    Lock lock(mutex_);
     const auto s = sections_.find(section);
     if (s == sections_.end()) return std::nullopt;
     const auto v = s->second.find(name);
@@ -300,6 +342,7 @@ std::optional<ProfileValue> Profile::Get(const std::string& section, const std::
 }
 
 int64_t Profile::GetInt(const std::string& section, const std::string& name, int64_t fallback) const {
+    Lock lock(mutex_);
     const auto v = Get(section, name);
     if (v)
         if (const auto* i = std::get_if<int64_t>(&*v)) return *i;
@@ -308,6 +351,7 @@ int64_t Profile::GetInt(const std::string& section, const std::string& name, int
 
 std::string Profile::GetString(const std::string& section, const std::string& name,
                                const std::string& fallback) const {
+    Lock lock(mutex_);
     const auto v = Get(section, name);
     if (v)
         if (const auto* s = std::get_if<std::string>(&*v)) return *s;
@@ -315,6 +359,7 @@ std::string Profile::GetString(const std::string& section, const std::string& na
 }
 
 std::optional<ProfileBinary> Profile::GetBinary(const std::string& section, const std::string& name) const {
+    Lock lock(mutex_);
     const auto v = Get(section, name);
     if (v)
         if (const auto* b = std::get_if<ProfileBinary>(&*v)) return *b;
@@ -322,6 +367,7 @@ std::optional<ProfileBinary> Profile::GetBinary(const std::string& section, cons
 }
 
 bool Profile::Write(const std::string& section, const std::string& name, ProfileValue value) {
+    Lock lock(mutex_);
     if (!open_ || name.empty()) return false;
     sections_[section][name] = std::move(value);
     return Save();
@@ -340,6 +386,7 @@ bool Profile::WriteBinary(const std::string& section, const std::string& name, c
 }
 
 bool Profile::DeleteValue(const std::string& section, const std::string& name) {
+    Lock lock(mutex_);
     if (!open_) return false;
     const auto s = sections_.find(section);
     if (s == sections_.end() || s->second.erase(name) == 0) return false;
@@ -347,6 +394,7 @@ bool Profile::DeleteValue(const std::string& section, const std::string& name) {
 }
 
 bool Profile::DeleteSection(const std::string& section) {
+    Lock lock(mutex_);
     if (!open_) return false;
     bool removed = false;
     for (auto it = sections_.begin(); it != sections_.end();) {
@@ -361,6 +409,7 @@ bool Profile::DeleteSection(const std::string& section) {
 }
 
 bool Profile::HasSection(const std::string& section) const {
+    Lock lock(mutex_);
     for (const auto& [name, values] : sections_) {
         if (name == section || IsBelow(name, section)) return true;
     }
@@ -368,6 +417,7 @@ bool Profile::HasSection(const std::string& section) const {
 }
 
 std::vector<std::string> Profile::ValueNames(const std::string& section) const {
+    Lock lock(mutex_);
     std::vector<std::string> names;
     const auto s = sections_.find(section);
     if (s != sections_.end())

@@ -5,9 +5,13 @@
 // Section paths use '\' between levels ("Layout\\CMainFrame"); "" is the root.
 // Sections and values live in separate name spaces: a section "Layout" and a
 // root value "Layout" coexist.
+//
+// Every public call takes the profile's lock, so a worker thread (the update
+// check) may read and write beside the UI thread.
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +47,10 @@ struct ProfileReadReport {
 class Profile {
 public:
     Profile() = default;
+    // Moving takes the other profile's lock; the moved-to profile has a lock
+    // of its own.
+    Profile(Profile&& other) noexcept;
+    Profile& operator=(Profile&& other) noexcept;
 
     // The user's profile file: $XDG_CONFIG_HOME/Ostrandt/Corvantis/profile
     // ($HOME/.config when XDG_CONFIG_HOME is unset); empty when neither is known.
@@ -61,10 +69,10 @@ public:
     // profile); a damaged file is left where it is.
     bool LoadReadOnly(const std::string& path);
     // What the last Open or LoadReadOnly found.
-    const ProfileReadReport& ReadReport() const { return report_; }
+    ProfileReadReport ReadReport() const;
     void Close();
-    bool IsOpen() const { return open_; }
-    const std::string& Path() const { return path_; }
+    bool IsOpen() const;
+    std::string Path() const;
 
     std::optional<ProfileValue> Get(const std::string& section, const std::string& name) const;
     // Typed reads; a missing value or one of another type gives `fallback`.
@@ -97,10 +105,15 @@ public:
 private:
     friend class ProfileWriteBatch;
 
+    using Lock = std::lock_guard<std::recursive_mutex>;
+
     bool Write(const std::string& section, const std::string& name, ProfileValue value);
     bool Save();
     void Load(const std::string& path, bool setAside);
 
+    // Recursive: public calls build on each other (Open closes first, the
+    // typed reads use Get).
+    mutable std::recursive_mutex mutex_;
     bool open_ = false;
     std::string path_;
     // section path -> value name -> value; the root is "".

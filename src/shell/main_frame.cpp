@@ -17,6 +17,7 @@
 #include "rules/data_folder.h"
 #include "rules/rules_store.h"
 #include "shell/core/docking_panes.h"
+#include "shell/core/update_check.h"
 #include "shell/main_ribbon.h"
 #include "views/core/syntax_view_logic.h"
 #include "widgets/core/dpi.h"
@@ -165,6 +166,7 @@ void CMainFrame::OnDestroy() {
     // before the client joins its threads.
     if (bus_) bus_->Close();
     SetMainWindowSender({});
+    onlineServices_.CancelAndJoin();
     reader_.Stop();
     client_.Stop();
     reader_.DestroyWindow();
@@ -214,9 +216,18 @@ void CMainFrame::OnTimer(wxTimerEvent& event) {
         ++startTimerFires_;
         if (firstRun_) SetCaptureStopped(false);
         RelayoutAndRedraw();
+        CheckForUpdates(false);
     } else if (event.GetId() == static_cast<int>(MainFrameTimer::Deferred)) {
         OnBodyFollowTimer();
     }
+}
+
+void CMainFrame::CheckForUpdates(bool force) {
+    UpdateCheckArgs args;
+    args.mainWindow = bus_;
+    args.profile = &profile_;
+    args.force = force;
+    velmora::ui::CheckForUpdates(std::move(args), onlineServices_);
 }
 
 // ---- the sessions tab ----

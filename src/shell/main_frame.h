@@ -21,6 +21,7 @@
 #include "shell/core/app_startup.h"
 #include "shell/core/dock_host.h"
 #include "shell/core/main_ids.h"
+#include "shell/core/online_service_threads.h"
 #include "shell/core/transaction_store.h"
 #include "shell/core/usage_counters.h"
 #include "widgets/core/theme.h"
@@ -77,6 +78,10 @@ public:
 
     // Shutdown, once: from the close handler, or from creation when it fails.
     void OnDestroy();
+
+    // Starts the update check on an online-service thread when it is due
+    // today, or at once when forced (shell/core/update_check.h).
+    void CheckForUpdates(bool force);
     bool IsShutDown() const { return shutDown_; }
 
     // The message bus of the frame's private messages; threads may keep it.
@@ -236,6 +241,8 @@ private:
     wxWeakRef<CMessageBoxDlg> memoryBox_;
 
     std::shared_ptr<velmora::platform::MessageBus> bus_;
+    // Cancelled and joined by OnDestroy once the bus is closed.
+    OnlineServiceThreads onlineServices_;
     bool created_ = false;
     bool shutDown_ = false;
 

@@ -48,6 +48,8 @@ TestEnvironment::TestEnvironment() {
     Set("VELMORA_SYSTEM_CONFIG_DIR", systemConfig_);
     Set("VELMORA_DATA_DIR", dataDir_);
     Set("VELMORA_LOG_DIR", logDir_);
+    // libcurl would send even loopback requests through a proxy named here.
+    for (const char* proxy : {"http_proxy", "https_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY"}) Unset(proxy);
 }
 
 TestEnvironment::~TestEnvironment() {
@@ -66,6 +68,12 @@ void TestEnvironment::Set(const char* name, const std::string& value) {
     const char* old = std::getenv(name);
     saved_.push_back({name, {old != nullptr, old ? old : ""}});
     setenv(name, value.c_str(), 1);
+}
+
+void TestEnvironment::Unset(const char* name) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, {old != nullptr, old ? old : ""}});
+    unsetenv(name);
 }
 
 std::vector<std::string> NamespaceObjects(const std::string& ns) {

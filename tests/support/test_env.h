@@ -1,6 +1,7 @@
 #pragma once
 // Private surroundings for one test: a unique kernel-object namespace and
-// private folders for the profile, data, logs and state, restored afterwards.
+// private folders for the profile, data, logs and state, and no proxy for web
+// requests, restored afterwards.
 // Whatever is left in the namespace (a killed engine's objects, say) is
 // removed with the environment, so that no later test meets it.
 #include <chrono>
@@ -31,6 +32,7 @@ public:
 
 private:
     void Set(const char* name, const std::string& value);
+    void Unset(const char* name);
 
     std::string root_, ns_, configHome_, systemConfig_, dataDir_, logDir_;
     std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;

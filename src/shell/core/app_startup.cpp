@@ -1,5 +1,6 @@
 #include "shell/core/app_startup.h"
 
+#include "platform/web_request.h"
 #include "shell/core/data_file_notices.h"
 #include "views/core/syntax_view_logic.h"
 #include "widgets/core/string_resources.h"
@@ -89,6 +90,8 @@ bool ApplicationCore::InitInstance(const MainWindowFactory& makeMainWindow) {
         ShowStandardBox(RulesFileDamagedNotice(rulesFile, rules.problem, environment_.DamagedRulesFileCopy()),
                         MB_ICONWARNING);
 
+    // libcurl's global set-up runs before the window and its threads exist.
+    InitWebRequests();
     IMainWindow* window = makeMainWindow ? makeMainWindow() : nullptr;
     if (!window || !window->CreateMainWindow(firstRun)) return Fail();
     mainWindow_ = window;
