@@ -35,8 +35,8 @@ inline constexpr int kUpdateCodeLatest = 755;
 inline constexpr int kUpdateCodeLatestToo = 760;
 
 // The toast texts of a check the user asked for.
-inline constexpr const char* kNewVersionToastText = "A new version of Corvantis is available.";
-inline constexpr const char* kLatestVersionToastText = "Corvantis is up to date: this is the latest version.";
+inline constexpr const char* kNewVersionToastText = "A new version of Velmora is available.";
+inline constexpr const char* kLatestVersionToastText = "Velmora is up to date: this is the latest version.";
 
 inline constexpr const char* kMachineIdPath = "/etc/machine-id";
 
