@@ -120,8 +120,8 @@ bool CMainFrame::OnCreate() {
     SendUserNameToEngine(client_);
 
     SetCaptureStopped(firstRun_);
-    auto& start = timers_[static_cast<int>(MainFrameTimer::Start)];
-    start = std::make_unique<wxTimer>(this, static_cast<int>(MainFrameTimer::Start));
+    auto& start = timers_[static_cast<int>(MainFrameTimer::Startup)];
+    start = std::make_unique<wxTimer>(this, static_cast<int>(MainFrameTimer::Startup));
     start->Start(kStartTimerMs, wxTIMER_CONTINUOUS);
     SetTitle("Corvantis");
     return true;
@@ -194,12 +194,12 @@ intptr_t CMainFrame::OnFixLeftPane(VMsgEvent&) {
 
 void CMainFrame::OnTimer(wxTimerEvent& event) {
     if (shutDown_) return;
-    if (event.GetId() == static_cast<int>(MainFrameTimer::Start)) {
+    if (event.GetId() == static_cast<int>(MainFrameTimer::Startup)) {
         timers_[event.GetId()]->Stop();
         ++startTimerFires_;
         if (firstRun_) SetCaptureStopped(false);
         RelayoutAndRedraw();
-    } else if (event.GetId() == static_cast<int>(MainFrameTimer::Deferred)) {
+    } else if (event.GetId() == static_cast<int>(MainFrameTimer::RestoreSelection)) {
         OnBodyFollowTimer();
     }
 }

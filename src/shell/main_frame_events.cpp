@@ -52,14 +52,14 @@ bool CMainFrame::FollowResponseBody(uint32_t transactionId) {
 }
 
 void CMainFrame::StartBodyFollowTimer(int milliseconds) {
-    const int id = static_cast<int>(MainFrameTimer::Deferred);
+    const int id = static_cast<int>(MainFrameTimer::RestoreSelection);
     auto& timer = timers_[id];
     if (!timer) timer = std::make_unique<wxTimer>(this, id);
     timer->StartOnce(milliseconds);
 }
 
 void CMainFrame::OnBodyFollowTimer() {
-    if (auto timer = timers_.find(static_cast<int>(MainFrameTimer::Deferred)); timer != timers_.end())
+    if (auto timer = timers_.find(static_cast<int>(MainFrameTimer::RestoreSelection)); timer != timers_.end())
         timer->second->Stop();
     if (!m_bodyFollowPending) return;
     const std::set<uint32_t> ids = std::move(m_bodyFollowIds);
