@@ -57,7 +57,8 @@ CMainFrame::CMainFrame(bool firstRun, velmora::platform::Profile& profile, IPCCo
       client_(client),
       reader_(WxMessageWindow::Factory(), client),
       usage_(profile, [] { return IsCaCertificatePresent(); }),
-      store_(*this, *this, usage_, profile) {
+      scheduler_(*this, *this, *this, this),
+      store_(scheduler_, *this, usage_, profile) {
     // GTK sets the locale too; numbers the program reads back ignore it.
     std::setlocale(LC_ALL, "");
 }
@@ -76,6 +77,7 @@ bool CMainFrame::CreateMainWindow() {
     bus_ = MakeVMsgBus(this);
     Bind(wxEVT_VMSG, &CMainFrame::OnVMsg, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this);
+    Bind(wxEVT_GRID_NOTIFY, &CMainFrame::OnGridNotify, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
     Bind(wxEVT_MOVE, &CMainFrame::OnMove, this);
@@ -120,9 +122,8 @@ bool CMainFrame::OnCreate() {
     SendUserNameToEngine(client_);
 
     SetCaptureStopped(firstRun_);
-    auto& start = timers_[static_cast<int>(MainFrameTimer::Startup)];
-    start = std::make_unique<wxTimer>(this, static_cast<int>(MainFrameTimer::Startup));
-    start->Start(kStartTimerMs, wxTIMER_CONTINUOUS);
+    scheduler_.SetFirstRun(firstRun_);
+    scheduler_.ArmStartTimer();
     SetTitle("Corvantis");
     return true;
 }
@@ -144,7 +145,7 @@ void CMainFrame::OnDestroy() {
     if (created_) StorePlacement();
     store_.SetCaptureStopped(true);
     if (sessionTabs_ != nullptr) ClearSessions();
-    for (auto& [id, timer] : timers_) timer->Stop();
+    scheduler_.StopAllTimers();
     for (CGridControl* grid : {outboundGrid_.get(), inboundGrid_.get()})
         if (grid != nullptr) grid->SaveGridState();
     // Senders waiting on the frame or on the reader's window are released
@@ -194,15 +195,36 @@ intptr_t CMainFrame::OnFixLeftPane(VMsgEvent&) {
 
 void CMainFrame::OnTimer(wxTimerEvent& event) {
     if (shutDown_) return;
-    if (event.GetId() == static_cast<int>(MainFrameTimer::Startup)) {
-        timers_[event.GetId()]->Stop();
-        ++startTimerFires_;
-        if (firstRun_) SetCaptureStopped(false);
-        RelayoutAndRedraw();
-    } else if (event.GetId() == static_cast<int>(MainFrameTimer::RestoreSelection)) {
-        OnBodyFollowTimer();
-    }
+    scheduler_.OnTimer(static_cast<MainFrameTimer>(event.GetId()));
 }
+
+void CMainFrame::SetTimer(MainFrameTimer id, int milliseconds) {
+    auto& timer = timers_[static_cast<int>(id)];
+    if (!timer) timer = std::make_unique<wxTimer>(this, static_cast<int>(id));
+    timer->StartOnce(milliseconds);
+}
+
+void CMainFrame::KillTimer(MainFrameTimer id) {
+    if (auto timer = timers_.find(static_cast<int>(id)); timer != timers_.end()) timer->second->Stop();
+}
+
+// ---- the start sequence's steps ----
+
+// The first-run dialog comes with its own work.
+void CMainFrame::ShowFirstRunDialog() {}
+// The message bars come with their own work: until then there are none to make.
+bool CMainFrame::HasMessageBars() const { return false; }
+void CMainFrame::CreateMessageBars() {}
+
+void CMainFrame::RelayoutForStart() {
+    ++startTimerFires_;
+    LayoutClientArea();
+    if (layer_) layer_->RelayoutAndRedraw();
+    RedrawNow();
+}
+
+// The daily update check is filled in by the web requests' work.
+void CMainFrame::StartDailyUpdateCheck() {}
 
 // ---- the sessions tab ----
 
@@ -225,6 +247,8 @@ bool CMainFrame::CreateSessionTabs() {
     };
     outboundGrid_ = makeGrid(GridKind::Stream, kOutboundGridId);
     inboundGrid_ = makeGrid(GridKind::Server, kInboundGridId);
+    outboundOps_.grid = outboundGrid_.get();
+    inboundOps_.grid = inboundGrid_.get();
     const auto pageOf = [this](CGridControl* grid) -> wxWindow* {
         return grid != nullptr ? grid->GetWindow() : new wxPanel(sessionTabs_);
     };
@@ -274,6 +298,7 @@ void CMainFrame::ClearSessions() {
         grid->SetEmptyText(kEmptyListText);
         grid->ClearGrid();
     }
+    scheduler_.ClearQueues();
     store_.Clear();
     SetTabStripVisible(false);
 }
@@ -447,13 +472,15 @@ void CMainFrame::SetTheme(ThemeId theme) {
 // ---- IDockingFrame ----
 
 void CMainFrame::RelayoutAndRedraw() {
+    LayoutClientArea();
+    scheduler_.RunDeferredWork();
     if (layer_) layer_->RelayoutAndRedraw();
 }
 void CMainFrame::OnViewPaneHidden(PaneId) {}
 void CMainFrame::PostFixLeftPane() { PostVMsg(WM_FIX_LEFT_PANE); }
-void CMainFrame::ArmRefreshTimers(bool) {}
-void CMainFrame::EnterSizing() {}
-void CMainFrame::ExitSizing() {}
+void CMainFrame::ArmRefreshTimers(bool force) { scheduler_.ArmRefreshTimers(force); }
+void CMainFrame::EnterSizing() { scheduler_.EnterSizing(); }
+void CMainFrame::ExitSizing() { scheduler_.ExitSizing(); }
 int CMainFrame::LeftPaneMinHeight() const { return 0; }
 void CMainFrame::LayoutClientArea() {
     if (centre_ != nullptr) centre_->Layout();
