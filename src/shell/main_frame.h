@@ -115,8 +115,8 @@ public:
     // Opens, shows and activates a docking pane, then refreshes with force.
     void ShowToolPane(int paneId);
     // The refresh: timers, row queue and sizing pause.
-    RefreshScheduler& Refresh() { return scheduler_; }
-    const RefreshScheduler& Refresh() const { return scheduler_; }
+    RefreshScheduler& Scheduler() { return scheduler_; }
+    const RefreshScheduler& Scheduler() const { return scheduler_; }
 
     // The status bar.
     bool CreateStatusBar();
