@@ -11,6 +11,7 @@
 
 #include "frame_fixture.h"
 #include "shell/core/dock_rules.h"
+#include "shell/core/selection_feed.h"
 #include "shell/pane_content.h"
 #include "shell/tab_group_layer.h"
 #include "support/engine_process.h"
@@ -212,6 +213,42 @@ TEST_F(RefreshWindow, DuringASashDragNothingFlushesAndAfterwardsEveryTransaction
     EXPECT_FALSE(frame_->Scheduler().IsSizing());
     ASSERT_TRUE(PumpUntilSettled(kCount)) << frame_->Store().Count();
     ExpectEveryRecordIsOneRow();
+}
+
+TEST_F(RefreshWindow, StreamButtonAndDoubleClickShowTheirPanes) {
+    constexpr size_t kCount = 20;
+    StartEngine({"--count", std::to_string(kCount), "--seed", "31", "--rate", "0", "--sizes", "small"});
+    frame_ = CreateShownFrame(false, profile_, client_);
+    ASSERT_NE(frame_, nullptr);
+    ASSERT_TRUE(PumpUntilSettled(kCount));
+    ASSERT_GE(outbound_->rows.size(), 2u);
+    CTabGroupLayer& layer = *frame_->DockLayer();
+    const auto shown = [&](PaneId id) {
+        wxWindow* window = layer.ContentWindow(id);
+        return window != nullptr && window->IsShownOnScreen();
+    };
+
+    // A double click outside the rows does nothing; on a row it shows the summary.
+    GridNotifyEvent click(wxEVT_GRID_NOTIFY, kOutboundGridId);
+    click.code = GridNotifyCode::DoubleClick;
+    frame_->ProcessWindowEvent(click);
+    testsupport::PumpEventsUntil([] { return false; }, milliseconds(200));
+    EXPECT_FALSE(shown(PaneId::Summary));
+    click.row = outbound_->rows[0].row;
+    frame_->ProcessWindowEvent(click);
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return shown(PaneId::Summary); }, seconds(10)));
+
+    // The stream button of a row focuses it and shows the stream pane titled for it.
+    frame_->Scheduler().StopTimer(MainFrameTimer::RefreshPanes);
+    GridNotifyEvent button(wxEVT_GRID_NOTIFY, kOutboundGridId);
+    button.code = GridNotifyCode::ItemControlClick;
+    button.itemControlId = kStreamMessagesButtonId;
+    button.row = outbound_->rows[1].row;
+    frame_->ProcessWindowEvent(button);
+    EXPECT_TRUE(frame_->Scheduler().IsTimerArmed(MainFrameTimer::RefreshPanes));
+    EXPECT_EQ(outbound_->selected, (std::vector<size_t>{1}));
+    EXPECT_EQ(frame_->MessagesPaneTitle(), wxString::FromUTF8(GetMessagesPaneTitle(&outbound_->rows[1])));
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return shown(PaneId::MessagesEvents); }, seconds(10)));
 }
 
 }  // namespace
