@@ -191,6 +191,16 @@ TEST_F(RefreshWindow, GeneratedTrafficBecomesRowsAndTheSelectionReachesAViewPane
     frame_->ProcessWindowEvent(notice);
     testsupport::PumpEventsUntil([] { return false; }, milliseconds(400));
     EXPECT_EQ(RecordingPane::shown.size(), shownBefore);
+    // Several rows, then none, go through the list form.
+    for (std::vector<size_t> selection : {std::vector<size_t>{0, 1}, std::vector<size_t>{}}) {
+        const int lists = RecordingPane::shownLists;
+        outbound_->selected = selection;
+        frame_->ProcessWindowEvent(notice);
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return RecordingPane::shownLists == lists + 1; }, seconds(10)))
+            << selection.size();
+    }
+    EXPECT_EQ(RecordingPane::shown.size(), shownBefore);
+    EXPECT_EQ(frame_->GetSelectedTransaction(), nullptr);
 }
 
 TEST_F(RefreshWindow, DuringASashDragNothingFlushesAndAfterwardsEveryTransactionArrivesOnce) {
