@@ -61,7 +61,8 @@ CMainFrame::CMainFrame(bool firstRun, velmora::platform::Profile& profile, IPCCo
       client_(client),
       reader_(WxMessageWindow::Factory(), client),
       usage_(profile, [] { return IsCaCertificatePresent(); }),
-      store_(*this, *this, usage_, profile) {
+      scheduler_(*this, *this, *this, this),
+      store_(scheduler_, *this, usage_, profile) {
     // GTK sets the locale too; numbers the program reads back ignore it.
     std::setlocale(LC_ALL, "");
 }
@@ -87,6 +88,7 @@ bool CMainFrame::CreateMainWindow() {
     });
     Bind(wxEVT_VMSG, &CMainFrame::OnVMsg, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this);
+    Bind(wxEVT_GRID_NOTIFY, &CMainFrame::OnGridNotify, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
     Bind(wxEVT_MOVE, &CMainFrame::OnMove, this);
@@ -134,9 +136,8 @@ bool CMainFrame::OnCreate() {
     SendUserNameToEngine(client_);
 
     SetCaptureStopped(firstRun_);
-    auto& start = timers_[static_cast<int>(MainFrameTimer::Start)];
-    start = std::make_unique<wxTimer>(this, static_cast<int>(MainFrameTimer::Start));
-    start->Start(kStartTimerMs, wxTIMER_CONTINUOUS);
+    scheduler_.SetFirstRun(firstRun_);
+    scheduler_.ArmStartTimer();
     SetTitle("Corvantis");
     return true;
 }
@@ -159,7 +160,7 @@ void CMainFrame::OnDestroy() {
     // Also puts the ribbon's capture button back to its start state.
     store_.SetCaptureStopped(true);
     if (sessionTabs_ != nullptr) ClearSessions();
-    for (auto& [id, timer] : timers_) timer->Stop();
+    scheduler_.StopAllTimers();
     for (CGridControl* grid : {outboundGrid_.get(), inboundGrid_.get()})
         if (grid != nullptr) grid->SaveGridState();
     // Senders waiting on the frame or on the reader's window are released
@@ -211,16 +212,35 @@ intptr_t CMainFrame::OnFixLeftPane(VMsgEvent&) {
 
 void CMainFrame::OnTimer(wxTimerEvent& event) {
     if (shutDown_) return;
-    if (event.GetId() == static_cast<int>(MainFrameTimer::Start)) {
-        timers_[event.GetId()]->Stop();
-        ++startTimerFires_;
-        if (firstRun_) SetCaptureStopped(false);
-        RelayoutAndRedraw();
-        CheckForUpdates(false);
-    } else if (event.GetId() == static_cast<int>(MainFrameTimer::Deferred)) {
-        OnBodyFollowTimer();
-    }
+    scheduler_.OnTimer(static_cast<MainFrameTimer>(event.GetId()));
 }
+
+void CMainFrame::SetTimer(MainFrameTimer id, int milliseconds) {
+    auto& timer = timers_[static_cast<int>(id)];
+    if (!timer) timer = std::make_unique<wxTimer>(this, static_cast<int>(id));
+    timer->StartOnce(milliseconds);
+}
+
+void CMainFrame::KillTimer(MainFrameTimer id) {
+    if (auto timer = timers_.find(static_cast<int>(id)); timer != timers_.end()) timer->second->Stop();
+}
+
+// ---- the start sequence's steps ----
+
+// The first-run dialog comes with its own work.
+void CMainFrame::ShowFirstRunDialog() {}
+// The message bars come with their own work: until then there are none to make.
+bool CMainFrame::HasMessageBars() const { return false; }
+void CMainFrame::CreateMessageBars() {}
+
+void CMainFrame::RelayoutForStart() {
+    ++startTimerFires_;
+    LayoutClientArea();
+    if (layer_) layer_->RelayoutAndRedraw();
+    RedrawNow();
+}
+
+void CMainFrame::StartDailyUpdateCheck() { CheckForUpdates(false); }
 
 void CMainFrame::CheckForUpdates(bool force) {
     UpdateCheckArgs args;
@@ -251,6 +271,8 @@ bool CMainFrame::CreateSessionTabs() {
     };
     outboundGrid_ = makeGrid(GridKind::Stream, kOutboundGridId);
     inboundGrid_ = makeGrid(GridKind::Server, kInboundGridId);
+    outboundOps_.grid = outboundGrid_.get();
+    inboundOps_.grid = inboundGrid_.get();
     const auto pageOf = [this](CGridControl* grid) -> wxWindow* {
         return grid != nullptr ? grid->GetWindow() : new wxPanel(sessionTabs_);
     };
@@ -300,6 +322,7 @@ void CMainFrame::ClearSessions() {
         grid->SetEmptyText(kEmptyListText);
         grid->ClearGrid();
     }
+    scheduler_.ClearQueues();
     store_.Clear();
     SetTabStripVisible(false);
 }
@@ -474,13 +497,15 @@ void CMainFrame::SetTheme(ThemeId theme) {
 // ---- IDockingFrame ----
 
 void CMainFrame::RelayoutAndRedraw() {
+    LayoutClientArea();
+    scheduler_.RunDeferredWork();
     if (layer_) layer_->RelayoutAndRedraw();
 }
 void CMainFrame::OnViewPaneHidden(PaneId) {}
 void CMainFrame::PostFixLeftPane() { PostVMsg(WM_FIX_LEFT_PANE); }
-void CMainFrame::ArmRefreshTimers(bool) {}
-void CMainFrame::EnterSizing() {}
-void CMainFrame::ExitSizing() {}
+void CMainFrame::ArmRefreshTimers(bool force) { scheduler_.ArmRefreshTimers(force); }
+void CMainFrame::EnterSizing() { scheduler_.EnterSizing(); }
+void CMainFrame::ExitSizing() { scheduler_.ExitSizing(); }
 int CMainFrame::LeftPaneMinHeight() const { return 0; }
 void CMainFrame::LayoutClientArea() {
     if (centre_ != nullptr) centre_->Layout();

@@ -22,6 +22,7 @@
 #include "shell/core/dock_host.h"
 #include "shell/core/main_ids.h"
 #include "shell/core/online_service_threads.h"
+#include "shell/core/refresh_scheduler.h"
 #include "shell/core/transaction_store.h"
 #include "shell/core/usage_counters.h"
 #include "widgets/core/theme.h"
@@ -41,6 +42,7 @@ class wxStatusBar;
 namespace velmora::ui {
 
 class CMainRibbon;
+class CPaneBase;
 class CTabGroupLayer;
 class DockingPanes;
 class VMsgEvent;
@@ -58,8 +60,11 @@ class CMainFrame : public wxFrame,
                    public link::HttpReaderEvents,
                    public IDockingFrame,
                    public IMainWindow,
-                   public IStoreRefresh,
-                   public IStoreNotices {
+                   public IStoreNotices,
+                   private ITimerHost,
+                   private IGridSet,
+                   private IRefreshWork,
+                   private IDrainPause {
 public:
     CMainFrame(bool firstRun, velmora::platform::Profile& profile, link::IPCControllerClient& client);
     ~CMainFrame() override;
@@ -91,17 +96,38 @@ public:
 
     // The sessions tab.
     bool CreateSessionTabs();
-    void SetTabStripVisible(bool visible);
-    bool IsTabStripVisible() const { return tabStripVisible_; }
+    void SetTabStripVisible(bool visible) override;
+    bool IsTabStripVisible() const override { return tabStripVisible_; }
     wxAuiNotebook* SessionTabs() const { return sessionTabs_; }
     CGridControl* GetActiveGrid() const;
     CGridControl* OutboundGrid() const { return outboundGrid_.get(); }
     CGridControl* InboundGrid() const { return inboundGrid_.get(); }
     void ClearSessions();
 
+    // The selection of the active grid, and its first row's transaction
+    // (null when nothing is selected or the first row is a connection row).
+    std::vector<GridRowEntry> GetSelectedRows() const;
+    session::HttpTransaction* GetSelectedTransaction() const;
+
+    // The feed of the panes: timer 1 gives the selection to the panes that
+    // follow it, timer 3 every row to the charts.
+    void RefreshViewPanes() override;
+    void RefreshChartPanes() override;
+    // The content of a pane, or null while it has none (the structure pane
+    // and unknown ids always).
+    CPaneBase* GetPaneById(int id) const;
+    // The stream-messages pane's caption for the row (none: null).
+    void UpdateMessagesPaneTitle(const GridRowEntry* row);
+    wxString MessagesPaneTitle() const { return messagesPaneTitle_; }
+    // Opens, shows and activates a docking pane, then refreshes with force.
+    void ShowToolPane(int paneId);
+    // The refresh: timers, row queue and sizing pause.
+    RefreshScheduler& Scheduler() { return scheduler_; }
+    const RefreshScheduler& Scheduler() const { return scheduler_; }
+
     // The status bar.
     bool CreateStatusBar();
-    void UpdateStatusBar();
+    void UpdateStatusBar() override;
     void SetStatusPaneText(int id, const wxString& text);
     void SetStatusRequestCount(int count);
     void SetStatusPaneNumber(double value, int id, const wxString& format);
@@ -128,7 +154,7 @@ public:
     bool HasRibbonCommand(int id) const;
     // The one capture flag: the store's.
     bool IsCaptureStopped() const { return store_.IsCaptureStopped(); }
-    void SetCaptureStopped(bool stopped) { store_.SetCaptureStopped(stopped); }
+    void SetCaptureStopped(bool stopped) override { store_.SetCaptureStopped(stopped); }
     // The captured transactions.
     const TransactionStore& Store() const { return store_; }
     TransactionStore& Store() { return store_; }
@@ -146,8 +172,8 @@ public:
     }
     // The body follow-up of timer 7: armed, and the records that received
     // response body data since it was armed.
-    bool BodyFollowPending() const { return m_bodyFollowPending; }
-    const std::set<uint32_t>& BodyFollowIds() const { return m_bodyFollowIds; }
+    bool BodyFollowPending() const { return scheduler_.BodyFollowPending(); }
+    const std::set<uint32_t>& BodyFollowIds() const { return scheduler_.BodyFollowIds(); }
 
     // HttpReaderEvents (main_frame_events.cpp).
     void OnTransactionFiltered(uint32_t value, uint32_t ruleId) override;
@@ -184,18 +210,6 @@ public:
     void ResetGridColumns() override;
     void SelectTransactions(SessionGrid grid, const std::vector<uint32_t>& ids) override;
 
-    // IStoreRefresh (main_frame_events.cpp; ArmRefreshTimers above serves both).
-    bool IsSizing() const override;
-    void SetDeferredStatusBar() override;
-    void SetDeferredRefresh(bool force) override;
-    void SetDeferredHitCounts(HitCountList list) override;
-    void QueueTransactionRow(session::HttpTransaction* transaction, bool isNew, int32_t delta) override;
-    void ScheduleGridRedraw() override;
-    void StartTimer(MainFrameTimer timer, int milliseconds) override;
-    bool FollowResponseBody(uint32_t transactionId) override;
-    void StartBodyFollowTimer(int milliseconds) override;
-    void ForgetLastShownRow() override;
-
     // IStoreNotices (main_frame_events.cpp).
     void SetGridEmptyText(SessionGrid grid, const std::string& text) override;
     int ActiveGridRowCount() const override;
@@ -220,8 +234,27 @@ private:
     void OnVMsg(VMsgEvent& event);
     intptr_t OnFixLeftPane(VMsgEvent& event);
     void OnTimer(wxTimerEvent& event);
-    // Timer 7: re-arms the refresh when a selected row received body data.
-    void OnBodyFollowTimer();
+    // The notices of the sessions grids.
+    void OnGridNotify(GridNotifyEvent& event);
+    CGridControl* GridById(int controlId) const;
+
+    // ITimerHost.
+    void SetTimer(MainFrameTimer id, int milliseconds) override;
+    void KillTimer(MainFrameTimer id) override;
+    // IGridSet.
+    ISessionGridOps* Grid(SessionGrid which) override;
+    std::optional<SessionGrid> ActiveGrid() const override;
+    // IRefreshWork (the rest is public above).
+    void HandOverHitCounts(HitCountList list) override;
+    IStructureGrid* VisibleStructureGrid() override { return nullptr; }  // comes with the structure pane
+    void ShowFirstRunDialog() override;
+    bool HasMessageBars() const override;
+    void CreateMessageBars() override;
+    void RelayoutForStart() override;
+    void StartDailyUpdateCheck() override;
+    // IDrainPause.
+    void PauseDrain() override { reader_.PauseDrain(); }
+    void ResumeDrain() override { reader_.ResumeDrain(); }
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnMove(wxMoveEvent& event);
@@ -237,7 +270,30 @@ private:
     link::IPCControllerClient& client_;
     link::HttpReader reader_;
     UsageCounters usage_;
+    // A sessions grid as the refresh drives it.
+    class SessionGridOps : public ISessionGridOps {
+    public:
+        SessionGridOps(const TransactionStore& store) : store_(store) {}
+        CGridControl* grid = nullptr;
+        void AddTransaction(session::HttpTransaction* t) override { grid->AddTransaction(t, store_.Totals()); }
+        void UpdateTransaction(session::HttpTransaction* t, int32_t delta) override { grid->UpdateTransaction(t, delta); }
+        void ApplyHighlighting(session::HttpTransaction* t) override { grid->ApplyHighlighting(t); }
+        void RefreshIfVisible() override { grid->RefreshIfVisible(); }
+        void ScheduleRefresh(int ms) override { grid->ScheduleRefresh(ms); }
+        void CancelScheduledRefresh() override { grid->CancelScheduledRefresh(); }
+        int GetRowCount() const override { return grid->GetRowCount(); }
+        void GetSelectedTransactions(std::vector<GridRowEntry>& out) const override {
+            grid->GetSelectedTransactions(out);
+        }
+        void SelectFirstRow() override;
+
+    private:
+        const TransactionStore& store_;
+    };
+    RefreshScheduler scheduler_;
     TransactionStore store_;
+    SessionGridOps outboundOps_{store_};
+    SessionGridOps inboundOps_{store_};
     wxWeakRef<CMessageBoxDlg> memoryBox_;
 
     std::shared_ptr<velmora::platform::MessageBus> bus_;
@@ -268,9 +324,7 @@ private:
 
     std::map<int, std::unique_ptr<wxTimer>> timers_;
     int startTimerFires_ = 0;
-    bool m_bodyFollowPending = false;
-    bool m_bodyFollowForce = false;
-    std::set<uint32_t> m_bodyFollowIds;
+    wxString messagesPaneTitle_;
 
     PlacementRect normalRect_;
 

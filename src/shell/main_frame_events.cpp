@@ -1,8 +1,7 @@
-// The engine reader's slots and what the store of captured transactions asks
-// of the window. Every slot goes to the store.
+// The engine reader's slots and the window notices of the store of captured
+// transactions. Every slot goes to the store.
 #include "shell/main_frame.h"
 
-#include <algorithm>
 
 #include "shell/main_ribbon.h"
 
@@ -30,52 +29,6 @@ void CMainFrame::OnSseFinalResponseState(const SseFinalStateRecord& record) {
     store_.OnSseFinalResponseState(record);
 }
 
-// ---- the refresh: the row queue, the refresh timers and the sizing pause
-// are not built yet, so the window neither sizes in a pause nor owes work ----
-
-bool CMainFrame::IsSizing() const { return false; }
-void CMainFrame::SetDeferredStatusBar() {}
-void CMainFrame::SetDeferredRefresh(bool) {}
-void CMainFrame::SetDeferredHitCounts(HitCountList) {}
-void CMainFrame::QueueTransactionRow(session::HttpTransaction*, bool, int32_t) {}
-void CMainFrame::ScheduleGridRedraw() {}
-void CMainFrame::StartTimer(MainFrameTimer, int) {}
-// The views' last shown row comes with the selection feed.
-void CMainFrame::ForgetLastShownRow() {}
-
-// ---- the body follow-up (timer 7) ----
-
-bool CMainFrame::FollowResponseBody(uint32_t transactionId) {
-    const bool wasPending = m_bodyFollowPending;
-    m_bodyFollowPending = true;
-    m_bodyFollowForce = true;
-    m_bodyFollowIds.insert(transactionId);
-    return wasPending;
-}
-
-void CMainFrame::StartBodyFollowTimer(int milliseconds) {
-    const int id = static_cast<int>(MainFrameTimer::Deferred);
-    auto& timer = timers_[id];
-    if (!timer) timer = std::make_unique<wxTimer>(this, id);
-    timer->StartOnce(milliseconds);
-}
-
-void CMainFrame::OnBodyFollowTimer() {
-    if (auto timer = timers_.find(static_cast<int>(MainFrameTimer::Deferred)); timer != timers_.end())
-        timer->second->Stop();
-    if (!m_bodyFollowPending) return;
-    const std::set<uint32_t> ids = std::move(m_bodyFollowIds);
-    const bool force = m_bodyFollowForce;
-    m_bodyFollowIds.clear();
-    m_bodyFollowPending = m_bodyFollowForce = false;
-    const CGridControl* grid = GetActiveGrid();
-    if (grid == nullptr) return;
-    const std::vector<uint32_t> selected =
-        SelectedRowIds(grid == outboundGrid_.get() ? SessionGrid::Outbound : SessionGrid::Inbound);
-    if (std::any_of(selected.begin(), selected.end(), [&](uint32_t id) { return ids.count(id) != 0; }))
-        ArmRefreshTimers(force);
-}
-
 // ---- the window notices ----
 
 void CMainFrame::SetGridEmptyText(SessionGrid grid, const std::string& text) {
@@ -90,6 +43,7 @@ int CMainFrame::ActiveGridRowCount() const {
 
 // The rule-list panes come with the rule tools.
 void CMainFrame::HandOverHitCounts(HitCountList, const HitCountMap&) {}
+void CMainFrame::HandOverHitCounts(HitCountList list) { HandOverHitCounts(list, store_.HitCounts(list)); }
 // The message bars come with their own work.
 void CMainFrame::ShowJavaMessageBar() {}
 

@@ -291,7 +291,7 @@ TEST_F(MainFrameTest, AfterShutdownQueuedMessagesAndTimersDoNothing) {
     EXPECT_EQ(bus->Send(velmora::platform::BusMessage{WM_FIX_LEFT_PANE, 0, 0, {}, 0}), 0);
     // A timer event still queued reaches a handler that does nothing.
     const int fires = frame->StartTimerFires();
-    wxTimer timer(frame, static_cast<int>(MainFrameTimer::Start));
+    wxTimer timer(frame, static_cast<int>(MainFrameTimer::Startup));
     wxTimerEvent tick(timer);
     frame->ProcessWindowEvent(tick);
     EXPECT_EQ(frame->StartTimerFires(), fires);

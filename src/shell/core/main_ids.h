@@ -51,12 +51,12 @@ inline constexpr uintptr_t kRulesChangedHighlighting = 2;
 
 // The main window's timers.
 enum class MainFrameTimer : int {
-    ViewPanes = 1,
-    GridRows = 2,
-    ChartPanes = 3,
+    RefreshPanes = 1,
+    FlushTransactions = 2,
+    RefreshCharts = 3,
     StatusBar = 4,
-    Start = 6,
-    Deferred = 7,
+    Startup = 6,
+    RestoreSelection = 7,
 };
 inline constexpr int kStartTimerMs = 300;
 

@@ -1,0 +1,171 @@
+// The selection feed: the selected rows of the active sessions grid reach the
+// panes that follow them, every row reaches the charts, and the grids'
+// notices arm the refresh or show a pane. When a row is shown again is the
+// refresh scheduler's and the selection feed's rule (src/shell/core).
+#include <wx/aui/auibook.h>
+
+#include "shell/core/docking_panes.h"
+#include "shell/core/selection_feed.h"
+#include "shell/main_frame.h"
+#include "shell/pane_base.h"
+#include "shell/tab_group_layer.h"
+
+namespace velmora::ui {
+using namespace velmora::session;
+
+namespace {
+
+std::vector<const GridRowEntry*> Pointers(const std::vector<GridRowEntry>& rows) {
+    std::vector<const GridRowEntry*> pointers;
+    pointers.reserve(rows.size());
+    for (const GridRowEntry& row : rows) pointers.push_back(&row);
+    return pointers;
+}
+
+}  // namespace
+
+// ---- the grid set ----
+
+void CMainFrame::SessionGridOps::SelectFirstRow() {
+    std::vector<GridRowEntry> rows;
+    grid->GetAllTransactions(rows);
+    if (!rows.empty()) grid->FocusRecord(rows.front().row, true);
+}
+
+ISessionGridOps* CMainFrame::Grid(SessionGrid which) {
+    SessionGridOps& ops = which == SessionGrid::Outbound ? outboundOps_ : inboundOps_;
+    return ops.grid != nullptr ? &ops : nullptr;
+}
+
+std::optional<SessionGrid> CMainFrame::ActiveGrid() const {
+    const CGridControl* grid = GetActiveGrid();
+    if (grid == nullptr) return std::nullopt;
+    return grid == outboundGrid_.get() ? SessionGrid::Outbound : SessionGrid::Inbound;
+}
+
+// ---- the selection ----
+
+std::vector<GridRowEntry> CMainFrame::GetSelectedRows() const {
+    std::vector<GridRowEntry> rows;
+    if (const CGridControl* grid = GetActiveGrid()) grid->GetSelectedTransactions(rows);
+    return rows;
+}
+
+HttpTransaction* CMainFrame::GetSelectedTransaction() const {
+    const std::vector<GridRowEntry> rows = GetSelectedRows();
+    if (rows.empty() || IsConnectionRow(rows.front())) return nullptr;
+    return rows.front().transaction;
+}
+
+// ---- the panes ----
+
+CPaneBase* CMainFrame::GetPaneById(int id) const {
+    const std::optional<PaneId> pane = PaneIdFromInt(id);
+    if (!pane || *pane == PaneId::Structure || layer_ == nullptr) return nullptr;
+    return layer_->Content(*pane);
+}
+
+void CMainFrame::RefreshViewPanes() {
+    if (shutDown_ || layer_ == nullptr) return;
+    const std::vector<GridRowEntry> rows = GetSelectedRows();
+    const bool outbound = GetActiveGrid() == outboundGrid_.get();
+    const bool showSingle = rows.size() == 1 && scheduler_.LastShown().TakeSingleRow(rows.front());
+    UpdateMessagesPaneTitle(rows.size() == 1 ? &rows.front() : nullptr);
+    const std::vector<const GridRowEntry*> pointers = Pointers(rows);
+    for (PaneId id : kSelectionFedPanes) {
+        CPaneBase* pane = GetPaneById(ToInt(id));
+        wxWindow* window = layer_->ContentWindow(id);
+        if (pane == nullptr || window == nullptr || !window->IsShownOnScreen()) continue;
+        if (rows.size() != 1) {
+            if (pane->WantsRecords(pointers, outbound)) pane->ShowRecords(pointers, outbound);
+        } else if (showSingle) {
+            pane->ShowRecord(pointers.front(), outbound);
+        }
+    }
+}
+
+void CMainFrame::RefreshChartPanes() {
+    if (shutDown_ || layer_ == nullptr) return;
+    const CGridControl* grid = GetActiveGrid();
+    const bool outbound = grid == outboundGrid_.get();
+    std::optional<std::vector<GridRowEntry>> allRows;
+    std::vector<const GridRowEntry*> pointers;
+    for (PaneId id : kAllRowsChartPanes) {
+        CPaneBase* pane = GetPaneById(ToInt(id));
+        wxWindow* window = layer_->ContentWindow(id);
+        if (pane == nullptr || window == nullptr || !window->IsShownOnScreen()) continue;
+        if (!allRows) {
+            allRows.emplace();
+            if (grid != nullptr) grid->GetAllTransactions(*allRows);
+            pointers = Pointers(*allRows);
+        }
+        if (pane->WantsRecords(pointers, outbound)) pane->ShowRecords(pointers, outbound);
+    }
+}
+
+void CMainFrame::UpdateMessagesPaneTitle(const GridRowEntry* row) {
+    const wxString title = wxString::FromUTF8(GetMessagesPaneTitle(row));
+    if (layer_ == nullptr || !layer_->HasPane(PaneId::MessagesEvents) || title == messagesPaneTitle_) return;
+    messagesPaneTitle_ = title;
+    if (wxAuiNotebook* group = layer_->TabGroupOf(PaneId::MessagesEvents)) {
+        const int page = group->GetPageIndex(layer_->Holder(PaneId::MessagesEvents));
+        if (page != wxNOT_FOUND) group->SetPageText(static_cast<size_t>(page), title);
+        return;
+    }
+    wxAuiPaneInfo& info = layer_->AuiPaneOf(PaneId::MessagesEvents);
+    if (!info.IsOk()) return;
+    info.Caption(title);
+    layer_->Manager().Update();
+}
+
+void CMainFrame::ShowToolPane(int paneId) {
+    const std::optional<PaneId> pane = PaneIdFromInt(paneId);
+    if (!pane || layer_ == nullptr || dockingPanes_ == nullptr) return;
+    dockingPanes_->ReopenPane(paneId);
+    layer_->Show(*pane);
+    layer_->BringToFront(*pane);
+    PostFixLeftPane();
+    ArmRefreshTimers(true);
+}
+
+// ---- the grids' notices ----
+
+CGridControl* CMainFrame::GridById(int controlId) const {
+    if (controlId == kOutboundGridId) return outboundGrid_.get();
+    if (controlId == kInboundGridId) return inboundGrid_.get();
+    return nullptr;
+}
+
+void CMainFrame::OnGridNotify(GridNotifyEvent& event) {
+    CGridControl* grid = GridById(event.GetId());
+    if (shutDown_ || grid == nullptr) {
+        event.Skip();
+        return;
+    }
+    switch (event.code) {
+        case GridNotifyCode::SelectionChanged:
+            scheduler_.OnSelectionChanged(static_cast<int>(GetSelectedRows().size()));
+            break;
+        case GridNotifyCode::ItemControlClick: {
+            if (event.itemControlId != kStreamMessagesButtonId) break;
+            if (event.row != nullptr) {
+                if (wxWindow* window = grid->GetWindow()) {
+                    if (window->HasCapture()) window->ReleaseMouse();
+                    window->SetFocus();
+                }
+                grid->FocusRecord(event.row, true);
+                UpdateMessagesPaneTitle(grid->GetRowEntry(event.row));
+                ShowToolPane(ToInt(PaneId::MessagesEvents));
+            }
+            ArmRefreshTimers(false);
+            break;
+        }
+        case GridNotifyCode::DoubleClick:
+            if (event.row != nullptr) ShowToolPane(ToInt(PaneId::Summary));
+            break;
+        default:  // the context menus come with their own work; -76 and -56 are ignored
+            break;
+    }
+}
+
+}  // namespace velmora::ui

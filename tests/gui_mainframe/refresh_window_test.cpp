@@ -1,0 +1,264 @@
+// The whole window with velmora-engine's generator: captured transactions
+// reach recording sessions grids in timed batches, wait during a sash drag,
+// and the selection reaches a recording view pane.
+#include <gtest/gtest.h>
+#include <wx/panel.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frame_fixture.h"
+#include "shell/core/dock_rules.h"
+#include "shell/core/selection_feed.h"
+#include "shell/pane_content.h"
+#include "shell/tab_group_layer.h"
+#include "support/engine_process.h"
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+namespace {
+
+// A sessions grid that keeps the records of its direction as rows, counts
+// how often each was added, and keeps a selection.
+class RecordingGrid : public CGridControl {
+public:
+    explicit RecordingGrid(int isClient) : isClient_(isClient) {}
+    std::vector<GridRowEntry> rows;
+    std::map<uint32_t, int> added;  // every record the frame gave, by id
+    std::vector<size_t> selected;
+
+    bool CreateGridWindow(wxWindow* parent, wxEvtHandler*, int id) override {
+        window_ = new wxPanel(parent, id);
+        return true;
+    }
+    wxWindow* GetWindow() const override { return window_; }
+    void AddTransaction(velmora::session::HttpTransaction* t, const velmora::session::CaptureTotals&) override {
+        if (t->IsClient != isClient_) return;
+        ++added[t->Id];
+        rows.push_back({t->Id, t, t});
+    }
+    void AddTransactions(const std::vector<velmora::session::HttpTransaction*>*,
+                         const std::vector<velmora::session::HttpTransaction*>*,
+                         const velmora::session::CaptureTotals&) override {}
+    void UpdateTransaction(velmora::session::HttpTransaction*, int32_t) override {}
+    void RemoveTransaction(velmora::session::HttpTransaction*) override {}
+    void ClearGrid() override { rows.clear(), selected.clear(); }
+    void ClearAllRows() override { ClearGrid(); }
+    void RepopulateKeepSelection(const std::vector<GridRowEntry>*) override {}
+    void ScheduleRefresh(int) override {}
+    void CancelScheduledRefresh() override {}
+    void RefreshIfVisible() override {}
+    void ResetColumns() override {}
+    void SetAutoSizeColumns(bool) override {}
+    bool GetAutoSizeColumns() const override { return false; }
+    bool GetConnectionTreeMode() const override { return false; }
+    void SetConnectionTreeMode(bool) override {}
+    void SaveGridState() override {}
+    void ApplyTheme() override {}
+    void ApplyHighlighting(velmora::session::HttpTransaction*) override {}
+    void ClearHighlightingCache() override {}
+    void GetSelectedTransactions(std::vector<GridRowEntry>& out) const override {
+        out.clear();
+        for (size_t i : selected) out.push_back(rows[i]);
+    }
+    void GetAllTransactions(std::vector<GridRowEntry>& out) const override { out = rows; }
+    const GridRowEntry* GetRowEntry(const void* row) const override {
+        for (const GridRowEntry& entry : rows)
+            if (entry.row == row) return &entry;
+        return nullptr;
+    }
+    const void* FindRecord(uint32_t id) const override {
+        for (const GridRowEntry& entry : rows)
+            if (entry.transactionId == id) return entry.row;
+        return nullptr;
+    }
+    void FocusRecord(const void* row, bool) override {
+        selected.clear();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].row == row) selected.push_back(i);
+    }
+    void SelectTransactions(const std::vector<uint32_t>&) override {}
+    bool GetFocusAfterRemoval(uint32_t&) const override { return false; }
+    void UpdateIconCell(velmora::session::HttpTransaction*) override {}
+    bool GetClickedItemCaption(wxString&) const override { return false; }
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void Populate() override {}
+    int GetRowCount() const override { return static_cast<int>(rows.size()); }
+    void ClearSelection() override { selected.clear(); }
+    void CopySelection() override {}
+    void SetEmptyText(const wxString&) override {}
+    bool IsWordFilterActive() const override { return false; }
+    bool IsValueFilterActive() const override { return false; }
+    bool HasFilterStrip() const override { return false; }
+    void SetFilteredCount(bool, int) override {}
+
+private:
+    int isClient_;
+    wxWindow* window_ = nullptr;
+};
+
+// A view pane that records the rows it was given.
+class RecordingPane : public CEmptyPane {
+public:
+    RecordingPane() : CEmptyPane(0) {}
+    static inline std::vector<uint32_t> shown;
+    static inline int shownLists = 0;
+    void ShowRecord(const GridRowEntry* row, bool) override { shown.push_back(row->transactionId); }
+    void ShowRecords(const std::vector<const GridRowEntry*>&, bool) override { ++shownLists; }
+};
+
+class RefreshWindow : public MainFrameWithTestEngine {
+protected:
+    void SetUp() override {
+        RecordingPane::shown.clear();
+        RecordingPane::shownLists = 0;
+        SetGridFactory([this](GridKind kind) -> std::unique_ptr<CGridControl> {
+            auto grid = std::make_unique<RecordingGrid>(kind == GridKind::Stream ? 1 : 0);
+            (kind == GridKind::Stream ? outbound_ : inbound_) = grid.get();
+            return grid;
+        });
+        ASSERT_TRUE(profile_.Open(velmora::platform::Profile::UserProfilePath()));
+    }
+    void TearDown() override {
+        if (frame_ != nullptr) CloseFrame(frame_);
+        SetGridFactory({});
+    }
+    void StartEngine(const std::vector<std::string>& arguments) {
+        engine_ = std::make_unique<EngineProcess>(env_, arguments);
+        ASSERT_TRUE(engine_->WaitReady()) << engine_->Stderr();
+    }
+    // Pumps until the reader, the store and the row queue are quiet.
+    bool PumpUntilSettled(size_t expected) {
+        return testsupport::PumpEventsUntil(
+            [&] {
+                return frame_->Store().Count() == expected && frame_->Reader().QueuedMessageCount() == 0 &&
+                       frame_->Scheduler().QueuedNewCount() == 0;
+            },
+            seconds(60));
+    }
+    // Every record of the store is one row of its direction's grid.
+    void ExpectEveryRecordIsOneRow() {
+        size_t inboundRecords = 0;
+        for (const auto& record : frame_->Store().Transactions()) {
+            RecordingGrid* own = record->IsClient != 0 ? outbound_ : inbound_;
+            EXPECT_EQ(own->added[record->Id], 1) << record->Id;
+            inboundRecords += record->IsClient == 0;
+        }
+        EXPECT_EQ(outbound_->rows.size() + inbound_->rows.size(), frame_->Store().Count());
+        EXPECT_EQ(frame_->IsTabStripVisible(), inboundRecords != 0);
+    }
+
+    EngineProcess* Engine() { return engine_.get(); }
+    std::unique_ptr<EngineProcess> engine_;
+    CMainFrame* frame_ = nullptr;
+    RecordingGrid* outbound_ = nullptr;
+    RecordingGrid* inbound_ = nullptr;
+};
+
+TEST_F(RefreshWindow, GeneratedTrafficBecomesRowsAndTheSelectionReachesAViewPane) {
+    constexpr size_t kCount = 300;
+    StartEngine({"--count", std::to_string(kCount), "--seed", "29", "--rate", "0", "--sizes", "small"});
+    frame_ = CreateShownFrame(false, profile_, client_);
+    ASSERT_NE(frame_, nullptr);
+    frame_->DockLayer()->RegisterPaneContent(PaneId::Summary, {[] { return std::make_unique<RecordingPane>(); }, {}});
+    frame_->ShowToolPane(ToInt(PaneId::Summary));
+
+    ASSERT_TRUE(PumpUntilSettled(kCount)) << frame_->Store().Count();
+    ExpectEveryRecordIsOneRow();
+    ASSERT_FALSE(outbound_->rows.empty());
+    // The first row of the active (outbound) grid was selected and fed at once.
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !RecordingPane::shown.empty(); }, seconds(10)));
+    EXPECT_EQ(RecordingPane::shown.front(), outbound_->rows.front().transactionId);
+    const wxString countText = wxString::Format("%d requests", static_cast<int>(frame_->Store().Count()));
+    EXPECT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return frame_->StatusPaneText(kStatusRequestCountPane) == countText; }, seconds(10)))
+        << frame_->StatusPaneText(kStatusRequestCountPane);
+
+    // The user selects another row: the grid's notice feeds it.
+    const uint32_t other = outbound_->rows.back().transactionId;
+    outbound_->FocusRecord(outbound_->rows.back().row, true);
+    GridNotifyEvent notice(wxEVT_GRID_NOTIFY, kOutboundGridId);
+    notice.code = GridNotifyCode::SelectionChanged;
+    frame_->ProcessWindowEvent(notice);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return RecordingPane::shown.back() == other; }, seconds(10)));
+    EXPECT_EQ(frame_->GetSelectedTransaction()->Id, other);
+    // Unchanged, the same row is not shown again.
+    const size_t shownBefore = RecordingPane::shown.size();
+    frame_->ProcessWindowEvent(notice);
+    testsupport::PumpEventsUntil([] { return false; }, milliseconds(400));
+    EXPECT_EQ(RecordingPane::shown.size(), shownBefore);
+    // Several rows, then none, go through the list form.
+    for (std::vector<size_t> selection : {std::vector<size_t>{0, 1}, std::vector<size_t>{}}) {
+        const int lists = RecordingPane::shownLists;
+        outbound_->selected = selection;
+        frame_->ProcessWindowEvent(notice);
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return RecordingPane::shownLists == lists + 1; }, seconds(10)))
+            << selection.size();
+    }
+    EXPECT_EQ(RecordingPane::shown.size(), shownBefore);
+    EXPECT_EQ(frame_->GetSelectedTransaction(), nullptr);
+}
+
+TEST_F(RefreshWindow, DuringASashDragNothingFlushesAndAfterwardsEveryTransactionArrivesOnce) {
+    constexpr size_t kCount = 400;
+    StartEngine({"--count", std::to_string(kCount), "--seed", "30", "--rate", "200", "--sizes", "small"});
+    frame_ = CreateShownFrame(false, profile_, client_);
+    ASSERT_NE(frame_, nullptr);
+    ReactToDockEvent(DockEvent::SashDragStarted, PaneId::RequestView, *frame_);
+    ASSERT_TRUE(frame_->Scheduler().IsSizing());
+    const size_t stored = frame_->Store().Count();
+    const size_t rows = outbound_->rows.size() + inbound_->rows.size();
+    ASSERT_LT(stored, kCount);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame_->Reader().QueuedMessageCount() > 0; }, seconds(20)));
+    testsupport::PumpEventsUntil([] { return false; }, milliseconds(500));
+    EXPECT_GT(frame_->Reader().QueuedMessageCount(), 0u);
+    EXPECT_EQ(frame_->Store().Count(), stored);
+    EXPECT_EQ(outbound_->rows.size() + inbound_->rows.size(), rows);
+
+    ReactToDockEvent(DockEvent::SashDragEnded, PaneId::RequestView, *frame_);
+    EXPECT_FALSE(frame_->Scheduler().IsSizing());
+    ASSERT_TRUE(PumpUntilSettled(kCount)) << frame_->Store().Count();
+    ExpectEveryRecordIsOneRow();
+}
+
+TEST_F(RefreshWindow, StreamButtonAndDoubleClickShowTheirPanes) {
+    constexpr size_t kCount = 20;
+    StartEngine({"--count", std::to_string(kCount), "--seed", "31", "--rate", "0", "--sizes", "small"});
+    frame_ = CreateShownFrame(false, profile_, client_);
+    ASSERT_NE(frame_, nullptr);
+    ASSERT_TRUE(PumpUntilSettled(kCount));
+    ASSERT_GE(outbound_->rows.size(), 2u);
+    CTabGroupLayer& layer = *frame_->DockLayer();
+    const auto shown = [&](PaneId id) {
+        wxWindow* window = layer.ContentWindow(id);
+        return window != nullptr && window->IsShownOnScreen();
+    };
+
+    // A double click outside the rows does nothing; on a row it shows the summary.
+    GridNotifyEvent click(wxEVT_GRID_NOTIFY, kOutboundGridId);
+    click.code = GridNotifyCode::DoubleClick;
+    frame_->ProcessWindowEvent(click);
+    testsupport::PumpEventsUntil([] { return false; }, milliseconds(200));
+    EXPECT_FALSE(shown(PaneId::Summary));
+    click.row = outbound_->rows[0].row;
+    frame_->ProcessWindowEvent(click);
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return shown(PaneId::Summary); }, seconds(10)));
+
+    // The stream button of a row focuses it and shows the stream pane titled for it.
+    frame_->Scheduler().StopTimer(MainFrameTimer::RefreshPanes);
+    GridNotifyEvent button(wxEVT_GRID_NOTIFY, kOutboundGridId);
+    button.code = GridNotifyCode::ItemControlClick;
+    button.itemControlId = kStreamMessagesButtonId;
+    button.row = outbound_->rows[1].row;
+    frame_->ProcessWindowEvent(button);
+    EXPECT_TRUE(frame_->Scheduler().IsTimerArmed(MainFrameTimer::RefreshPanes));
+    EXPECT_EQ(outbound_->selected, (std::vector<size_t>{1}));
+    EXPECT_EQ(frame_->MessagesPaneTitle(), wxString::FromUTF8(GetMessagesPaneTitle(&outbound_->rows[1])));
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return shown(PaneId::MessagesEvents); }, seconds(10)));
+}
+
+}  // namespace
