@@ -52,6 +52,13 @@ size_t ThreadCount() {
 class MainFrameWithStandIn : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(profile_.Open(Profile::UserProfilePath())); }
+    // A window the test left open (a failed assertion) goes while the engine
+    // link it reads from still stands, so its reader is let go first.
+    void TearDown() override {
+        std::vector<wxWindow*> open(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+        for (wxWindow* window : open) window->Close(true);
+        testsupport::PumpEventsUntil([] { return wxTopLevelWindows.empty(); });
+    }
 
     // Starts the stand-in with `arguments` and waits until it is ready.
     void StartEngine(const std::vector<std::string>& arguments) {
@@ -217,7 +224,9 @@ TEST_F(MainFrameWithStandIn, TheStoreHoldsEveryGeneratedTransactionOnceWithItsHe
     ASSERT_TRUE(testsupport::PumpEventsUntil(
         [&] { return store.Count() >= kCount && responsesIn() >= responses; }, seconds(60)))
         << store.Count() << " records, " << responsesIn() << " responses";
-    ASSERT_TRUE(engine_->WaitForLine("source done"));
+    // The window keeps taking the engine's messages while it waits: the reader
+    // hands each one over synchronously, so a still UI thread holds the stand-in back.
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !engine_->Lines("source done").empty(); }, seconds(60)));
     testsupport::PumpEventsUntil([] { return false; }, milliseconds(200));  // nothing more comes
     ASSERT_EQ(store.Count(), kCount);
     EXPECT_EQ(responsesIn(), responses);
