@@ -56,8 +56,10 @@ private:
 
 class CGrid : public wxWindow, public IThemedReportControl {
 public:
-    // `observer` (may be null) hears of every layout pass; it must outlive the grid.
-    explicit CGrid(LayoutObserver* observer = nullptr);
+    // `observer` (may be null) hears of every layout pass; it must outlive the
+    // grid. `model` (may be null: the grid's own) is the model drawn; an
+    // outside one must outlive the grid.
+    explicit CGrid(LayoutObserver* observer = nullptr, ReportModel* model = nullptr);
     ~CGrid() override;
 
     // `owner` receives the Delete command and the notices; null: the parent.
@@ -189,7 +191,8 @@ private:
 
     LayoutObserver* observer_;
     wxEvtHandler* owner_ = nullptr;
-    ReportModel model_;
+    ReportModel ownModel_;
+    ReportModel& model_;
     std::unique_ptr<ReportPaintManager> paintManager_;
     ReportViewGeometry geometry_;
     ReportKeyNavigator navigator_;
