@@ -76,6 +76,7 @@ public:
     void SetPaintManager(std::unique_ptr<ReportPaintManager> manager);
     // Images drawn at the row-icon size by the cells' icon index.
     void SetRowIcons(std::vector<wxBitmap> icons);
+    const std::vector<wxBitmap>& GetRowIcons() const { return icons_; }
     void SetEmptyText(const wxString& text);
     const wxString& GetEmptyText() const { return emptyText_; }
     // Draws the part of the control within `update` (client coordinates).
