@@ -67,6 +67,7 @@ void DirectionSessionsGrid::AddTransactionRow(HttpTransaction* transaction, cons
     if (!TakesTransaction(transaction)) return;
     ReportRecord* record = Model().AddRecord(nullptr);
     SessionRow* row = FinishAddedRow(transaction, record);
+    if (row != nullptr) row->slot.category = GetCategoryRow(*transaction);
     if (row != nullptr && totals != nullptr) {
         // Fixed at add: a later, earlier start of the capture does not move it.
         row->slot.offsetSeconds = SecondsBetween(totals->EarliestStart, transaction->Timings.sendStart);
@@ -78,8 +79,9 @@ void DirectionSessionsGrid::UpdateTransaction(HttpTransaction* transaction, int3
     ReportRecord* record = FindRecord(transaction->Id);
     const GridRowEntry* entry = GetRowEntry(record);
     if (entry == nullptr || entry->transaction != transaction) return;
-    // The changing cells (type, category, status, size, version, duration,
-    // speed) are read from the transaction whenever they are drawn.
+    // The other changing cells (type, status, size, version, duration, speed)
+    // are read from the transaction whenever they are drawn.
+    if (SessionRow* row = GetSessionRow(record)) row->slot.category = GetCategoryRow(*transaction);
     FinishUpdatedRow(transaction, record);
 }
 

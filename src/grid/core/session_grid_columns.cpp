@@ -65,9 +65,14 @@ int64_t GetGridSizeBytes(const HttpTransaction& t) {
            int64_t{t.Response.ContentSizeRaw} + int64_t{t.Response.WebSocketBytesOnWire};
 }
 
-std::string GetCategoryKeyText(const HttpTransaction& transaction) {
-    const auto index = static_cast<size_t>(GetContentCategory(&transaction));
-    return index < kContentCategories.size() ? std::string(kContentCategories[index].key) : std::string();
+int8_t GetCategoryRow(const HttpTransaction& transaction) {
+    const auto row = static_cast<int>(GetContentCategory(&transaction));
+    return row >= 0 && row < static_cast<int>(kContentCategories.size()) ? static_cast<int8_t>(row) : int8_t{-1};
+}
+
+std::string GetCategoryKeyText(int row) {
+    return row >= 0 && row < static_cast<int>(kContentCategories.size()) ? std::string(kContentCategories[row].key)
+                                                                         : std::string();
 }
 
 SessionCellReader ReaderOfKind(ColumnKind kind) {
@@ -90,7 +95,7 @@ SessionCellReader ReaderOfKind(ColumnKind kind) {
     case Type: return TextCells([](const SessionRow& r) { return Of(r).ResponseContentType; });
     case Status: return TextCells([](const SessionRow& r) { return GetStatusText(&Of(r)); });
     case Version: return TextCells([](const SessionRow& r) { return GetProtocolText(&Of(r)); });
-    case TypeCategory: return TextCells([](const SessionRow& r) { return GetCategoryKeyText(Of(r)); });
+    case TypeCategory: return TextCells([](const SessionRow& r) { return GetCategoryKeyText(r.slot.category); });
     case Count: break;
     }
     return {};

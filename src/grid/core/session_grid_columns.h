@@ -3,7 +3,9 @@
 // table per grid, a column's item index being its place in the table (the
 // state-icon column first), and the reader of each kind's cells. The
 // captions are the keys by which the facets and the exports find columns.
+#include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "grid/core/column_kind.h"
@@ -54,7 +56,10 @@ SessionCellReader ReaderOfKind(ColumnKind kind);
 
 // Request and response raw sizes and WebSocket wire bytes, summed in 64 bits.
 int64_t GetGridSizeBytes(const session::HttpTransaction& transaction);
-// The key of the transaction's content category; empty outside the table.
-std::string GetCategoryKeyText(const session::HttpTransaction& transaction);
+// The row of the transaction's content category in the category table; -1
+// outside it.
+int8_t GetCategoryRow(const session::HttpTransaction& transaction);
+// The key of a category row; empty outside the table.
+std::string GetCategoryKeyText(int row);
 
 }  // namespace velmora::ui
