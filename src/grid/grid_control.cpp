@@ -183,14 +183,7 @@ void CGridControl::SetConnectionTreeMode(bool on) { Core().ConnectionTreeMode = 
 
 void CGridControl::AddTransactions(const std::vector<HttpTransaction*>* first,
                                    const std::vector<HttpTransaction*>* second, const CaptureTotals& totals) {
-    for (const auto* list : {first, second}) {
-        if (list == nullptr) continue;
-        for (HttpTransaction* transaction : *list) {
-            if (transaction == nullptr) continue;
-            AddTransaction(transaction, totals);
-            if (Core().UsesHighlighting()) ApplyHighlighting(transaction);
-        }
-    }
+    Core().AddTransactions(first, second, &totals);
 }
 
 void CGridControl::RemoveTransaction(HttpTransaction* transaction) { Core().RemoveTransaction(transaction); }
