@@ -7,12 +7,18 @@
 //     bracket, with the bracket's end (target under 1 s);
 //   - the host's bytes per row (entry, slot and id map), counted from the
 //     allocations against a bare report model with as many records, and the
-//     whole grid's bytes per row.
+//     whole grid's bytes per row;
+//   - the outbound grid's core (its real columns) over the same transactions:
+//     a two-word filter and a one-value facet filter on the type category,
+//     each a populate (target under 200 ms), sorting by Size and by Url, and
+//     the bytes per row beyond the transactions (model, host and slot;
+//     target under 200).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "../tests/grid_host/test_sessions_grid.h"
+#include "grid/core/direction_sessions_grid.h"
 #include "live_bytes.h"
 #include "process_figures.h"
 #include "synthetic_transactions.h"
@@ -27,6 +33,48 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Populates the model once and returns the seconds it took.
+double TimedPopulate(ReportModel& model) {
+    const auto start = Clock::now();
+    model.Populate();
+    return SecondsSince(start);
+}
+
+void OutboundGridFigures(const std::vector<velmora::session::HttpTransaction*>& pointers,
+                         const velmora::session::CaptureTotals& totals) {
+    const long long before = bench::gLiveBytes;
+    DirectionSessionsGrid grid(1001, true);
+    grid.CreateAllColumns();
+    auto start = Clock::now();
+    grid.AddTransactions(&pointers, nullptr, &totals);
+    const double addSeconds = SecondsSince(start);
+    ReportModel& model = grid.Model();
+    const double firstPopulate = TimedPopulate(model);
+    const size_t rows = grid.GetMappedRowCount();
+    const long long bytes = bench::gLiveBytes - before;
+    std::printf("outbound grid: %zu of %zu transactions taken in %.3f s, first populate %.3f s\n", rows,
+                pointers.size(), addSeconds, firstPopulate);
+    std::printf("outbound grid bytes per row beyond the transactions (model, host, slot): %.1f (target < 200)\n",
+                double(bytes) / double(rows));
+
+    model.SetFilterText("api json");
+    const double words = TimedPopulate(model);
+    std::printf("two-word filter \"api json\": %d rows shown in %.3f s (target < 0.2 s)\n", model.GetRowCount(), words);
+    model.SetFilterText("");
+    const int category = grid.GetColumnByKind(ColumnKind::TypeCategory)->GetItemIndex();
+    model.ColumnValueFilters[category] = "json";
+    const double facet = TimedPopulate(model);
+    std::printf("one-value facet filter (type category json): %d rows shown in %.3f s (target < 0.2 s)\n",
+                model.GetRowCount(), facet);
+    model.ColumnValueFilters.clear();
+    for (ColumnKind kind : {ColumnKind::Size, ColumnKind::Url}) {
+        model.SetSortColumn(grid.GetColumnByKind(kind)->GetItemIndex(), true);
+        const double sort = TimedPopulate(model);
+        std::printf("sort by %s: %d rows in %.3f s\n", grid.GetColumnByKind(kind)->GetCaption().c_str(),
+                    model.GetRowCount(), sort);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,6 +87,7 @@ int main(int argc, char** argv) {
     std::printf("built %zu synthetic transactions in %.2f s\n", records.size(), SecondsSince(start));
     velmora::session::CaptureTotals totals;
     totals.EarliestStart = 1000000;
+    OutboundGridFigures(pointers, totals);
 
     // The model's own share: a bare model with as many records, read after
     // each add as the host's tails read theirs.

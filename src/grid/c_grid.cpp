@@ -31,8 +31,8 @@ int BarIndex(int orientation) { return orientation == wxHORIZONTAL ? 1 : 0; }
 
 }  // namespace
 
-CGrid::CGrid(LayoutObserver* observer)
-    : observer_(observer), paintManager_(std::make_unique<ReportPaintManager>(GetTheme())) {}
+CGrid::CGrid(LayoutObserver* observer, ReportModel* model)
+    : observer_(observer), model_(model ? *model : ownModel_), paintManager_(std::make_unique<ReportPaintManager>(GetTheme())) {}
 
 CGrid::~CGrid() {
     if (HasCapture()) ReleaseMouse();

@@ -56,8 +56,10 @@ private:
 
 class CGrid : public wxWindow, public IThemedReportControl {
 public:
-    // `observer` (may be null) hears of every layout pass; it must outlive the grid.
-    explicit CGrid(LayoutObserver* observer = nullptr);
+    // `observer` (may be null) hears of every layout pass; it must outlive the
+    // grid. `model` (may be null: the grid's own) is the model drawn; an
+    // outside one must outlive the grid.
+    explicit CGrid(LayoutObserver* observer = nullptr, ReportModel* model = nullptr);
     ~CGrid() override;
 
     // `owner` receives the Delete command and the notices; null: the parent.
@@ -74,6 +76,7 @@ public:
     void SetPaintManager(std::unique_ptr<ReportPaintManager> manager);
     // Images drawn at the row-icon size by the cells' icon index.
     void SetRowIcons(std::vector<wxBitmap> icons);
+    const std::vector<wxBitmap>& GetRowIcons() const { return icons_; }
     void SetEmptyText(const wxString& text);
     const wxString& GetEmptyText() const { return emptyText_; }
     // Draws the part of the control within `update` (client coordinates).
@@ -189,7 +192,8 @@ private:
 
     LayoutObserver* observer_;
     wxEvtHandler* owner_ = nullptr;
-    ReportModel model_;
+    ReportModel ownModel_;
+    ReportModel& model_;
     std::unique_ptr<ReportPaintManager> paintManager_;
     ReportViewGeometry geometry_;
     ReportKeyNavigator navigator_;

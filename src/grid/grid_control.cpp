@@ -1,6 +1,20 @@
 #include "grid/grid_control.h"
 
-#include "grid/empty_sessions_grid.h"
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/timer.h>
+#include <wx/window.h>
+
+#include <algorithm>
+
+#include "grid/c_grid.h"
+#include "grid/core/report_view_geometry.h"
+#include "grid/core/sessions_grid_host.h"
+#include "grid/direction_grids.h"
+#include "platform/resources.h"
+#include "widgets/core/theme.h"
+#include "widgets/resource_images.h"
+#include "widgets/themed_report.h"
 
 namespace velmora::ui {
 using namespace velmora::session;
@@ -8,6 +22,9 @@ using namespace velmora::session;
 wxDEFINE_EVENT(wxEVT_GRID_NOTIFY, GridNotifyEvent);
 
 namespace {
+
+constexpr int kLightRowIcons = 142;
+constexpr int kDarkRowIcons = 311;
 
 GridFactory& RegisteredFactory() {
     static GridFactory factory;
@@ -18,9 +35,318 @@ GridFactory& RegisteredFactory() {
 
 std::unique_ptr<CGridControl> MakeGridControl(GridKind kind) {
     if (RegisteredFactory()) return RegisteredFactory()(kind);
-    return std::make_unique<CEmptySessionsGrid>();
+    switch (kind) {
+    case GridKind::Stream: return std::make_unique<CGridStream>();
+    case GridKind::Server: return std::make_unique<CGridServer>();
+    }
+    return nullptr;
 }
 
 void SetGridFactory(GridFactory factory) { RegisteredFactory() = std::move(factory); }
+
+// ---- Window --------------------------------------------------------------------------
+
+CGridControl::~CGridControl() { DestroyGridWindow(); }
+
+void CGridControl::DestroyGridWindow() {
+    // The windows may outlive the grid (a parent that destroys its children
+    // later): the report draws the core's model, so it goes first.
+    if (window_ == nullptr) return;
+    wxWindow* window = window_;
+    Unbind();
+    window->Destroy();
+}
+
+void CGridControl::Unbind() {
+    if (window_ == nullptr) return;
+    window_->Unbind(wxEVT_SIZE, &CGridControl::OnSize, this);
+    window_->Unbind(wxEVT_SET_FOCUS, &CGridControl::OnFocus, this);
+    window_->Unbind(wxEVT_DESTROY, &CGridControl::OnWindowDestroy, this);
+    if (refreshTimer_) {
+        refreshTimer_->Stop();
+        refreshTimer_->Unbind(wxEVT_TIMER, &CGridControl::OnRefreshTimer, this);
+    }
+    window_ = nullptr;
+    report_ = nullptr;
+    bandOccupant_ = nullptr;
+}
+
+bool CGridControl::CreateGridWindow(wxWindow* parent, wxEvtHandler* owner, int id) {
+    if (window_ != nullptr || parent == nullptr) return false;
+    window_ = new wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN);
+    window_->Bind(wxEVT_SIZE, &CGridControl::OnSize, this);
+    window_->Bind(wxEVT_SET_FOCUS, &CGridControl::OnFocus, this);
+    window_->Bind(wxEVT_DESTROY, &CGridControl::OnWindowDestroy, this);
+    refreshTimer_ = std::make_unique<wxTimer>();
+    refreshTimer_->Bind(wxEVT_TIMER, &CGridControl::OnRefreshTimer, this);
+
+    auto* report = new CGrid(this, &Core().Model());
+    if (!report->Create(window_, id, owner)) {
+        delete report;
+        return true;  // the view stands without its report
+    }
+    report_ = report;
+    report_->SetRowIcons(LoadRowIcons());
+    report_->SetClickThrough(true);
+    report_->ShowBand(true);  // the filter strip's place
+    CreateColumns();
+    LoadGridState();
+    report_->Populate();
+    return true;
+}
+
+void CGridControl::OnWindowDestroy(wxWindowDestroyEvent& event) {
+    event.Skip();
+    if (event.GetEventObject() == bandOccupant_) bandOccupant_ = nullptr;
+    if (event.GetEventObject() == report_) report_ = nullptr;
+    if (event.GetEventObject() == window_) Unbind();
+}
+
+void CGridControl::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    if (report_ != nullptr) report_->SetSize(window_->GetClientSize());
+    PlaceBandOccupant();
+}
+
+void CGridControl::OnFocus(wxFocusEvent& event) {
+    event.Skip();
+    if (report_ != nullptr) report_->SetFocus();
+}
+
+void CGridControl::SetBandOccupant(wxWindow* occupant) {
+    bandOccupant_ = occupant;
+    if (occupant != nullptr) occupant->Bind(wxEVT_DESTROY, &CGridControl::OnWindowDestroy, this);
+    PlaceBandOccupant();
+}
+
+void CGridControl::OnLayoutChanged() {
+    if (report_ == nullptr || !report_->IsBandShown()) return;
+    const int width = report_->GetBandRect().GetWidth();
+    if (width == bandWidth_) return;
+    PlaceBandOccupant();
+}
+
+void CGridControl::PlaceBandOccupant() {
+    if (report_ == nullptr) return;
+    const wxRect band = report_->GetBandRect();
+    bandWidth_ = band.GetWidth();
+    if (bandOccupant_ != nullptr) bandOccupant_->SetSize(band);
+}
+
+std::vector<wxBitmap> CGridControl::LoadRowIcons() {
+    const wxImage strip = LoadResourceImage(
+        platform::PngResourceName(GetTheme() == ThemeId::Dark ? kDarkRowIcons : kLightRowIcons));
+    std::vector<wxBitmap> icons;
+    if (!strip.IsOk()) return icons;
+    for (int x = 0; x + kRowIconSize <= strip.GetWidth(); x += kRowIconSize) {
+        icons.emplace_back(strip.GetSubImage(wxRect(x, 0, kRowIconSize, std::min(kRowIconSize, strip.GetHeight()))));
+    }
+    return icons;
+}
+
+void CGridControl::ApplyTheme() {
+    if (report_ == nullptr) return;
+    report_->SetPaintManager(std::make_unique<ReportPaintManager>(GetTheme()));
+    report_->SetRowIcons(LoadRowIcons());
+    report_->ApplyTheme();  // the common report colours
+}
+
+const ReportModel* CGridControl::GetReportModel() const { return &Core().Model(); }
+
+// ---- Layout in the profile -------------------------------------------------------------
+
+void CGridControl::SaveGridState() {
+    if (profile_ != nullptr) Core().SaveGridState(*profile_);
+}
+
+void CGridControl::LoadGridState() {
+    if (profile_ != nullptr) Core().LoadGridState(*profile_);
+    if (report_ != nullptr) report_->RefreshLayout();
+}
+
+void CGridControl::ResetColumns() {
+    ApplyDefaultColumns();
+    if (report_ != nullptr) report_->RefreshLayout();
+}
+
+void CGridControl::SetAutoSizeColumns(bool on) {
+    if (report_ != nullptr) report_->SetAutoSizeColumns(on);
+}
+
+bool CGridControl::GetAutoSizeColumns() const { return report_ != nullptr && report_->GetAutoSizeColumns(); }
+
+bool CGridControl::GetConnectionTreeMode() const { return Core().ConnectionTreeMode != 0; }
+
+void CGridControl::SetConnectionTreeMode(bool on) { Core().ConnectionTreeMode = on ? 1 : 0; }
+
+// ---- Rows -------------------------------------------------------------------------------
+
+void CGridControl::AddTransactions(const std::vector<HttpTransaction*>* first,
+                                   const std::vector<HttpTransaction*>* second, const CaptureTotals& totals) {
+    Core().AddTransactions(first, second, &totals);
+}
+
+void CGridControl::RemoveTransaction(HttpTransaction* transaction) { Core().RemoveTransaction(transaction); }
+
+void CGridControl::ClearGrid() {
+    Core().ClearGrid();
+    if (report_ != nullptr) report_->Populate();
+}
+
+void CGridControl::ClearAllRows() {
+    Core().ClearAllRows();
+    if (report_ != nullptr) report_->Populate();
+}
+
+void CGridControl::RepopulateKeepSelection(const std::vector<GridRowEntry>* entries) {
+    if (entries != nullptr) {
+        std::vector<ReportRecord*> records;
+        for (const GridRowEntry& entry : *entries) {
+            if (ReportRecord* record = Core().FindRecord(entry.transactionId)) records.push_back(record);
+        }
+        Core().Model().SelectRows(records);
+    }
+    Populate();
+}
+
+void CGridControl::ScheduleRefresh(int milliseconds) {
+    if (refreshTimer_ && !refreshTimer_->IsRunning()) refreshTimer_->StartOnce(std::max(milliseconds, 1));
+}
+
+void CGridControl::CancelScheduledRefresh() {
+    if (refreshTimer_) refreshTimer_->Stop();
+}
+
+void CGridControl::OnRefreshTimer(wxTimerEvent&) { RefreshIfVisible(); }
+
+void CGridControl::RefreshIfVisible() {
+    if (report_ != nullptr && report_->IsShownOnScreen()) report_->Populate();
+}
+
+void CGridControl::ApplyHighlighting(HttpTransaction* transaction) { Core().ApplyHighlighting(transaction); }
+
+void CGridControl::ClearHighlightingCache() { Core().ClearHighlightingCache(); }
+
+void CGridControl::GetSelectedTransactions(std::vector<GridRowEntry>& out) const {
+    out.clear();
+    for (const ReportRecord* record : Core().Model().GetSelectedRecords()) {
+        if (const GridRowEntry* entry = Core().GetRowEntry(record)) out.push_back(*entry);
+    }
+}
+
+void CGridControl::GetAllTransactions(std::vector<GridRowEntry>& out) const {
+    out.clear();
+    const ReportModel& model = Core().Model();
+    std::vector<const ReportRecord*> stack;
+    for (auto it = model.GetChildren(nullptr).rbegin(); it != model.GetChildren(nullptr).rend(); ++it) stack.push_back(*it);
+    while (!stack.empty()) {
+        const ReportRecord* record = stack.back();
+        stack.pop_back();
+        if (record->IsRemoved()) continue;
+        if (const GridRowEntry* entry = Core().GetRowEntry(record)) out.push_back(*entry);
+        const auto& children = model.GetChildren(record);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+}
+
+const GridRowEntry* CGridControl::GetRowEntry(const void* row) const {
+    return Core().GetRowEntry(static_cast<const ReportRecord*>(row));
+}
+
+const void* CGridControl::FindRecord(uint32_t transactionId) const { return Core().FindRecord(transactionId); }
+
+void CGridControl::FocusRecord(const void* row, bool ensureVisible) {
+    auto* record = const_cast<ReportRecord*>(static_cast<const ReportRecord*>(row));
+    if (record == nullptr || Core().GetRowEntry(record) == nullptr) return;
+    ReportModel& model = Core().Model();
+    if (ensureVisible) model.ExpandAncestors(record);
+    model.SetFocusedRecord(record);
+    if (report_ == nullptr) return;
+    const int index = model.GetRowIndex(record);
+    if (ensureVisible && index >= 0 && index < report_->GetTopRow()) report_->ScrollToRow(index);
+    report_->Refresh();
+}
+
+void CGridControl::SelectTransactions(const std::vector<uint32_t>& ids) {
+    std::vector<ReportRecord*> records;
+    for (uint32_t id : ids) {
+        if (ReportRecord* record = Core().FindRecord(id)) records.push_back(record);
+    }
+    Core().Model().SelectRows(records);
+    if (report_ != nullptr) report_->Refresh();
+}
+
+bool CGridControl::GetFocusAfterRemoval(uint32_t& id) const {
+    const ReportModel& model = Core().Model();
+    const int count = model.GetRowCount();
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < count; ++i) {
+        if (!model.GetRowRecord(i)->IsSelected()) continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+    if (first < 0) return false;
+    const auto pick = [&](int from, int step) {
+        for (int i = from; i >= 0 && i < count; i += step) {
+            const ReportRecord* record = model.GetRowRecord(i);
+            const GridRowEntry* entry = Core().GetRowEntry(record);
+            if (!record->IsSelected() && entry != nullptr) {
+                id = entry->transactionId;
+                return true;
+            }
+        }
+        return false;
+    };
+    return pick(last + 1, 1) || pick(first - 1, -1);
+}
+
+void CGridControl::UpdateIconCell(HttpTransaction* transaction) { Core().UpdateIconCell(transaction); }
+
+bool CGridControl::GetClickedItemCaption(wxString& text) const {
+    return report_ != nullptr && report_->GetClickedItemCaption(text);
+}
+
+// ---- The report ---------------------------------------------------------------------------
+
+void CGridControl::BeginUpdate() {
+    if (report_ != nullptr) report_->BeginUpdate();
+}
+
+void CGridControl::EndUpdate() {
+    if (report_ != nullptr) report_->EndUpdate();
+}
+
+void CGridControl::Populate() {
+    if (report_ != nullptr) {
+        report_->Populate();
+    } else {
+        Core().Model().Populate();
+    }
+}
+
+int CGridControl::GetRowCount() const { return Core().Model().GetRowCount(); }
+
+void CGridControl::ClearSelection() {
+    Core().Model().ClearSelection();
+    if (report_ != nullptr) report_->Refresh();
+}
+
+void CGridControl::CopySelection() {
+    if (report_ != nullptr) report_->CopySelection();
+}
+
+void CGridControl::SetEmptyText(const wxString& text) {
+    if (report_ != nullptr) report_->SetEmptyText(text);
+}
+
+bool CGridControl::IsWordFilterActive() const {
+    return Core().Model().GetFilterText().find_first_not_of(" \t") != std::string::npos;
+}
+
+bool CGridControl::IsValueFilterActive() const {
+    const auto& filters = Core().Model().ColumnValueFilters;
+    return std::any_of(filters.begin(), filters.end(), [](const auto& pair) { return !pair.second.empty(); });
+}
 
 }  // namespace velmora::ui

@@ -4,19 +4,37 @@
 // makes them by kind through MakeGridControl.
 #include <wx/event.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "grid/core/column_kind.h"
 #include "grid/core/grid_row_entry.h"
+#include "grid/core/layout_observer.h"
 #include "grid/core/report_notice.h"
 #include "session/capture_totals.h"
 
+class wxBitmap;
+class wxSizeEvent;
+class wxFocusEvent;
+
+class wxTimerEvent;
 class wxWindow;
+class wxWindowDestroyEvent;
+
+namespace velmora::platform {
+class Profile;
+}
 
 namespace velmora::ui {
+
+class CGrid;
+class ReportColumn;
+class ReportModel;
+class SessionsGridHost;
 
 inline constexpr int kStreamMessagesButtonId = 1001;  // a row's item control
 
@@ -34,68 +52,125 @@ public:
 };
 wxDECLARE_EVENT(wxEVT_GRID_NOTIFY, GridNotifyEvent);
 
-class CGridControl {
+// The host of one sessions grid: a window in the sessions tab (or a pane)
+// that holds the report control over the rows of a SessionsGridHost, and the
+// one interface through which the main window drives every grid. The
+// concrete grids give the core, their columns and their rows.
+class CGridControl : public LayoutObserver {
 public:
-    virtual ~CGridControl() = default;
+    CGridControl() = default;
+    ~CGridControl() override;
+    CGridControl(const CGridControl&) = delete;
+    CGridControl& operator=(const CGridControl&) = delete;
+
+    // The profile the column layout is kept in (not owned; null: none kept),
+    // and the layout preset the default columns follow. Set before
+    // CreateGridWindow.
+    void SetProfile(platform::Profile* profile) { profile_ = profile; }
+    virtual void SetLayoutPresetSource(std::function<int()> source) {}
 
     // Creates the grid's window as a child of `parent` with control id `id`;
     // false when it cannot be made. `owner` receives the notifications.
-    virtual bool CreateGridWindow(wxWindow* parent, wxEvtHandler* owner, int id) = 0;
-    virtual wxWindow* GetWindow() const = 0;
+    virtual bool CreateGridWindow(wxWindow* parent, wxEvtHandler* owner, int id);
+    wxWindow* GetWindow() const { return window_; }
+    // The report control; null before CreateGridWindow and after its window went.
+    CGrid* GetReport() const { return report_; }
+    // The rows' model; null for a grid without rows.
+    virtual const ReportModel* GetReportModel() const;
 
     virtual void AddTransaction(session::HttpTransaction* transaction, const session::CaptureTotals& totals) = 0;
     virtual void AddTransactions(const std::vector<session::HttpTransaction*>* first,
-                                 const std::vector<session::HttpTransaction*>* second, const session::CaptureTotals& totals) = 0;
+                                 const std::vector<session::HttpTransaction*>* second,
+                                 const session::CaptureTotals& totals);
     virtual void UpdateTransaction(session::HttpTransaction* transaction, int32_t byteDelta) = 0;
-    virtual void RemoveTransaction(session::HttpTransaction* transaction) = 0;
-    virtual void ClearGrid() = 0;
-    virtual void ClearAllRows() = 0;
-    virtual void RepopulateKeepSelection(const std::vector<GridRowEntry>* entries) = 0;
-    virtual void ScheduleRefresh(int milliseconds) = 0;
-    virtual void CancelScheduledRefresh() = 0;
-    virtual void RefreshIfVisible() = 0;
+    virtual void RemoveTransaction(session::HttpTransaction* transaction);
+    virtual void ClearGrid();
+    virtual void ClearAllRows();
+    virtual void RepopulateKeepSelection(const std::vector<GridRowEntry>* entries);
+    virtual void ScheduleRefresh(int milliseconds);
+    virtual void CancelScheduledRefresh();
+    virtual void RefreshIfVisible();
 
-    virtual void ResetColumns() = 0;
-    virtual void SetAutoSizeColumns(bool on) = 0;
-    virtual bool GetAutoSizeColumns() const = 0;
-    virtual bool GetConnectionTreeMode() const = 0;
-    virtual void SetConnectionTreeMode(bool on) = 0;
-    virtual void SaveGridState() = 0;
-    virtual void ApplyTheme() = 0;
-    virtual void ApplyHighlighting(session::HttpTransaction* transaction) = 0;
-    virtual void ClearHighlightingCache() = 0;
+    virtual void CreateColumns() = 0;
+    virtual void ApplyDefaultColumns() = 0;
+    virtual ReportColumn* GetColumnByKind(ColumnKind kind) const = 0;
+    virtual ReportColumn* GetDurationColumn() const { return nullptr; }
 
-    virtual void GetSelectedTransactions(std::vector<GridRowEntry>& out) const = 0;
-    virtual void GetAllTransactions(std::vector<GridRowEntry>& out) const = 0;
-    virtual const GridRowEntry* GetRowEntry(const void* row) const = 0;
-    virtual const void* FindRecord(uint32_t transactionId) const = 0;
-    virtual void FocusRecord(const void* row, bool ensureVisible) = 0;
-    virtual void SelectTransactions(const std::vector<uint32_t>& ids) = 0;
-    virtual bool GetFocusAfterRemoval(uint32_t& id) const = 0;
-    virtual void UpdateIconCell(session::HttpTransaction* transaction) = 0;
+    virtual void ResetColumns();
+    virtual void SetAutoSizeColumns(bool on);
+    virtual bool GetAutoSizeColumns() const;
+    virtual bool GetConnectionTreeMode() const;
+    virtual void SetConnectionTreeMode(bool on);
+    virtual void SaveGridState();
+    virtual void LoadGridState();
+    virtual void ApplyTheme();
+    virtual void ApplyHighlighting(session::HttpTransaction* transaction);
+    virtual void ClearHighlightingCache();
+
+    virtual void GetSelectedTransactions(std::vector<GridRowEntry>& out) const;
+    virtual void GetAllTransactions(std::vector<GridRowEntry>& out) const;
+    virtual const GridRowEntry* GetRowEntry(const void* row) const;
+    virtual const void* FindRecord(uint32_t transactionId) const;
+    virtual void FocusRecord(const void* row, bool ensureVisible);
+    virtual void SelectTransactions(const std::vector<uint32_t>& ids);
+    // The row to focus once the selected rows are removed: the first
+    // unselected row after the last selected one, else the last unselected
+    // row before the first selected one; false when none is left.
+    virtual bool GetFocusAfterRemoval(uint32_t& id) const;
+    virtual void UpdateIconCell(session::HttpTransaction* transaction);
     // The text of the cell under the last right click; false when it was on no cell.
-    virtual bool GetClickedItemCaption(wxString& text) const = 0;
+    virtual bool GetClickedItemCaption(wxString& text) const;
 
     // The report under the grid.
-    virtual void BeginUpdate() = 0;
-    virtual void EndUpdate() = 0;
-    virtual void Populate() = 0;
-    virtual int GetRowCount() const = 0;
-    virtual void ClearSelection() = 0;
-    virtual void CopySelection() = 0;
-    virtual void SetEmptyText(const wxString& text) = 0;
-    virtual bool IsWordFilterActive() const = 0;
-    virtual bool IsValueFilterActive() const = 0;
-    virtual bool HasFilterStrip() const = 0;
-    virtual void SetFilteredCount(bool anyFilterEnabled, int hiddenCount) = 0;
+    virtual void BeginUpdate();
+    virtual void EndUpdate();
+    virtual void Populate();
+    virtual int GetRowCount() const;
+    virtual void ClearSelection();
+    virtual void CopySelection();
+    virtual void SetEmptyText(const wxString& text);
+    virtual bool IsWordFilterActive() const;
+    virtual bool IsValueFilterActive() const;
+    virtual bool HasFilterStrip() const { return false; }
+    virtual void SetFilteredCount(bool anyFilterEnabled, int hiddenCount) {}
+
+    // The window placed over the report's band (the filter strip); null: none.
+    void SetBandOccupant(wxWindow* occupant);
+    // LayoutObserver: moves the band's occupant when the band's width changed.
+    void OnLayoutChanged() override;
+
+    // The row icons of the current theme, 12 x 12, by index.
+    static std::vector<wxBitmap> LoadRowIcons();
+
+protected:
+    virtual SessionsGridHost& Core() = 0;
+    // Destroys the window and its report while the core they draw still
+    // lives; the concrete grid's destructor calls it.
+    void DestroyGridWindow();
+    const SessionsGridHost& Core() const { return const_cast<CGridControl*>(this)->Core(); }
+
+private:
+    void PlaceBandOccupant();
+    void OnSize(wxSizeEvent& event);
+    void OnFocus(wxFocusEvent& event);
+    void OnWindowDestroy(wxWindowDestroyEvent& event);
+    void OnRefreshTimer(wxTimerEvent& event);
+    void Unbind();
+
+    wxWindow* window_ = nullptr;  // owned by its parent
+    CGrid* report_ = nullptr;     // owned by window_
+    wxWindow* bandOccupant_ = nullptr;
+    std::unique_ptr<wxTimer> refreshTimer_;
+    platform::Profile* profile_ = nullptr;
+    int bandWidth_ = -1;
 };
 
 // The grids the main window makes, by kind.
 enum class GridKind { Stream, Server };
 
-// Makes a grid of `kind`; null when that kind cannot be made. The grids'
-// issue registers the real kinds with SetGridFactory; until then every kind
-// is a grid without rows that draws its empty-list text.
+// Makes a grid of `kind` (the outbound or the inbound grid); null when that
+// kind cannot be made. SetGridFactory puts another factory in its place
+// (tests); an empty one gives the real grids back.
 std::unique_ptr<CGridControl> MakeGridControl(GridKind kind);
 using GridFactory = std::function<std::unique_ptr<CGridControl>(GridKind kind)>;
 void SetGridFactory(GridFactory factory);

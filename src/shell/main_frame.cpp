@@ -17,6 +17,7 @@
 #include "rules/data_folder.h"
 #include "rules/rules_store.h"
 #include "shell/core/docking_panes.h"
+#include "shell/core/layout_preset.h"
 #include "shell/core/update_check.h"
 #include "shell/main_ribbon.h"
 #include "views/core/syntax_view_logic.h"
@@ -266,7 +267,10 @@ bool CMainFrame::CreateSessionTabs() {
 
     const auto makeGrid = [this](GridKind kind, int id) -> std::unique_ptr<CGridControl> {
         auto grid = MakeGridControl(kind);
-        if (grid && !grid->CreateGridWindow(sessionTabs_, this, id)) grid.reset();
+        if (!grid) return grid;
+        grid->SetProfile(&profile_);
+        grid->SetLayoutPresetSource(&GetLayoutPreset);
+        if (!grid->CreateGridWindow(sessionTabs_, this, id)) grid.reset();
         return grid;
     };
     outboundGrid_ = makeGrid(GridKind::Stream, kOutboundGridId);

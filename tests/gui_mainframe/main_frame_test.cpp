@@ -8,7 +8,8 @@
 
 #include "link/engine_command.h"
 #include "link/ipc_client.h"
-#include "grid/empty_sessions_grid.h"
+#include "grid/c_grid.h"
+#include "grid/direction_grids.h"
 #include "platform/kernel_objects.h"
 #include "platform/profile.h"
 #include "rules/rules_store.h"
@@ -158,18 +159,18 @@ TEST_F(MainFrameTest, SessionTabsFollowTheStripAndTheActiveGrid) {
     testsupport::PumpPendingEvents();
     EXPECT_EQ(frame->GetActiveGrid(), frame->InboundGrid());
     // The focus moves once the toolkit has handled the change.
-    wxWindow* const inbound = frame->InboundGrid()->GetWindow();
+    wxWindow* const inbound = frame->InboundGrid()->GetReport();
     EXPECT_TRUE(testsupport::PumpEventsUntil([inbound] { return wxWindow::FindFocus() == inbound; }));
     frame->SetTabStripVisible(false);
     EXPECT_EQ(tabs->GetSelection(), 0);
     EXPECT_EQ(frame->GetActiveGrid(), frame->OutboundGrid());
-    EXPECT_EQ(static_cast<CEmptySessionsGrid*>(frame->OutboundGrid())->GetEmptyText().empty(), false);
+    EXPECT_EQ(frame->OutboundGrid()->GetReport()->GetEmptyText().empty(), false);
 }
 
 TEST_F(MainFrameTest, AGridThatCannotBeMadeStaysNullAndTheFrameRuns) {
     SetGridFactory([](GridKind kind) -> std::unique_ptr<CGridControl> {
         if (kind == GridKind::Server) return nullptr;
-        return std::make_unique<CEmptySessionsGrid>();
+        return std::make_unique<CGridStream>();
     });
     CMainFrame* frame = Make(false);
     ASSERT_NE(frame, nullptr);
@@ -243,8 +244,8 @@ TEST_F(MainFrameTest, StoreNoticesReachTheGridsAndTheMemoryBox) {
     frame->OnTransactionFiltered(1, 4);
     frame->OnTransactionFiltered(0, 4);
     frame->OnTransactionFiltered(0, 4);
-    auto* outbound = dynamic_cast<CEmptySessionsGrid*>(frame->OutboundGrid());
-    auto* inbound = dynamic_cast<CEmptySessionsGrid*>(frame->InboundGrid());
+    CGrid* outbound = frame->OutboundGrid()->GetReport();
+    CGrid* inbound = frame->InboundGrid()->GetReport();
     ASSERT_TRUE(outbound != nullptr && inbound != nullptr);
     EXPECT_EQ(outbound->GetEmptyText(), wxString(FilteredCountText(1)));
     EXPECT_EQ(inbound->GetEmptyText(), wxString(FilteredCountText(2)));

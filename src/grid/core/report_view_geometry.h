@@ -6,6 +6,7 @@
 // horizontally by pixels. Painting asks it which rows meet an area, and hit
 // tests ask it for the row at a y and the column at an x.
 #include <vector>
+#include "grid/core/layout_observer.h"
 
 namespace velmora::ui {
 
@@ -24,13 +25,6 @@ struct ViewRect {
     friend bool operator==(const ViewRect&, const ViewRect&) = default;
 };
 
-// The view's owner places windows over the band and lays them out again
-// whenever the view has been laid out.
-class LayoutObserver {
-public:
-    virtual ~LayoutObserver() = default;
-    virtual void OnLayoutChanged() = 0;
-};
 
 // Which rows an area meets: [first, last], empty when last < first.
 struct RowSpan {

@@ -53,6 +53,9 @@ struct SessionRowSlot {
     double offsetSeconds = 0;  // from the capture's earliest start, when the row was added
     int8_t icon = kNoIcon;     // chosen by UpdateIconCell
     bool urlTooltip = false;   // SetRowTooltips: the Url cell shows the transaction's URL
+    // The content category's row, taken at add and at each update (the filters
+    // read it for every row); -1 for none.
+    int8_t category = -1;
 };
 
 // One transaction row: the record's key. Its address stays valid until the

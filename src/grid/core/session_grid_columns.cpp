@@ -1,0 +1,104 @@
+#include "grid/core/session_grid_columns.h"
+
+#include <array>
+
+#include "session/content_category.h"
+#include "session/http_transaction.h"
+#include "session/transaction_texts.h"
+
+namespace velmora::ui {
+using namespace velmora::session;
+
+namespace {
+
+using enum ColumnKind;
+constexpr CellAlignment L = CellAlignment::Left;
+constexpr CellAlignment C = CellAlignment::Center;
+constexpr CellAlignment R = CellAlignment::Right;
+constexpr CellClass kPlain = CellClass::Plain;
+constexpr CellClass kText = CellClass::Text;
+constexpr CellClass kNumber = CellClass::Number;
+
+constexpr std::array kOutbound = {
+    SessionColumnSpec{Icon, "", 15, L, true, kPlain, "", ""},
+    SessionColumnSpec{Number, kNumberCaption, 50, C, true, kNumber, "%.0f", ""},
+    SessionColumnSpec{Offset, kOffsetCaption, 60, R, true, kNumber, "%.3f", kSecondsTooltip},
+    SessionColumnSpec{Duration, kDurationCaption, 60, R, true, kNumber, "%.3f", kSecondsTooltip},
+    SessionColumnSpec{Method, kMethodCaption, 80, C, true, kText, "", ""},
+    SessionColumnSpec{Version, kVersionCaption, 90, C, true, kText, "", ""},
+    SessionColumnSpec{Url, kUrlCaption, 360, L, true, kText, "", ""},
+    SessionColumnSpec{Status, kStatusCaption, 110, C, true, kText, "", ""},
+    SessionColumnSpec{Type, kTypeCaption, 160, L, true, kText, "", ""},
+    SessionColumnSpec{Size, kSizeCaption, 60, R, true, kNumber, "%.3f", kKilobytesTooltip},
+    SessionColumnSpec{Speed, kSpeedCaption, 60, R, true, kNumber, "%.3f", kKilobytesPerSecondTooltip},
+    SessionColumnSpec{Application, kApplicationCaption, 120, L, true, kText, "", ""},
+    SessionColumnSpec{Domain, kDomainCaption, 160, L, true, kText, "", ""},
+    SessionColumnSpec{IpAddress, kIpAddressCaption, 120, L, true, kText, "", ""},
+    SessionColumnSpec{User, kUserCaption, 60, C, true, kText, "", ""},
+    SessionColumnSpec{TypeCategory, kTypeCategoryCaption, 120, L, false, kText, "", ""},
+};
+
+constexpr std::array kInbound = {
+    SessionColumnSpec{Icon, "", 15, L, true, kPlain, "", ""},
+    SessionColumnSpec{Number, kNumberCaption, 50, C, true, kNumber, "%.0f", ""},
+    SessionColumnSpec{Method, kMethodCaption, 80, C, true, kText, "", ""},
+    SessionColumnSpec{Version, kVersionCaption, 90, C, true, kText, "", ""},
+    SessionColumnSpec{Url, kUrlCaption, 360, L, true, kText, "", ""},
+    SessionColumnSpec{Type, kTypeCaption, 160, L, true, kText, "", ""},
+    SessionColumnSpec{Status, kStatusCaption, 110, R, true, kText, "", ""},
+    SessionColumnSpec{Size, kSizeCaption, 60, R, true, kNumber, "%.3f", kKilobytesTooltip},
+    SessionColumnSpec{User, kUserCaption, 60, L, true, kText, "", ""},
+    SessionColumnSpec{Application, kApplicationCaption, 120, L, true, kText, "", ""},
+    SessionColumnSpec{IpAddress, kIpAddressCaption, 120, L, true, kText, "", ""},
+    SessionColumnSpec{TypeCategory, kTypeCategoryCaption, 120, L, false, kText, "", ""},
+};
+
+const HttpTransaction& Of(const SessionRow& row) { return *row.entry.transaction; }
+
+}  // namespace
+
+std::span<const SessionColumnSpec> OutboundGridColumns() { return kOutbound; }
+std::span<const SessionColumnSpec> InboundGridColumns() { return kInbound; }
+
+int64_t GetGridSizeBytes(const HttpTransaction& t) {
+    return int64_t{t.Request.ContentSizeRaw} + int64_t{t.Request.WebSocketBytesOnWire} +
+           int64_t{t.Response.ContentSizeRaw} + int64_t{t.Response.WebSocketBytesOnWire};
+}
+
+int8_t GetCategoryRow(const HttpTransaction& transaction) {
+    const auto row = static_cast<int>(GetContentCategory(&transaction));
+    return row >= 0 && row < static_cast<int>(kContentCategories.size()) ? static_cast<int8_t>(row) : int8_t{-1};
+}
+
+std::string GetCategoryKeyText(int row) {
+    return row >= 0 && row < static_cast<int>(kContentCategories.size()) ? std::string(kContentCategories[row].key)
+                                                                         : std::string();
+}
+
+SessionCellReader ReaderOfKind(ColumnKind kind) {
+    switch (kind) {
+    case Icon: return PlainCells();
+    case Number:
+        return NumberCells([](const SessionRow& r) {
+            return double(Of(r).IsClient != 0 ? Of(r).ClientId : Of(r).ServerId);
+        });
+    case Offset: return NumberCells([](const SessionRow& r) { return r.slot.offsetSeconds; });
+    case Duration: return NumberCells([](const SessionRow& r) { return GetDurationSeconds(&Of(r)); });
+    case Size: return NumberCells([](const SessionRow& r) { return double(GetGridSizeBytes(Of(r))) / 1024.0; });
+    case Speed: return NumberCells([](const SessionRow& r) { return GetThroughput(&Of(r)) / 1024.0; });
+    case User: return TextCells([](const SessionRow& r) { return Of(r).User; });
+    case Application: return TextCells([](const SessionRow& r) { return Of(r).App; });
+    case Method: return TextCells([](const SessionRow& r) { return Of(r).Method; });
+    case Url: return TextCells([](const SessionRow& r) { return Of(r).Url; });
+    case Domain: return TextCells([](const SessionRow& r) { return Of(r).ServerName; });
+    case IpAddress: return TextCells([](const SessionRow& r) { return Of(r).IpAddr; });
+    case Type: return TextCells([](const SessionRow& r) { return Of(r).ResponseContentType; });
+    case Status: return TextCells([](const SessionRow& r) { return GetStatusText(&Of(r)); });
+    case Version: return TextCells([](const SessionRow& r) { return GetProtocolText(&Of(r)); });
+    case TypeCategory: return TextCells([](const SessionRow& r) { return GetCategoryKeyText(r.slot.category); });
+    case Count: break;
+    }
+    return {};
+}
+
+}  // namespace velmora::ui

@@ -1,0 +1,333 @@
+// The outbound and inbound grids' cores: their column sets, directions, cell
+// values at add and after an update, and the default column layout.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grid/core/direction_sessions_grid.h"
+#include "session/http_transaction.h"
+
+namespace gridhosttest {
+namespace {
+
+using namespace velmora::ui;
+using velmora::session::CaptureTotals;
+using velmora::session::HttpTransaction;
+
+struct Grids {
+    Grids() {
+        for (DirectionSessionsGrid* grid : {&outbound, &inbound}) {
+            grid->Model().SetWorkerThreads(0);
+            grid->SetLayoutPresetSource([this] { return preset; });
+            grid->SetAutoSizeSink([this](bool on) { autoSize = on; });
+            grid->CreateAllColumns();
+        }
+    }
+    int preset = 0;
+    bool autoSize = true;
+    DirectionSessionsGrid outbound{1001, true};
+    DirectionSessionsGrid inbound{1002, false};
+};
+
+std::unique_ptr<HttpTransaction> MakeOutbound(uint32_t id, bool outbound = true) {
+    auto t = std::make_unique<HttpTransaction>();
+    t->Id = id;
+    t->IsClient = outbound ? 1 : 0;
+    t->ClientId = outbound ? id + 100 : 0;
+    t->ServerId = outbound ? 0 : id + 200;
+    t->Method = "POST";
+    t->Url = "https://api.example.test/v1";
+    t->ServerName = "api.example.test";
+    t->IpAddr = "10.0.0.7";
+    t->User = "ada";
+    t->App = "curl x64";
+    t->ProtocolVersion = 11;
+    t->Timings.sendStart = 11500;
+    return t;
+}
+
+std::vector<std::string> Captions(const DirectionSessionsGrid& grid) {
+    std::vector<std::string> out;
+    for (int i = 0; i < grid.Model().GetColumnCount(); ++i) out.push_back(grid.Model().GetColumn(i)->GetCaption());
+    return out;
+}
+
+struct Expected {
+    ColumnKind kind;
+    const char* caption;
+    int width;
+    CellAlignment alignment;
+    bool visible;
+    CellClass cellClass;
+    const char* format;
+    bool unitTooltip;
+};
+
+void CheckColumns(const DirectionSessionsGrid& grid, const std::vector<Expected>& table) {
+    ASSERT_EQ(grid.Model().GetColumnCount(), static_cast<int>(table.size()));
+    for (size_t item = 0; item < table.size(); ++item) {
+        SCOPED_TRACE(item);
+        const Expected& e = table[item];
+        const ReportColumn* column = grid.Model().FindColumn(static_cast<int>(item));
+        ASSERT_NE(column, nullptr);
+        EXPECT_EQ(grid.Model().GetColumnPosition(static_cast<int>(item)), static_cast<int>(item));
+        EXPECT_EQ(grid.GetColumnByKind(e.kind), column);
+        EXPECT_EQ(grid.Columns()[item].kind, e.kind);
+        EXPECT_EQ(column->GetCaption(), e.caption);
+        EXPECT_EQ(column->GetWidth(), e.width);
+        EXPECT_EQ(column->GetAlignment(), e.alignment);
+        EXPECT_EQ(column->GetHeaderAlignment(), CellAlignment::Center);
+        EXPECT_EQ(column->IsVisible(), e.visible);
+        EXPECT_EQ(grid.Columns()[item].cellClass, e.cellClass);
+        EXPECT_EQ(column->GetNumberFormat(), e.format);
+        EXPECT_EQ(!column->GetTooltip().empty(), e.unitTooltip);
+    }
+}
+
+using enum ColumnKind;
+constexpr auto L = CellAlignment::Left;
+constexpr auto C = CellAlignment::Center;
+constexpr auto R = CellAlignment::Right;
+constexpr auto P = CellClass::Plain;
+constexpr auto T = CellClass::Text;
+constexpr auto N = CellClass::Number;
+
+TEST(DirectionGridColumns, BothTablesFieldByField) {
+    Grids grids;
+    CheckColumns(grids.outbound, {
+                                     {Icon, "", 15, L, true, P, "", false},
+                                     {Number, "#", 50, C, true, N, "%.0f", false},
+                                     {Offset, "Offset", 60, R, true, N, "%.3f", true},
+                                     {Duration, "Duration", 60, R, true, N, "%.3f", true},
+                                     {Method, "Method", 80, C, true, T, "", false},
+                                     {Version, "Version", 90, C, true, T, "", false},
+                                     {Url, "Url", 360, L, true, T, "", false},
+                                     {Status, "Status", 110, C, true, T, "", false},
+                                     {Type, "Type", 160, L, true, T, "", false},
+                                     {Size, "Size", 60, R, true, N, "%.3f", true},
+                                     {Speed, "Speed", 60, R, true, N, "%.3f", true},
+                                     {Application, "Application", 120, L, true, T, "", false},
+                                     {Domain, "Domain", 160, L, true, T, "", false},
+                                     {IpAddress, "IP Address", 120, L, true, T, "", false},
+                                     {User, "User", 60, C, true, T, "", false},
+                                     {TypeCategory, "Type Category (Internal)", 120, L, false, T, "", false},
+                                 });
+    CheckColumns(grids.inbound, {
+                                    {Icon, "", 15, L, true, P, "", false},
+                                    {Number, "#", 50, C, true, N, "%.0f", false},
+                                    {Method, "Method", 80, C, true, T, "", false},
+                                    {Version, "Version", 90, C, true, T, "", false},
+                                    {Url, "Url", 360, L, true, T, "", false},
+                                    {Type, "Type", 160, L, true, T, "", false},
+                                    {Status, "Status", 110, R, true, T, "", false},
+                                    {Size, "Size", 60, R, true, N, "%.3f", true},
+                                    {User, "User", 60, L, true, T, "", false},
+                                    {Application, "Application", 120, L, true, T, "", false},
+                                    {IpAddress, "IP Address", 120, L, true, T, "", false},
+                                    {TypeCategory, "Type Category (Internal)", 120, L, false, T, "", false},
+                                });
+    EXPECT_EQ(grids.outbound.Model().ExactMatchColumns, (ExactMatchColumnSet{15}));
+    EXPECT_EQ(grids.inbound.Model().ExactMatchColumns, (ExactMatchColumnSet{11}));
+    EXPECT_FALSE(grids.autoSize);
+}
+
+TEST(DirectionGridColumns, KindsOutsideEachTableAndDuration) {
+    Grids grids;
+    for (ColumnKind kind : {Offset, Duration, Domain, Speed, Count}) {
+        EXPECT_EQ(grids.inbound.GetColumnByKind(kind), nullptr) << int(kind);
+    }
+    EXPECT_EQ(grids.outbound.GetColumnByKind(Count), nullptr);
+    for (int32_t raw : {0, -1, 18, 1000}) {
+        EXPECT_EQ(grids.outbound.GetColumnByKind(static_cast<ColumnKind>(raw)), nullptr) << raw;
+        EXPECT_EQ(grids.inbound.GetColumnByKind(static_cast<ColumnKind>(raw)), nullptr) << raw;
+    }
+    EXPECT_EQ(grids.outbound.GetColumnByKind(Icon), grids.outbound.GetIconColumn());
+    ASSERT_NE(grids.outbound.GetDurationColumn(), nullptr);
+    EXPECT_EQ(grids.outbound.GetDurationColumn()->GetCaption(), "Duration");
+    EXPECT_EQ(grids.inbound.GetDurationColumn(), nullptr);
+}
+
+TEST(DirectionGridRows, EachGridKeepsItsDirection) {
+    Grids grids;
+    auto out = MakeOutbound(1, true);
+    auto in = MakeOutbound(2, false);
+    CaptureTotals totals;
+    for (DirectionSessionsGrid* grid : {&grids.outbound, &grids.inbound}) {
+        grid->AddTransaction(out.get(), &totals);
+        grid->AddTransaction(in.get(), &totals);
+    }
+    EXPECT_NE(grids.outbound.FindRecord(1), nullptr);
+    EXPECT_EQ(grids.outbound.FindRecord(2), nullptr);
+    EXPECT_NE(grids.inbound.FindRecord(2), nullptr);
+    EXPECT_EQ(grids.inbound.FindRecord(1), nullptr);
+    EXPECT_EQ(grids.outbound.GetMappedRowCount(), 1u);
+    EXPECT_EQ(grids.inbound.GetMappedRowCount(), 1u);
+
+    // An update of the other direction's transaction reaches nothing, even
+    // when its id is taken by a row of this grid.
+    auto impostor = MakeOutbound(1, false);
+    impostor->IsBookmarked = 1;
+    grids.outbound.UpdateTransaction(impostor.get(), 0);
+    grids.inbound.UpdateTransaction(out.get(), 0);
+    const ReportRecord* row = grids.outbound.FindRecord(1);
+    EXPECT_EQ(grids.outbound.GetRowEntry(row)->transaction, out.get());
+    EXPECT_EQ(grids.outbound.Model().GetIcon(*row, 0), kNoIcon);
+    EXPECT_EQ(grids.inbound.FindRecord(1), nullptr);
+    EXPECT_EQ(grids.inbound.GetCellText(grids.inbound.FindRecord(2), Number), "202");
+}
+
+std::string Cell(const DirectionSessionsGrid& grid, uint32_t id, ColumnKind kind) {
+    return grid.GetCellText(grid.FindRecord(id), kind);
+}
+
+TEST(DirectionGridRows, CellValuesAtAddAndAfterUpdate) {
+    Grids grids;
+    CaptureTotals totals;
+    totals.EarliestStart = 10000;
+    auto t = MakeOutbound(1);
+    t->StatusCode = "";
+    t->Request.ContentSizeRaw = 1024;
+    t->Request.Header = std::string(4096, 'h');  // heads do not count
+    grids.outbound.AddTransaction(t.get(), &totals);
+    auto in = MakeOutbound(2, false);
+    grids.inbound.AddTransaction(in.get(), &totals);
+
+    struct Case {
+        ColumnKind kind;
+        const char* atAdd;
+    };
+    const Case atAdd[] = {
+        {Number, "101"}, {Offset, "1.500"}, {Duration, "0.000"}, {Method, "POST"},   {Version, "HTTP/1.1"},
+        {Url, "https://api.example.test/v1"}, {Status, ""},      {Type, ""},          {Size, "1.000"},
+        {Speed, "0.000"}, {Application, "curl x64"}, {Domain, "api.example.test"}, {IpAddress, "10.0.0.7"},
+        {User, "ada"},   {TypeCategory, "no_type"},
+    };
+    for (const Case& c : atAdd) EXPECT_EQ(Cell(grids.outbound, 1, c.kind), c.atAdd) << int(c.kind);
+    EXPECT_EQ(Cell(grids.inbound, 2, Number), "202");
+    EXPECT_EQ(Cell(grids.inbound, 2, Offset), "");
+
+    // The response completes; the capture's earliest start moves before it.
+    totals.EarliestStart = 5000;
+    t->Timings.recvEnd = 13500;  // 2 s after the send start
+    t->Response.ContentSizeRaw = 3072;
+    t->Response.Header = "HTTP/1.1 200 OK\r\n\r\n";
+    t->StatusCode = "200 OK";
+    t->GrpcStatus = "5";
+    t->Version = "HTTP/2";
+    t->NegotiatedAlpn = "h2";
+    t->ResponseContentType = "application/json";
+    grids.outbound.UpdateTransaction(t.get(), 4096);
+    const Case afterUpdate[] = {
+        {Number, "101"},
+        {Offset, "1.500"},
+        {Duration, "2.000"},
+        {Status, "200 OK / gRPC NOT_FOUND (5)"},
+        {Version, "HTTP/2"},
+        {Type, "application/json"},
+        {TypeCategory, "grpc"},
+        {Size, "4.000"},
+    };
+    for (const Case& c : afterUpdate) EXPECT_EQ(Cell(grids.outbound, 1, c.kind), c.atAdd) << int(c.kind);
+    // Speed: every byte of both sides (heads too) over the duration.
+    const double speed = grids.outbound.Model().GetNumber(*grids.outbound.FindRecord(1), 10);
+    EXPECT_DOUBLE_EQ(speed, t->GetTotalSize() / 2.0 / 1024.0);
+
+    t->NegotiatedAlpn = "http/1.1";
+    EXPECT_EQ(Cell(grids.outbound, 1, Version), "HTTP/2 (http/1.1)");
+}
+
+TEST(DirectionGridRows, OffsetsAndSizesOutOfTheOrdinary) {
+    Grids grids;
+    CaptureTotals totals;
+    totals.EarliestStart = 20000;
+    auto early = MakeOutbound(1);  // sent 8.5 s before the earliest start given
+    early->Request.WebSocketBytesOnWire = 2147483647u;
+    early->Response.WebSocketBytesOnWire = 2147483647u;
+    early->Response.ContentSizeRaw = 4096;
+    grids.outbound.AddTransaction(early.get(), &totals);
+    EXPECT_EQ(Cell(grids.outbound, 1, Offset), "-8.500");
+    // 2 * (2^31 - 1) + 4096 bytes: past 2 GiB, never negative.
+    EXPECT_EQ(Cell(grids.outbound, 1, Size), "4194307.998");
+    EXPECT_GT(grids.outbound.Model().GetNumber(*grids.outbound.FindRecord(1), 9), 4194304.0);
+}
+
+TEST(DirectionGridRows, CategoryKeys) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"application/json", "json"}, {"text/html; charset=utf-8", "html"}, {"image/png", "image"},
+        {"text/css", "css"},          {"application/xml", "xml"},           {"", "no_type"},
+    };
+    Grids grids;
+    uint32_t id = 1;
+    for (const auto& [type, key] : cases) {
+        auto t = MakeOutbound(id);
+        t->ResponseContentType = type;
+        grids.outbound.AddTransaction(t.get(), nullptr);
+        EXPECT_EQ(Cell(grids.outbound, id, TypeCategory), key) << type;
+        grids.outbound.RemoveTransaction(t.get());
+        ++id;
+    }
+}
+
+struct PresetCase {
+    int preset;
+    bool outboundReordered;
+};
+
+TEST(DirectionGridLayout, DefaultColumnsAfterUserChanges) {
+    for (const PresetCase c : {PresetCase{0, true}, PresetCase{1, true}, PresetCase{9, false}, PresetCase{4, false}}) {
+        SCOPED_TRACE(c.preset);
+        Grids grids;
+        grids.preset = c.preset;
+        for (DirectionSessionsGrid* grid : {&grids.outbound, &grids.inbound}) {
+            const std::vector<std::string> tableOrder = Captions(*grid);
+            grid->Model().MoveColumn(4, 1);
+            grid->Model().FindColumn(2)->SetWidth(333);
+            grid->Model().FindColumn(3)->SetVisible(false);
+            grid->Model().FindColumn(3)->SetAlignment(CellAlignment::Right);
+            const int lastItem = grid->Model().GetColumnCount() - 1;
+            grid->Model().FindColumn(lastItem)->SetVisible(true);
+            const std::vector<std::string> moved = Captions(*grid);
+            grids.autoSize = true;
+
+            grid->ApplyDefaultColumns();
+            const bool reordered = !grid->IsOutbound() || c.outboundReordered;
+            EXPECT_EQ(Captions(*grid), reordered ? tableOrder : moved);
+            EXPECT_EQ(grid->Model().FindColumn(2)->GetWidth(), grid->Columns()[2].width);
+            EXPECT_TRUE(grid->Model().FindColumn(3)->IsVisible());
+            EXPECT_EQ(grid->Model().FindColumn(3)->GetAlignment(), grid->Columns()[3].alignment);
+            EXPECT_FALSE(grid->Model().FindColumn(lastItem)->IsVisible());
+            EXPECT_FALSE(grids.autoSize);
+        }
+    }
+}
+
+TEST(DirectionGridLayout, TypeCategoryServesTheValueFilterOnly) {
+    Grids grids;
+    DirectionSessionsGrid& grid = grids.outbound;
+    std::vector<std::unique_ptr<HttpTransaction>> rows;
+    const char* types[] = {"text/html", "multipart/form-data", "image/png"};
+    for (uint32_t id = 1; id <= 3; ++id) {
+        rows.push_back(MakeOutbound(id));
+        rows.back()->ResponseContentType = types[id - 1];
+        rows.back()->Url = "https://h.test/" + std::to_string(id);
+        grid.AddTransaction(rows.back().get(), nullptr);
+    }
+    grid.Model().Populate();
+    ASSERT_EQ(Cell(grid, 2, TypeCategory), "form_data");
+    // The word filter does not look at the hidden category column.
+    grid.Model().SetFilterText("form_data");
+    grid.Model().Populate();
+    EXPECT_EQ(grid.Model().GetRowCount(), 0);
+    grid.Model().SetFilterText("");
+    // The value filter does, and "web" stands for html and images.
+    grid.Model().ColumnValueFilters[15] = "web";
+    grid.Model().Populate();
+    ASSERT_EQ(grid.Model().GetRowCount(), 2);
+    EXPECT_EQ(grid.GetRowEntry(grid.Model().GetRowRecord(0))->transactionId, 1u);
+    EXPECT_EQ(grid.GetRowEntry(grid.Model().GetRowRecord(1))->transactionId, 3u);
+}
+
+}  // namespace
+}  // namespace gridhosttest
