@@ -97,6 +97,7 @@ TEST(NameValueGridRows, CellsColumnsAndModes) {
         EXPECT_EQ(model.GetCaption(*negative, kPropertyValueItem), "-1234567");
         EXPECT_EQ(model.GetCaption(*bytes, kPropertyNameItem), "na\xC3\xA9me");
         EXPECT_EQ(model.GetCaption(*bytes, kPropertyValueItem), "v\xC3\xBF");
+        grid.FilterRows();
         EXPECT_TRUE(big->IsExpanded());
         grid.SetNameTreeColumn(true);
         EXPECT_EQ(model.GetTreeColumn(), kPropertyNameItem);

@@ -83,7 +83,7 @@ NameValueGrid::~NameValueGrid() {
 ReportRecord* NameValueGrid::NewRecord(ReportRecord* parent, RecordPin pin) {
     void* key = reinterpret_cast<void*>(nextKey_++);
     ReportRecord* record = pin == RecordPin::None ? model_.AddRecord(key, parent) : model_.AddPinnedRecord(key, pin);
-    if (record) model_.SetExpanded(record, true);
+    if (record) newRows_ = true;
     return record;
 }
 
@@ -148,6 +148,9 @@ void NameValueGrid::EnableSearch() {
 }
 
 void NameValueGrid::FilterRows() {
+    // Rows start expanded: new rows are expanded once, before their first populate.
+    if (newRows_) model_.ExpandAll();
+    newRows_ = false;
     ApplyNameValueFilter(model_, searchOn_ ? NormalizeNameValueSearch(searchText_) : std::string(), kPropertyNameItem,
                          kPropertyValueItem);
 }

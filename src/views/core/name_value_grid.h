@@ -75,8 +75,9 @@ public:
     bool IsSearchOn() const { return searchOn_; }
     void SetSearchText(std::string_view text) { searchText_ = text; }
     const std::string& GetSearchText() const { return searchText_; }
-    // Sets the records' visibility by the search (everything when it is off);
-    // the caller populates the model.
+    // Expands the rows added since the last call, and sets the records'
+    // visibility by the search (everything when it is off); the caller
+    // populates the model.
     void FilterRows();
 
     // The action cell's text (header-edit rows), and changing it.
@@ -92,6 +93,7 @@ private:
     bool searchOn_ = false;
     std::string searchText_;
     uintptr_t nextKey_ = 1;
+    bool newRows_ = false;  // added since the last FilterRows
 };
 
 }  // namespace velmora::ui

@@ -35,7 +35,6 @@ ReportRecord* AddRow(ReportModel& model, StoredCellSource& cells, ReportRecord* 
     row.push_back(MakePlainCell(BytesToUtf8(value)));
     row.push_back(MakePlainCell(type));
     cells.SetCells(*record, std::move(row));
-    model.SetExpanded(record, true);
     return record;
 }
 
@@ -101,6 +100,8 @@ void SetUpTreeColumns(ReportModel& model) {
 size_t AddTreeRows(ReportModel& model, StoredCellSource& cells, const TreeNode& root) {
     size_t added = 0;
     for (const auto& child : root.Children) added += AddNodeRows(model, cells, nullptr, *child);
+    // Every row starts expanded; one pass instead of one per record.
+    if (added > 0) model.ExpandAll();
     return added;
 }
 
