@@ -3,7 +3,6 @@
 #include <wx/arrstr.h>
 
 #include "platform/text_bytes.h"
-#include "widgets/shell_services.h"
 #include "widgets/themed_report.h"
 #include "widgets/wx_color.h"
 
@@ -64,7 +63,7 @@ ReportRecord* CPropertyGridControl::AddHeaderEditRow(std::string_view pattern, s
 void CPropertyGridControl::ClearRows() {
     if (actionEditor_) actionEditor_->Hide();
     editedRecord_ = nullptr;
-    clickedCell_ = false;
+    clicked_.Forget();
     if (!updating_) {
         grid_->BeginUpdate();
         updating_ = true;
@@ -178,26 +177,20 @@ void CPropertyGridControl::OnGridNotify(GridNotifyEvent& event) {
         event.Skip();
         return;
     }
-    wxString text;
-    clickedCell_ = grid_->GetClickedItemCaption(text);
-    clickedText_ = clickedCell_ ? text.utf8_string() : std::string();
+    clicked_.Take(*grid_);
     std::unique_ptr<wxMenu> menu = MakeContextMenu();
-    if (menuHook_) {
-        menuHook_(*menu);
-    } else {
-        PopupMenu(menu.get());
-    }
+    ShowContextMenu(*this, *menu, menuHook_);
 }
 
 std::unique_ptr<wxMenu> CPropertyGridControl::MakeContextMenu() const {
     auto menu = std::make_unique<wxMenu>();
     menu->Append(kCopyCellCommand, "&Copy Cell Text");
-    menu->Enable(kCopyCellCommand, clickedCell_);
+    menu->Enable(kCopyCellCommand, clicked_.IsHit());
     return menu;
 }
 
 void CPropertyGridControl::CopyClickedCell() {
-    if (clickedCell_) CopyTextToClipboard(clickedText_, this);
+    clicked_.Copy(this);
 }
 
 void CPropertyGridControl::BeginActionEdit(ReportRecord* record) {

@@ -15,6 +15,7 @@
 
 #include "grid/c_grid.h"
 #include "grid/grid_control.h"
+#include "views/clicked_cell.h"
 #include "views/core/name_value_grid.h"
 #include "widgets/edit_with_icon.h"
 
@@ -78,8 +79,7 @@ private:
     std::string cueText_;
     wxRect searchBoxRect_;
     bool updating_ = false;
-    std::string clickedText_;
-    bool clickedCell_ = false;
+    ClickedCell clicked_;
     std::function<void(wxMenu&)> menuHook_;
     wxComboBox* actionEditor_ = nullptr;
     ReportRecord* editedRecord_ = nullptr;

@@ -4,7 +4,6 @@
 
 #include "widgets/core/dpi.h"
 #include "widgets/core/theme.h"
-#include "widgets/shell_services.h"
 #include "widgets/wx_color.h"
 
 namespace velmora::ui {
@@ -98,7 +97,7 @@ void CXmlJsonViewer::Clear() {
         clearing_ = false;
     }
     root_ = std::make_unique<TreeNode>();
-    clickedCell_ = false;
+    clicked_.Forget();
     if (!grid_) return;
     grid_->GetModel().SetFilterText("");
     grid_->GetModel().RemoveAllRecords();
@@ -195,21 +194,15 @@ void CXmlJsonViewer::OnGridNotify(GridNotifyEvent& event) {
         event.Skip();
         return;
     }
-    wxString text;
-    clickedCell_ = grid_->GetClickedItemCaption(text);
-    clickedText_ = clickedCell_ ? text.utf8_string() : std::string();
+    clicked_.Take(*grid_);
     std::unique_ptr<wxMenu> menu = MakeContextMenu();
-    if (menuHook_) {
-        menuHook_(*menu);
-    } else {
-        PopupMenu(menu.get());
-    }
+    ShowContextMenu(*this, *menu, menuHook_);
 }
 
 std::unique_ptr<wxMenu> CXmlJsonViewer::MakeContextMenu() const {
     auto menu = std::make_unique<wxMenu>();
     menu->Append(kCopyCellCommand, "&Copy Cell Text");
-    menu->Enable(kCopyCellCommand, clickedCell_);
+    menu->Enable(kCopyCellCommand, clicked_.IsHit());
     menu->AppendSeparator();
     menu->Append(kExpandAllCommand, "Expand All");
     menu->Append(kCollapseAllCommand, "Collapse All");
@@ -219,7 +212,7 @@ std::unique_ptr<wxMenu> CXmlJsonViewer::MakeContextMenu() const {
 }
 
 void CXmlJsonViewer::CopyClickedCell() {
-    if (clickedCell_) CopyTextToClipboard(clickedText_, this);
+    clicked_.Copy(this);
 }
 
 void CXmlJsonViewer::SaveBody() {

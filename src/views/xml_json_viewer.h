@@ -13,6 +13,7 @@
 
 #include "grid/c_grid.h"
 #include "grid/grid_control.h"
+#include "views/clicked_cell.h"
 #include "session/message_part.h"
 #include "views/core/content_tree.h"
 #include "views/core/tree_view_rows.h"
@@ -77,8 +78,7 @@ private:
     bool expandAll_ = false;
     bool clearing_ = false;
     bool relayoutPending_ = false;
-    std::string clickedText_;
-    bool clickedCell_ = false;
+    ClickedCell clicked_;
     std::function<void(wxMenu&)> menuHook_;
 };
 

@@ -87,14 +87,18 @@ ReportRecord* NameValueGrid::NewRecord(ReportRecord* parent, RecordPin pin) {
     return record;
 }
 
-ReportRecord* NameValueGrid::AddSectionRow(std::string_view name, std::string_view value) {
-    ReportRecord* record = NewRecord(nullptr, RecordPin::Header);
-    if (!record) return nullptr;
+void NameValueGrid::SetNameValueCells(const ReportRecord& record, std::string_view name, std::string_view value) {
     std::vector<std::unique_ptr<StoredCell>> cells;
     cells.push_back(MakePlainCell());
     cells.push_back(MakeTextCell(BytesToUtf8(name)));
     cells.push_back(MakeTextCell(BytesToUtf8(value)));
-    cells_.SetCells(*record, std::move(cells));
+    cells_.SetCells(record, std::move(cells));
+}
+
+ReportRecord* NameValueGrid::AddSectionRow(std::string_view name, std::string_view value) {
+    ReportRecord* record = NewRecord(nullptr, RecordPin::Header);
+    if (!record) return nullptr;
+    SetNameValueCells(*record, name, value);
     model_.SetCellStyle(*record, kPropertyNameItem, {kDefaultCellColor, true});
     model_.SetCellStyle(*record, kPropertyValueItem, {kDefaultCellColor, true});
     return record;
@@ -103,11 +107,7 @@ ReportRecord* NameValueGrid::AddSectionRow(std::string_view name, std::string_vi
 ReportRecord* NameValueGrid::AddRow(std::string_view name, std::string_view value, bool bold, ReportRecord* parent) {
     ReportRecord* record = NewRecord(parent, RecordPin::None);
     if (!record) return nullptr;
-    std::vector<std::unique_ptr<StoredCell>> cells;
-    cells.push_back(MakePlainCell());
-    cells.push_back(MakeTextCell(BytesToUtf8(name)));
-    cells.push_back(MakeTextCell(BytesToUtf8(value)));
-    cells_.SetCells(*record, std::move(cells));
+    SetNameValueCells(*record, name, value);
     if (bold) model_.SetCellStyle(*record, kPropertyNameItem, {kDefaultCellColor, true});
     return record;
 }

@@ -86,6 +86,8 @@ public:
 
 private:
     ReportRecord* NewRecord(ReportRecord* parent, RecordPin pin);
+    // An empty first cell, then the name and the value as text cells.
+    void SetNameValueCells(const ReportRecord& record, std::string_view name, std::string_view value);
 
     ReportModel& model_;
     StoredCellSource cells_;
