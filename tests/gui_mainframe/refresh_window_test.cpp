@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame_fixture.h"
+#include "grid/direction_grids.h"
 #include "shell/core/dock_rules.h"
 #include "shell/core/selection_feed.h"
 #include "shell/pane_content.h"
@@ -23,18 +24,13 @@ namespace {
 
 // A sessions grid that keeps the records of its direction as rows, counts
 // how often each was added, and keeps a selection.
-class RecordingGrid : public CGridControl {
+class RecordingGrid : public CDirectionGrid {
 public:
-    explicit RecordingGrid(int isClient) : isClient_(isClient) {}
+    explicit RecordingGrid(int isClient) : CDirectionGrid(isClient ? 1001 : 1002, isClient != 0), isClient_(isClient) {}
     std::vector<GridRowEntry> rows;
     std::map<uint32_t, int> added;  // every record the frame gave, by id
     std::vector<size_t> selected;
 
-    bool CreateGridWindow(wxWindow* parent, wxEvtHandler*, int id) override {
-        window_ = new wxPanel(parent, id);
-        return true;
-    }
-    wxWindow* GetWindow() const override { return window_; }
     void AddTransaction(velmora::session::HttpTransaction* t, const velmora::session::CaptureTotals&) override {
         if (t->IsClient != isClient_) return;
         ++added[t->Id];
@@ -98,7 +94,6 @@ public:
 
 private:
     int isClient_;
-    wxWindow* window_ = nullptr;
 };
 
 // A view pane that records the rows it was given.

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "grid/core/report_view_geometry.h"
+
 namespace velmora::platform {
 class Profile;
 }
@@ -107,14 +109,6 @@ bool WrapAfterToggle(int wrapMode);
 bool MarginAfterToggle(int marginWidth);
 
 // ---- layout ----
-
-struct ViewRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const ViewRect&) const = default;
-};
 
 struct SyntaxLayout {
     ViewRect editor;
