@@ -3,6 +3,7 @@
 #include <wx/dataobj.h>
 
 #include "grid/grid_control.h"
+#include "support/gui/gui_test.h"
 #include "grid_fixture.h"
 #include "widgets/core/tooltip_text.h"
 
@@ -185,13 +186,7 @@ TEST_F(GridMouseTest, CopyAndTheLastRightClicksCaption) {
     grid_->RefreshLayout();
     model.SelectRows({Row(4), Row(2)});
     ASSERT_TRUE(grid_->CopySelection());
-    {
-        wxClipboardLocker lock;
-        ASSERT_TRUE(!!lock);
-        wxTextDataObject data;
-        ASSERT_TRUE(wxTheClipboard->GetData(data));
-        EXPECT_EQ(data.GetText(), "r2c2\tr2c0\r\nr4c2\tr4c0");
-    }
+    EXPECT_EQ(testsupport::ClipboardText(), std::optional<wxString>("r2c2\tr2c0\r\nr4c2\tr4c0"));
 
     wxString caption = "untouched";
     EXPECT_FALSE(grid_->GetClickedItemCaption(caption));  // no right click yet

@@ -9,19 +9,12 @@
 #include <string>
 
 #include "gui_theme/theme_fixture.h"
+#include "support/gui/gui_test.h"
 #include "views/property_grid_control.h"
 #include "views/xml_json_viewer.h"
 #include "widgets/core/dpi.h"
 
 namespace {
-
-std::optional<wxString> ClipboardText() {
-    wxClipboardLocker lock;
-    if (!lock) return std::nullopt;
-    wxTextDataObject data;
-    if (!wxTheClipboard->GetData(data)) return std::nullopt;
-    return data.GetText();
-}
 
 void Mouse(CGrid* grid, wxEventType type, int x, int y) {
     wxMouseEvent event(type);
@@ -153,7 +146,7 @@ TEST_F(PropertyGridWindow, CopyMenuFollowsTheClickedCell) {
     Mouse(grid, wxEVT_RIGHT_UP, ColumnX(grid, kPropertyValueItem), RowY(grid, 2));
     EXPECT_TRUE(copyEnabled);
     view_->CopyClickedCell();
-    EXPECT_EQ(ClipboardText(), std::optional<wxString>(wxString::FromUTF8("caf\xC3\xA9")));
+    EXPECT_EQ(testsupport::ClipboardText(), std::optional<wxString>(wxString::FromUTF8("caf\xC3\xA9")));
 
     // The number row past 32 bits: no decimal point, no grouping.
     const ReportRecord* total = grid->GetModel().GetRowRecord(3);
@@ -290,7 +283,7 @@ TEST_F(TreeViewWindow, ErrorRowsInvalidBytesAndSave) {
     ASSERT_EQ(menus, 2);
     EXPECT_TRUE(copyEnabled);
     viewer_->CopyClickedCell();
-    EXPECT_EQ(ClipboardText(), std::optional<wxString>(wxString::FromUTF8("v\xC3\xBE")));
+    EXPECT_EQ(testsupport::ClipboardText(), std::optional<wxString>(wxString::FromUTF8("v\xC3\xBE")));
 
     int saves = 0;
     pane_->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++saves; }, CXmlJsonViewer::kSaveBodyCommand);

@@ -228,14 +228,6 @@ TEST_F(ShellServicesTest, FileDialogsThroughTheSeam) {
     EXPECT_EQ(script.Requests()[1].kind, ModalKind::SaveFile);
 }
 
-std::optional<wxString> ClipboardText() {
-    wxClipboardLocker lock;
-    if (!lock) return std::nullopt;
-    wxTextDataObject data;
-    if (!wxTheClipboard->GetData(data)) return std::nullopt;
-    return data.GetText();
-}
-
 TEST(Clipboard, CopiesRoundTrip) {
     const struct {
         std::string bytes;
@@ -250,7 +242,7 @@ TEST(Clipboard, CopiesRoundTrip) {
     for (const auto& c : cases) {
         ASSERT_TRUE(CopyTextToClipboard("something else first"));
         EXPECT_TRUE(CopyTextToClipboard(c.bytes)) << c.bytes;
-        const std::optional<wxString> text = ClipboardText();
+        const std::optional<wxString> text = testsupport::ClipboardText();
         ASSERT_TRUE(text.has_value()) << c.bytes;
         EXPECT_EQ(std::string(text->utf8_str()), c.expectedUtf8) << c.bytes;
     }

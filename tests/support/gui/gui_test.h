@@ -6,8 +6,11 @@
 #include <wx/image.h>
 #include <wx/window.h>
 
+#include <wx/string.h>
+
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "widgets/core/color.h"
 
@@ -41,5 +44,8 @@ bool AreaHasColor(const wxImage& image, const wxRect& area, COLORREF color);
 // The smallest rectangle that holds every pixel differing from `background`;
 // empty when there is none.
 wxRect InkBounds(const wxImage& image, COLORREF background);
+
+// The clipboard's text; none when the clipboard cannot be opened or holds no text.
+std::optional<wxString> ClipboardText();
 
 }  // namespace testsupport

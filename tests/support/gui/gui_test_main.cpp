@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
@@ -201,6 +203,14 @@ wxRect InkBounds(const wxImage& image, COLORREF background) {
             }
     if (right < 0) return {};
     return wxRect(wxPoint(left, top), wxPoint(right, bottom));
+}
+
+std::optional<wxString> ClipboardText() {
+    wxClipboardLocker lock;
+    if (!lock) return std::nullopt;
+    wxTextDataObject data;
+    if (!wxTheClipboard->GetData(data)) return std::nullopt;
+    return data.GetText();
 }
 
 }  // namespace testsupport
