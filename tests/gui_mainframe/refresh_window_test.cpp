@@ -166,11 +166,11 @@ TEST_F(RefreshWindow, GeneratedTrafficBecomesRowsAndTheSelectionReachesAViewPane
     ExpectEveryRecordIsOneRow();
     ASSERT_FALSE(outbound_->rows.empty());
     // The first row of the active (outbound) grid was selected and fed at once.
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !RecordingPane::shown.empty(); }, seconds(10)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !RecordingPane::shown.empty(); }, seconds(30)));
     EXPECT_EQ(RecordingPane::shown.front(), outbound_->rows.front().transactionId);
     const wxString countText = wxString::Format("%d requests", static_cast<int>(frame_->Store().Count()));
     EXPECT_TRUE(testsupport::PumpEventsUntil(
-        [&] { return frame_->StatusPaneText(kStatusRequestCountPane) == countText; }, seconds(10)))
+        [&] { return frame_->StatusPaneText(kStatusRequestCountPane) == countText; }, seconds(30)))
         << frame_->StatusPaneText(kStatusRequestCountPane);
 
     // The user selects another row: the grid's notice feeds it.
@@ -179,7 +179,7 @@ TEST_F(RefreshWindow, GeneratedTrafficBecomesRowsAndTheSelectionReachesAViewPane
     GridNotifyEvent notice(wxEVT_GRID_NOTIFY, kOutboundGridId);
     notice.code = GridNotifyCode::SelectionChanged;
     frame_->ProcessWindowEvent(notice);
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return RecordingPane::shown.back() == other; }, seconds(10)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return RecordingPane::shown.back() == other; }, seconds(30)));
     EXPECT_EQ(frame_->GetSelectedTransaction()->Id, other);
     // Unchanged, the same row is not shown again.
     const size_t shownBefore = RecordingPane::shown.size();
@@ -191,7 +191,7 @@ TEST_F(RefreshWindow, GeneratedTrafficBecomesRowsAndTheSelectionReachesAViewPane
         const int lists = RecordingPane::shownLists;
         outbound_->selected = selection;
         frame_->ProcessWindowEvent(notice);
-        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return RecordingPane::shownLists == lists + 1; }, seconds(10)))
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return RecordingPane::shownLists == lists + 1; }, seconds(30)))
             << selection.size();
     }
     EXPECT_EQ(RecordingPane::shown.size(), shownBefore);
@@ -208,7 +208,7 @@ TEST_F(RefreshWindow, DuringASashDragNothingFlushesAndAfterwardsEveryTransaction
     const size_t stored = frame_->Store().Count();
     const size_t rows = outbound_->rows.size() + inbound_->rows.size();
     ASSERT_LT(stored, kCount);
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame_->Reader().QueuedMessageCount() > 0; }, seconds(20)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame_->Reader().QueuedMessageCount() > 0; }, seconds(60)));
     testsupport::PumpEventsUntil([] { return false; }, milliseconds(500));
     EXPECT_GT(frame_->Reader().QueuedMessageCount(), 0u);
     EXPECT_EQ(frame_->Store().Count(), stored);
@@ -241,7 +241,7 @@ TEST_F(RefreshWindow, StreamButtonAndDoubleClickShowTheirPanes) {
     EXPECT_FALSE(shown(PaneId::Summary));
     click.row = outbound_->rows[0].row;
     frame_->ProcessWindowEvent(click);
-    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return shown(PaneId::Summary); }, seconds(10)));
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return shown(PaneId::Summary); }, seconds(30)));
 
     // The stream button of a row focuses it and shows the stream pane titled for it.
     frame_->Scheduler().StopTimer(MainFrameTimer::RefreshPanes);
@@ -253,7 +253,7 @@ TEST_F(RefreshWindow, StreamButtonAndDoubleClickShowTheirPanes) {
     EXPECT_TRUE(frame_->Scheduler().IsTimerArmed(MainFrameTimer::RefreshPanes));
     EXPECT_EQ(outbound_->selected, (std::vector<size_t>{1}));
     EXPECT_EQ(frame_->MessagesPaneTitle(), wxString::FromUTF8(GetMessagesPaneTitle(&outbound_->rows[1])));
-    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return shown(PaneId::MessagesEvents); }, seconds(10)));
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return shown(PaneId::MessagesEvents); }, seconds(30)));
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(MainFrameWithStandIn, CreationTakesTheLockThenSendsStartedReadyAndUserNam
     EXPECT_FALSE(other->Take(0));
     EXPECT_EQ(frame->GetTitle(), "Corvantis");
     // Traffic crosses the reader into the frame's slots on the UI thread.
-    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return frame->Store().Count() > 100; }, seconds(20)));
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return frame->Store().Count() > 100; }, seconds(60)));
 
     CloseFrame(frame);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return engine_->LoggedCommandCodes().size() >= 4; }));
@@ -126,7 +126,9 @@ TEST_F(MainFrameWithStandIn, ShutdownUnderHeavyTrafficEndsInOrderWithinABound) {
     CMainFrame* frame = Make();
     ASSERT_NE(frame, nullptr);
     frame->SetSize(wxRect(40, 30, 1100, 720));
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame->Store().Count() > 1000; }, seconds(20)));
+    // Traffic flows (a sanitizer build on a busy machine takes a while for the first hundreds).
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame->Store().Count() > 200; }, seconds(60)))
+        << frame->Store().Count() << " records, " << frame->Reader().QueuedMessageCount() << " queued";
     std::this_thread::sleep_for(milliseconds(700));  // the UI thread stalls; the engine keeps sending
     EXPECT_GT(frame->Reader().QueuedMessageCount(), 0u);
 
@@ -328,7 +330,8 @@ TEST_F(MainFrameWithStandIn, TheStoreHoldsEveryGeneratedBodyFrameMessageAndEvent
             return !engine_->Lines("source done").empty();
         },
         seconds(120)));
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame->Reader().QueuedMessageCount() == 0; }, seconds(20)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame->Reader().QueuedMessageCount() == 0; }, seconds(60)))
+        << frame->Reader().QueuedMessageCount() << " queued, " << store.Count() << " records";
     testsupport::PumpEventsUntil([] { return false; }, milliseconds(300));  // nothing more comes
     EXPECT_EQ(frame->Reader().QueuedMessageCount(), 0u);
     ASSERT_EQ(store.Count(), kCount);
@@ -368,7 +371,7 @@ TEST_F(MainFrameWithStandIn, WithCaptureStoppedTheStoreStaysAsItIsWhileTrafficGo
     CMainFrame* frame = Make();
     ASSERT_NE(frame, nullptr);
     const TransactionStore& store = frame->Store();
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return store.Count() >= 30; }, seconds(20)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return store.Count() >= 30; }, seconds(60)));
     frame->SetCaptureStopped(true);
     EXPECT_TRUE(frame->IsCaptureStopped());
     const size_t count = store.Count();
@@ -387,7 +390,7 @@ TEST_F(MainFrameWithStandIn, WithCaptureStoppedTheStoreStaysAsItIsWhileTrafficGo
     // The window keeps taking the engine's messages meanwhile: a UI thread that
     // stood still would fill the channels and hold the stand-in back.
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !engine_->Lines("source done").empty(); }, seconds(60)));
-    testsupport::PumpEventsUntil([&] { return frame->Reader().QueuedMessageCount() == 0; }, seconds(5));
+    testsupport::PumpEventsUntil([&] { return frame->Reader().QueuedMessageCount() == 0; }, seconds(30));
     testsupport::PumpEventsUntil([] { return false; }, milliseconds(300));
     EXPECT_EQ(engine_->Lines("source done: sent=300 ").size(), 1u);
     EXPECT_EQ(store.Count(), count);

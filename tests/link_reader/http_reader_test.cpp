@@ -243,22 +243,43 @@ TEST(HttpReaderConcurrencyTest, ShutdownFinishesWhileAReaderThreadWaitsInASend) 
     EXPECT_EQ(rig.sink.Count(), 0u);
 }
 
+// The children are forked before the rig starts its threads (a child of a
+// process with threads may find a lock, the allocator's, held for good); the
+// rig's kernel-object namespace reaches them through a pipe.
+bool SendNamespace(int fd, const std::string& name) {
+    const std::string line = name + "\n";
+    return write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+}
+bool TakeNamespace(int fd) {
+    std::string name;
+    char c = 0;
+    while (read(fd, &c, 1) == 1 && c != '\n') name += c;
+    return c == '\n' && setenv("VELMORA_IPC_NAMESPACE", name.c_str(), 1) == 0;
+}
+
 TEST(HttpReaderConcurrencyTest, StartHoldsTheUiAliveLockAgainstOtherProcesses) {
-    ReaderRig rig;
-    ASSERT_TRUE(rig.Start(HttpReader::kQueuedMode));
-    testsupport::ChildProcess child([] {
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    testsupport::ChildProcess child([&] {
+        if (!TakeNamespace(go[0])) return 3;
         auto mutex = NamedMutex::Open(kUiAliveMutexName);
         if (!mutex) return 2;
         return mutex->Take(200) ? 1 : 0;
     });
+    close(go[0]);
+    ReaderRig rig;
+    ASSERT_TRUE(rig.Start(HttpReader::kQueuedMode));
+    ASSERT_TRUE(SendNamespace(go[1], rig.env.Namespace()));
+    close(go[1]);
     EXPECT_EQ(child.Wait(), 0);
 }
 
 TEST(HttpReaderConcurrencyTest, StartFailsAfterAboutHalfASecondWhileAnotherProcessHoldsTheLock) {
-    ReaderRig rig;
-    int ready[2];
+    int go[2], ready[2];
+    ASSERT_EQ(pipe(go), 0);
     ASSERT_EQ(pipe(ready), 0);
     testsupport::ChildProcess child([&] {
+        if (!TakeNamespace(go[0])) return 3;
         auto mutex = NamedMutex::Open(kUiAliveMutexName);
         if (!mutex || !mutex->Take(5000)) return 1;
         char byte = 1;
@@ -266,10 +287,14 @@ TEST(HttpReaderConcurrencyTest, StartFailsAfterAboutHalfASecondWhileAnotherProce
         sleep(60);
         return 0;
     });
+    close(go[0]);
+    close(ready[1]);
+    ReaderRig rig;
+    ASSERT_TRUE(SendNamespace(go[1], rig.env.Namespace()));
+    close(go[1]);
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);
-    close(ready[1]);
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(rig.Start(HttpReader::kQueuedMode));

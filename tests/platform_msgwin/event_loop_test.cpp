@@ -80,13 +80,17 @@ TEST(EventLoopConcurrencyTest, StoppingTheLoopReleasesWaitingSendsAndClosesItsWi
         sendResult = target->Send(2025, 0, 0);
         sendDone = true;
     });
+    // Most likely waiting in its send by now; a send that comes after the
+    // stop gets the same answer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::atomic<bool> stopped{false};
     std::thread stopper([&] {
         loop.reset();
         stopped = true;
     });
-    // Stopping waits for the handler that runs; let it finish.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The stop closes the busy window first (posts to it fail from then on)
+    // and waits there for its handler.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !blocking->Post(1, 0, 0); }, kPatience));
     EXPECT_FALSE(stopped);
     release = true;
     if (!testsupport::WaitUntil([&] { return stopped && sendDone; }, kPatience)) std::abort();
