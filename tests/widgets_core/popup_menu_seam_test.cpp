@@ -1,13 +1,13 @@
 #include "widgets/core/popup_menu_seam.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "unattended_env.h"
+
 using namespace velmora::ui;
+using testsupport::ScopedUnsetUnattended;
 
 namespace {
 
@@ -35,23 +35,6 @@ PopupMenuRequest SampleMenu() {
     r.y = 7;
     return r;
 }
-
-class ScopedUnsetUnattended {
-public:
-    ScopedUnsetUnattended() {
-        const char* v = std::getenv("VELMORA_UNATTENDED");
-        had_ = v != nullptr;
-        if (had_) old_ = v;
-        unsetenv("VELMORA_UNATTENDED");
-    }
-    ~ScopedUnsetUnattended() {
-        if (had_) setenv("VELMORA_UNATTENDED", old_.c_str(), 1);
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
 
 TEST(PopupMenuSeam, ScriptedChoicesReturnInOrderAndRequestsKeepTheirItems) {
     ScopedUnsetUnattended clean;
@@ -109,31 +92,15 @@ TEST(PopupMenuSeam, DescriptionListsTheCommandsOnOneLine) {
 // A child process in unattended mode: every menu is one line on stderr and
 // nothing is chosen; the toolkit is never asked.
 TEST(PopupMenuSeam, UnattendedChildPrintsTheMenuAndChoosesNothing) {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(pipeFds[0]);
-        dup2(pipeFds[1], STDERR_FILENO);
-        setenv("VELMORA_UNATTENDED", "1", 1);
+    const auto child = testsupport::RunUnattendedChild([] {
         CountingMenuPresenter toolkit;
         int code = 0;
         if (!RunPopupMenu(SampleMenu(), toolkit)) code |= 1;
         if (toolkit.calls == 0) code |= 2;
-        _exit(code);
-    }
-    close(pipeFds[1]);
-    std::string output;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) output.append(buf, static_cast<size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3);
-    EXPECT_EQ(output, "menu: Copy | Wrap | Paste (disabled) | Deep\n");
+        return code;
+    });
+    EXPECT_EQ(child.exitCode, 3);
+    EXPECT_EQ(child.errors, "menu: Copy | Wrap | Paste (disabled) | Deep\n");
 }
 
 }  // namespace
