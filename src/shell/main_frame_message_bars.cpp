@@ -21,11 +21,8 @@ bool CMainFrame::IsCertificateInstalled() const {
     return IsCaCertificatePresent();
 }
 
-bool CMainFrame::CreateMessageBars() {
-    const bool made = messageBars_.CreateMessageBars(IsCertificateInstalled());
-    if (created_) RelayoutAndRedraw();
-    return made;
-}
+// Each bar that comes or goes lays the centre out again (ShowBar, DestroyBar).
+bool CMainFrame::CreateMessageBars() { return messageBars_.CreateMessageBars(IsCertificateInstalled()); }
 
 bool CMainFrame::HasMessageBars() const { return messageBars_.HasBarWindow() && shownBar_.get() != nullptr; }
 
@@ -34,15 +31,10 @@ CThemedMessageBar* CMainFrame::ShownMessageBar() const { return shownBar_.get();
 bool CMainFrame::ShowUpdateMessageBar() {
     // A bar whose window went with an earlier slot is forgotten.
     if (shownBar_.get() == nullptr) messageBars_.Forget();
-    const bool shown = messageBars_.ShowUpdateBar();
-    if (shown) RelayoutAndRedraw();
-    return shown;
+    return messageBars_.ShowUpdateBar();
 }
 
-void CMainFrame::ShowJavaMessageBar() {
-    messageBars_.ShowJavaBar();
-    RelayoutAndRedraw();
-}
+void CMainFrame::ShowJavaMessageBar() { messageBars_.ShowJavaBar(); }
 
 void CMainFrame::ApplyMessageBarTheme() {
     if (shownBar_.get() != nullptr) shownBar_->ApplyTheme();
@@ -72,6 +64,7 @@ void CMainFrame::DestroyBar(MessageBarKind) {
     messageBarSlot_->GetSizer()->Detach(bar);
     bar->Destroy();
     messageBarSlot_->Hide();
+    centre_->Layout();
 }
 
 // The close box hid the bar: the sessions take the slot's height back.
