@@ -198,10 +198,22 @@ TEST_F(MessageBarWindow, ButtonsRaiseTheirCommandsAndTheCloseBoxHides) {
     EXPECT_EQ(commands_, (std::map<int, int>{{kMessageBarJavaHelpId, 1}}));
     EXPECT_EQ(bar->PressedButton(), kMessageBarJavaHelpId);
 
-    // A press on the close box makes it the pressed one; the release inside closes.
+    // A press on the close box makes it the pressed one; a press on another
+    // button releases it.
     auto* close = dynamic_cast<CMessageBarCloseBox*>(bar->Button(kMessageBarCloseId));
     ASSERT_NE(close, nullptr);
     EXPECT_FALSE(close->GetToolTipText().empty());
+    Mouse(close, wxEVT_LEFT_DOWN);
+    EXPECT_TRUE(close->IsPressed());
+    EXPECT_EQ(bar->PressedButton(), kMessageBarCloseId);
+    wxWindow* help = bar->Button(kMessageBarJavaHelpId);
+    Mouse(help, wxEVT_LEFT_DOWN);
+    EXPECT_FALSE(close->IsPressed());
+    EXPECT_EQ(bar->PressedButton(), kMessageBarJavaHelpId);
+    Mouse(help, wxEVT_LEFT_UP, {-50, -50});
+    EXPECT_EQ(commands_[kMessageBarJavaHelpId], 1);
+
+    // The release inside the close box closes the bar.
     Mouse(close, wxEVT_LEFT_DOWN);
     EXPECT_TRUE(close->IsPressed());
     EXPECT_EQ(bar->PressedButton(), kMessageBarCloseId);
