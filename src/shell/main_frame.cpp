@@ -116,6 +116,8 @@ bool CMainFrame::OnCreate() {
     if (!CreateRibbon()) return false;
     layer_ = std::make_unique<CTabGroupLayer>(dockHost_, *this);
 
+    CreateCentrePanel();
+    if (!firstRun_ && !CreateMessageBars()) return false;
     if (!CreateSessionTabs()) return false;
     layer_->Manager().AddPane(centre_, wxAuiPaneInfo().Name("sessions").CenterPane().PaneBorder(false));
     toolPanes_.Register(*layer_);
@@ -230,9 +232,6 @@ void CMainFrame::KillTimer(MainFrameTimer id) {
 
 // The first-run dialog comes with its own work.
 void CMainFrame::ShowFirstRunDialog() {}
-// The message bars come with their own work: until then there are none to make.
-bool CMainFrame::HasMessageBars() const { return false; }
-void CMainFrame::CreateMessageBars() {}
 
 void CMainFrame::RelayoutForStart() {
     ++startTimerFires_;
@@ -253,17 +252,21 @@ void CMainFrame::CheckForUpdates(bool force) {
 
 // ---- the sessions tab ----
 
-bool CMainFrame::CreateSessionTabs() {
+void CMainFrame::CreateCentrePanel() {
     centre_ = new wxPanel(dockHost_, wxID_ANY);
-    messageBarSlot_ = new wxPanel(centre_, wxID_ANY, wxDefaultPosition, wxSize(0, 0));
+    messageBarSlot_ = new wxPanel(centre_, wxID_ANY);
+    messageBarSlot_->SetSizer(new wxBoxSizer(wxVERTICAL));
     messageBarSlot_->Hide();
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(messageBarSlot_, 0, wxEXPAND);
+    centre_->SetSizer(sizer);
+}
+
+bool CMainFrame::CreateSessionTabs() {
     sessionTabs_ = new wxAuiNotebook(centre_, kSessionTabsId, wxDefaultPosition, wxDefaultSize,
                                      wxAUI_NB_BOTTOM | wxAUI_NB_TAB_FIXED_WIDTH);
     InstallThemedTabPaintManager(sessionTabs_);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(messageBarSlot_, 0, wxEXPAND);
-    sizer->Add(sessionTabs_, 1, wxEXPAND);
-    centre_->SetSizer(sizer);
+    centre_->GetSizer()->Add(sessionTabs_, 1, wxEXPAND);
 
     const auto makeGrid = [this](GridKind kind, int id) -> std::unique_ptr<CGridControl> {
         auto grid = MakeGridControl(kind);
@@ -495,6 +498,7 @@ void CMainFrame::SetTheme(ThemeId theme) {
         grid->ApplyTheme();
         grid->SetEmptyText(kEmptyListText);
     }
+    ApplyMessageBarTheme();
     Refresh();
 }
 

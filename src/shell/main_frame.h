@@ -21,6 +21,7 @@
 #include "shell/core/app_startup.h"
 #include "shell/core/dock_host.h"
 #include "shell/core/main_ids.h"
+#include "shell/core/message_bars.h"
 #include "shell/core/online_service_threads.h"
 #include "shell/core/refresh_scheduler.h"
 #include "shell/core/transaction_store.h"
@@ -28,6 +29,7 @@
 #include "widgets/core/theme.h"
 #include "widgets/message_box.h"
 #include "shell/core/window_placement.h"
+#include "shell/message_bar.h"
 #include "shell/tool_panes.h"
 
 namespace velmora::platform {
@@ -64,7 +66,8 @@ class CMainFrame : public wxFrame,
                    private ITimerHost,
                    private IGridSet,
                    private IRefreshWork,
-                   private IDrainPause {
+                   private IDrainPause,
+                   private IMessageBarHost {
 public:
     CMainFrame(bool firstRun, velmora::platform::Profile& profile, link::IPCControllerClient& client);
     ~CMainFrame() override;
@@ -152,6 +155,9 @@ public:
     CMainRibbon* Ribbon() const { return ribbon_.get(); }
     // Whether a ribbon command has a handler (its button is enabled).
     bool HasRibbonCommand(int id) const;
+    // Makes the window handle command `id` (wxEVT_MENU): its ribbon button and
+    // menu items are enabled from then on.
+    void AddCommandHandler(int id, std::function<void()> handler);
     // The one capture flag: the store's.
     bool IsCaptureStopped() const { return store_.IsCaptureStopped(); }
     void SetCaptureStopped(bool stopped) override { store_.SetCaptureStopped(stopped); }
@@ -217,6 +223,19 @@ public:
     void ShowJavaMessageBar() override;
     void ShowMemoryMessageBox(const std::string& text) override;
     void ShowCaptureState(bool stopped) override;
+    // The message bars (main_frame_message_bars.cpp). Without the root
+    // certificate the certificate bar replaces the current bar; false when it
+    // cannot be made.
+    bool CreateMessageBars() override;
+    // A newer version is out: the update bar, only while no bar window exists.
+    bool ShowUpdateMessageBar();
+    // The current bar's window (hidden once closed); null: none.
+    CThemedMessageBar* ShownMessageBar() const;
+    // The current bar, again in the current theme's colours.
+    void ApplyMessageBarTheme();
+    // The text of the grid cell under the last right click (Copy Cell).
+    bool HasClickedCellText() const { return hasClickedCellText_; }
+    const wxString& ClickedCellText() const { return clickedCellText_; }
     // The memory box while it exists.
     CMessageBoxDlg* MemoryMessageBox() const { return memoryBox_.get(); }
 
@@ -236,6 +255,8 @@ private:
     void OnTimer(wxTimerEvent& event);
     // The notices of the sessions grids.
     void OnGridNotify(GridNotifyEvent& event);
+    // A right click in a grid: the row menu (main_frame_row_menu.cpp).
+    void OnGridRClick(CGridControl& grid, const GridNotifyEvent& event);
     CGridControl* GridById(int controlId) const;
 
     // ITimerHost.
@@ -249,12 +270,18 @@ private:
     IStructureGrid* VisibleStructureGrid() override { return nullptr; }  // comes with the structure pane
     void ShowFirstRunDialog() override;
     bool HasMessageBars() const override;
-    void CreateMessageBars() override;
     void RelayoutForStart() override;
     void StartDailyUpdateCheck() override;
     // IDrainPause.
     void PauseDrain() override { reader_.PauseDrain(); }
     void ResumeDrain() override { reader_.ResumeDrain(); }
+    // IMessageBarHost.
+    bool ShowBar(MessageBarKind kind) override;
+    void DestroyBar(MessageBarKind kind) override;
+    bool IsCertificateInstalled() const;
+    void OnMessageBarClosed();
+    // The centre of the docking host: the message-bar slot over the sessions tab.
+    void CreateCentrePanel();
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnMove(wxMoveEvent& event);
@@ -310,6 +337,11 @@ private:
     wxPanel* dockHost_ = nullptr;     // the window wxAUI manages
     wxPanel* centre_ = nullptr;       // message-bar slot above the sessions tab
     wxPanel* messageBarSlot_ = nullptr;
+    MessageBarSet messageBars_{*this};
+    wxWeakRef<CThemedMessageBar> shownBar_;
+    // The cell under the last right click in a grid.
+    bool hasClickedCellText_ = false;
+    wxString clickedCellText_;
     wxAuiNotebook* sessionTabs_ = nullptr;
     bool tabStripVisible_ = false;
     std::unique_ptr<CGridControl> outboundGrid_;

@@ -44,8 +44,6 @@ int CMainFrame::ActiveGridRowCount() const {
 // The rule-list panes come with the rule tools.
 void CMainFrame::HandOverHitCounts(HitCountList, const HitCountMap&) {}
 void CMainFrame::HandOverHitCounts(HitCountList list) { HandOverHitCounts(list, store_.HitCounts(list)); }
-// The message bars come with their own work.
-void CMainFrame::ShowJavaMessageBar() {}
 
 void CMainFrame::ShowMemoryMessageBox(const std::string& text) {
     if (memoryBox_) memoryBox_->Destroy();

@@ -163,7 +163,8 @@ void CMainFrame::OnGridNotify(GridNotifyEvent& event) {
         case GridNotifyCode::DoubleClick:
             if (event.row != nullptr) ShowToolPane(ToInt(PaneId::Summary));
             break;
-        default:  // the context menus come with their own work; -76 and -56 are ignored
+        case GridNotifyCode::RightClick: OnGridRClick(*grid, event); break;
+        default:  // the header menu comes with its own work; -76 and -56 are ignored
             break;
     }
 }

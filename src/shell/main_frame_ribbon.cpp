@@ -37,6 +37,12 @@ bool CMainFrame::HasRibbonCommand(int id) const {
     return id == cmd::About || ribbonCommands_.contains(id);
 }
 
+void CMainFrame::AddCommandHandler(int id, std::function<void()> handler) {
+    const bool bound = ribbonCommands_.contains(id);
+    ribbonCommands_[id] = std::move(handler);
+    if (!bound) Bind(wxEVT_MENU, &CMainFrame::OnRibbonCommand, this, id);
+}
+
 void CMainFrame::OnRibbonCommand(wxCommandEvent& event) {
     if (shutDown_) return;
     const auto it = ribbonCommands_.find(event.GetId());

@@ -88,6 +88,19 @@ void CThemedButton::SetChecked(bool checked) {
     Refresh();
 }
 
+void CThemedButton::SetEllipsizedLabel(bool on) {
+    if (ellipsized_ == on) return;
+    ellipsized_ = on;
+    Refresh();
+}
+
+wxString CThemedButton::DisplayedLabel(wxDC& dc) const {
+    const wxString text = GetLabelText();
+    if (!ellipsized_) return text;
+    const int room = GetClientSize().x - 2 * ScaleForScreen(kPaddingX);
+    return wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, std::max(room, 0), wxELLIPSIZE_FLAGS_NONE);
+}
+
 void CThemedButton::SetLabel(const wxString& label) {
     wxControl::SetLabel(label);
     InvalidateBestSize();
@@ -116,8 +129,8 @@ void CThemedButton::DrawTo(wxDC& dc) const {
     if (face.drawn) FillFramedRect(dc, rect, face.fill, face.frame);
 
     const wxColour textColour = ToWxColour(ThemedButtonTextColor(palette_, state.enabled, textColor_));
-    const wxString text = GetLabelText();
     dc.SetFont(GetFont());
+    const wxString text = DisplayedLabel(dc);
     const wxSize textSize = text.empty() ? wxSize() : dc.GetTextExtent(text);
     wxBitmap icon;
     if (icon_.IsOk()) {

@@ -38,6 +38,11 @@ public:
     void SetChecked(bool checked);
     bool IsChecked() const { return checked_; }
 
+    // A label wider than the button ends with an ellipsis (off by default).
+    void SetEllipsizedLabel(bool on);
+    // The label as DrawTo writes it with `dc`'s font.
+    wxString DisplayedLabel(wxDC& dc) const;
+
     bool IsHot() const { return hot_; }
     bool IsPushed() const { return mousePushed_ || keyPushed_; }
     ButtonVisualState VisualState() const;
@@ -74,6 +79,7 @@ private:
     wxBitmapBundle icon_;
     wxBitmapBundle disabledIcon_;
     bool checked_ = false;
+    bool ellipsized_ = false;
     bool hot_ = false;
     bool mousePushed_ = false;  // shown pushed while the held mouse is inside
     bool tracking_ = false;     // the left button went down on us and is held

@@ -14,6 +14,7 @@
 
 #include "platform/kernel_objects.h"
 #include "platform/profile.h"
+#include "rules/data_folder.h"
 #include "support/engine_host.h"
 #include "support/engine_process.h"
 #include "support/kernel_test_helpers.h"
@@ -69,10 +70,10 @@ private:
     bool ended_ = false;
 };
 
-int64_t StoredInt(const std::string& name, int64_t fallback = -1) {
+int64_t StoredInt(const std::string& name, int64_t fallback = -1, const std::string& section = "") {
     Profile profile;
     profile.LoadReadOnly(Profile::UserProfilePath());
-    return profile.GetInt("", name, fallback);
+    return profile.GetInt(section, name, fallback);
 }
 
 // A copy is up once its first run has shown the window.
@@ -167,6 +168,37 @@ TEST_F(ProgramProcess, AUiLockHeldElsewhereEndsItAfterTheDriverBoxAndTheEngineHe
         << run.Errors();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !engine.LoggedCommandCodes().empty(); }));
     EXPECT_EQ(engine.LoggedCommandCodes(), std::vector<int>{10});
+}
+
+// The certificate bar without the certificate file, none with it; the
+// generator's Java client brings the Java bar once per profile.
+TEST_F(ProgramProcess, MessageBarsFollowTheCertificateFileAndTheFirstJavaProcess) {
+    const std::string certificate = velmora::rules::GetCaCertificatePath();
+    std::filesystem::remove(certificate);
+    {
+        EngineProcess engine(env_, {"--count", "50", "--rate", "100", "--seed", "7"}, "engine1");
+        ASSERT_TRUE(engine.WaitReady()) << engine.Stderr();
+        ProgramRun first(env_.Path("first"));
+        ASSERT_TRUE(IsUp(first)) << first.Errors();
+        EXPECT_TRUE(testsupport::WaitUntil([] { return StoredInt("JavaWarn", 0, "Settings") == 1; }, kProgramTimeout))
+            << first.Errors();
+        first.Signal(SIGTERM);
+        EXPECT_EQ(first.Wait(), 0) << first.Errors();
+        const std::string errors = first.Errors();
+        EXPECT_NE(errors.find("bar certificate: "), std::string::npos) << errors;
+        EXPECT_NE(errors.find("bar java: "), std::string::npos) << errors;
+    }
+    // At most 50 were counted above: "TmCap" reaches 100 (written at once,
+    // the band changes) only after this run captured the first 50 of the same
+    // sequence again, the Java client among them.
+    WriteFile(certificate, "certificate");
+    EngineProcess engine(env_, {"--count", "200", "--rate", "100", "--seed", "7"}, "engine2");
+    ASSERT_TRUE(engine.WaitReady()) << engine.Stderr();
+    ProgramRun next(env_.Path("next"));
+    EXPECT_TRUE(testsupport::WaitUntil([] { return StoredInt("TmCap", 0) >= 100; }, kProgramTimeout)) << next.Errors();
+    next.Signal(SIGTERM);
+    EXPECT_EQ(next.Wait(), 0) << next.Errors();
+    EXPECT_EQ(next.Errors().find("bar "), std::string::npos) << next.Errors();
 }
 
 }  // namespace

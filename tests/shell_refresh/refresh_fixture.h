@@ -143,7 +143,10 @@ public:
     }
     void ShowFirstRunDialog() override { log_.push_back("first-run dialog"); }
     bool HasMessageBars() const override { return messageBars; }
-    void CreateMessageBars() override { log_.push_back("message bars"); }
+    bool CreateMessageBars() override {
+        log_.push_back("message bars");
+        return true;
+    }
     void SetCaptureStopped(bool stopped) override { log_.push_back(stopped ? "capture off" : "capture on"); }
     void RelayoutForStart() override { log_.push_back("start relayout"); }
     void StartDailyUpdateCheck() override { log_.push_back("update check"); }

@@ -1,13 +1,14 @@
 #include "widgets/core/modal_seam.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "unattended_env.h"
+
 using namespace velmora::ui;
+using testsupport::ScopedUnsetUnattended;
 
 namespace {
 
@@ -28,23 +29,6 @@ ModalRequest Box(const char* text, unsigned icon, bool withCancel) {
     r.withCancel = withCancel;
     return r;
 }
-
-class ScopedUnsetUnattended {
-public:
-    ScopedUnsetUnattended() {
-        const char* v = std::getenv("VELMORA_UNATTENDED");
-        had_ = v != nullptr;
-        if (had_) old_ = v;
-        unsetenv("VELMORA_UNATTENDED");
-    }
-    ~ScopedUnsetUnattended() {
-        if (had_) setenv("VELMORA_UNATTENDED", old_.c_str(), 1);
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
 
 TEST(ModalSeam, ScriptedAnswersReachTheCallerInOrder) {
     ScopedUnsetUnattended clean;
@@ -140,14 +124,7 @@ TEST(ModalSeam, DefaultAnswerIsCancelWhenOffered) {
 // A child process in unattended mode: every box is one line on stderr and takes
 // its default; the toolkit is never asked.
 TEST(ModalSeam, UnattendedChildPrintsOneLinePerBoxAndTakesTheDefault) {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(pipeFds[0]);
-        dup2(pipeFds[1], STDERR_FILENO);
-        setenv("VELMORA_UNATTENDED", "1", 1);
+    const auto child = testsupport::RunUnattendedChild([] {
         CountingPresenter toolkit;
         int code = 0;
         if (RunModal(Box("Delete all?", MB_ICONQUESTION, true), toolkit).result == IDCANCEL) code |= 1;
@@ -158,19 +135,10 @@ TEST(ModalSeam, UnattendedChildPrintsOneLinePerBoxAndTakesTheDefault) {
         const ModalAnswer folder = RunModal(picker, toolkit);
         if (folder.result == IDCANCEL && folder.path.empty()) code |= 4;
         if (toolkit.calls == 0) code |= 8;
-        _exit(code);
-    }
-    close(pipeFds[1]);
-    std::string output;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) output.append(buf, static_cast<size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 15);
-    EXPECT_EQ(output,
+        return code;
+    });
+    EXPECT_EQ(child.exitCode, 15);
+    EXPECT_EQ(child.errors,
               "box question: Delete all?\n"
               "box information: Saved.\\nDone\n"
               "box folder: Select a Folder\n");

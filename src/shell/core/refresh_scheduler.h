@@ -137,7 +137,8 @@ public:
     // The start sequence's steps.
     virtual void ShowFirstRunDialog() = 0;
     virtual bool HasMessageBars() const = 0;
-    virtual void CreateMessageBars() = 0;
+    // False when the due bar could not be made (the start timer goes on).
+    virtual bool CreateMessageBars() = 0;
     virtual void SetCaptureStopped(bool stopped) = 0;
     // Recalculates the frame and command-bar layout and redraws at once.
     virtual void RelayoutForStart() = 0;

@@ -1,0 +1,67 @@
+#include "shell/core/row_context_menu.h"
+
+#include "shell/core/main_ids.h"
+
+namespace velmora::ui {
+
+namespace {
+
+void SetEnabled(std::vector<PopupMenuItem>& items, const std::function<bool(int)>& hasHandler) {
+    for (PopupMenuItem& item : items) {
+        if (item.kind == PopupMenuItem::Kind::Command) item.enabled = hasHandler(item.id);
+        if (item.kind == PopupMenuItem::Kind::SubMenu) SetEnabled(item.children, hasHandler);
+    }
+}
+
+}  // namespace
+
+std::vector<PopupMenuItem> BuildRowContextMenu(const std::function<bool(int)>& hasHandler) {
+    using Item = PopupMenuItem;
+    std::vector<PopupMenuItem> items = {
+        Item::Command(cmd::SendToComposer, "Send to Composer"),
+        Item::Separator(),
+        Item::Command(cmd::CopyCell, "Copy Cell"),
+        Item::Command(cmd::CopyRows, "Copy Rows"),
+        Item::SubMenu("Copy",
+                      {
+                          Item::Command(cmd::CopyUrls, "URLs"),
+                          Item::Command(cmd::CopyDomains, "Domains"),
+                          Item::Command(cmd::CopyContentTypes, "Content Types"),
+                          Item::Command(cmd::CopyIpAddresses, "IP Addresses"),
+                          Item::Separator(),
+                          Item::Command(cmd::CopyHeads, "Request and Response Heads"),
+                          Item::Command(cmd::CopyRequestBody, "Request Body"),
+                          Item::Command(cmd::CopyResponseBody, "Response Body"),
+                      }),
+        Item::SubMenu("Save",
+                      {
+                          Item::Command(cmd::SaveRequestBody, "Request Body..."),
+                          Item::Command(cmd::SaveResponseBody, "Response Body..."),
+                      }),
+        Item::Separator(),
+        Item::Command(cmd::ToggleBookmark, "Toggle Bookmark"),
+        Item::Command(cmd::NextBookmark, "Next Bookmark"),
+        Item::Command(cmd::ClearBookmarks, "Clear Bookmarks"),
+        Item::Separator(),
+        Item::Command(cmd::Find, "Find..."),
+        Item::Command(cmd::FindNext, "Find Next"),
+        Item::Command(cmd::SelectAll, "Select All"),
+        Item::Separator(),
+        Item::SubMenu("Export",
+                      {
+                          Item::Command(cmd::ExportSpreadsheet, "Spreadsheet..."),
+                          Item::Command(cmd::ExportXml, "XML..."),
+                          Item::Command(cmd::ExportJson, "JSON..."),
+                          Item::Command(cmd::ExportTsv, "Tab-Separated Text..."),
+                          Item::Separator(),
+                          Item::Command(cmd::ExportBodies, "Bodies to a Folder..."),
+                          Item::Command(cmd::ExportFolderTree, "Folder Tree by Host..."),
+                      }),
+        Item::Separator(),
+        Item::Command(cmd::ClearSessions, "Clear Sessions"),
+    };
+    SetEnabled(items, hasHandler);
+    return items;
+}
+
+}  // namespace velmora::ui

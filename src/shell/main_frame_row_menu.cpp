@@ -1,0 +1,35 @@
+// The sessions grids' row menu: a right click notes the clicked cell, shows
+// the session commands at the pointer through the popup-menu seam, and
+// raises the chosen command on the window.
+#include <wx/utils.h>
+
+#include "shell/core/row_context_menu.h"
+#include "shell/main_frame.h"
+#include "widgets/popup_menu.h"
+
+namespace velmora::ui {
+
+void CMainFrame::OnGridRClick(CGridControl& grid, const GridNotifyEvent& event) {
+    hasClickedCellText_ = false;
+    clickedCellText_.clear();
+    wxString cellText;
+    if (grid.GetClickedItemCaption(cellText)) {
+        hasClickedCellText_ = true;
+        clickedCellText_ = cellText;
+    }
+    // A notice without a record, or with one the grid has no row for, is a
+    // click outside the rows.
+    const bool onRow = event.row != nullptr && grid.GetRowEntry(event.row) != nullptr;
+
+    wxWindow* window = grid.GetWindow() != nullptr ? grid.GetWindow() : this;
+    const wxPoint at = window->ScreenToClient(wxGetMousePosition());
+    const std::optional<int> chosen =
+        ShowPopupMenu(window, BuildRowContextMenu([this](int id) { return HasRibbonCommand(id); }), at.x, at.y);
+    if (onRow) usage_.MarkFeatureUsed(UsageFeature::ContextMenu);
+    if (!chosen || shutDown_) return;
+    wxCommandEvent command(wxEVT_MENU, *chosen);
+    command.SetEventObject(this);
+    ProcessWindowEvent(command);
+}
+
+}  // namespace velmora::ui

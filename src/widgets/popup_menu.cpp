@@ -1,0 +1,64 @@
+#include "widgets/popup_menu.h"
+
+#include <wx/menu.h>
+#include <wx/window.h>
+
+#include <memory>
+
+namespace velmora::ui {
+
+namespace {
+
+class WxPopupMenuPresenter : public PopupMenuPresenter {
+public:
+    std::optional<int> Present(const PopupMenuRequest& request) override {
+        auto* owner = static_cast<wxWindow*>(request.owner);
+        if (owner == nullptr) return std::nullopt;
+        std::unique_ptr<wxMenu> menu(BuildPopupMenu(request.items));
+        const int chosen = owner->GetPopupMenuSelectionFromUser(*menu, request.x, request.y);
+        if (chosen == wxID_NONE) return std::nullopt;
+        return chosen;
+    }
+};
+
+}  // namespace
+
+PopupMenuPresenter& ToolkitPopupMenuPresenter() {
+    static WxPopupMenuPresenter presenter;
+    return presenter;
+}
+
+wxMenu* BuildPopupMenu(const std::vector<PopupMenuItem>& items) {
+    auto* menu = new wxMenu;
+    for (const PopupMenuItem& item : items) {
+        switch (item.kind) {
+            case PopupMenuItem::Kind::Separator: menu->AppendSeparator(); break;
+            case PopupMenuItem::Kind::SubMenu:
+                menu->AppendSubMenu(BuildPopupMenu(item.children), wxString::FromUTF8(item.caption));
+                break;
+            case PopupMenuItem::Kind::Command: {
+                // Captions are shown as they are: an "&" is no mnemonic.
+                wxString label = wxString::FromUTF8(item.caption);
+                label.Replace("&", "&&");
+                if (!item.shortcut.empty()) label += "\t" + wxString::FromUTF8(item.shortcut);
+                wxMenuItem* added = menu->Append(item.id, label, wxEmptyString,
+                                                 item.checkable ? wxITEM_CHECK : wxITEM_NORMAL);
+                if (item.checkable) added->Check(item.checked);
+                added->Enable(item.enabled);
+                break;
+            }
+        }
+    }
+    return menu;
+}
+
+std::optional<int> ShowPopupMenu(wxWindow* owner, std::vector<PopupMenuItem> items, int x, int y) {
+    PopupMenuRequest request;
+    request.items = std::move(items);
+    request.x = x;
+    request.y = y;
+    request.owner = owner;
+    return RunPopupMenu(request, ToolkitPopupMenuPresenter());
+}
+
+}  // namespace velmora::ui

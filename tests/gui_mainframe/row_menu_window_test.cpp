@@ -1,0 +1,123 @@
+// The real main window's row menu: a right click in a sessions grid notes the
+// clicked cell, shows the session commands through the popup-menu seam,
+// raises the chosen one on the window and notes "TmCtx" once per run for a
+// click on a row.
+#include <gtest/gtest.h>
+
+#include "frame_fixture.h"
+#include "grid/direction_grids.h"
+#include "shell/core/row_context_menu.h"
+#include "shell/core/usage_counters.h"
+#include "widgets/core/popup_menu_seam.h"
+
+namespace {
+
+// An outbound grid with one known row and a fixed clicked cell.
+class ClickGrid : public CGridStream {
+public:
+    static inline int rowRecord = 0;  // its address is the row's record
+    const GridRowEntry* GetRowEntry(const void* row) const override { return row == &rowRecord ? &entry_ : nullptr; }
+    bool GetClickedItemCaption(wxString& text) const override {
+        if (cellText.empty()) return false;
+        text = cellText;
+        return true;
+    }
+    wxString cellText;
+
+private:
+    GridRowEntry entry_{7, nullptr, &rowRecord};
+};
+
+class RowMenuWindow : public MainFrameWithTestEngine {
+protected:
+    void SetUp() override {
+        MainFrameWithTestEngine::SetUp();
+        SetGridFactory([this](GridKind kind) -> std::unique_ptr<CGridControl> {
+            if (kind != GridKind::Stream) return std::make_unique<CGridServer>();
+            auto grid = std::make_unique<ClickGrid>();
+            grid_ = grid.get();
+            return grid;
+        });
+        // A fresh run as far as the once-per-run notes go.
+        GetUsageOnceFlags()->bytes[static_cast<size_t>(UsageFeature::ContextMenu)] = 0;
+    }
+    void TearDown() override {
+        if (frame_ != nullptr) CloseFrame(frame_);
+        SetGridFactory({});
+    }
+    void RightClick(const void* row) {
+        GridNotifyEvent notice(wxEVT_GRID_NOTIFY, kOutboundGridId);
+        notice.code = GridNotifyCode::RightClick;
+        notice.row = row;
+        notice.column = 0;
+        frame_->ProcessWindowEvent(notice);
+    }
+
+    CMainFrame* frame_ = nullptr;
+    ClickGrid* grid_ = nullptr;
+};
+
+TEST_F(RowMenuWindow, MenuShowsTheSessionCommandsAndRaisesTheChoiceOnce) {
+    frame_ = CreateShownFrame(false, profile_, client_);
+    ASSERT_NE(frame_, nullptr);
+    ASSERT_NE(grid_, nullptr);
+    int copied = 0;
+    frame_->AddCommandHandler(cmd::CopyUrls, [&] { ++copied; });
+
+    ScriptedPopupMenuPresenter menus;
+    ScopedPopupMenuOverride scope(menus);
+    menus.Choose(cmd::CopyUrls);
+    menus.Choose(cmd::Find);  // offered but disabled: nothing is raised
+    grid_->cellText = "example.com";
+    RightClick(&ClickGrid::rowRecord);
+    EXPECT_EQ(copied, 1);
+    EXPECT_TRUE(frame_->HasClickedCellText());
+    EXPECT_EQ(frame_->ClickedCellText(), "example.com");
+
+    // A click on no cell forgets the last cell's text.
+    grid_->cellText.clear();
+    RightClick(&ClickGrid::rowRecord);
+    EXPECT_EQ(copied, 1);
+    EXPECT_FALSE(frame_->HasClickedCellText());
+    EXPECT_EQ(frame_->ClickedCellText(), "");
+
+    ASSERT_EQ(menus.Requests().size(), 2u);
+    const PopupMenuRequest& request = menus.Requests()[0];
+    EXPECT_EQ(request.owner, grid_->GetWindow());
+    const auto expected = BuildRowContextMenu([](int id) { return id == cmd::CopyUrls; });
+    ASSERT_EQ(request.items.size(), expected.size());
+    for (int id : {cmd::CopyUrls, cmd::CopyCell, cmd::Find, cmd::ExportXml, cmd::ClearSessions}) {
+        const PopupMenuItem* item = FindPopupMenuItem(request.items, id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_EQ(item->caption, FindPopupMenuItem(expected, id)->caption);
+        EXPECT_EQ(item->enabled, id == cmd::CopyUrls) << id;
+    }
+}
+
+TEST_F(RowMenuWindow, ContextMenuIsNotedOncePerRunForAClickOnARow) {
+    frame_ = CreateShownFrame(false, profile_, client_);
+    ASSERT_NE(frame_, nullptr);
+    ScriptedPopupMenuPresenter menus;
+    ScopedPopupMenuOverride scope(menus);
+    const char* value = UsageFeatureValueName(UsageFeature::ContextMenu);
+    ASSERT_STREQ(value, "TmCtx");
+
+    // Outside the rows: no record, and a record the grid has no row for.
+    static int unknownRecord = 0;
+    RightClick(nullptr);
+    RightClick(&unknownRecord);
+    EXPECT_EQ(menus.Requests().size(), 2u);
+    EXPECT_EQ(profile_.GetInt("", value, 0), 0);
+    const std::string statBefore = profile_.GetString("", "Stat");
+
+    RightClick(&ClickGrid::rowRecord);
+    EXPECT_EQ(profile_.GetInt("", value, 0), 1);
+    EXPECT_NE(profile_.GetString("", "Stat"), statBefore);  // bit 30 joined the packed text
+    // Once per run: even a removed value is not written again.
+    profile_.DeleteValue("", value);
+    RightClick(&ClickGrid::rowRecord);
+    EXPECT_EQ(profile_.GetInt("", value, 0), 0);
+    EXPECT_EQ(menus.Requests().size(), 4u);
+}
+
+}  // namespace
