@@ -180,6 +180,7 @@ public:
     // response body data since it was armed.
     bool BodyFollowPending() const { return scheduler_.BodyFollowPending(); }
     const std::set<uint32_t>& BodyFollowIds() const { return scheduler_.BodyFollowIds(); }
+    uint64_t BodyFollowArmCount() const { return scheduler_.BodyFollowArmCount(); }
 
     // HttpReaderEvents (main_frame_events.cpp).
     void OnTransactionFiltered(uint32_t value, uint32_t ruleId) override;

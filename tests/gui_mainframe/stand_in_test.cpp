@@ -323,20 +323,14 @@ TEST_F(MainFrameWithStandIn, TheStoreHoldsEveryGeneratedBodyFrameMessageAndEvent
     CMainFrame* frame = Make();
     ASSERT_NE(frame, nullptr);
     const TransactionStore& store = frame->Store();
-    bool bodyFollowed = false;  // a response body armed the follow-up meanwhile
-    ASSERT_TRUE(testsupport::PumpEventsUntil(
-        [&] {
-            bodyFollowed = bodyFollowed || frame->BodyFollowPending();
-            return !engine_->Lines("source done").empty();
-        },
-        seconds(120)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !engine_->Lines("source done").empty(); }, seconds(120)));
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame->Reader().QueuedMessageCount() == 0; }, seconds(60)))
         << frame->Reader().QueuedMessageCount() << " queued, " << store.Count() << " records";
     testsupport::PumpEventsUntil([] { return false; }, milliseconds(300));  // nothing more comes
     EXPECT_EQ(frame->Reader().QueuedMessageCount(), 0u);
     ASSERT_EQ(store.Count(), kCount);
     // The response bodies' follow-up ran and let go of its records.
-    EXPECT_TRUE(bodyFollowed);
+    EXPECT_GT(frame->BodyFollowArmCount(), 0u);
     EXPECT_FALSE(frame->BodyFollowPending());
     EXPECT_TRUE(frame->BodyFollowIds().empty());
 

@@ -146,6 +146,7 @@ void RefreshScheduler::RunStartSequence() {
 
 bool RefreshScheduler::FollowResponseBody(uint32_t transactionId) {
     const bool wasPending = m_bodyFollowPending;
+    if (!wasPending) ++m_bodyFollowArmCount;
     m_bodyFollowPending = true;
     m_bodyFollowForce = true;
     m_bodyFollowIds.insert(transactionId);

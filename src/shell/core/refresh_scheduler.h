@@ -204,6 +204,8 @@ public:
     // ---- the body follow-up ----
     bool BodyFollowPending() const { return m_bodyFollowPending; }
     const std::set<uint32_t>& BodyFollowIds() const { return m_bodyFollowIds; }
+    // How many times a follow-up began (for diagnostics and tests).
+    uint64_t BodyFollowArmCount() const { return m_bodyFollowArmCount; }
     bool StartDone() const { return startDone_; }
 
     // IStoreRefresh.
@@ -263,6 +265,7 @@ private:
     bool m_bodyFollowPending = false;
     bool m_bodyFollowForce = false;
     std::set<uint32_t> m_bodyFollowIds;
+    uint64_t m_bodyFollowArmCount = 0;
     int32_t m_lastSelectionCount = 0;
     bool m_firstRun = false;
     bool startDone_ = false;
