@@ -773,6 +773,14 @@ void ReportModel::GetItemButtons(const ReportRecord& record, int item, std::vect
     }
 }
 
+void ReportModel::GetBadgeText(const ReportRecord& record, int item, std::string& out) const {
+    if (source_) {
+        source_->GetBadgeText(record, item, out);
+    } else {
+        out.clear();
+    }
+}
+
 // ---- Styles ---------------------------------------------------------------------------
 
 uint32_t ReportModel::InternStyleSet(StyleSet set) {

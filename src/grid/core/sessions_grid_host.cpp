@@ -1,5 +1,6 @@
 #include "grid/core/sessions_grid_host.h"
 
+#include "grid/core/session_report_cells.h"
 #include "platform/profile.h"
 #include "rules/compiled_regex.h"
 #include "session/http_transaction.h"
@@ -38,6 +39,18 @@ SessionCellReader PlainCells(SessionTextReader caption) {
     SessionCellReader reader;
     reader.cellClass = CellClass::Plain;
     reader.text = std::move(caption);
+    return reader;
+}
+
+SessionCellReader ApplicationCells(SessionTextReader label) {
+    SessionCellReader reader = TextCells(std::move(label));
+    reader.look = SessionCellLook::Application;
+    return reader;
+}
+
+SessionCellReader TrafficChipCells(SessionTextReader text) {
+    SessionCellReader reader = TextCells(std::move(text));
+    reader.look = SessionCellLook::TrafficChip;
     return reader;
 }
 
@@ -216,6 +229,16 @@ SessionRow* SessionsGridHost::FinishAddedRow(HttpTransaction* transaction, Repor
     return row;
 }
 
+void SessionsGridHost::UpdateTrafficChip(HttpTransaction* transaction, ReportRecord* record) {
+    const ReportColumn* url = GetColumnByKind(ColumnKind::Url);
+    const SessionRow* row = nullptr;
+    const SessionCellReader* reader = record && url ? RowReader(*record, url->GetItemIndex(), row) : nullptr;
+    if (reader == nullptr || reader->look != SessionCellLook::TrafficChip || row->entry.transaction != transaction) {
+        return;
+    }
+    if (chipTextSink_) chipTextSink_(*record, url->GetItemIndex(), FormatMessageBadge(transaction));
+}
+
 void SessionsGridHost::FinishUpdatedRow(HttpTransaction* transaction, ReportRecord* record) {
     UpdateTrafficChip(transaction, record);
     UpdateIconCell(transaction);
@@ -235,6 +258,13 @@ void SessionsGridHost::DescribeColumnCells(int item, SessionCellReader reader) {
 const SessionCellReader* SessionsGridHost::ReaderOf(int item) const {
     if (item < 0 || static_cast<size_t>(item) >= readers_.size()) return nullptr;
     return readers_[item].get();
+}
+
+const SessionCellReader* SessionsGridHost::RowReader(const ReportRecord& record, int item,
+                                                     const SessionRow*& row) const {
+    row = static_cast<const SessionRow*>(record.GetKey());
+    if (row == nullptr || row->entry.transaction == nullptr) return nullptr;
+    return ReaderOf(item);
 }
 
 void SessionsGridHost::UpdateIconCell(HttpTransaction* transaction) {
@@ -348,9 +378,48 @@ void SessionsGridHost::GetCaption(const ReportRecord& record, int item, std::str
         out = FormatNumberValue(column ? column->GetNumberFormat() : std::string_view(), reader->number(*row));
     } else if (reader->text) {
         out = reader->text(*row);
+        if (reader->look == SessionCellLook::Application) out = GetApplicationName(out);
     } else {
         out.clear();
     }
+}
+
+void SessionsGridHost::GetValueText(const ReportRecord& record, int item, std::string& out) const {
+    const SessionRow* row = nullptr;
+    const SessionCellReader* reader = RowReader(record, item, row);
+    if (reader != nullptr && reader->look == SessionCellLook::Application && reader->text) {
+        out = reader->text(*row);
+    } else {
+        GetCaption(record, item, out);
+    }
+}
+
+void SessionsGridHost::GetBadgeText(const ReportRecord& record, int item, std::string& out) const {
+    const SessionRow* row = nullptr;
+    const SessionCellReader* reader = RowReader(record, item, row);
+    if (reader != nullptr && reader->look == SessionCellLook::Application && reader->text) {
+        out = SplitApplicationLabel(reader->text(*row)).badge;
+    } else {
+        out.clear();
+    }
+}
+
+void SessionsGridHost::GetItemButtons(const ReportRecord& record, int item, std::vector<ItemButton>& out) const {
+    out.clear();
+    const SessionRow* row = nullptr;
+    const SessionCellReader* reader = RowReader(record, item, row);
+    if (reader == nullptr || reader->look != SessionCellLook::TrafficChip) return;
+    // The button stays while the chip text is empty, so the view knows what it drew last.
+    out.push_back(CTrafficChipReportRecordItemButton(FormatMessageBadge(row->entry.transaction)));
+}
+
+bool SessionsGridHost::GetToolTipAt(const ReportRecord& record, int item, int x, int y,
+                                    const std::vector<PlacedItemButton>& buttons, std::string& text,
+                                    ViewRect& rect) const {
+    const SessionRow* row = nullptr;
+    const SessionCellReader* reader = RowReader(record, item, row);
+    if (reader == nullptr || reader->look != SessionCellLook::TrafficChip) return false;
+    return CreateUrlCell(row->entry.transaction, {}).GetToolTipAt(x, y, buttons, text, rect);
 }
 
 double SessionsGridHost::GetNumber(const ReportRecord& record, int item) const {

@@ -65,10 +65,16 @@ struct SessionRow {
     SessionRowSlot slot;
 };
 
+// Text cells that draw more than their text: the application cell shows the
+// process name with its architecture badge (its text stays the full label);
+// the URL cell carries the traffic chip.
+enum class SessionCellLook : uint8_t { Text, Application, TrafficChip };
+
 // How a column's cells are read. Readers run on the model's worker threads
 // during filter and sort passes: they may only read the row.
 struct SessionCellReader {
     CellClass cellClass = CellClass::Text;
+    SessionCellLook look = SessionCellLook::Text;
     // Text cells: the stored text; other cells: the caption.
     std::function<std::string(const SessionRow& row)> text = {};
     // Number cells: the value, shown through the column's number format.
@@ -83,6 +89,10 @@ using SessionNumberReader = std::function<double(const SessionRow& row)>;
 SessionCellReader TextCells(SessionTextReader text);
 SessionCellReader NumberCells(SessionNumberReader number);
 SessionCellReader PlainCells(SessionTextReader caption = {});
+// Application cells over the row's label, and URL cells with the chip of the
+// row's transaction.
+SessionCellReader ApplicationCells(SessionTextReader label);
+SessionCellReader TrafficChipCells(SessionTextReader text);
 
 // A compiled highlighting pattern, cached by its text.
 struct CachedPattern {
@@ -169,6 +179,11 @@ public:
     virtual void SetRowTooltips(ReportRecord* record, session::HttpTransaction* transaction);
     // Filled by the highlighting.
     virtual void ApplyHighlighting(session::HttpTransaction* transaction) {}
+    // Told by UpdateTrafficChip of a traffic-chip cell's current chip text
+    // (the window repaints the row when it is on screen and the text differs
+    // from the one it drew last).
+    using ChipTextSink = std::function<void(const ReportRecord& record, int item, const std::string& chipText)>;
+    void SetChipTextSink(ChipTextSink sink) { chipTextSink_ = std::move(sink); }
 
     // ---- State ----------------------------------------------------------------
     int ConnectionTreeMode = 0;
@@ -179,6 +194,12 @@ public:
     // ---- CellSource ---------------------------------------------------------
     CellClass GetCellClass(const ReportRecord& record, int item) const override;
     void GetCaption(const ReportRecord& record, int item, std::string& out) const override;
+    // The application cell's full label; other cells as their caption.
+    void GetValueText(const ReportRecord& record, int item, std::string& out) const override;
+    void GetBadgeText(const ReportRecord& record, int item, std::string& out) const override;
+    void GetItemButtons(const ReportRecord& record, int item, std::vector<ItemButton>& out) const override;
+    bool GetToolTipAt(const ReportRecord& record, int item, int x, int y, const std::vector<PlacedItemButton>& buttons,
+                      std::string& text, ViewRect& rect) const override;
     double GetNumber(const ReportRecord& record, int item) const override;
     int GetIcon(const ReportRecord& record, int item) const override;
     std::string GetTooltip(const ReportRecord& record, int item) const override;
@@ -207,8 +228,10 @@ protected:
     // Describes the cells of the column with that item index.
     void DescribeColumnCells(int item, SessionCellReader reader);
 
-    // Hooks of the cells, grouping and structure issues.
-    virtual void UpdateTrafficChip(session::HttpTransaction* transaction, ReportRecord* record) {}
+    // The update tail's chip refresh: hands the row's new chip text to the
+    // sink when the grid's Url cells carry chips.
+    virtual void UpdateTrafficChip(session::HttpTransaction* transaction, ReportRecord* record);
+    // Hooks of the grouping and structure issues.
     virtual void WidenConnectionTimes(session::HttpTransaction* transaction, ReportRecord* record) {}
     // The connection row lost a child (grouping on).
     virtual void MaintainConnectionRow(ReportRecord* connectionRow) {}
@@ -220,6 +243,8 @@ protected:
 
 private:
     const SessionCellReader* ReaderOf(int item) const;
+    // The reader of a transaction row's cell; null for other records.
+    const SessionCellReader* RowReader(const ReportRecord& record, int item, const SessionRow*& row) const;
     SessionRow* NewRow();
     void FreeRow(SessionRow* row);
     // Drops a cell's icon and tooltip overrides, keeping a set text or number.
@@ -236,6 +261,7 @@ private:
     std::vector<std::unique_ptr<SessionRow[]>> rowChunks_;
     size_t chunkUsed_ = 0;
     std::vector<SessionRow*> freeRows_;
+    ChipTextSink chipTextSink_;
 };
 
 }  // namespace velmora::ui
