@@ -73,11 +73,9 @@ protected:
         if (recordCalls) calls.push_back("add " + std::to_string(transaction->Id));
         ReportRecord* parent = nullptr;
         if (const auto it = parentIds.find(transaction->Id); it != parentIds.end()) parent = FindRecord(it->second);
-        if (parent == nullptr && ConnectionTreeMode != 0 && transaction->ConnectionId != 0 &&
-            transaction->ProtocolVersion >= 20) {
-            ReportRecord*& row = connectionRowById_[transaction->ConnectionId];
-            if (row == nullptr) row = Model().AddRecord(nullptr);
-            parent = row;
+        if (parent == nullptr && IsGroupedTransaction(ConnectionTreeMode, *transaction)) {
+            parent = GetConnectionRecord(transaction);
+            Model().SetTreeColumn(kUrlItem);
         }
         ReportRecord* record = Model().AddRecord(nullptr, parent);
         SessionRow* row = FinishAddedRow(transaction, record);
@@ -96,7 +94,13 @@ protected:
         model.AddColumn(kMethodItem, "Method", 60);
         DescribeColumnCells(kMethodItem, TextCells([](const SessionRow& r) { return r.entry.transaction->Method; }));
         model.AddColumn(kUrlItem, "URL", 300);
-        DescribeColumnCells(kUrlItem, TrafficChipCells([](const SessionRow& r) { return r.entry.transaction->Url; }));
+        // A child of a connection row shows its caption.
+        DescribeColumnCells(kUrlItem, TrafficChipCells([this](const SessionRow& r) {
+                                const auto* record = static_cast<const ReportRecord*>(r.entry.row);
+                                return GetConnectionGroupOf(record->GetParent()) != nullptr
+                                           ? velmora::session::GetTransactionCaption(r.entry.transaction)
+                                           : r.entry.transaction->Url;
+                            }));
         model.AddColumn(kStatusItem, "Status", 120);
         DescribeColumnCells(kStatusItem, TextCells([](const SessionRow& r) {
                                               return velmora::session::GetStatusText(r.entry.transaction);
@@ -123,9 +127,10 @@ protected:
         Model().SetSortColumn(kNumberItem, true);
     }
     void MaintainConnectionRow(ReportRecord* connectionRow) override {
-        for (const auto& [id, row] : connectionRowById_) {
-            if (row == connectionRow) maintainedConnections.push_back(id);
+        if (const ConnectionGroup* group = GetConnectionGroupOf(connectionRow)) {
+            maintainedConnections.push_back(group->connectionId);
         }
+        SessionsGridHost::MaintainConnectionRow(connectionRow);
     }
 
 private:

@@ -83,6 +83,7 @@ protected:
 
     TestSessionsGrid host_{1001, true, true};
     std::unique_ptr<HttpTransaction> socket_, plain_;
+    std::vector<std::unique_ptr<HttpTransaction>> more_;  // outlive the window's last paint
     wxPanel* owner_ = nullptr;
     CGrid* grid_ = nullptr;
     std::vector<GridNotifyEvent> notices_;
@@ -176,11 +177,10 @@ TEST_F(SessionCellsPaintTest, ChangedChipRepaintsItsRowOnlyWhenShownAndDifferent
     EXPECT_FALSE(grid_->RefreshChangedButton(*Record(plain_), kUrlItem, kStreamMessagesButtonId, ""));
 
     // Rows far below the view cost nothing.
-    std::vector<std::unique_ptr<HttpTransaction>> more;
     std::vector<HttpTransaction*> list;
     for (uint32_t id = 10; id < 60; ++id) {
-        more.push_back(MakeTransaction(id));
-        list.push_back(more.back().get());
+        more_.push_back(MakeTransaction(id));
+        list.push_back(more_.back().get());
     }
     host_.AddTransactions(&list, nullptr, nullptr);
     grid_->Populate();

@@ -26,6 +26,7 @@
 
 #include "grid/core/cell_source.h"
 #include "grid/core/column_kind.h"
+#include "grid/core/connection_groups.h"
 #include "grid/core/grid_row_entry.h"
 #include "grid/core/report_model.h"
 #include "session/capture_totals.h"
@@ -151,6 +152,7 @@ public:
     // Forgets the record and its subtree in the maps, then removes it from
     // the model (whether or not it has a row at the moment).
     virtual void RemoveRecordRow(uint32_t transactionId, ReportRecord* record);
+    // ClearAllRows, and the rows are no longer a tree.
     virtual void ClearGrid();
     // Forgets every row and connection row; keeps the grouping switch, the
     // filters and the pattern cache.
@@ -158,6 +160,23 @@ public:
 
     size_t GetMappedRowCount() const { return recordById_.size(); }
     size_t GetConnectionRowCount() const { return connectionRowById_.size(); }
+    size_t GetConnectionGroupCount() const { return groupById_.size(); }
+
+    // ---- Connection grouping ----------------------------------------------------
+    // The connection row of the transaction's connection, made when missing:
+    // a bold, expanded record at the end of the top level whose cells are
+    // read from its group. Null for a null transaction.
+    ReportRecord* GetConnectionRecord(session::HttpTransaction* transaction);
+    // Enters the row in both maps; an existing group takes the record and
+    // keeps its first transaction when it has one.
+    void AddConnectionGroup(uint32_t connectionId, ReportRecord* record, session::HttpTransaction* transaction);
+    // Null when the connection has no group.
+    const ConnectionGroup* FindConnectionGroup(uint32_t connectionId) const;
+    // Widens the group's span by a grouped transaction (`adding`: a group
+    // without first transaction takes this child's).
+    void UpdateConnectionTimes(session::HttpTransaction* transaction, bool adding);
+    // The group behind a connection row; null for any other record.
+    const ConnectionGroup* GetConnectionGroupOf(const ReportRecord* record) const;
 
     // ---- Cells --------------------------------------------------------------
     void UpdateIconCell(session::HttpTransaction* transaction);
@@ -231,17 +250,21 @@ protected:
     // The update tail's chip refresh: hands the row's new chip text to the
     // sink when the grid's Url cells carry chips.
     virtual void UpdateTrafficChip(session::HttpTransaction* transaction, ReportRecord* record);
-    // Hooks of the grouping and structure issues.
-    virtual void WidenConnectionTimes(session::HttpTransaction* transaction, ReportRecord* record) {}
-    // The connection row lost a child (grouping on).
-    virtual void MaintainConnectionRow(ReportRecord* connectionRow) {}
-    // Cells of records that are no transaction row (connection rows).
+    // A connection row lost a child: the last one takes the row with it,
+    // otherwise the group's first transaction and span come from the
+    // remaining children (also those the filter hides).
+    virtual void MaintainConnectionRow(ReportRecord* connectionRow);
+    // Cells of records that are neither a transaction row nor a connection row.
     virtual CellClass GetOtherCellClass(const ReportRecord& record, int item) const { return CellClass::None; }
     virtual void GetOtherCaption(const ReportRecord& record, int item, std::string& out) const { out.clear(); }
 
     std::unordered_map<uint32_t, ReportRecord*> connectionRowById_;
 
 private:
+    static ConnectionGroup* GroupOfKey(void* key);
+    static const SessionRow* RowOfKey(const void* key);
+    ColumnKind KindOfItem(int item) const;
+    CellClass GetConnectionCell(const ConnectionGroup& group, int item, ColumnKind& kind) const;
     const SessionCellReader* ReaderOf(int item) const;
     // The reader of a transaction row's cell; null for other records.
     const SessionCellReader* RowReader(const ReportRecord& record, int item, const SessionRow*& row) const;
@@ -262,6 +285,8 @@ private:
     size_t chunkUsed_ = 0;
     std::vector<SessionRow*> freeRows_;
     ChipTextSink chipTextSink_;
+    // By connection id; the connection rows' keys point at their groups.
+    std::unordered_map<uint32_t, ConnectionGroup> groupById_;
 };
 
 }  // namespace velmora::ui
