@@ -501,6 +501,12 @@ void ReportModel::SetExpandedFlag(ReportRecord* record, bool expanded) {
 
 void ReportModel::SetExpanded(ReportRecord* record, bool expanded) {
     if (!record || record->IsRemoved() || record->pin_ != RecordPin::None) return;
+    if (record->children_.empty()) {
+        // No rows below it to add or take out: a new record is expanded
+        // without settling the pending ones.
+        SetExpandedFlag(record, expanded);
+        return;
+    }
     Settle();
     if (record->IsExpanded() == expanded) return;
     SetExpandedFlag(record, expanded);
