@@ -12,7 +12,9 @@
 //     a two-word filter and a one-value facet filter on the type category,
 //     each a populate (target under 200 ms), sorting by Size and by Url, and
 //     the bytes per row beyond the transactions (model, host and slot;
-//     target under 200).
+//     target under 200);
+//   - the grouping switch (clear, re-add, populate) at 100,000 and 1,000,000
+//     transactions, a fifth of them on HTTP/2 connections of ten.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +77,34 @@ void OutboundGridFigures(const std::vector<velmora::session::HttpTransaction*>& 
     }
 }
 
+// Switches grouping on and off as the main window does: inside one update
+// bracket the rows are cleared and every transaction added again, then the
+// rows are populated.
+void GroupingSwitchFigures(const std::vector<velmora::session::HttpTransaction*>& pointers,
+                           const velmora::session::CaptureTotals& totals) {
+    for (size_t count : {size_t{100000}, size_t{1000000}}) {
+        if (count > pointers.size()) break;
+        const std::vector<velmora::session::HttpTransaction*> list(pointers.begin(), pointers.begin() + count);
+        gridhosttest::TestSessionsGrid grid(1001);
+        grid.Model().SetWorkerThreads(0);
+        grid.recordCalls = false;
+        grid.AddTransactions(&list, nullptr, &totals);
+        grid.Model().Populate();
+        for (int mode : {1, 0}) {
+            const auto start = Clock::now();
+            grid.ConnectionTreeMode = mode;
+            grid.Model().BeginUpdate();
+            grid.ClearGrid();
+            grid.AddTransactions(&list, nullptr, &totals);
+            grid.Model().EndUpdate();
+            grid.Model().Populate();
+            std::printf("grouping switched %s over %zu transactions: %.3f s (%zu connection rows, %d rows)\n",
+                        mode ? "on" : "off", count, SecondsSince(start), grid.GetConnectionRowCount(),
+                        grid.Model().GetRowCount());
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +118,12 @@ int main(int argc, char** argv) {
     velmora::session::CaptureTotals totals;
     totals.EarliestStart = 1000000;
     OutboundGridFigures(pointers, totals);
+    // A fifth of the transactions on HTTP/2 connections, ten to a connection.
+    for (size_t i = 0; i < pointers.size(); i += 5) {
+        pointers[i]->ConnectionId = static_cast<uint32_t>(1 + i / 50);
+        pointers[i]->ProtocolVersion = velmora::session::kProtocolHttp2;
+    }
+    GroupingSwitchFigures(pointers, totals);
 
     // The model's own share: a bare model with as many records, read after
     // each add as the host's tails read theirs.

@@ -245,6 +245,7 @@ void CGrid::DrawRow(wxDC& dc, ReportRecord& record, const ViewRect& rowRect, con
         if (cell.alignment == CellAlignment::Right && !cell.text.empty()) cell.text += ' ';
         const CellStyle style = model_.GetCellStyle(record, item);
         cell.bold = style.bold;
+        model_.GetBadgeText(record, item, cell.badge);
         if (selected) cell.textColor = selectedText;
         else cell.textColor = style.textColor != kDefaultCellColor ? style.textColor : colors.Text();
         paintManager_->DrawCell(dc, cell);
@@ -269,9 +270,24 @@ void CGrid::DrawItemButtons(wxDC& dc, ReportRecord& record, int item, ReportCell
     if (!buttonPaints_.empty()) paintManager_->LayoutItemButtons(dc, cell, buttonPaints_);
     std::vector<PlacedItemButton> placed;
     for (const ItemButtonPaint& paint : buttonPaints_) {
-        placed.push_back({&record, item, paint.button.id, ToViewRect(paint.rect), paint.button.enabled});
+        placed.push_back(
+            {&record, item, paint.button.id, ToViewRect(paint.rect), paint.button.enabled, paint.button.caption});
     }
     buttons_.PlaceCell(&record, item, placed);
+}
+
+bool CGrid::RefreshChangedButton(const ReportRecord& record, int item, int buttonId, const std::string& caption) {
+    const int row = model_.GetRowIndex(&record);
+    if (row < 0 || !GetHandle()) return false;
+    const ViewRect rect = geometry_.RowRect(row);
+    if (!rect.Intersects(geometry_.GetRowsRect())) return false;  // drawn when scrolled into view
+    std::string drawn;
+    for (const PlacedItemButton& button : buttons_.CellButtons(&record, item)) {
+        if (button.id == buttonId) drawn = button.caption;
+    }
+    if (drawn == caption) return false;
+    if (!IsUpdating()) RefreshRect(ToWxRect(rect), false);
+    return true;
 }
 
 void CGrid::Invalidate() {

@@ -137,6 +137,10 @@ public:
     bool GetClickThrough() const { return mouse_.ClickThrough; }
     // The item buttons as the last paint placed them.
     const ItemButtonPlacements& GetItemButtonPlacements() const { return buttons_; }
+    // Repaints the record's row when it is on screen and the cell's button
+    // `buttonId` was last drawn with another caption (or not at all); true
+    // when the row is to be repainted.
+    bool RefreshChangedButton(const ReportRecord& record, int item, int buttonId, const std::string& caption);
     // The tooltip for a point, and the one the control shows now.
     ReportToolTip FindToolTip(int x, int y) const;
     const ReportToolTip& GetShownToolTip() const { return shownTip_; }

@@ -11,6 +11,7 @@
 #include "grid/core/report_view_geometry.h"
 #include "grid/core/sessions_grid_host.h"
 #include "grid/direction_grids.h"
+#include "grid/grid_report_paint_manager.h"
 #include "platform/resources.h"
 #include "widgets/core/theme.h"
 #include "widgets/resource_images.h"
@@ -86,7 +87,12 @@ bool CGridControl::CreateGridWindow(wxWindow* parent, wxEvtHandler* owner, int i
         return true;  // the view stands without its report
     }
     report_ = report;
+    report_->SetPaintManager(std::make_unique<CGridReportPaintManager>(GetTheme()));
     report_->SetRowIcons(LoadRowIcons());
+    // A row whose chip text changed is repainted when it is on screen.
+    Core().SetChipTextSink([this](const ReportRecord& record, int item, const std::string& chipText) {
+        if (report_ != nullptr) report_->RefreshChangedButton(record, item, kStreamMessagesButtonId, chipText);
+    });
     report_->SetClickThrough(true);
     report_->ShowBand(true);  // the filter strip's place
     CreateColumns();
@@ -146,7 +152,7 @@ std::vector<wxBitmap> CGridControl::LoadRowIcons() {
 
 void CGridControl::ApplyTheme() {
     if (report_ == nullptr) return;
-    report_->SetPaintManager(std::make_unique<ReportPaintManager>(GetTheme()));
+    report_->SetPaintManager(std::make_unique<CGridReportPaintManager>(GetTheme()));
     report_->SetRowIcons(LoadRowIcons());
     report_->ApplyTheme();  // the common report colours
 }

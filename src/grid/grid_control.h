@@ -15,6 +15,7 @@
 #include "grid/core/grid_row_entry.h"
 #include "grid/core/layout_observer.h"
 #include "grid/core/report_notice.h"
+#include "grid/core/session_report_cells.h"  // kStreamMessagesButtonId, a row's item control
 #include "session/capture_totals.h"
 
 class wxBitmap;
@@ -36,7 +37,6 @@ class ReportColumn;
 class ReportModel;
 class SessionsGridHost;
 
-inline constexpr int kStreamMessagesButtonId = 1001;  // a row's item control
 
 // A grid's notification to its owner: the grid's control id is the event id.
 class GridNotifyEvent : public wxCommandEvent {

@@ -3,6 +3,9 @@
 #include <wx/control.h>
 #include <wx/settings.h>
 
+#include <algorithm>
+
+#include "grid/report_cell_drawing.h"
 #include "widgets/core/dpi.h"
 #include "widgets/paint_helpers.h"
 #include "widgets/wx_color.h"
@@ -40,7 +43,25 @@ void ReportPaintManager::DrawRowBackground(wxDC& dc, const wxRect& rect, const R
     FillSolidRect(dc, rect, GetColor(focusedView ? "Highlight" : "SelectedRow"));
 }
 
+const wxFont& ReportPaintManager::GetSmallerFont() {
+    if (!smallerFont_.IsOk() && !CreateSmallerFont(font_, smallerFont_)) smallerFont_ = font_;
+    return smallerFont_;
+}
+
 void ReportPaintManager::DrawCell(wxDC& dc, const ReportCellPaint& cell) {
+    if (cell.badge.empty() || cell.textRect.width <= 0) return DrawCellText(dc, cell);
+    const wxFont& smaller = GetSmallerFont();
+    const ViewRect rect{cell.textRect.x, cell.textRect.y, cell.textRect.width, cell.textRect.height};
+    const BadgeLayout layout = LayoutBadge(rect, MeasureBadge(dc, smaller, cell.badge));
+    if (!layout.drawn) return DrawCellText(dc, cell);
+    ReportCellPaint text = cell;
+    text.textRect = wxRect(layout.textRect.x, layout.textRect.y, layout.textRect.width, layout.textRect.height);
+    DrawCellText(dc, text);
+    DrawBadgeText(dc, wxRect(layout.badge.x, layout.badge.y, layout.badge.width, layout.badge.height), cell.badge,
+                  smaller);
+}
+
+void ReportPaintManager::DrawCellText(wxDC& dc, const ReportCellPaint& cell) {
     if (cell.text.empty() || cell.textRect.width <= 0) return;
     // Fonts and clips cost much more than text on this platform: a font is
     // set only when it changes, and the text is clipped only when it must be
@@ -76,6 +97,15 @@ void ReportPaintManager::DrawCell(wxDC& dc, const ReportCellPaint& cell) {
 }
 
 void ReportPaintManager::LayoutItemButtons(wxDC& dc, ReportCellPaint& cell, std::vector<ItemButtonPaint>& buttons) {
+    const auto chip = std::find_if(buttons.begin(), buttons.end(),
+                                   [](const ItemButtonPaint& paint) { return paint.button.look == ItemButtonLook::Chip; });
+    if (chip != buttons.end()) {
+        for (ItemButtonPaint& paint : buttons) paint.rect = wxRect();
+        const ChipLayout layout = LayoutChip(dc, GetSmallerFont(), cell.textRect, chip->button.caption);
+        chip->rect = wxRect(layout.chip.x, layout.chip.y, layout.chip.width, layout.chip.height);
+        cell.textRect = wxRect(layout.textRect.x, layout.textRect.y, layout.textRect.width, layout.textRect.height);
+        return;
+    }
     const int gap = ScaleForScreen(2);
     const int padding = ScaleForScreen(6);
     if (dc.GetFont() != font_) dc.SetFont(font_);
@@ -108,6 +138,10 @@ void ReportPaintManager::LayoutItemButtons(wxDC& dc, ReportCellPaint& cell, std:
 
 void ReportPaintManager::DrawItemButton(wxDC& dc, const ReportCellPaint& cell, const ItemButtonPaint& button) {
     if (button.rect.IsEmpty()) return;
+    if (button.button.look == ItemButtonLook::Chip) {
+        return DrawChip(dc, button.rect, button.button.caption, GetChipColors(&colors_, button.state), button.state,
+                        GetSmallerFont());
+    }
     const COLORREF text = colors_.Text();
     const COLORREF back = colors_.Back();
     COLORREF border = BlendColor(text, back, 20);

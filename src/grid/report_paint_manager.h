@@ -30,6 +30,7 @@ struct ReportCellPaint {
     COLORREF textColor = 0;
     bool bold = false;
     bool selected = false;
+    std::string badge;      // a badge cell's badge text; empty: none
 };
 
 // One item button of a cell as the view is about to draw it. The layout sets
@@ -57,22 +58,27 @@ public:
     void SetTextFont(const wxFont& font) {
         font_ = font;
         boldFont_ = wxFont();
+        smallerFont_ = wxFont();
     }
+    // The text font one step smaller: the chips' and badges' font.
+    const wxFont& GetSmallerFont();
 
     // The tree's expand glyph, centred in `rect`.
     virtual void DrawTreeGlyph(wxDC& dc, const wxRect& rect, bool expanded);
     // The background of a row; `selected` and `focusedView` choose the colours.
     virtual void DrawRowBackground(wxDC& dc, const wxRect& rect, const ReportRecord* record, bool selected,
                                    bool focusedView);
-    // Draws the cell's text; a derived manager may draw anything over cell.rect.
+    // Draws the cell's text, and its badge after it when the cell is wide
+    // enough; a derived manager may draw anything over cell.rect.
     virtual void DrawCell(wxDC& dc, const ReportCellPaint& cell);
     // Width of the glyph's place and of one tree level.
     virtual int GetTreeIndent() const;
     // Places a cell's item buttons (before its text is drawn) and cuts the
     // text rectangle to leave them room. The buttons sit at the cell's right
-    // end when they fit with room for some text, else none is drawn.
+    // end when they fit with room for some text, else none is drawn. A cell
+    // with a traffic chip shows the chip alone, placed by the chip's layout.
     virtual void LayoutItemButtons(wxDC& dc, ReportCellPaint& cell, std::vector<ItemButtonPaint>& buttons);
-    // Draws one placed button (after the cell's text).
+    // Draws one placed button (after the cell's text); a chip as a chip.
     virtual void DrawItemButton(wxDC& dc, const ReportCellPaint& cell, const ItemButtonPaint& button);
 
     // The row under the pointer while painting, for row backgrounds that mark it; null for none.
@@ -80,9 +86,12 @@ public:
     void SetHotRecord(const ReportRecord* record) { hotRecord_ = record; }
 
 private:
+    void DrawCellText(wxDC& dc, const ReportCellPaint& cell);
+
     ReportViewColors colors_;
     wxFont font_;
     wxFont boldFont_;  // made when first needed
+    wxFont smallerFont_;  // made when first needed
     wxFont measuredFont_;  // the font the two measures below are of
     wxCoord wideChar_ = 0;
     wxCoord lineHeight_ = 0;

@@ -160,8 +160,9 @@ TEST(SessionsGridCells, RecordsWithoutEntry) {
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(grid.FindRecord(1)->GetParent(), connection);
     EXPECT_EQ(grid.GetRowEntry(connection), nullptr);
-    EXPECT_EQ(grid.GetCellText(connection, ColumnKind::Url), "");
-    EXPECT_FALSE(grid.SetCellText(connection, ColumnKind::Url, "x"));
+    // Its cells are read from its group.
+    EXPECT_EQ(grid.GetCellText(connection, ColumnKind::Url), velmora::session::GetConnectionCaption(transaction.get()));
+    EXPECT_FALSE(grid.SetCellNumber(1, connection, ColumnKind::Url));
 }
 
 }  // namespace

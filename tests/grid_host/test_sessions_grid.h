@@ -1,6 +1,7 @@
 #pragma once
 // A small concrete sessions grid over the host: a few columns of each cell
-// class, grouping of HTTP/2 rows under connection rows when the switch is on,
+// class (the URL cells with their traffic chips, the application cells with
+// their badges), grouping of HTTP/2 rows under connection rows when the switch is on,
 // and a way to place a row under another transaction's row. It records the
 // order of adds and highlights.
 #include <string>
@@ -18,12 +19,15 @@ using velmora::session::CaptureTotals;
 using velmora::session::HttpTransaction;
 
 // Item indices of the test grid's columns (the state icon is item 0).
-enum Item : int { kNumberItem = 1, kOffsetItem, kMethodItem, kUrlItem, kStatusItem, kSizeItem, kCategoryItem };
+enum Item : int {
+    kNumberItem = 1, kOffsetItem, kMethodItem, kUrlItem, kStatusItem, kSizeItem, kCategoryItem, kApplicationItem
+};
 
 class TestSessionsGrid : public SessionsGridHost {
 public:
-    explicit TestSessionsGrid(int controlId = 1001, bool highlighting = true)
-        : SessionsGridHost(controlId), highlighting_(highlighting) {
+    // `applicationColumn`: an Application column after the others.
+    explicit TestSessionsGrid(int controlId = 1001, bool highlighting = true, bool applicationColumn = false)
+        : SessionsGridHost(controlId), highlighting_(highlighting), applicationColumn_(applicationColumn) {
         Model().SetWorkerThreads(1);
         CreateAllColumns();
     }
@@ -50,6 +54,7 @@ public:
         case ColumnKind::Status: return Model().FindColumn(kStatusItem);
         case ColumnKind::Size: return Model().FindColumn(kSizeItem);
         case ColumnKind::TypeCategory: return Model().FindColumn(kCategoryItem);
+        case ColumnKind::Application: return Model().FindColumn(kApplicationItem);
         default: return nullptr;
         }
     }
@@ -68,11 +73,9 @@ protected:
         if (recordCalls) calls.push_back("add " + std::to_string(transaction->Id));
         ReportRecord* parent = nullptr;
         if (const auto it = parentIds.find(transaction->Id); it != parentIds.end()) parent = FindRecord(it->second);
-        if (parent == nullptr && ConnectionTreeMode != 0 && transaction->ConnectionId != 0 &&
-            transaction->ProtocolVersion >= 20) {
-            ReportRecord*& row = connectionRowById_[transaction->ConnectionId];
-            if (row == nullptr) row = Model().AddRecord(nullptr);
-            parent = row;
+        if (parent == nullptr && IsGroupedTransaction(ConnectionTreeMode, *transaction)) {
+            parent = GetConnectionRecord(transaction);
+            Model().SetTreeColumn(kUrlItem);
         }
         ReportRecord* record = Model().AddRecord(nullptr, parent);
         SessionRow* row = FinishAddedRow(transaction, record);
@@ -91,7 +94,13 @@ protected:
         model.AddColumn(kMethodItem, "Method", 60);
         DescribeColumnCells(kMethodItem, TextCells([](const SessionRow& r) { return r.entry.transaction->Method; }));
         model.AddColumn(kUrlItem, "URL", 300);
-        DescribeColumnCells(kUrlItem, TextCells([](const SessionRow& r) { return r.entry.transaction->Url; }));
+        // A child of a connection row shows its caption.
+        DescribeColumnCells(kUrlItem, TrafficChipCells([this](const SessionRow& r) {
+                                const auto* record = static_cast<const ReportRecord*>(r.entry.row);
+                                return GetConnectionGroupOf(record->GetParent()) != nullptr
+                                           ? velmora::session::GetTransactionCaption(r.entry.transaction)
+                                           : r.entry.transaction->Url;
+                            }));
         model.AddColumn(kStatusItem, "Status", 120);
         DescribeColumnCells(kStatusItem, TextCells([](const SessionRow& r) {
                                               return velmora::session::GetStatusText(r.entry.transaction);
@@ -106,6 +115,11 @@ protected:
         DescribeColumnCells(kCategoryItem, PlainCells([](const SessionRow&) {
                                                 return std::string("plain");
                                             }));
+        if (applicationColumn_) {
+            model.AddColumn(kApplicationItem, "Application", 120);
+            DescribeColumnCells(kApplicationItem,
+                                ApplicationCells([](const SessionRow& r) { return r.entry.transaction->App; }));
+        }
         ApplyDefaultColumns();
     }
     void ApplyDefaultColumns() override {
@@ -113,13 +127,15 @@ protected:
         Model().SetSortColumn(kNumberItem, true);
     }
     void MaintainConnectionRow(ReportRecord* connectionRow) override {
-        for (const auto& [id, row] : connectionRowById_) {
-            if (row == connectionRow) maintainedConnections.push_back(id);
+        if (const ConnectionGroup* group = GetConnectionGroupOf(connectionRow)) {
+            maintainedConnections.push_back(group->connectionId);
         }
+        SessionsGridHost::MaintainConnectionRow(connectionRow);
     }
 
 private:
     bool highlighting_;
+    bool applicationColumn_;
 };
 
 // A transaction with the fields the test grid reads.

@@ -9,7 +9,7 @@ namespace {
 TEST(ReportViewColorsTest, NamedColoursAreCustomWhenSetElseStandard) {
     const char* const keys[] = {"NoGroupByText", "GroupBoxBack",  "WindowText",   "SelectedRow",
                                 "SelectedRowText", "Highlight",   "HighlightText", "GroupRowText",
-                                "ControlBack"};
+                                "ControlBack", "Accent"};
     for (ThemeId theme : {ThemeId::Light, ThemeId::Dark}) {
         ReportViewColors colors(theme);
         for (const char* key : keys) {

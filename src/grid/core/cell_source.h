@@ -23,6 +23,10 @@ enum class CellClass : uint8_t {
     Custom = 16,
 };
 
+// How a cell's button looks: a plain push button, or the rounded chip with a
+// count and a small arrow that the sessions grids' URL cells show.
+enum class ItemButtonLook : uint8_t { Standard, Chip };
+
 // A button drawn inside a cell. The view places it when it draws the cell.
 struct ItemButton {
     int id = 0;
@@ -31,6 +35,7 @@ struct ItemButton {
     bool enabled = true;
     int width = 0;  // 0: fitted to the caption and icon
     int height = 0;
+    ItemButtonLook look = ItemButtonLook::Standard;
 };
 
 class CellSource {
@@ -49,6 +54,9 @@ public:
     virtual void GetValueText(const ReportRecord& record, int item, std::string& out) const {
         GetCaption(record, item, out);
     }
+    // The short text a badge cell shows after its own (empty: none). Asked
+    // when drawing only.
+    virtual void GetBadgeText(const ReportRecord& record, int item, std::string& out) const { out.clear(); }
     // The value of a number cell; 0 for other cells.
     virtual double GetNumber(const ReportRecord& record, int item) const { return 0; }
     virtual int GetIcon(const ReportRecord& record, int item) const { return -1; }

@@ -501,6 +501,12 @@ void ReportModel::SetExpandedFlag(ReportRecord* record, bool expanded) {
 
 void ReportModel::SetExpanded(ReportRecord* record, bool expanded) {
     if (!record || record->IsRemoved() || record->pin_ != RecordPin::None) return;
+    if (record->children_.empty()) {
+        // No rows below it to add or take out: a new record is expanded
+        // without settling the pending ones.
+        SetExpandedFlag(record, expanded);
+        return;
+    }
     Settle();
     if (record->IsExpanded() == expanded) return;
     SetExpandedFlag(record, expanded);
@@ -768,6 +774,14 @@ std::string ReportModel::GetTooltip(const ReportRecord& record, int item) const 
 void ReportModel::GetItemButtons(const ReportRecord& record, int item, std::vector<ItemButton>& out) const {
     if (source_) {
         source_->GetItemButtons(record, item, out);
+    } else {
+        out.clear();
+    }
+}
+
+void ReportModel::GetBadgeText(const ReportRecord& record, int item, std::string& out) const {
+    if (source_) {
+        source_->GetBadgeText(record, item, out);
     } else {
         out.clear();
     }

@@ -226,6 +226,7 @@ public:
     int GetIcon(const ReportRecord& record, int item) const;
     std::string GetTooltip(const ReportRecord& record, int item) const;
     void GetItemButtons(const ReportRecord& record, int item, std::vector<ItemButton>& out) const;
+    void GetBadgeText(const ReportRecord& record, int item, std::string& out) const;
 
     void OverrideCellText(ReportRecord& record, int item, std::string_view text);
     void OverrideCellNumber(ReportRecord& record, int item, double value);

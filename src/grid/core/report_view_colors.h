@@ -34,6 +34,10 @@ struct ReportViewPalette {
     COLORREF controlBack;
     COLORREF emptyText;
     COLORREF glyph;            // the tree's expand glyph and the sort arrow
+    COLORREF accent;           // pressed buttons
+    COLORREF expandedGlyph;    // the sessions grids' tree triangles
+    COLORREF collapsedGlyphFill;
+    COLORREF collapsedGlyphBorder;
 };
 
 // Dark for ThemeId::Dark, light for any other value.
@@ -54,7 +58,7 @@ public:
 
     // Keys: "NoGroupByText", "GroupBoxBack", "WindowText", "WindowBack",
     // "SelectedRow", "SelectedRowText", "Highlight", "HighlightText",
-    // "GroupRowText", "ControlBack". None for any other key.
+    // "GroupRowText", "ControlBack", "Accent". None for any other key.
     std::optional<COLORREF> GetColor(std::string_view key) const;
     // False (and nothing set) for an unknown key.
     bool SetCustomColor(std::string_view key, COLORREF color);

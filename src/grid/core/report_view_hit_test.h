@@ -22,6 +22,7 @@ struct PlacedItemButton {
     int id = 0;
     ViewRect rect;  // empty while the button is not drawn
     bool enabled = true;
+    std::string caption = {};  // as last drawn
 };
 
 // The item buttons of the cells on screen. Every paint places the buttons

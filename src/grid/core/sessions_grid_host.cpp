@@ -1,5 +1,6 @@
 #include "grid/core/sessions_grid_host.h"
 
+#include "grid/core/session_report_cells.h"
 #include "platform/profile.h"
 #include "rules/compiled_regex.h"
 #include "session/http_transaction.h"
@@ -38,6 +39,18 @@ SessionCellReader PlainCells(SessionTextReader caption) {
     SessionCellReader reader;
     reader.cellClass = CellClass::Plain;
     reader.text = std::move(caption);
+    return reader;
+}
+
+SessionCellReader ApplicationCells(SessionTextReader label) {
+    SessionCellReader reader = TextCells(std::move(label));
+    reader.look = SessionCellLook::Application;
+    return reader;
+}
+
+SessionCellReader TrafficChipCells(SessionTextReader text) {
+    SessionCellReader reader = TextCells(std::move(text));
+    reader.look = SessionCellLook::TrafficChip;
     return reader;
 }
 
@@ -104,7 +117,7 @@ ReportRecord* SessionsGridHost::FindRecord(uint32_t transactionId) const {
 
 SessionRow* SessionsGridHost::GetSessionRow(const ReportRecord* record) const {
     if (record == nullptr || record->IsRemoved()) return nullptr;
-    return static_cast<SessionRow*>(record->GetKey());
+    return const_cast<SessionRow*>(RowOfKey(record->GetKey()));
 }
 
 const GridRowEntry* SessionsGridHost::GetRowEntry(const ReportRecord* record) const {
@@ -119,6 +132,7 @@ GridRowEntry* SessionsGridHost::GetRowEntry(const ReportRecord* record) {
 
 SessionRow* SessionsGridHost::MapRecord(HttpTransaction* transaction, ReportRecord* record) {
     if (transaction == nullptr || record == nullptr || record->IsRemoved()) return nullptr;
+    if (GroupOfKey(record->GetKey()) != nullptr) return nullptr;  // a connection row has no entry
     SessionRow* row = GetSessionRow(record);
     if (row == nullptr) {
         row = NewRow();
@@ -162,7 +176,9 @@ void SessionsGridHost::RemoveTransaction(HttpTransaction* transaction) {
     if (record == nullptr) return;
     ReportRecord* parent = record->GetParent();
     RemoveRecordRow(transaction->Id, record);
-    if (ConnectionTreeMode != 0 && parent != nullptr) MaintainConnectionRow(parent);
+    // Kept up also when the switch went off before the rows were rebuilt:
+    // the group must not keep the freed transaction.
+    if (parent != nullptr && GroupOfKey(parent->GetKey()) != nullptr) MaintainConnectionRow(parent);
 }
 
 void SessionsGridHost::RemoveRecordRow(uint32_t, ReportRecord* record) {
@@ -171,12 +187,124 @@ void SessionsGridHost::RemoveRecordRow(uint32_t, ReportRecord* record) {
     model_.RemoveRecord(record);
 }
 
-void SessionsGridHost::ClearGrid() { ClearAllRows(); }
+void SessionsGridHost::ClearGrid() {
+    ClearAllRows();
+    model_.SetTreeColumn(-1);
+}
+
+// ---- Connection grouping -------------------------------------------------------------------
+
+namespace {
+
+constexpr uintptr_t kGroupKeyTag = 1;  // groups are aligned: the low bit marks a connection row's key
+
+}  // namespace
+
+ConnectionGroup* SessionsGridHost::GroupOfKey(void* key) {
+    const auto bits = reinterpret_cast<uintptr_t>(key);
+    return (bits & kGroupKeyTag) != 0 ? reinterpret_cast<ConnectionGroup*>(bits & ~kGroupKeyTag) : nullptr;
+}
+
+const SessionRow* SessionsGridHost::RowOfKey(const void* key) {
+    const auto bits = reinterpret_cast<uintptr_t>(key);
+    return (bits & kGroupKeyTag) != 0 ? nullptr : static_cast<const SessionRow*>(key);
+}
+
+const ConnectionGroup* SessionsGridHost::GetConnectionGroupOf(const ReportRecord* record) const {
+    return record != nullptr && !record->IsRemoved() ? GroupOfKey(record->GetKey()) : nullptr;
+}
+
+ReportRecord* SessionsGridHost::GetConnectionRecord(HttpTransaction* transaction) {
+    if (transaction == nullptr) return nullptr;
+    const auto found = connectionRowById_.find(transaction->ConnectionId);
+    if (found != connectionRowById_.end()) return found->second;
+    ReportRecord* record = model_.AddRecord(nullptr);
+    if (record == nullptr) return nullptr;
+    AddConnectionGroup(transaction->ConnectionId, record, transaction);
+    model_.SetExpanded(record, true);
+    if (const ReportColumn* url = GetColumnByKind(ColumnKind::Url)) {
+        model_.SetCellStyle(*record, url->GetItemIndex(), CellStyle{kDefaultCellColor, true});
+    }
+    return record;
+}
+
+void SessionsGridHost::AddConnectionGroup(uint32_t connectionId, ReportRecord* record, HttpTransaction* transaction) {
+    if (record == nullptr || record->IsRemoved() || RowOfKey(record->GetKey()) != nullptr) return;
+    connectionRowById_[connectionId] = record;
+    ConnectionGroup& group = groupById_[connectionId];
+    group.connectionId = connectionId;
+    if (group.record != nullptr && group.record != record && !group.record->IsRemoved()) group.record->SetKey(nullptr);
+    group.record = record;
+    if (group.firstTransaction == nullptr) group.firstTransaction = transaction;
+    record->SetKey(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(&group) | kGroupKeyTag));
+}
+
+const ConnectionGroup* SessionsGridHost::FindConnectionGroup(uint32_t connectionId) const {
+    const auto it = groupById_.find(connectionId);
+    return it == groupById_.end() ? nullptr : &it->second;
+}
+
+void SessionsGridHost::UpdateConnectionTimes(HttpTransaction* transaction, bool adding) {
+    if (transaction == nullptr || !IsGroupedTransaction(ConnectionTreeMode, *transaction)) return;
+    const auto it = groupById_.find(transaction->ConnectionId);
+    if (it == groupById_.end()) return;
+    ConnectionGroup& group = it->second;
+    // Only a child of the row may lend it its texts: its removal keeps the group up.
+    if (adding && group.firstTransaction == nullptr) {
+        const ReportRecord* record = RecordOfTransaction(transaction);
+        if (record != nullptr && record->GetParent() == group.record) group.firstTransaction = transaction;
+    }
+    WidenConnectionTimes(group, *transaction);
+}
+
+void SessionsGridHost::MaintainConnectionRow(ReportRecord* connectionRow) {
+    ConnectionGroup* group = GroupOfKey(connectionRow->GetKey());
+    if (group == nullptr || connectionRow->IsRemoved()) return;
+    const std::vector<ReportRecord*>& children = model_.GetChildren(connectionRow);
+    if (children.empty()) {
+        model_.RemoveRecord(connectionRow);  // forgets the group through OnRecordRemoved
+        return;
+    }
+    group->firstTransaction = nullptr;
+    group->earliestStart = group->latestEnd = 0;
+    group->hasTimes = false;
+    for (const ReportRecord* child : children) {
+        const GridRowEntry* entry = GetRowEntry(child);
+        if (entry == nullptr || entry->transaction == nullptr) continue;
+        if (group->firstTransaction == nullptr) group->firstTransaction = entry->transaction;
+        WidenConnectionTimes(*group, *entry->transaction);
+    }
+}
+
+ColumnKind SessionsGridHost::KindOfItem(int item) const {
+    for (int32_t kind = 1; kind <= kLastColumnKind; ++kind) {
+        const ReportColumn* column = GetColumnByKind(static_cast<ColumnKind>(kind));
+        if (column != nullptr && column->GetItemIndex() == item) return static_cast<ColumnKind>(kind);
+    }
+    return ColumnKind::Count;  // no sessions column: no cell
+}
+
+CellClass SessionsGridHost::GetConnectionCell(const ConnectionGroup&, int item, ColumnKind& kind) const {
+    kind = KindOfItem(item);
+    if (kind == ColumnKind::Duration) {
+        const ReportColumn* duration = GetDurationColumn();
+        if (duration == nullptr || duration->GetItemIndex() != item) return CellClass::Plain;
+    }
+    return GetConnectionCellClass(kind);
+}
 
 void SessionsGridHost::ClearAllRows() { model_.RemoveAllRecords(); }
 
 void SessionsGridHost::OnRecordRemoved(const ReportRecord& record) {
-    auto* row = static_cast<SessionRow*>(record.GetKey());
+    if (ConnectionGroup* group = GroupOfKey(record.GetKey())) {
+        const uint32_t id = group->connectionId;
+        const auto row = connectionRowById_.find(id);
+        if (row != connectionRowById_.end() && row->second == &record) connectionRowById_.erase(row);
+        if (group->record == &record) groupById_.erase(id);
+        const_cast<ReportRecord&>(record).SetKey(nullptr);
+        return;
+    }
+    auto* row = const_cast<SessionRow*>(RowOfKey(record.GetKey()));
     if (row != nullptr) {
         const auto it = recordById_.find(row->entry.transactionId);
         if (it != recordById_.end() && it->second == &record) recordById_.erase(it);
@@ -192,6 +320,7 @@ void SessionsGridHost::OnRecordRemoved(const ReportRecord& record) {
 void SessionsGridHost::OnAllRecordsRemoved() {
     recordById_.clear();
     connectionRowById_.clear();
+    groupById_.clear();
     rowChunks_.clear();
     chunkUsed_ = 0;
     freeRows_.clear();
@@ -212,8 +341,18 @@ SessionRow* SessionsGridHost::FinishAddedRow(HttpTransaction* transaction, Repor
     UpdateIconCell(transaction);
     SetCellIconAndTooltip(transaction, kNoIcon, ColumnKind::Url, nullptr);
     SetRowTooltips(record, transaction);
-    WidenConnectionTimes(transaction, record);
+    UpdateConnectionTimes(transaction, true);
     return row;
+}
+
+void SessionsGridHost::UpdateTrafficChip(HttpTransaction* transaction, ReportRecord* record) {
+    const ReportColumn* url = GetColumnByKind(ColumnKind::Url);
+    const SessionRow* row = nullptr;
+    const SessionCellReader* reader = record && url ? RowReader(*record, url->GetItemIndex(), row) : nullptr;
+    if (reader == nullptr || reader->look != SessionCellLook::TrafficChip || row->entry.transaction != transaction) {
+        return;
+    }
+    if (chipTextSink_) chipTextSink_(*record, url->GetItemIndex(), FormatMessageBadge(transaction));
 }
 
 void SessionsGridHost::FinishUpdatedRow(HttpTransaction* transaction, ReportRecord* record) {
@@ -221,7 +360,7 @@ void SessionsGridHost::FinishUpdatedRow(HttpTransaction* transaction, ReportReco
     UpdateIconCell(transaction);
     SetCellIconAndTooltip(transaction, kNoIcon, ColumnKind::Url, nullptr);
     SetRowTooltips(record, transaction);
-    WidenConnectionTimes(transaction, record);
+    UpdateConnectionTimes(transaction, false);
 }
 
 // ---- Cells ---------------------------------------------------------------------------
@@ -235,6 +374,13 @@ void SessionsGridHost::DescribeColumnCells(int item, SessionCellReader reader) {
 const SessionCellReader* SessionsGridHost::ReaderOf(int item) const {
     if (item < 0 || static_cast<size_t>(item) >= readers_.size()) return nullptr;
     return readers_[item].get();
+}
+
+const SessionCellReader* SessionsGridHost::RowReader(const ReportRecord& record, int item,
+                                                     const SessionRow*& row) const {
+    row = RowOfKey(record.GetKey());
+    if (row == nullptr || row->entry.transaction == nullptr) return nullptr;
+    return ReaderOf(item);
 }
 
 void SessionsGridHost::UpdateIconCell(HttpTransaction* transaction) {
@@ -305,6 +451,7 @@ std::string SessionsGridHost::GetCellText(const ReportRecord* record, ColumnKind
     if (cellClass == CellClass::None) return {};
     if (cellClass == CellClass::Text) {
         if (const CellOverride* cell = model_.FindCellOverride(*record, item); cell && cell->text) return *cell->text;
+        if (const ConnectionGroup* group = GetConnectionGroupOf(record)) return GetConnectionCellText(*group, kind);
         const SessionRow* row = GetSessionRow(record);
         const SessionCellReader* reader = ReaderOf(item);
         if (row != nullptr && reader != nullptr && reader->text) return reader->text(*row);
@@ -331,14 +478,33 @@ bool SessionsGridHost::SetCellNumber(double value, ReportRecord* record, ColumnK
 // ---- CellSource ----------------------------------------------------------------------
 
 CellClass SessionsGridHost::GetCellClass(const ReportRecord& record, int item) const {
-    const auto* row = static_cast<const SessionRow*>(record.GetKey());
+    if (const ConnectionGroup* group = GroupOfKey(record.GetKey())) {
+        ColumnKind kind;
+        return GetConnectionCell(*group, item, kind);
+    }
+    const SessionRow* row = RowOfKey(record.GetKey());
     if (row == nullptr) return GetOtherCellClass(record, item);
     const SessionCellReader* reader = ReaderOf(item);
     return reader ? reader->cellClass : CellClass::None;
 }
 
 void SessionsGridHost::GetCaption(const ReportRecord& record, int item, std::string& out) const {
-    const auto* row = static_cast<const SessionRow*>(record.GetKey());
+    if (const ConnectionGroup* group = GroupOfKey(record.GetKey())) {
+        ColumnKind kind;
+        const CellClass cellClass = GetConnectionCell(*group, item, kind);
+        if (cellClass == CellClass::Number) {
+            const ReportColumn* column = model_.FindColumn(item);
+            out = FormatNumberValue(column ? column->GetNumberFormat() : std::string_view(),
+                                    GetConnectionSpanSeconds(*group));
+        } else if (cellClass == CellClass::Text) {
+            out = GetConnectionCellText(*group, kind);
+            if (kind == ColumnKind::Application) out = GetApplicationName(out);
+        } else {
+            out.clear();
+        }
+        return;
+    }
+    const SessionRow* row = RowOfKey(record.GetKey());
     if (row == nullptr) return GetOtherCaption(record, item, out);
     const SessionCellReader* reader = ReaderOf(item);
     if (reader == nullptr || row->entry.transaction == nullptr) {
@@ -348,26 +514,81 @@ void SessionsGridHost::GetCaption(const ReportRecord& record, int item, std::str
         out = FormatNumberValue(column ? column->GetNumberFormat() : std::string_view(), reader->number(*row));
     } else if (reader->text) {
         out = reader->text(*row);
+        if (reader->look == SessionCellLook::Application) out = GetApplicationName(out);
     } else {
         out.clear();
     }
 }
 
+void SessionsGridHost::GetValueText(const ReportRecord& record, int item, std::string& out) const {
+    if (const ConnectionGroup* group = GroupOfKey(record.GetKey())) {
+        ColumnKind kind;
+        if (GetConnectionCell(*group, item, kind) == CellClass::Text) {
+            out = GetConnectionCellText(*group, kind);
+            return;
+        }
+    }
+    const SessionRow* row = nullptr;
+    const SessionCellReader* reader = RowReader(record, item, row);
+    if (reader != nullptr && reader->look == SessionCellLook::Application && reader->text) {
+        out = reader->text(*row);
+    } else {
+        GetCaption(record, item, out);
+    }
+}
+
+void SessionsGridHost::GetBadgeText(const ReportRecord& record, int item, std::string& out) const {
+    if (const ConnectionGroup* group = GroupOfKey(record.GetKey())) {
+        const bool application = KindOfItem(item) == ColumnKind::Application;
+        out = application ? SplitApplicationLabel(GetConnectionCellText(*group, ColumnKind::Application)).badge : "";
+        return;
+    }
+    const SessionRow* row = nullptr;
+    const SessionCellReader* reader = RowReader(record, item, row);
+    if (reader != nullptr && reader->look == SessionCellLook::Application && reader->text) {
+        out = SplitApplicationLabel(reader->text(*row)).badge;
+    } else {
+        out.clear();
+    }
+}
+
+void SessionsGridHost::GetItemButtons(const ReportRecord& record, int item, std::vector<ItemButton>& out) const {
+    out.clear();
+    const SessionRow* row = nullptr;
+    const SessionCellReader* reader = RowReader(record, item, row);
+    if (reader == nullptr || reader->look != SessionCellLook::TrafficChip) return;
+    // The button stays while the chip text is empty, so the view knows what it drew last.
+    out.push_back(CTrafficChipReportRecordItemButton(FormatMessageBadge(row->entry.transaction)));
+}
+
+bool SessionsGridHost::GetToolTipAt(const ReportRecord& record, int item, int x, int y,
+                                    const std::vector<PlacedItemButton>& buttons, std::string& text,
+                                    ViewRect& rect) const {
+    const SessionRow* row = nullptr;
+    const SessionCellReader* reader = RowReader(record, item, row);
+    if (reader == nullptr || reader->look != SessionCellLook::TrafficChip) return false;
+    return CreateUrlCell(row->entry.transaction, {}).GetToolTipAt(x, y, buttons, text, rect);
+}
+
 double SessionsGridHost::GetNumber(const ReportRecord& record, int item) const {
-    const auto* row = static_cast<const SessionRow*>(record.GetKey());
+    if (const ConnectionGroup* group = GroupOfKey(record.GetKey())) {
+        ColumnKind kind;
+        return GetConnectionCell(*group, item, kind) == CellClass::Number ? GetConnectionSpanSeconds(*group) : 0;
+    }
+    const SessionRow* row = RowOfKey(record.GetKey());
     const SessionCellReader* reader = ReaderOf(item);
     if (row == nullptr || row->entry.transaction == nullptr || reader == nullptr || !reader->number) return 0;
     return reader->number(*row);
 }
 
 int SessionsGridHost::GetIcon(const ReportRecord& record, int item) const {
-    const auto* row = static_cast<const SessionRow*>(record.GetKey());
+    const SessionRow* row = RowOfKey(record.GetKey());
     if (row == nullptr || iconColumn_ == nullptr || item != iconColumn_->GetItemIndex()) return kNoIcon;
     return row->slot.icon;
 }
 
 std::string SessionsGridHost::GetTooltip(const ReportRecord& record, int item) const {
-    const auto* row = static_cast<const SessionRow*>(record.GetKey());
+    const SessionRow* row = RowOfKey(record.GetKey());
     if (row == nullptr || row->entry.transaction == nullptr) return {};
     if (iconColumn_ != nullptr && item == iconColumn_->GetItemIndex()) {
         switch (row->slot.icon) {

@@ -26,6 +26,7 @@
 
 #include "grid/core/cell_source.h"
 #include "grid/core/column_kind.h"
+#include "grid/core/connection_groups.h"
 #include "grid/core/grid_row_entry.h"
 #include "grid/core/report_model.h"
 #include "session/capture_totals.h"
@@ -65,10 +66,16 @@ struct SessionRow {
     SessionRowSlot slot;
 };
 
+// Text cells that draw more than their text: the application cell shows the
+// process name with its architecture badge (its text stays the full label);
+// the URL cell carries the traffic chip.
+enum class SessionCellLook : uint8_t { Text, Application, TrafficChip };
+
 // How a column's cells are read. Readers run on the model's worker threads
 // during filter and sort passes: they may only read the row.
 struct SessionCellReader {
     CellClass cellClass = CellClass::Text;
+    SessionCellLook look = SessionCellLook::Text;
     // Text cells: the stored text; other cells: the caption.
     std::function<std::string(const SessionRow& row)> text = {};
     // Number cells: the value, shown through the column's number format.
@@ -83,6 +90,10 @@ using SessionNumberReader = std::function<double(const SessionRow& row)>;
 SessionCellReader TextCells(SessionTextReader text);
 SessionCellReader NumberCells(SessionNumberReader number);
 SessionCellReader PlainCells(SessionTextReader caption = {});
+// Application cells over the row's label, and URL cells with the chip of the
+// row's transaction.
+SessionCellReader ApplicationCells(SessionTextReader label);
+SessionCellReader TrafficChipCells(SessionTextReader text);
 
 // A compiled highlighting pattern, cached by its text.
 struct CachedPattern {
@@ -141,6 +152,7 @@ public:
     // Forgets the record and its subtree in the maps, then removes it from
     // the model (whether or not it has a row at the moment).
     virtual void RemoveRecordRow(uint32_t transactionId, ReportRecord* record);
+    // ClearAllRows, and the rows are no longer a tree.
     virtual void ClearGrid();
     // Forgets every row and connection row; keeps the grouping switch, the
     // filters and the pattern cache.
@@ -148,6 +160,23 @@ public:
 
     size_t GetMappedRowCount() const { return recordById_.size(); }
     size_t GetConnectionRowCount() const { return connectionRowById_.size(); }
+    size_t GetConnectionGroupCount() const { return groupById_.size(); }
+
+    // ---- Connection grouping ----------------------------------------------------
+    // The connection row of the transaction's connection, made when missing:
+    // a bold, expanded record at the end of the top level whose cells are
+    // read from its group. Null for a null transaction.
+    ReportRecord* GetConnectionRecord(session::HttpTransaction* transaction);
+    // Enters the row in both maps; an existing group takes the record and
+    // keeps its first transaction when it has one.
+    void AddConnectionGroup(uint32_t connectionId, ReportRecord* record, session::HttpTransaction* transaction);
+    // Null when the connection has no group.
+    const ConnectionGroup* FindConnectionGroup(uint32_t connectionId) const;
+    // Widens the group's span by a grouped transaction (`adding`: a group
+    // without first transaction takes this child's).
+    void UpdateConnectionTimes(session::HttpTransaction* transaction, bool adding);
+    // The group behind a connection row; null for any other record.
+    const ConnectionGroup* GetConnectionGroupOf(const ReportRecord* record) const;
 
     // ---- Cells --------------------------------------------------------------
     void UpdateIconCell(session::HttpTransaction* transaction);
@@ -169,6 +198,11 @@ public:
     virtual void SetRowTooltips(ReportRecord* record, session::HttpTransaction* transaction);
     // Filled by the highlighting.
     virtual void ApplyHighlighting(session::HttpTransaction* transaction) {}
+    // Told by UpdateTrafficChip of a traffic-chip cell's current chip text
+    // (the window repaints the row when it is on screen and the text differs
+    // from the one it drew last).
+    using ChipTextSink = std::function<void(const ReportRecord& record, int item, const std::string& chipText)>;
+    void SetChipTextSink(ChipTextSink sink) { chipTextSink_ = std::move(sink); }
 
     // ---- State ----------------------------------------------------------------
     int ConnectionTreeMode = 0;
@@ -179,6 +213,12 @@ public:
     // ---- CellSource ---------------------------------------------------------
     CellClass GetCellClass(const ReportRecord& record, int item) const override;
     void GetCaption(const ReportRecord& record, int item, std::string& out) const override;
+    // The application cell's full label; other cells as their caption.
+    void GetValueText(const ReportRecord& record, int item, std::string& out) const override;
+    void GetBadgeText(const ReportRecord& record, int item, std::string& out) const override;
+    void GetItemButtons(const ReportRecord& record, int item, std::vector<ItemButton>& out) const override;
+    bool GetToolTipAt(const ReportRecord& record, int item, int x, int y, const std::vector<PlacedItemButton>& buttons,
+                      std::string& text, ViewRect& rect) const override;
     double GetNumber(const ReportRecord& record, int item) const override;
     int GetIcon(const ReportRecord& record, int item) const override;
     std::string GetTooltip(const ReportRecord& record, int item) const override;
@@ -207,19 +247,27 @@ protected:
     // Describes the cells of the column with that item index.
     void DescribeColumnCells(int item, SessionCellReader reader);
 
-    // Hooks of the cells, grouping and structure issues.
-    virtual void UpdateTrafficChip(session::HttpTransaction* transaction, ReportRecord* record) {}
-    virtual void WidenConnectionTimes(session::HttpTransaction* transaction, ReportRecord* record) {}
-    // The connection row lost a child (grouping on).
-    virtual void MaintainConnectionRow(ReportRecord* connectionRow) {}
-    // Cells of records that are no transaction row (connection rows).
+    // The update tail's chip refresh: hands the row's new chip text to the
+    // sink when the grid's Url cells carry chips.
+    virtual void UpdateTrafficChip(session::HttpTransaction* transaction, ReportRecord* record);
+    // A connection row lost a child: the last one takes the row with it,
+    // otherwise the group's first transaction and span come from the
+    // remaining children (also those the filter hides).
+    virtual void MaintainConnectionRow(ReportRecord* connectionRow);
+    // Cells of records that are neither a transaction row nor a connection row.
     virtual CellClass GetOtherCellClass(const ReportRecord& record, int item) const { return CellClass::None; }
     virtual void GetOtherCaption(const ReportRecord& record, int item, std::string& out) const { out.clear(); }
 
     std::unordered_map<uint32_t, ReportRecord*> connectionRowById_;
 
 private:
+    static ConnectionGroup* GroupOfKey(void* key);
+    static const SessionRow* RowOfKey(const void* key);
+    ColumnKind KindOfItem(int item) const;
+    CellClass GetConnectionCell(const ConnectionGroup& group, int item, ColumnKind& kind) const;
     const SessionCellReader* ReaderOf(int item) const;
+    // The reader of a transaction row's cell; null for other records.
+    const SessionCellReader* RowReader(const ReportRecord& record, int item, const SessionRow*& row) const;
     SessionRow* NewRow();
     void FreeRow(SessionRow* row);
     // Drops a cell's icon and tooltip overrides, keeping a set text or number.
@@ -236,6 +284,9 @@ private:
     std::vector<std::unique_ptr<SessionRow[]>> rowChunks_;
     size_t chunkUsed_ = 0;
     std::vector<SessionRow*> freeRows_;
+    ChipTextSink chipTextSink_;
+    // By connection id; the connection rows' keys point at their groups.
+    std::unordered_map<uint32_t, ConnectionGroup> groupById_;
 };
 
 }  // namespace velmora::ui

@@ -1,5 +1,6 @@
 #include "grid/core/stored_cells.h"
 
+#include "grid/core/badge_cell.h"
 #include "widgets/core/tooltip_text.h"
 
 namespace velmora::ui {
@@ -109,6 +110,16 @@ std::string StoredCellSource::GetTooltip(const ReportRecord& record, int item) c
 void StoredCellSource::GetItemButtons(const ReportRecord& record, int item, std::vector<ItemButton>& out) const {
     out.clear();
     if (const StoredCell* cell = GetCell(record, item)) out = cell->ItemButtons();
+}
+
+void StoredCellSource::GetBadgeText(const ReportRecord& record, int item, std::string& out) const {
+    const StoredCell* cell = GetCell(record, item);
+    const auto* badge = cell ? dynamic_cast<const CXTPReportRecordItemBadgeQel*>(cell->GetTextCell()) : nullptr;
+    if (badge != nullptr) {
+        out = badge->GetBadgeText();
+    } else {
+        out.clear();
+    }
 }
 
 std::optional<int> StoredCellSource::CompareCells(const ReportRecord& a, const ReportRecord& b, int item) const {

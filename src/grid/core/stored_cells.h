@@ -83,6 +83,8 @@ public:
     int GetIcon(const ReportRecord& record, int item) const override;
     std::string GetTooltip(const ReportRecord& record, int item) const override;
     void GetItemButtons(const ReportRecord& record, int item, std::vector<ItemButton>& out) const override;
+    // A badge cell's badge.
+    void GetBadgeText(const ReportRecord& record, int item, std::string& out) const override;
     std::optional<int> CompareCells(const ReportRecord& a, const ReportRecord& b, int item) const override;
     bool AllowsConcurrentReads() const override { return true; }
     void OnRecordRemoved(const ReportRecord& record) override { cells_.erase(&record); }

@@ -1,0 +1,94 @@
+#include "grid/report_cell_drawing.h"
+
+#include "platform/text_bytes.h"
+#include "widgets/wx_color.h"
+
+namespace velmora::ui {
+using namespace velmora::platform;
+
+namespace {
+
+const wxString& ChipGlyph() {
+    static const wxString glyph(wxUniChar(0x25B8));
+    return glyph;
+}
+
+wxString ToWx(const std::string& text) { return wxString::FromUTF8(BytesToUtf8(text)); }
+
+ViewRect ToViewRect(const wxRect& r) { return {r.x, r.y, r.width, r.height}; }
+
+// Draws `text` at x, centred vertically in `band`, on one line.
+void DrawLineAt(wxDC& dc, const wxString& text, int x, const wxRect& band, int height) {
+    dc.DrawText(text, x, band.y + (band.height - height) / 2);
+}
+
+}  // namespace
+
+bool CreateSmallerFont(const wxFont& windowFont, wxFont& out) {
+    if (!windowFont.IsOk()) return false;
+    out = windowFont;
+    out.SetWeight(wxFONTWEIGHT_NORMAL);
+    // The rule works on a character height (negative); the toolkit sizes
+    // fonts in points, so the points follow the pixels' ratio.
+    const int pixels = windowFont.GetPixelSize().GetHeight();
+    const int smaller = -SmallerFontHeight(-pixels);
+    if (pixels > 0 && smaller > 0 && smaller != pixels) {
+        out.SetFractionalPointSize(windowFont.GetFractionalPointSize() * smaller / pixels);
+    }
+    return out.IsOk();
+}
+
+wxDCFontChanger SelectSmallerFont(wxDC& dc, const wxFont& smallerFont) { return wxDCFontChanger(dc, smallerFont); }
+
+wxSize MeasureChipGlyph(wxDC& dc) {
+    wxCoord width = 0, height = 0;
+    dc.GetTextExtent(ChipGlyph(), &width, &height);
+    return {width, height};
+}
+
+ChipLayout LayoutChip(wxDC& dc, const wxFont& smallerFont, const wxRect& textRect, const std::string& chipText) {
+    if (chipText.empty()) return LayoutTrafficChip(ToViewRect(textRect), false, {}, {});
+    const wxDCFontChanger font = SelectSmallerFont(dc, smallerFont);
+    const wxSize text = dc.GetTextExtent(ToWx(chipText));
+    const wxSize glyph = MeasureChipGlyph(dc);
+    return LayoutTrafficChip(ToViewRect(textRect), true, {text.x, text.y}, {glyph.x, glyph.y});
+}
+
+void DrawChip(wxDC& dc, const wxRect& chip, const std::string& chipText, const ChipColors& colors,
+              ItemButtonState state, const wxFont& smallerFont) {
+    if (chip.IsEmpty()) return;
+    dc.SetPen(wxPen(ToWxColour(colors.border), 1, wxPENSTYLE_SOLID));
+    const bool filled = state == ItemButtonState::Hot || state == ItemButtonState::Pressed;
+    dc.SetBrush(filled ? wxBrush(ToWxColour(colors.fill)) : *wxTRANSPARENT_BRUSH);
+    dc.DrawRoundedRectangle(chip, 2);
+
+    const wxDCFontChanger font = SelectSmallerFont(dc, smallerFont);
+    const wxString text = ToWx(chipText);
+    const wxSize textSize = dc.GetTextExtent(text);
+    const wxSize glyph = MeasureChipGlyph(dc);
+    const ChipContent content = PlaceChipContent(ToViewRect(chip), textSize.x, glyph.x);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.SetTextForeground(ToWxColour(colors.text));
+    wxDCClipper clip(dc, chip);
+    DrawLineAt(dc, text, content.textX, chip, textSize.y);
+    if (glyph.x > 0) DrawLineAt(dc, ChipGlyph(), content.glyphX, chip, glyph.y);
+}
+
+PixelSize MeasureBadge(wxDC& dc, const wxFont& smallerFont, const std::string& badge) {
+    const wxDCFontChanger font = SelectSmallerFont(dc, smallerFont);
+    const wxSize size = dc.GetTextExtent(ToWx(badge));
+    return {size.x, size.y};
+}
+
+void DrawBadgeText(wxDC& dc, const wxRect& rect, const std::string& badge, const wxFont& smallerFont) {
+    if (rect.IsEmpty()) return;
+    const wxDCFontChanger font = SelectSmallerFont(dc, smallerFont);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.SetTextForeground(ToWxColour(GetBadgeTextColor()));
+    const wxString text = ToWx(badge);
+    const wxSize size = dc.GetTextExtent(text);
+    wxDCClipper clip(dc, rect);
+    DrawLineAt(dc, text, rect.x + (rect.width - size.x) / 2, rect, size.y);
+}
+
+}  // namespace velmora::ui
