@@ -80,6 +80,14 @@ TEST(PickerValues, AddValueTrimsInFrontAndSkipsDuplicates) {
     AddPickerValue(entries, "", " ");
     AddPickerValue(entries, "x", "[EMPTY]");
     EXPECT_EQ(entries, (std::vector<PickerEntry>{V("Alpha ", "alpha "), V("[Empty]")}));
+
+    // Many values, met again in capitals after the table has grown.
+    DomainReport report;
+    for (int i = 0; i < 3000; ++i) report.Add({T("x"), T("host" + std::to_string(i % 1000) + ".example")});
+    for (int i = 0; i < 1000; ++i) report.Add({T("x"), T("HOST" + std::to_string(i) + ".EXAMPLE")});
+    const std::vector<PickerEntry> values = CollectValues(&report.model, kDomain);
+    ASSERT_EQ(values.size(), 1000u);
+    for (const PickerEntry& entry : values) EXPECT_EQ(entry.Value.substr(0, 4), "host");
 }
 
 TEST(PickerValues, FixedKindsCopyTheGivenListSortedUnlessGrouped) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_set>
+#include <cstdint>
 
 #include "grid/core/record_filter.h"
 #include "grid/core/report_model.h"
@@ -28,26 +28,71 @@ std::string_view TrimFront(std::string_view text) {
     return first == std::string_view::npos ? std::string_view() : text.substr(first);
 }
 
-std::string PickerValueText(std::string_view text) {
+std::string_view PickerValueText(std::string_view text) {
     const std::string_view trimmed = TrimFront(text);
-    return std::string(trimmed.empty() ? kEmptyCellValue : trimmed);
+    return trimmed.empty() ? kEmptyCellValue : trimmed;
 }
 
-// The values of a list with their folded forms, to find duplicates at once.
+// The values of a list, to find duplicates in any letter case at once: an
+// open-addressing table of folded hashes and places in one text of the
+// values, so a lookup touches one slot and, on a matching hash, one stretch
+// of text.
 class PickerValueSet {
 public:
-    explicit PickerValueSet(std::vector<PickerEntry>& entries) : entries_(entries) {
-        for (const PickerEntry& entry : entries) folded_.insert(AsciiLowerCopy(entry.Value));
+    explicit PickerValueSet(std::vector<PickerEntry>& entries) : entries_(entries), slots_(64) {
+        for (const PickerEntry& entry : entries) Insert(entry.Value);
     }
     void Add(std::string_view text, std::string_view value) {
-        std::string storedValue = PickerValueText(value);
-        if (!folded_.insert(AsciiLowerCopy(storedValue)).second) return;
-        entries_.push_back({PickerValueText(text), std::move(storedValue), 1, 0});
+        const std::string_view storedValue = PickerValueText(value);
+        if (!Insert(storedValue)) return;
+        entries_.push_back({std::string(PickerValueText(text)), std::string(storedValue), 1, 0});
     }
 
 private:
+    struct Slot {
+        size_t hash = 0;
+        size_t offset = 0;
+        size_t length = kEmpty;
+    };
+    static constexpr size_t kEmpty = static_cast<size_t>(-1);
+
+    // FNV-1a over the value with its letters folded.
+    static size_t FoldedHash(std::string_view value) {
+        uint64_t hash = 14695981039346656037ull;
+        for (char c : value) hash = (hash ^ static_cast<unsigned char>(AsciiToLower(c))) * 1099511628211ull;
+        return static_cast<size_t>(hash ^ (hash >> 29));
+    }
+    // False when the table holds `value` already, letter case ignored.
+    bool Insert(std::string_view value) {
+        const size_t hash = FoldedHash(value);
+        const size_t mask = slots_.size() - 1;
+        size_t index = hash & mask;
+        for (; slots_[index].length != kEmpty; index = (index + 1) & mask) {
+            const Slot& slot = slots_[index];
+            if (slot.hash == hash && EqualsNoCase(std::string_view(folded_).substr(slot.offset, slot.length), value))
+                return false;
+        }
+        slots_[index] = {hash, folded_.size(), value.size()};
+        folded_.append(value);
+        if (++count_ * 2 > slots_.size()) Grow();
+        return true;
+    }
+    void Grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.length == kEmpty) continue;
+            size_t index = slot.hash & mask;
+            while (slots_[index].length != kEmpty) index = (index + 1) & mask;
+            slots_[index] = slot;
+        }
+    }
+
     std::vector<PickerEntry>& entries_;
-    std::unordered_set<std::string> folded_;
+    std::vector<Slot> slots_;  // a power of two, at most half full
+    size_t count_ = 0;
+    std::string folded_;  // the values one after another, as first met
 };
 
 bool IsChoosable(const PickerEntry& entry) { return entry.Selectable != 0; }
@@ -79,6 +124,7 @@ std::vector<PickerEntry> CollectValues(const ReportModel* model, int column) {
         values.Add(current->second, current->second);
     if (model->FindColumn(column) != nullptr) {
         std::string caption;
+        caption.reserve(64);
         // Top-level records only: the rows under a connection are not offered.
         for (const ReportRecord* record : model->GetChildren(nullptr)) {
             if (model->GetCellClass(*record, column) == CellClass::None) continue;
