@@ -143,10 +143,10 @@ const wxFont& CFilterPickerListBox::BoldFont() const {
     return boldFont_;
 }
 
-void CFilterPickerListBox::DrawItem(wxDC& dc, int index, const wxRect& rect) const {
+void CFilterPickerListBox::DrawItem(wxDC& dc, const StyleColorLookup& palette, int index, const wxRect& rect) const {
     const PickerListItem& item = items_[index];
-    const PickerItemStyle style = ChoosePickerItemStyle(FilterStyleColors(), GetTheme(), item.flags, index,
-                                                        index == selection_, index == hoverIndex_);
+    const PickerItemStyle style =
+        ChoosePickerItemStyle(palette, GetTheme(), item.flags, index, index == selection_, index == hoverIndex_);
     FillSolidRect(dc, rect, style.back);
     const wxRect textRect(rect.x + style.textLeft, rect.y, std::max(rect.width - style.textLeft - kTextRightMargin, 0),
                           rect.height);
@@ -166,11 +166,11 @@ void CFilterPickerListBox::DrawItem(wxDC& dc, int index, const wxRect& rect) con
 
 void CFilterPickerListBox::DrawTo(wxDC& dc) const {
     const wxSize client = GetClientSize();
-    const COLORREF back = StyleColor(FilterStyleColors(), "GroupBoxBack", GetThemeBackColor());
-    FillSolidRect(dc, wxRect(client), back);
+    const StyleColorLookup palette = FilterStyleColors();
+    FillSolidRect(dc, wxRect(client), StyleColor(palette, "GroupBoxBack", GetThemeBackColor()));
     const int height = MeasureItem();
     for (int index = topItem_, y = 0; index < GetCount() && y < client.y; ++index, y += height)
-        DrawItem(dc, index, wxRect(0, y, client.x, height));
+        DrawItem(dc, palette, index, wxRect(0, y, client.x, height));
 }
 
 void CFilterPickerListBox::OnPaint(wxPaintEvent&) {

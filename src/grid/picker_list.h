@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "grid/core/filter_button_colors.h"
 #include "grid/core/value_picker.h"
 
 namespace velmora::ui {
@@ -56,7 +57,7 @@ private:
     void OnLeftUp(wxMouseEvent& event);
     void OnWheel(wxMouseEvent& event);
     void SendToParent(uint32_t message, uintptr_t wParam) const;
-    void DrawItem(wxDC& dc, int index, const wxRect& rect) const;
+    void DrawItem(wxDC& dc, const StyleColorLookup& palette, int index, const wxRect& rect) const;
     const wxFont& BoldFont() const;
 
     std::vector<PickerListItem> items_;
