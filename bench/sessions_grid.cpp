@@ -100,6 +100,8 @@ void CollectValuesFigure(size_t count) {
     ReportModel model(&cells);
     model.AddColumn(0, "Domain", 100);
     for (size_t i = 0; i < count; ++i) model.AddRecord(reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
+    // The grid has placed its rows before a picker opens.
+    model.Populate();
     model.ColumnValueFilters[0] = "api5.example.com";
     const auto start = Clock::now();
     const std::vector<PickerEntry> values = CollectValues(&model, 0);
