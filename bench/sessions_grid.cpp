@@ -15,12 +15,15 @@
 //     target under 200);
 //   - the grouping switch (clear, re-add, populate) at 100,000 and 1,000,000
 //     transactions, a fifth of them on HTTP/2 connections of ten.
+//   - the value picker's CollectValues over 1,000,000 rows holding 100,000
+//     distinct domains, each in two letter cases (target under 500 ms).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "../tests/grid_host/test_sessions_grid.h"
 #include "grid/core/direction_sessions_grid.h"
+#include "grid/core/value_picker.h"
 #include "live_bytes.h"
 #include "process_figures.h"
 #include "synthetic_transactions.h"
@@ -105,6 +108,38 @@ void GroupingSwitchFigures(const std::vector<velmora::session::HttpTransaction*>
     }
 }
 
+// A domain column whose cells are made from the record's key: 100,000
+// distinct domains, the second 100,000 keys in capitals, some with a path
+// after a ';' and blanks around.
+class DomainCells : public CellSource {
+public:
+    CellClass GetCellClass(const ReportRecord&, int) const override { return CellClass::Text; }
+    void GetCaption(const ReportRecord& record, int, std::string& out) const override {
+        const auto key = reinterpret_cast<uintptr_t>(record.GetKey());
+        char text[48];
+        const unsigned domain = static_cast<unsigned>(key % 100000);
+        const bool capitals = (key / 100000) % 2 == 1;
+        const int length = std::snprintf(text, sizeof text, capitals ? " API%u.EXAMPLE.COM" : "api%u.example.com%s",
+                                         domain, key % 7 == 0 ? "; x=1" : "");
+        out.assign(text, static_cast<size_t>(length));
+    }
+};
+
+void CollectValuesFigure(size_t count) {
+    DomainCells cells;
+    ReportModel model(&cells);
+    model.AddColumn(0, "Domain", 100);
+    for (size_t i = 0; i < count; ++i) model.AddRecord(reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
+    // The grid has placed its rows before a picker opens.
+    model.Populate();
+    model.ColumnValueFilters[0] = "api5.example.com";
+    const auto start = Clock::now();
+    const std::vector<PickerEntry> values = CollectValues(&model, 0);
+    const double seconds = SecondsSince(start);
+    std::printf("value picker CollectValues over %zu rows: %zu distinct values in %.3f s (target < 0.5 s)\n", count,
+                values.size(), seconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +159,7 @@ int main(int argc, char** argv) {
         pointers[i]->ProtocolVersion = velmora::session::kProtocolHttp2;
     }
     GroupingSwitchFigures(pointers, totals);
+    CollectValuesFigure(count);
 
     // The model's own share: a bare model with as many records, read after
     // each add as the host's tails read theirs.

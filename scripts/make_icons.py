@@ -86,6 +86,15 @@ SEND = [("line", 2.5, 8, 13, 8), ("line", 9, 4, 13, 8), ("line", 9, 12, 13, 8)]
 SEARCH_14 = [("arc", 5.6, 5.6, 3.6, 0, 360), ("line", 8.3, 8.3, 12, 12)]
 CLEAR = [("line", 4, 4, 12, 12), ("line", 12, 4, 4, 12)]
 RESET = [("arc", 8, 8, 5, 120, 420), ("line", 5.5, 3.7, 5.5, 0.8), ("line", 5.5, 3.7, 8.4, 3.7)]
+# The filter strip's pictures: drop arrow (12 pixels), clear (14), advanced
+# find and the filtered-count chip (16), and the menu button's icon (12).
+DROP_ARROW_12 = [("line", 2.5, 4.5, 6, 8), ("line", 6, 8, 9.5, 4.5)]
+CLEAR_14 = [("arc", 7, 7, 5.6, 0, 360), ("line", 4.8, 4.8, 9.2, 9.2), ("line", 9.2, 4.8, 4.8, 9.2)]
+FIND_MORE = [("arc", 6.5, 6.5, 4, 0, 360), ("line", 9.5, 9.5, 13.5, 13.5), ("line", 4.5, 6.5, 8.5, 6.5),
+             ("line", 6.5, 4.5, 6.5, 8.5)]
+FUNNEL = [("line", 2, 3, 14, 3), ("line", 2, 3, 6.5, 8.5), ("line", 14, 3, 9.5, 8.5), ("line", 6.5, 8.5, 6.5, 13),
+          ("line", 9.5, 8.5, 9.5, 11.5), ("line", 6.5, 13, 9.5, 11.5)]
+MENU_12 = [("line", 1.5, 3, 10.5, 3), ("line", 3, 6, 9, 6), ("line", 4.5, 9, 7.5, 9)]
 EXPORT = [("line", 3, 6, 3, 13), ("line", 3, 13, 13, 13), ("line", 13, 13, 13, 6),
           ("line", 8, 10, 8, 2), ("line", 5, 5, 8, 2), ("line", 11, 5, 8, 2)]
 
@@ -97,6 +106,11 @@ ICONS = {
     2014: (CLEAR, DARK_INK), 2015: (CLEAR, LIGHT_INK),      # search box: clear
     314: (RESET, DARK_INK), 315: (RESET, LIGHT_INK),        # rule lists: reset
     316: (EXPORT, DARK_INK), 317: (EXPORT, LIGHT_INK),      # rule lists: export
+    2016: (DROP_ARROW_12, DARK_INK, 12), 2017: (DROP_ARROW_12, LIGHT_INK, 12),  # filter strip: drop arrow
+    2018: (CLEAR_14, DARK_INK, 14), 2019: (CLEAR_14, LIGHT_INK, 14),  # filter strip: clear a facet
+    2030: (FIND_MORE, DARK_INK), 2031: (FIND_MORE, LIGHT_INK),  # filter strip: advanced find
+    2033: (FUNNEL, DARK_INK), 2034: (FUNNEL, LIGHT_INK),    # filter strip: sessions hidden by filter rules
+    191: (MENU_12, DARK_INK, 12), "191-dark": (MENU_12, LIGHT_INK, 12),  # filter strip: menu button
 }
 
 # The ribbon's icons, on a 16-pixel square (scaled for the 32-pixel strips).

@@ -48,8 +48,9 @@ public:
     ButtonVisualState VisualState() const;
 
     // Draws the button as it is now over the rectangle (0, 0, client size).
-    // A flat icon button that is idle leaves the context untouched.
-    void DrawTo(wxDC& dc) const;
+    // A flat icon button that is idle leaves the context untouched. Buttons
+    // with a face of their own draw it here.
+    virtual void DrawTo(wxDC& dc) const;
 
     void SetLabel(const wxString& label) override;
     bool AcceptsFocusFromKeyboard() const override { return IsEnabled(); }

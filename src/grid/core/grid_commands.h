@@ -1,5 +1,6 @@
 #pragma once
-// The commands a grid sends to its owner.
+// The commands a grid sends to its owner, and the messages inside its filter strip.
+#include <cstdint>
 
 namespace velmora::ui::cmd {
 
@@ -7,3 +8,13 @@ namespace velmora::ui::cmd {
 inline constexpr int RemoveSelected = 33366;
 
 }  // namespace velmora::ui::cmd
+
+namespace velmora::ui {
+
+// A value picker's list tells its popup that a value was chosen.
+inline constexpr uint32_t WM_FILTERPICK_CHOSEN = 0x8192;
+// A filter button tells its parent that its facet is to be cleared (its clear
+// area was clicked or Delete pressed on it); wParam: the button's control id.
+inline constexpr uint32_t WM_FILTER_CHILD_NOTIFY = 0x8193;
+
+}  // namespace velmora::ui
