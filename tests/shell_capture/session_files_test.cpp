@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "capture_fixture.h"
@@ -74,6 +75,15 @@ TEST_F(SessionFiles, ASavedFileOpensWithEveryRecordWhole) {
     constexpr uint64_t kCount = 60;
     Items items = GeneratedItems(kCount, 41);
     const Items expected = GeneratedItems(kCount, 41);
+    // What the run covers: bodies, frames, gRPC messages and events.
+    std::set<std::string> covered;
+    for (const auto& item : expected) {
+        if (!item->RequestGrpcMessages.empty() || !item->ResponseGrpcMessages.empty()) covered.insert("grpc");
+        if (!item->SseEvents.empty()) covered.insert("events");
+        for (const MessagePart* part : {&item->Request, &item->Response})
+            for (const ContentBlock& block : part->Blocks) covered.insert(block.IsWebSocket ? "frames" : "bodies");
+    }
+    EXPECT_EQ(covered, (std::set<std::string>{"bodies", "events", "frames", "grpc"}));
     control.ReplaySessions(items);
     ASSERT_EQ(store.Count(), kCount);
     const std::string path = PathOf("saved");
