@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "formats/session_file.h"
+#include "session/engine_record_fields.h"
 #include "session/http_transaction.h"
 #include "shell/core/refresh_scheduler.h"
 #include "shell/core/selection_feed.h"
@@ -22,57 +23,6 @@ constexpr char kSaveDialogTitle[] = "Save Sessions";
 constexpr char kOpenDialogTitle[] = "Open Sessions";
 constexpr char kFolderDialogTitle[] = "Select a Folder";
 constexpr SessionGrid kSessionGrids[] = {SessionGrid::Outbound, SessionGrid::Inbound};
-
-// Slot 6's arguments as a saved item holds them.
-RequestHeadersRecord RequestRecordOf(const SessionItem& item) {
-    RequestHeadersRecord r;
-    r.Head.TransactionId = item.Id;
-    r.Head.IsModified = static_cast<uint32_t>(item.IsModified);
-    r.Head.Timing = item.Timings;
-    r.ProcessId = item.ProcessId;
-    r.User = item.User;
-    r.ProcessName = item.App;
-    r.Is64bit = static_cast<uint32_t>(item.Is64bit);
-    r.IsClient = static_cast<uint32_t>(item.IsClient);
-    r.IpAddr = item.IpAddr;
-    r.Url = item.Url;
-    r.RequestHead = item.Request.Header;
-    r.ContentSizeRaw = item.Request.ContentSizeRaw;
-    r.ContentSizeUnzip = item.Request.ContentSizeUnzip;
-    r.ConnectionId = item.ConnectionId;
-    r.ProtocolVersion = static_cast<uint32_t>(item.ProtocolVersion);
-    r.StreamId = item.StreamId;
-    r.NegotiatedAlpn = item.NegotiatedAlpn;
-    r.IsGrpc = static_cast<uint32_t>(item.IsGrpc);
-    r.GrpcService = item.GrpcService;
-    r.GrpcMethod = item.GrpcMethod;
-    r.GrpcEncoding = item.GrpcEncoding;
-    r.GrpcAcceptEncoding = item.GrpcAcceptEncoding;
-    r.MetadataRaw = item.RequestMetadataRaw;
-    r.GrpcMessageCount = static_cast<uint32_t>(item.RequestGrpcMessageCount);
-    r.IsWebsocket = static_cast<uint32_t>(item.IsWebsocket);
-    return r;
-}
-
-// Slot 9's arguments as a saved item holds them.
-ResponseHeadersRecord ResponseRecordOf(const SessionItem& item) {
-    ResponseHeadersRecord r;
-    r.Head.TransactionId = item.Id;
-    r.Head.IsModified = static_cast<uint32_t>(item.IsModified);
-    r.Head.Timing = item.Timings;
-    r.StatusCode = item.StatusCode;
-    r.ResponseHead = item.Response.Header;
-    r.ContentSizeRaw = item.Response.ContentSizeRaw;
-    r.ContentSizeUnzip = item.Response.ContentSizeUnzip;
-    r.IsWebsocket = static_cast<uint32_t>(item.IsWebsocket);
-    r.StreamId = item.StreamId;
-    r.GrpcStatus = item.GrpcStatus;
-    r.GrpcMessage = item.GrpcMessage;
-    r.MetadataRaw = item.ResponseMetadataRaw;
-    r.TrailersRaw = item.TrailersRaw;
-    r.GrpcMessageCount = static_cast<uint32_t>(item.ResponseGrpcMessageCount);
-    return r;
-}
 
 // The larger of a saved message count and the saved list's length.
 int32_t MessageCount(int32_t saved, size_t listed) {
@@ -313,15 +263,21 @@ void CaptureControl::ShowProgramBox(const std::string& text, unsigned icon) {
     window_.RunModal(box);
 }
 
-void CaptureControl::OnSaveSessions() {
+std::optional<std::string> CaptureControl::ChooseSessionFile(ModalKind kind, const char* title) {
     ModalRequest dialog;
-    dialog.kind = ModalKind::SaveFile;
-    dialog.text = kSaveDialogTitle;
+    dialog.kind = kind;
+    dialog.text = title;
     dialog.fileName = kSessionFileName;
     dialog.wildcard = kSessionFileFilter;
-    const ModalAnswer answer = window_.RunModal(dialog);
-    if (answer.result != IDOK || answer.path.empty()) return;
-    const std::string path = WithDefaultExtension(answer.path, kSessionFileExtension);
+    ModalAnswer answer = window_.RunModal(dialog);
+    if (answer.result != IDOK || answer.path.empty()) return std::nullopt;
+    return std::move(answer.path);
+}
+
+void CaptureControl::OnSaveSessions() {
+    const std::optional<std::string> chosen = ChooseSessionFile(ModalKind::SaveFile, kSaveDialogTitle);
+    if (!chosen) return;
+    const std::string path = WithDefaultExtension(*chosen, kSessionFileExtension);
 
     WaitCursor wait(window_);
     std::vector<SessionItem*> items;
@@ -336,19 +292,14 @@ void CaptureControl::OnSaveSessions() {
 
 void CaptureControl::OnOpenSessions() {
     if (!ConfirmDiscard()) return;
-    ModalRequest dialog;
-    dialog.kind = ModalKind::OpenFile;
-    dialog.text = kOpenDialogTitle;
-    dialog.fileName = kSessionFileName;
-    dialog.wildcard = kSessionFileFilter;
-    const ModalAnswer answer = window_.RunModal(dialog);
-    if (answer.result != IDOK || answer.path.empty()) return;
+    const std::optional<std::string> path = ChooseSessionFile(ModalKind::OpenFile, kOpenDialogTitle);
+    if (!path) return;
 
     WaitCursor wait(window_);
     try {
         std::vector<std::unique_ptr<SessionItem>> items;
         std::string error;
-        if (!LoadSessionFile(items, answer.path, &error)) {
+        if (!LoadSessionFile(items, *path, &error)) {
             // The store is untouched: clearing happens inside the replay.
             ModalRequest box;
             box.kind = ModalKind::StandardBox;
@@ -383,14 +334,14 @@ void CaptureControl::ReplaySessions(std::vector<std::unique_ptr<SessionItem>>& i
 void CaptureControl::ReplayItem(std::unique_ptr<SessionItem> owned) {
     const SessionItem& item = *owned;
     const size_t before = store_.Count();
-    store_.OnRequestHeaders(RequestRecordOf(item));
+    store_.OnRequestHeaders(RequestHeadRecordOf(item));
     // The rest of the item goes only into the record its own head made: when
     // the head was refused, an older record of a repeated id must not take it.
     if (store_.Count() != before + 1) return;
     HttpTransaction* record = store_.Transactions().back().get();
     // The blocks bypass the body slots: sizes, totals and queues stay.
     for (const ContentBlock& block : item.Request.Blocks) record->Request.AppendBlock(block);
-    store_.OnResponseHeaders(ResponseRecordOf(item));
+    store_.OnResponseHeaders(ResponseHeadRecordOf(item));
     for (const ContentBlock& block : item.Response.Blocks) record->Response.AppendBlock(block);
     if (item.IsModified != 0) store_.OnTransactionModified(item.Id);
     if (item.IsBookmarked != 0) {

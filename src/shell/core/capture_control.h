@@ -148,6 +148,8 @@ private:
 
     // The question whether to discard the captured records; true to go on.
     bool ConfirmDiscard();
+    // The save or open dialog of a session file: the chosen path, or nothing.
+    std::optional<std::string> ChooseSessionFile(ModalKind kind, const char* title);
     void ShowProgramBox(const std::string& text, unsigned icon);
     void ReplayItem(std::unique_ptr<session::SessionItem> item);
     // After a replayed or imported batch: the refresh and the status bar.
