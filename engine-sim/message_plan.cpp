@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "link/engine_messages.h"
+#include "session/engine_record_fields.h"
 
 namespace velmora::sim {
 using namespace velmora::link;
@@ -91,8 +92,7 @@ private:
 
     void Send(EngineChannel channel, MessageBuffer&& message) { output_(channel, std::move(message)); }
 
-    // The process and peer fields that the connection record and the request
-    // head share.
+    // The process and peer fields of the connection record.
     template <typename Record>
     void FillProcess(Record& record) const {
         record.ProcessId = item_.ProcessId;
@@ -114,45 +114,17 @@ private:
     }
 
     void RequestHead() {
-        RequestHeadersRecord record;
+        RequestHeadersRecord record = RequestHeadRecordOf(item_);
         record.Head = Head(final_.sendStart);
-        FillProcess(record);
-        record.Url = item_.Url;
-        record.RequestHead = item_.Request.Header;
-        record.ContentSizeRaw = item_.Request.ContentSizeRaw;
-        record.ContentSizeUnzip = item_.Request.ContentSizeUnzip;
-        record.ConnectionId = item_.ConnectionId;
-        record.ProtocolVersion = static_cast<uint32_t>(item_.ProtocolVersion);
-        record.StreamId = item_.StreamId;
-        record.NegotiatedAlpn = item_.NegotiatedAlpn;
-        record.IsGrpc = static_cast<uint32_t>(item_.IsGrpc);
-        record.GrpcService = item_.GrpcService;
-        record.GrpcMethod = item_.GrpcMethod;
-        record.GrpcEncoding = item_.GrpcEncoding;
-        record.GrpcAcceptEncoding = item_.GrpcAcceptEncoding;
-        record.MetadataRaw = item_.RequestMetadataRaw;
-        record.GrpcMessageCount = static_cast<uint32_t>(item_.RequestGrpcMessageCount);
-        record.IsWebsocket = static_cast<uint32_t>(item_.IsWebsocket);
+        record.ProcessName = t_.ProcessName;
         Send(EngineChannel::Transaction, BuildRequestHeadersMessage(record));
     }
 
     void ResponseHead() {
-        ResponseHeadersRecord record;
+        ResponseHeadersRecord record = ResponseHeadRecordOf(item_);
         record.Head = Head(final_.recvStart);
-        record.StatusCode = item_.StatusCode;
-        record.ResponseHead = item_.Response.Header;
         // An event stream's sizes come with its final state.
-        if (!item_.SseFinalResponseStateReceived) {
-            record.ContentSizeRaw = item_.Response.ContentSizeRaw;
-            record.ContentSizeUnzip = item_.Response.ContentSizeUnzip;
-        }
-        record.IsWebsocket = static_cast<uint32_t>(item_.IsWebsocket);
-        record.StreamId = item_.StreamId;
-        record.GrpcStatus = item_.GrpcStatus;
-        record.GrpcMessage = item_.GrpcMessage;
-        record.MetadataRaw = item_.ResponseMetadataRaw;
-        record.TrailersRaw = item_.TrailersRaw;
-        record.GrpcMessageCount = static_cast<uint32_t>(item_.ResponseGrpcMessageCount);
+        if (item_.SseFinalResponseStateReceived) record.ContentSizeRaw = record.ContentSizeUnzip = 0;
         Send(EngineChannel::Transaction, BuildResponseHeadersMessage(record));
     }
 

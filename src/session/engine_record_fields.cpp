@@ -50,6 +50,55 @@ void TakeResponseHeadFields(HttpTransaction& t, const ResponseHeadersRecord& rec
     t.ResponseGrpcMessageCount = static_cast<int32_t>(record.GrpcMessageCount);
 }
 
+RequestHeadersRecord RequestHeadRecordOf(const SessionItem& item) {
+    RequestHeadersRecord r;
+    r.Head.TransactionId = item.Id;
+    r.Head.IsModified = static_cast<uint32_t>(item.IsModified);
+    r.Head.Timing = item.Timings;
+    r.ProcessId = item.ProcessId;
+    r.User = item.User;
+    r.ProcessName = item.App;
+    r.Is64bit = static_cast<uint32_t>(item.Is64bit);
+    r.IsClient = static_cast<uint32_t>(item.IsClient);
+    r.IpAddr = item.IpAddr;
+    r.Url = item.Url;
+    r.RequestHead = item.Request.Header;
+    r.ContentSizeRaw = item.Request.ContentSizeRaw;
+    r.ContentSizeUnzip = item.Request.ContentSizeUnzip;
+    r.ConnectionId = item.ConnectionId;
+    r.ProtocolVersion = static_cast<uint32_t>(item.ProtocolVersion);
+    r.StreamId = item.StreamId;
+    r.NegotiatedAlpn = item.NegotiatedAlpn;
+    r.IsGrpc = static_cast<uint32_t>(item.IsGrpc);
+    r.GrpcService = item.GrpcService;
+    r.GrpcMethod = item.GrpcMethod;
+    r.GrpcEncoding = item.GrpcEncoding;
+    r.GrpcAcceptEncoding = item.GrpcAcceptEncoding;
+    r.MetadataRaw = item.RequestMetadataRaw;
+    r.GrpcMessageCount = static_cast<uint32_t>(item.RequestGrpcMessageCount);
+    r.IsWebsocket = static_cast<uint32_t>(item.IsWebsocket);
+    return r;
+}
+
+ResponseHeadersRecord ResponseHeadRecordOf(const SessionItem& item) {
+    ResponseHeadersRecord r;
+    r.Head.TransactionId = item.Id;
+    r.Head.IsModified = static_cast<uint32_t>(item.IsModified);
+    r.Head.Timing = item.Timings;
+    r.StatusCode = item.StatusCode;
+    r.ResponseHead = item.Response.Header;
+    r.ContentSizeRaw = item.Response.ContentSizeRaw;
+    r.ContentSizeUnzip = item.Response.ContentSizeUnzip;
+    r.IsWebsocket = static_cast<uint32_t>(item.IsWebsocket);
+    r.StreamId = item.StreamId;
+    r.GrpcStatus = item.GrpcStatus;
+    r.GrpcMessage = item.GrpcMessage;
+    r.MetadataRaw = item.ResponseMetadataRaw;
+    r.TrailersRaw = item.TrailersRaw;
+    r.GrpcMessageCount = static_cast<uint32_t>(item.ResponseGrpcMessageCount);
+    return r;
+}
+
 bool TakeGrpcMessageChunk(SessionItem& item, const GrpcMessageChunkRecord& chunk) {
     GrpcMessageRecord* message = item.FindOrAddGrpcMessage(chunk.Direction, chunk.Number);
     message->Direction = chunk.Direction;

@@ -23,6 +23,13 @@ void TakeRequestHeadFields(HttpTransaction& transaction, const link::RequestHead
 // Timings alone; the record's stream id is not used.
 void TakeResponseHeadFields(HttpTransaction& transaction, const link::ResponseHeadersRecord& record);
 
+// The other way: the heads' records an engine sends for a saved item. The
+// request head's Head carries the item's id, modified flag and times (Time
+// 0) and its ProcessName the item's App; both carry every field the take
+// functions above read.
+link::RequestHeadersRecord RequestHeadRecordOf(const SessionItem& item);
+link::ResponseHeadersRecord ResponseHeadRecordOf(const SessionItem& item);
+
 // One chunk of a gRPC message: the message of its direction and number (added
 // when new) takes the chunk's direction, number, size, flags and encoding,
 // and the chunk's bytes at their offset. False when the payload write is

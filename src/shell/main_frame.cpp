@@ -19,6 +19,7 @@
 #include "shell/core/docking_panes.h"
 #include "shell/core/layout_preset.h"
 #include "shell/core/update_check.h"
+#include "shell/main_frame_capture.h"
 #include "shell/main_ribbon.h"
 #include "views/core/syntax_view_logic.h"
 #include "widgets/core/dpi.h"
@@ -47,7 +48,6 @@ constexpr unsigned kErrorIcon = 16;
 
 const wxString kOutboundCaption = "Outbound requests";
 const wxString kInboundCaption = "Inbound requests";
-const wxString kEmptyListText = "No requests captured yet";
 const wxString kDriverFailedText =
     "The network driver failed to start.\nPlease reinstall the program.";
 
@@ -63,7 +63,8 @@ CMainFrame::CMainFrame(bool firstRun, velmora::platform::Profile& profile, IPCCo
       reader_(WxMessageWindow::Factory(), client),
       usage_(profile, [] { return IsCaCertificatePresent(); }),
       scheduler_(*this, *this, *this, this),
-      store_(scheduler_, *this, usage_, profile) {
+      store_(scheduler_, *this, usage_, profile),
+      capture_(std::make_unique<CMainFrameCapture>(*this)) {
     // GTK sets the locale too; numbers the program reads back ignore it.
     std::setlocale(LC_ALL, "");
 }
@@ -323,16 +324,7 @@ void CMainFrame::OnSessionTabChanged(wxAuiNotebookEvent& event) {
     ArmRefreshTimers(false);
 }
 
-void CMainFrame::ClearSessions() {
-    for (CGridControl* grid : {outboundGrid_.get(), inboundGrid_.get()}) {
-        if (grid == nullptr) continue;
-        grid->SetEmptyText(kEmptyListText);
-        grid->ClearGrid();
-    }
-    scheduler_.ClearQueues();
-    store_.Clear();
-    SetTabStripVisible(false);
-}
+void CMainFrame::ClearSessions() { capture_->Control().ClearSessions(); }
 
 // ---- the status bar ----
 
@@ -493,10 +485,11 @@ void CMainFrame::SetTheme(ThemeId theme) {
         statusBar_->SetForegroundColour(ToWxColour(GetThemeTextColor(theme)));
         statusBar_->Refresh();
     }
-    for (CGridControl* grid : {outboundGrid_.get(), inboundGrid_.get()}) {
+    for (SessionGrid which : {SessionGrid::Outbound, SessionGrid::Inbound}) {
+        CGridControl* grid = which == SessionGrid::Outbound ? outboundGrid_.get() : inboundGrid_.get();
         if (grid == nullptr) continue;
         grid->ApplyTheme();
-        grid->SetEmptyText(kEmptyListText);
+        grid->SetEmptyText(wxString::FromUTF8(DefaultEmptyListText(which)));
     }
     ApplyMessageBarTheme();
     Refresh();

@@ -43,6 +43,7 @@ class wxStatusBar;
 
 namespace velmora::ui {
 
+class CMainFrameCapture;
 class CMainRibbon;
 class CPaneBase;
 class CTabGroupLayer;
@@ -106,6 +107,9 @@ public:
     CGridControl* OutboundGrid() const { return outboundGrid_.get(); }
     CGridControl* InboundGrid() const { return inboundGrid_.get(); }
     void ClearSessions();
+    // The capture commands: start and stop, clear, remove, session files and
+    // the log-folder import (main_frame_capture.cpp).
+    CMainFrameCapture& Capture() { return *capture_; }
 
     // The selection of the active grid, and its first row's transaction
     // (null when nothing is selected or the first row is a connection row).
@@ -322,6 +326,7 @@ private:
     TransactionStore store_;
     SessionGridOps outboundOps_{store_};
     SessionGridOps inboundOps_{store_};
+    std::unique_ptr<CMainFrameCapture> capture_;
     wxWeakRef<CMessageBoxDlg> memoryBox_;
 
     std::shared_ptr<velmora::platform::MessageBus> bus_;

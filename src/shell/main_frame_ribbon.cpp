@@ -4,6 +4,7 @@
 
 #include "shell/core/docking_panes.h"
 #include "shell/core/ribbon_layout.h"
+#include "shell/main_frame_capture.h"
 #include "shell/main_ribbon.h"
 
 namespace velmora::ui {
@@ -11,7 +12,6 @@ namespace velmora::ui {
 bool CMainFrame::CreateRibbon() {
     if (!ribbon_ || !ribbon_->CreateRibbon()) return false;
     const std::map<int, std::function<void()>> commands = {
-        {cmd::ToggleCapture, [this] { SetCaptureStopped(!IsCaptureStopped()); }},
         {cmd::ThemeLight, [this] { SetTheme(ThemeId::Light); }},
         {cmd::ThemeDark, [this] { SetTheme(ThemeId::Dark); }},
         {cmd::LayoutBottom, [this] { if (dockingPanes_) dockingPanes_->ApplyLayoutPreset(0, true); }},
@@ -23,6 +23,7 @@ bool CMainFrame::CreateRibbon() {
          }},
     };
     ribbonCommands_ = commands;
+    ribbonCommands_.merge(capture_->Commands());
     for (const auto& [id, handler] : ribbonCommands_) Bind(wxEVT_MENU, &CMainFrame::OnRibbonCommand, this, id);
     for (int id : RibbonCommandIds()) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnRibbonUpdateUI, this, id);
     return true;

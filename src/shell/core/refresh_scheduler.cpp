@@ -64,10 +64,26 @@ void RefreshScheduler::StopAllTimers() {
 
 void RefreshScheduler::ClearQueues() {
     DropBodyFollow();
+    DropRowQueues();
+}
+
+void RefreshScheduler::DropRowQueues() {
     StopTimer(MainFrameTimer::FlushTransactions);
     m_newTransactions.clear();
     queuedNew_.clear();
     m_changedTransactions.clear();
+}
+
+void RefreshScheduler::ForgetRecords(const std::unordered_set<const HttpTransaction*>& records,
+                                     const std::set<uint32_t>& ids) {
+    for (uint32_t id : ids) m_bodyFollowIds.erase(id);
+    if (m_bodyFollowPending && m_bodyFollowIds.empty()) DropBodyFollow();
+
+    std::erase_if(m_newTransactions, [&](const HttpTransaction* t) { return records.count(t) != 0; });
+    for (const HttpTransaction* t : records) queuedNew_.erase(t);
+    std::erase_if(m_changedTransactions, [&](const auto& entry) { return records.count(entry.second.transaction) != 0; });
+    // Changed rows still queued keep the timer: their flush is owed.
+    if (m_newTransactions.empty() && m_changedTransactions.empty()) StopTimer(MainFrameTimer::FlushTransactions);
 }
 
 void RefreshScheduler::ArmRefreshTimers(bool force) {

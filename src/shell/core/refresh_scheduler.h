@@ -173,8 +173,17 @@ public:
     // Window destruction: every timer killed, the armed flags cleared.
     void StopAllTimers();
     // Clearing the sessions: timers 7 and 2 killed, both queues and the
-    // timer-7 set emptied.
+    // timer-7 set emptied (DropBodyFollow and DropRowQueues).
     void ClearQueues();
+    // Timer 7 killed, its set emptied and its flags cleared.
+    void DropBodyFollow();
+    // Timer 2 stopped, both row queues emptied.
+    void DropRowQueues();
+    // Records about to be freed leave both row queues, and `ids` the
+    // timer-7 set; timer 7 is killed when its set empties, and timer 2
+    // stopped when both queues are empty.
+    void ForgetRecords(const std::unordered_set<const session::HttpTransaction*>& records,
+                       const std::set<uint32_t>& ids);
 
     // ---- the row queue ----
     void FlushNewTransactions();
@@ -237,8 +246,6 @@ private:
     void OnFlushTimer();
     void OnBodyFollowTimer();
     void RunStartSequence();
-    // Timer 7 killed and its state dropped.
-    void DropBodyFollow();
     // The body follow-up owed as a refresh (sizing).
     void NoteBodyFollowOwed();
 

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
+#include <utility>
 
 #include "platform/ascii_case.h"
 #include "platform/clock.h"
@@ -37,6 +38,13 @@ std::string FilteredCountText(int32_t count) {
     char text[96];
     std::snprintf(text, sizeof text, "Your filter rules have hidden %d requests", count);
     return text;
+}
+
+std::string DefaultEmptyListText(SessionGrid grid) {
+    return grid == SessionGrid::Outbound
+               ? "There are no items to show. Start a web browser and open a web site."
+               : "There are no items to show. Start a local web server and open it through localhost or "
+                 "127.0.0.1.";
 }
 
 bool IsJavaProcessName(std::string_view processName) {
@@ -87,8 +95,14 @@ void TransactionStore::SplitHostPort(HttpTransaction& transaction, const std::st
 
 bool TransactionStore::UpdateCaptureTotals(bool isClient, TimingBlock& timing, int64_t sent, int64_t received) {
     if (!isClient) return true;
-    if (timing.sendStart < m_captureTotals.EarliestStart) return false;
-    if (m_captureTotals.EarliestStart == 0) {
+    if (m_replaying) {
+        // The batch seeded the earliest start with its smallest positive send
+        // start: a record that arrives out of send-start order is kept.
+        if (m_captureTotals.EarliestStart == 0 && timing.sendStart > 0)
+            m_captureTotals.EarliestStart = m_captureTotals.LatestEnd = timing.sendStart;
+    } else if (timing.sendStart < m_captureTotals.EarliestStart) {
+        return false;
+    } else if (m_captureTotals.EarliestStart == 0) {
         m_captureTotals.EarliestStart = timing.sendStart;
         m_captureTotals.LatestEnd = timing.sendStart;
     }
@@ -136,9 +150,46 @@ bool TransactionStore::CheckMemoryLimit() {
     return true;
 }
 
+void TransactionStore::SeedCaptureTotals(int64_t earliestStart) {
+    if (earliestStart <= 0 || m_captureTotals.EarliestStart != 0) return;
+    m_captureTotals.EarliestStart = m_captureTotals.LatestEnd = earliestStart;
+}
+
 void TransactionStore::Clear() {
+    TakeAllRecords();
+    ResetCounters();
+}
+
+TransactionStore::Records TransactionStore::TakeAllRecords() {
     m_transactionsById.clear();
-    m_transactions.clear();
+    return std::exchange(m_transactions, {});
+}
+
+TransactionStore::TakenRecords TransactionStore::TakeRecords(const std::set<uint32_t>& ids) {
+    TakenRecords taken;
+    Records kept;
+    kept.reserve(m_transactions.size());
+    for (std::unique_ptr<HttpTransaction>& record : m_transactions) {
+        if (ids.count(record->Id) == 0) {
+            kept.push_back(std::move(record));
+            continue;
+        }
+        if (record->IsClient != 0) {
+            ++taken.outbound;
+            m_captureTotals.BytesSent = std::max<int64_t>(0, m_captureTotals.BytesSent - record->GetSentSize());
+            m_captureTotals.BytesReceived =
+                std::max<int64_t>(0, m_captureTotals.BytesReceived - record->GetReceivedSize());
+        } else {
+            ++taken.inbound;
+        }
+        m_transactionsById.erase(record->Id);
+        taken.records.push_back(std::move(record));
+    }
+    m_transactions = std::move(kept);
+    return taken;
+}
+
+void TransactionStore::ResetCounters() {
     m_captureTotals = CaptureTotals{};
     m_clientNumber = m_serverNumber = 0;
     m_filteredOutbound = m_filteredInbound = 0;

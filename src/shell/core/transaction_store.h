@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -110,6 +111,8 @@ int32_t SaturatedRowDelta(int64_t growth);
 extern const char* const kMemoryLimitText;
 // The empty-list text of a grid once filter rules hid `count` transactions of its direction.
 std::string FilteredCountText(int32_t count);
+// A grid's empty-list text while nothing was captured or filtered since the last clear.
+std::string DefaultEmptyListText(SessionGrid grid);
 // Whether the engine's process name is a Java runtime: "java" or "javaw",
 // with or without ".exe", in any case.
 bool IsJavaProcessName(std::string_view processName);
@@ -143,14 +146,38 @@ public:
     // start is earlier than the earliest start counted since the last clear:
     // the caller drops the event. Inbound transactions are not counted (true).
     // On success the earliest start goes into timing.captureStart.
+    // While a batch is replayed nothing is refused, and a send start of 0 or
+    // below never becomes the earliest start (SeedCaptureTotals set it).
     bool UpdateCaptureTotals(bool isClient, link::TimingBlock& timing, int64_t sent, int64_t received);
+    // Before a replayed or imported batch: the batch's smallest positive
+    // outbound send start becomes the earliest start and the latest end,
+    // unless an earliest start is set already. 0 and below seed nothing.
+    void SeedCaptureTotals(int64_t earliestStart);
     // True when the event must be dropped: the last reading of the private
     // bytes (at most one per 500 ms) was at or over the limit. Crossing the
     // limit stops capture and shows the memory box.
     bool CheckMemoryLimit();
-    // Frees every record; zeroes the totals, numbers, filtered counters and
-    // hit maps. The memory guard keeps its state.
+    // Frees every record and resets the counters (ResetCounters).
     void Clear();
+    // Zeroes the totals, numbers, filtered counters and hit maps. The memory
+    // guard keeps its state.
+    void ResetCounters();
+    // Takes every record out of the store (the caller frees them once nothing
+    // points to them any more); the store is then empty.
+    Records TakeAllRecords();
+
+    // The records a removal took out, in store order, with how many were
+    // outbound and inbound.
+    struct TakenRecords {
+        Records records;
+        int32_t outbound = 0;
+        int32_t inbound = 0;
+    };
+    // Takes the records whose id is in `ids` out of the store, keeping the
+    // order of the rest. For each outbound record taken, its sent and
+    // received sizes leave the totals' bytes (never below 0); the earliest
+    // start and the latest end stay.
+    TakenRecords TakeRecords(const std::set<uint32_t>& ids);
 
     // Counts an event stream's captured bytes: the growth of the record's
     // received size that `capturedBytes` means (HttpTransaction::

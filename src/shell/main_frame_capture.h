@@ -1,0 +1,73 @@
+#pragma once
+// The main window's side of the capture commands (shell/core/capture_control.h):
+// its grids, panes, dialogs and wait cursor as the commands drive them, and
+// the commands it binds.
+#include <functional>
+#include <map>
+
+#include "shell/core/capture_control.h"
+
+namespace velmora::ui {
+
+class CGridControl;
+class CMainFrame;
+
+class CMainFrameCapture : private ICaptureWindow {
+public:
+    explicit CMainFrameCapture(CMainFrame& frame);
+    CMainFrameCapture(const CMainFrameCapture&) = delete;
+    CMainFrameCapture& operator=(const CMainFrameCapture&) = delete;
+
+    CaptureControl& Control() { return control_; }
+    // The commands it handles, by command id.
+    std::map<int, std::function<void()>> Commands();
+    // The log-folder import (not owned); null: none, the command does nothing.
+    void SetLogFolderImporter(ILogFolderImport* importer) { importer_ = importer; }
+
+private:
+    // A sessions grid as the commands drive it.
+    class GridOps : public ICaptureGrid {
+    public:
+        CGridControl* grid = nullptr;
+        void SetEmptyText(const std::string& text) override;
+        void ClearGrid() override;
+        void ClearAllRows() override;
+        void AddTransactions(const std::vector<session::HttpTransaction*>& records,
+                             const session::CaptureTotals& totals) override;
+        void RemoveTransaction(session::HttpTransaction* transaction) override;
+        void SuspendRedraw() override;
+        void ResumeRedraw() override;
+        void CancelScheduledRefresh() override;
+        bool HasActiveFilter() const override;
+        void RepopulateKeepSelection() override;
+        void RepopulateKeepTopRow() override;
+        void GetSelectedTransactions(std::vector<GridRowEntry>& out) const override;
+        bool GetFocusAfterRemoval(uint32_t& id) const override;
+        void FocusTransaction(uint32_t id) override;
+        void UpdateIconCell(session::HttpTransaction* transaction) override;
+    };
+
+    // ICaptureWindow.
+    ICaptureGrid* CaptureGrid(SessionGrid which) override;
+    std::optional<SessionGrid> ActiveGrid() const override;
+    // The structure pane comes with its own work: until then it has no grid.
+    ICaptureGrid* StructureGrid() override { return nullptr; }
+    bool IsStructureVisible() const override { return false; }
+    void SetTabStripVisible(bool visible) override;
+    void HandOverHitCounts(HitCountList list) override;
+    void ReleasePanes() override;
+    void UpdateStatusBar() override;
+    void RefreshChartPanes() override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    ModalAnswer RunModal(const ModalRequest& request) override;
+    ILogFolderImport* LogFolderImporter() override { return importer_; }
+
+    CMainFrame& frame_;
+    GridOps outbound_;
+    GridOps inbound_;
+    ILogFolderImport* importer_ = nullptr;
+    CaptureControl control_;
+};
+
+}  // namespace velmora::ui

@@ -1,0 +1,257 @@
+// The capture commands in the whole window: starting and stopping capture,
+// saving, clearing and opening the captured sessions with velmora-engine
+// feeding traffic, and the panes letting go of records that are removed or
+// cleared.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frame_fixture.h"
+#include "session/http_transaction.h"
+#include "grid/core/report_model.h"
+#include "shell/core/capture_control.h"
+#include "shell/core/selection_feed.h"
+#include "shell/main_frame_capture.h"
+#include "shell/main_ribbon.h"
+#include "shell/pane_content.h"
+#include "shell/tab_group_layer.h"
+#include "support/engine_process.h"
+#include "widgets/core/modal_seam.h"
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using velmora::session::HttpTransaction;
+
+namespace {
+
+// Sends a command as the ribbon or a grid does.
+void RunCommand(CMainFrame* frame, int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    frame->ProcessWindowEvent(command);
+}
+
+std::string ResponseBody(const HttpTransaction& t) {
+    std::string body;
+    for (const auto& block : t.Response.Blocks)
+        if (!block.IsWebSocket) body.append(reinterpret_cast<const char*>(block.Payload.get()), block.Length);
+    return body;
+}
+
+class CaptureWindow : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(profile_.Open(Profile::UserProfilePath())); }
+    void TearDown() override {
+        std::vector<wxWindow*> open(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+        for (wxWindow* window : open) window->Close(true);
+        testsupport::PumpEventsUntil([] { return wxTopLevelWindows.empty(); });
+    }
+
+    testsupport::TestEnvironment env_;
+    std::unique_ptr<EngineProcess> engine_;
+    IPCControllerClient client_;
+    Profile profile_;
+    ThemeCache themeCache_{profile_};
+};
+
+TEST_F(CaptureWindow, SavedSessionsOpenAgainAndLiveTrafficWaitsForCapture) {
+    engine_ = std::make_unique<EngineProcess>(
+        env_, std::vector<std::string>{"--rate", "40", "--seed", "13", "--sizes", "small"});
+    ASSERT_TRUE(engine_->WaitReady()) << engine_->Stderr();
+    CMainFrame* frame = CreateShownFrame(false, profile_, client_);
+    ASSERT_NE(frame, nullptr);
+    const TransactionStore& store = frame->Store();
+    ASSERT_FALSE(frame->IsCaptureStopped());
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return store.Count() >= 25; }, seconds(30)));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return engine_->LoggedCommandCodes().size() >= 3; }));
+
+    // Stopping capture is the program's own: the button changes, the engine hears nothing.
+    RunCommand(frame, cmd::ToggleCapture);
+    EXPECT_TRUE(frame->IsCaptureStopped());
+    EXPECT_EQ(frame->Ribbon()->CaptureIconId(), 302);
+    RunCommand(frame, cmd::ToggleCapture);
+    EXPECT_FALSE(frame->IsCaptureStopped());
+    EXPECT_EQ(frame->Ribbon()->CaptureIconId(), 303);
+    RunCommand(frame, cmd::ToggleCapture);
+    testsupport::PumpEventsUntil([] { return false; }, milliseconds(300));
+    EXPECT_EQ(engine_->LoggedCommandCodes(), (std::vector<int>{9, 11, 2}));
+
+    // What the store holds, by id.
+    std::map<uint32_t, std::pair<std::string, std::string>> saved;
+    for (const auto& t : store.Transactions()) saved[t->Id] = {t->Url, ResponseBody(*t)};
+    ASSERT_EQ(saved.size(), store.Count());
+    const std::string path = env_.Path("window-sessions.xml");
+    ScriptedModalPresenter presenter;
+    ScopedModalOverride modal(presenter);
+    presenter.Answer(IDOK, path);
+    RunCommand(frame, cmd::SaveSessions);
+
+    frame->ClearSessions();
+    EXPECT_EQ(store.Count(), 0u);
+    presenter.Answer(IDOK, path);
+    RunCommand(frame, cmd::OpenSessions);
+    ASSERT_EQ(presenter.Requests().size(), 2u);  // no question: the store was empty
+    EXPECT_EQ(presenter.Requests()[1].kind, ModalKind::OpenFile);
+    EXPECT_TRUE(frame->IsCaptureStopped());
+    ASSERT_EQ(store.Count(), saved.size());
+    for (const auto& t : store.Transactions()) {
+        ASSERT_TRUE(saved.count(t->Id)) << t->Id;
+        EXPECT_EQ(t->Url, saved[t->Id].first);
+        EXPECT_EQ(ResponseBody(*t), saved[t->Id].second) << t->Id;
+    }
+    // The grids show the records once the refresh ran.
+    EXPECT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return frame->OutboundGrid()->GetRowCount() + frame->InboundGrid()->GetRowCount() ==
+                     static_cast<int>(saved.size()); },
+        seconds(10)));
+
+    // Live traffic goes on but is dropped until capture is started again:
+    // the first record after that has a later id than the next one sent.
+    testsupport::PumpEventsUntil([] { return false; }, milliseconds(1000));
+    EXPECT_EQ(store.Count(), saved.size());
+    const uint32_t lastSaved = saved.rbegin()->first;
+    RunCommand(frame, cmd::ToggleCapture);
+    EXPECT_FALSE(frame->IsCaptureStopped());
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return store.Count() > saved.size() + 5; }, seconds(30)));
+    const HttpTransaction& firstLive = *store.Transactions()[saved.size()];
+    EXPECT_GT(firstLive.Id, lastSaved + 1);
+    EXPECT_FALSE(saved.count(firstLive.Id));
+    CloseFrame(frame);
+}
+
+// A pane that holds the transactions of the rows it was given and reads
+// them on every call: a record freed while a pane holds it is a use after
+// free, which the sanitizer build reports.
+class HoldingPane : public CEmptyPane {
+public:
+    HoldingPane() : CEmptyPane(0) { all.push_back(this); }
+    ~HoldingPane() override { std::erase(all, this); }
+    static inline std::vector<HoldingPane*> all;
+    std::vector<const HttpTransaction*> held;
+    int calls = 0;
+
+    void ShowRecord(const GridRowEntry* row, bool) override { Hold({row}); }
+    void ShowRecords(const std::vector<const GridRowEntry*>& rows, bool) override { Hold(rows); }
+
+private:
+    void Hold(const std::vector<const GridRowEntry*>& rows) {
+        ++calls;
+        size_t read = 0;
+        for (const HttpTransaction* t : held) read += t->Id + t->Url.size();
+        held.clear();
+        for (const GridRowEntry* row : rows)
+            if (!IsConnectionRow(*row)) held.push_back(row->transaction);
+        touched += read;
+    }
+    size_t touched = 0;
+};
+
+class PaneRelease : public MainFrameWithTestEngine {
+protected:
+    void TearDown() override {
+        if (frame_ != nullptr) CloseFrame(frame_);
+    }
+    void Feed(uint32_t id, int64_t sendStart) {
+        RequestHeadersRecord r;
+        r.Head.TransactionId = id;
+        r.Head.Timing.sendStart = sendStart;
+        r.Head.Timing.recvEnd = sendStart + 10;
+        r.ProcessName = "browser";
+        r.IsClient = 1;
+        r.Url = "http://www.example.com/" + std::to_string(id);
+        r.RequestHead = "GET /" + std::to_string(id) + " HTTP/1.1\r\nHost: www.example.com\r\n\r\n";
+        frame_->OnRequestHeaders(r);
+    }
+    // Every transaction a pane holds is a record of the store.
+    void ExpectNoPaneHoldsAFreedRecord() {
+        std::set<const HttpTransaction*> records;
+        for (const auto& t : frame_->Store().Transactions()) records.insert(t.get());
+        for (const HoldingPane* pane : HoldingPane::all)
+            for (const HttpTransaction* t : pane->held) EXPECT_TRUE(records.count(t)) << "a pane holds a freed record";
+    }
+    HoldingPane* PaneOf(PaneId id) { return dynamic_cast<HoldingPane*>(frame_->GetPaneById(ToInt(id))); }
+
+    CMainFrame* frame_ = nullptr;
+};
+
+TEST_F(PaneRelease, NoPaneHoldsARecordThatARemovalOrAClearFreed) {
+    frame_ = CreateShownFrame(false, profile_, client_);
+    ASSERT_NE(frame_, nullptr);
+    CTabGroupLayer& layer = *frame_->DockLayer();
+    const PaneId panes[] = {PaneId::Summary, PaneId::Timeline, PaneId::Converter, PaneId::LargestRequests,
+                            PaneId::TopDomains};
+    for (PaneId id : panes) layer.RegisterPaneContent(id, {[] { return std::make_unique<HoldingPane>(); }, {}});
+    // Each pane in a place of its own, but the last chart a tab behind the other.
+    layer.BeginChanges();
+    layer.DockAtEdge(PaneId::Summary, DockSide::Right);
+    layer.DockBeside(PaneId::Timeline, PaneId::Summary, DockSide::Bottom);
+    layer.DockAtEdge(PaneId::Converter, DockSide::Bottom);
+    layer.DockBeside(PaneId::LargestRequests, PaneId::Converter, DockSide::Right);
+    layer.AttachAsTab(PaneId::TopDomains, PaneId::LargestRequests);
+    for (PaneId id : panes) layer.Show(id);
+    layer.EndChanges();
+    layer.BringToFront(PaneId::LargestRequests);
+    layer.BringToFront(PaneId::TopDomains);
+    for (uint32_t id = 1; id <= 12; ++id) Feed(id, 1000 + id);
+    CGridControl* grid = frame_->OutboundGrid();
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return grid->GetRowCount() == 12; }, seconds(10)));
+    // Each pane holds records: several selected rows, and every row for the charts.
+    grid->SelectTransactions({4, 5, 6});
+    frame_->ArmRefreshTimers(true);
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] {
+            for (PaneId id : {PaneId::Summary, PaneId::Timeline, PaneId::Converter, PaneId::TopDomains}) {
+                HoldingPane* pane = PaneOf(id);
+                if (pane == nullptr || pane->held.empty()) return false;
+            }
+            return PaneOf(PaneId::Summary)->held.size() == 3 && PaneOf(PaneId::TopDomains)->held.size() == 12;
+        },
+        seconds(10)));
+    // The chart in front of the other is made too; then the other comes to the front.
+    layer.BringToFront(PaneId::LargestRequests);
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] {
+            const wxWindow* hidden = layer.ContentWindow(PaneId::TopDomains);
+            return hidden != nullptr && !hidden->IsShownOnScreen() &&
+                   layer.ContentWindow(PaneId::LargestRequests)->IsShownOnScreen();
+        },
+        seconds(10)));
+    frame_->ArmRefreshTimers(true);
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return PaneOf(PaneId::LargestRequests) && PaneOf(PaneId::LargestRequests)->held.size() == 12; },
+        seconds(10)));
+    ASSERT_EQ(PaneOf(PaneId::TopDomains)->held.size(), 12u);
+
+    // Delete in the grid: the selected rows go.
+    RunCommand(frame_, cmd::RemoveSelected);
+    EXPECT_EQ(frame_->Store().Count(), 9u);
+    EXPECT_EQ(grid->GetRowCount(), 9);
+    ExpectNoPaneHoldsAFreedRecord();
+    EXPECT_TRUE(PaneOf(PaneId::TopDomains)->held.empty());
+    EXPECT_EQ(PaneOf(PaneId::LargestRequests)->held.size(), 9u);
+    // The row after the removed ones took the focus.
+    const GridRowEntry* focused = grid->GetRowEntry(grid->GetReportModel()->GetFocusedRecord());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->transactionId, 7u);
+    EXPECT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return frame_->StatusPaneText(kStatusRequestCountPane) == "9 requests"; }, seconds(10)));
+
+    // A removal of a record that the selection does not hold, then a clear.
+    grid->SelectTransactions({2});
+    frame_->ArmRefreshTimers(true);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return PaneOf(PaneId::Summary)->held.size() == 1; }, seconds(10)));
+    EXPECT_EQ(frame_->Capture().Control().RemoveTransactions({2, 9}), 2);
+    ExpectNoPaneHoldsAFreedRecord();
+    frame_->ClearSessions();
+    EXPECT_EQ(frame_->Store().Count(), 0u);
+    for (const HoldingPane* pane : HoldingPane::all) EXPECT_TRUE(pane->held.empty());
+    // Pumping afterwards shows nothing freed either.
+    testsupport::PumpEventsUntil([] { return false; }, milliseconds(400));
+    ExpectNoPaneHoldsAFreedRecord();
+}
+
+}  // namespace
