@@ -265,11 +265,15 @@ void CPaneHttpView::ApplyTabPlan(const TabStripPlan& plan) {
 }
 
 void CPaneHttpView::FillTab(int tabId, const GridRowEntry* row) {
-    if (tabId == tab::kImage) ClearImage();
     fills_.emplace_back(tabId, row != nullptr && row->transaction != nullptr ? row->transaction->Id : 0);
+    switch (tabId) {
+        case tab::kCookies: ShowCookies(row); break;
+        case tab::kQueryParams: ShowQueryParams(row); break;
+        case tab::kFormParams: ShowFormParams(row); break;
+        case tab::kImage: ClearImage(); break;
+        default: break;  // the headers, body and tree tabs fill with their own work
+    }
 }
-
-void CPaneHttpView::ShowSelectionStats(const std::vector<const GridRowEntry*>&) { ++statisticsFills_; }
 
 void CPaneHttpView::ClearImage() {
     if (CImageViewer* image = ImageView()) image->Clear();

@@ -108,6 +108,12 @@ private:
     void StopTabTimer() override { timer_.Stop(); }
     void StartTabTimer() override;
 
+    // The name/value tabs (http_view_pane_grids.cpp).
+    CPropertyGridControl* Grid(int tabId) const;
+    void ShowCookies(const GridRowEntry* row);
+    void ShowQueryParams(const GridRowEntry* row);
+    void ShowFormParams(const GridRowEntry* row);
+
     void CreateTabs();
     void InsertTab(int tabId);
     void OnTabChanged(wxAuiNotebookEvent& event);

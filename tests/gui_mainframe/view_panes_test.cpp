@@ -5,6 +5,7 @@
 #include <wx/mstream.h>
 #include <wx/panel.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "support/engine_process.h"
 #include "views/http_view_pane.h"
 #include "views/image_viewer.h"
+#include "views/property_grid_control.h"
 
 using namespace velmora::session;
 using velmora::formats::SaveSessionFile;
@@ -30,20 +32,22 @@ namespace tab = http_view_tab;
 namespace {
 
 // The sessions of the replay, in send order; the engine numbers them from 1.
-enum SessionNumber : uint32_t { kHtml = 1, kText, kJsonA, kJsonB, kPlain };
+enum SessionNumber : uint32_t { kHtml = 1, kText, kJsonA, kJsonB, kPlain, kQuery };
 
-std::unique_ptr<HttpTransaction> MakeSession(uint32_t number, std::string_view responseFields, std::string_view body) {
+std::unique_ptr<HttpTransaction> MakeSession(uint32_t number, std::string_view responseFields, std::string_view body,
+                                             std::string_view query = {}, std::string_view requestFields = {}) {
     auto t = std::make_unique<HttpTransaction>();
     t->Id = number;
     t->ClientId = number;
     t->IsClient = 1;
     t->ProcessId = 100;
     t->App = "browser x64";
-    t->Url = "http://views.test/" + std::to_string(number);
+    t->Url = "http://views.test/" + std::to_string(number) + std::string(query);
     t->IpAddr = "127.0.0.1";
     t->ProtocolVersion = kProtocolHttp11;
     t->StatusCode = "HTTP/1.1 200 OK";
-    t->Request.Header = "GET /" + std::to_string(number) + " HTTP/1.1\r\nHost: views.test\r\n\r\n";
+    t->Request.Header = "GET /" + std::to_string(number) + std::string(query) + " HTTP/1.1\r\nHost: views.test\r\n" +
+                        std::string(requestFields) + "\r\n";
     t->Response.Header = "HTTP/1.1 200 OK\r\n" + std::string(responseFields) +
                          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
     if (!body.empty()) t->Response.AppendChunk(1, body.data(), static_cast<uint32_t>(body.size()), 0);
@@ -67,6 +71,8 @@ protected:
         sessions.push_back(MakeSession(kJsonA, "Content-Type: application/json\r\n", "{\"a\":1}"));
         sessions.push_back(MakeSession(kJsonB, "Content-Type: application/json\r\n", "[1,2]"));
         sessions.push_back(MakeSession(kPlain, "Content-Type: text/css\r\n", "p{}"));
+        sessions.push_back(MakeSession(kQuery, "Content-Type: text/plain\r\n", "q", "?name=a%20b&plus=1+2&bad=%zz",
+                                       "Cookie: id=7; theme=dark\r\n"));
         std::vector<SessionItem*> items;
         for (auto& t : sessions) items.push_back(t.get());
         const std::string path = env_.Path("views.xml");
@@ -77,7 +83,7 @@ protected:
         ASSERT_NE(frame_, nullptr);
         frame_->SetSize(wxRect(20, 20, 1200, 800));
         ASSERT_TRUE(testsupport::PumpEventsUntil(
-            [&] { return frame_->OutboundGrid()->GetRowCount() == 5 && RequestView() && ResponseView(); },
+            [&] { return frame_->OutboundGrid()->GetRowCount() == 6 && RequestView() && ResponseView(); },
             seconds(30)));
     }
     void TearDown() override {
@@ -252,6 +258,70 @@ TEST_F(ViewPanesWindow, SaveFromAViewAsksTheMainWindowForItsSidesBody) {
         view->Window()->ProcessWindowEvent(save);
     }
     EXPECT_EQ(commands, (std::vector<int>{cmd::SaveRequestBody, cmd::SaveResponseBody}));
+}
+
+// "name=value" of each row the grid shows, children indented.
+std::vector<std::string> GridRows(wxWindow* window) {
+    auto* grid = dynamic_cast<CPropertyGridControl*>(window);
+    std::vector<std::string> rows;
+    if (grid == nullptr) return rows;
+    const ReportModel& model = grid->GetGrid()->GetModel();
+    for (int i = 0; i < model.GetRowCount(); ++i) {
+        const ReportRecord& record = *model.GetRowRecord(i);
+        rows.push_back(std::string(record.GetParent() != nullptr ? "  " : "") +
+                       model.GetCaption(record, kPropertyNameItem) + "=" + model.GetCaption(record, kPropertyValueItem));
+    }
+    return rows;
+}
+
+bool IsNameTreeColumn(wxWindow* window) {
+    auto* grid = dynamic_cast<CPropertyGridControl*>(window);
+    return grid != nullptr && grid->GetGrid()->GetModel().GetTreeColumn() == kPropertyNameItem;
+}
+
+TEST_F(ViewPanesWindow, TheNameValueTabsListCookiesParametersAndTheStatisticsOfSeveralSessions) {
+    CPaneHttpView* request = RequestView();
+    CPaneHttpView* response = ResponseView();
+
+    // Two sessions: the statistics under the headers tab, which its search
+    // box filters.
+    Select({kJsonA, kJsonB});
+    wxWindow* headers = response->TabWindow(tab::kHeaders);
+    std::vector<std::string> stats;
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return (stats = GridRows(headers)).size() >= 5; }, seconds(20)));
+    EXPECT_EQ(stats[0], "Main=");
+    EXPECT_EQ(stats[1], "  Responses=2");
+    EXPECT_NE(std::find(stats.begin(), stats.end(), "Content type="), stats.end());
+    EXPECT_TRUE(IsNameTreeColumn(headers));
+    auto* headersGrid = dynamic_cast<CPropertyGridControl*>(headers);
+    headersGrid->GetSearchBox()->SetValue("application/json");
+    const std::vector<std::string> filtered = GridRows(headers);
+    EXPECT_LT(filtered.size(), stats.size());
+    EXPECT_NE(std::find_if(filtered.begin(), filtered.end(),
+                           [](const std::string& row) { return row.find("application/json=") != std::string::npos; }),
+              filtered.end());
+    headersGrid->GetSearchBox()->SetValue("");
+
+    // One session again: its tabs, the cookies as a tree in the response view.
+    Select({kHtml});
+    ClickTab(response, tab::kCookies);
+    WaitForTick(response);
+    EXPECT_EQ(GridRows(response->TabWindow(tab::kCookies)), (std::vector<std::string>{"a=1", "  Path=/"}));
+    EXPECT_TRUE(IsNameTreeColumn(response->TabWindow(tab::kCookies)));
+
+    // A request with cookies and a query: a flat cookie list, and the decoded
+    // parameters ('+' kept, a bad escape shown as it stands).
+    Select({kQuery});
+    EXPECT_EQ(Tabs(request), (std::vector<int>{tab::kHeaders, tab::kContent, tab::kRaw, tab::kCookies,
+                                               tab::kQueryParams}));
+    ClickTab(request, tab::kCookies);
+    WaitForTick(request);
+    EXPECT_EQ(GridRows(request->TabWindow(tab::kCookies)), (std::vector<std::string>{"id=7", "theme=dark"}));
+    EXPECT_FALSE(IsNameTreeColumn(request->TabWindow(tab::kCookies)));
+    ClickTab(request, tab::kQueryParams);
+    WaitForTick(request);
+    EXPECT_EQ(GridRows(request->TabWindow(tab::kQueryParams)),
+              (std::vector<std::string>{"name=a b", "plus=1+2", "bad=%zz"}));
 }
 
 }  // namespace
