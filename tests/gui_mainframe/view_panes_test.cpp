@@ -32,7 +32,7 @@ namespace tab = http_view_tab;
 namespace {
 
 // The sessions of the replay, in send order; the engine numbers them from 1.
-enum SessionNumber : uint32_t { kHtml = 1, kText, kJsonA, kJsonB, kPlain, kQuery };
+enum SessionNumber : uint32_t { kHtml = 1, kText, kJsonA, kJsonB, kPlain, kQuery, kForm };
 
 std::unique_ptr<HttpTransaction> MakeSession(uint32_t number, std::string_view responseFields, std::string_view body,
                                              std::string_view query = {}, std::string_view requestFields = {}) {
@@ -73,6 +73,13 @@ protected:
         sessions.push_back(MakeSession(kPlain, "Content-Type: text/css\r\n", "p{}"));
         sessions.push_back(MakeSession(kQuery, "Content-Type: text/plain\r\n", "q", "?name=a%20b&plus=1+2&bad=%zz",
                                        "Cookie: id=7; theme=dark\r\n"));
+        auto form = MakeSession(kForm, "Content-Type: text/plain\r\n", "ok");
+        const std::string formBody = "a=1&b=%41";
+        form->Request.Header = "POST /form HTTP/1.1\r\nHost: views.test\r\nContent-Type: "
+                               "application/x-www-form-urlencoded\r\nContent-Length: 9\r\n\r\n";
+        form->Request.AppendChunk(1, formBody.data(), static_cast<uint32_t>(formBody.size()), 0);
+        form->Request.ContentSizeRaw = form->Request.ContentSizeUnzip = static_cast<uint32_t>(formBody.size());
+        sessions.push_back(std::move(form));
         std::vector<SessionItem*> items;
         for (auto& t : sessions) items.push_back(t.get());
         const std::string path = env_.Path("views.xml");
@@ -83,7 +90,7 @@ protected:
         ASSERT_NE(frame_, nullptr);
         frame_->SetSize(wxRect(20, 20, 1200, 800));
         ASSERT_TRUE(testsupport::PumpEventsUntil(
-            [&] { return frame_->OutboundGrid()->GetRowCount() == 6 && RequestView() && ResponseView(); },
+            [&] { return frame_->OutboundGrid()->GetRowCount() == 7 && RequestView() && ResponseView(); },
             seconds(30)));
     }
     void TearDown() override {
@@ -322,6 +329,21 @@ TEST_F(ViewPanesWindow, TheNameValueTabsListCookiesParametersAndTheStatisticsOfS
     WaitForTick(request);
     EXPECT_EQ(GridRows(request->TabWindow(tab::kQueryParams)),
               (std::vector<std::string>{"name=a b", "plus=1+2", "bad=%zz"}));
+
+    // The form tab keys on the request body: shown again unchanged, it is
+    // not filled again.
+    Select({kForm});
+    ClickTab(request, tab::kFormParams);
+    WaitForTick(request);
+    auto* form = dynamic_cast<CPropertyGridControl*>(request->TabWindow(tab::kFormParams));
+    EXPECT_EQ(GridRows(form), (std::vector<std::string>{"a=1", "b=A"}));
+    form->ClearRows();
+    form->Populate();
+    ClickTab(request, tab::kHeaders);
+    ClickTab(request, tab::kFormParams);
+    WaitForTick(request);
+    EXPECT_EQ(request->Fills().back(), (std::pair<int, uint32_t>{tab::kFormParams, kForm}));
+    EXPECT_TRUE(GridRows(form).empty()) << "refilled although the body did not change";
 }
 
 }  // namespace
