@@ -22,6 +22,7 @@
 #include "shell/main_frame_capture.h"
 #include "shell/main_ribbon.h"
 #include "views/core/syntax_view_logic.h"
+#include "views/http_view_pane.h"
 #include "widgets/core/dpi.h"
 #include "widgets/core/main_window_messages.h"
 #include "widgets/message_box.h"
@@ -122,6 +123,7 @@ bool CMainFrame::OnCreate() {
     if (!CreateSessionTabs()) return false;
     layer_->Manager().AddPane(centre_, wxAuiPaneInfo().Name("sessions").CenterPane().PaneBorder(false));
     toolPanes_.Register(*layer_);
+    RegisterViewPanes();
     dockingPanes_ = std::make_unique<DockingPanes>(*layer_, *this);
     dockingPanes_->CreateDockingPanes(profile_);
 
@@ -480,6 +482,8 @@ void CMainFrame::SetTheme(ThemeId theme) {
     InstallThemedTabPaintManager(sessionTabs_);
     if (layer_) layer_->ApplyDockTheme(theme);
     toolPanes_.OnThemeChanged();
+    for (PaneId id : {PaneId::RequestView, PaneId::ResponseView})
+        if (CPaneHttpView* view = ViewPane(id)) view->ApplyTheme();
     if (statusBar_ != nullptr) {
         statusBar_->SetBackgroundColour(ToWxColour(GetThemeBackColor(theme)));
         statusBar_->SetForegroundColour(ToWxColour(GetThemeTextColor(theme)));
@@ -502,7 +506,9 @@ void CMainFrame::RelayoutAndRedraw() {
     scheduler_.RunDeferredWork();
     if (layer_) layer_->RelayoutAndRedraw();
 }
-void CMainFrame::OnViewPaneHidden(PaneId) {}
+void CMainFrame::OnViewPaneHidden(PaneId pane) {
+    if (CPaneHttpView* view = ViewPane(pane)) view->OnPaneHidden();
+}
 void CMainFrame::PostFixLeftPane() { PostVMsg(WM_FIX_LEFT_PANE); }
 void CMainFrame::ArmRefreshTimers(bool force) { scheduler_.ArmRefreshTimers(force); }
 void CMainFrame::EnterSizing() { scheduler_.EnterSizing(); }
@@ -526,8 +532,16 @@ std::vector<uint32_t> CMainFrame::SelectedRowIds(SessionGrid which) const {
     for (const auto& row : rows) ids.push_back(row.transactionId);
     return ids;
 }
-void CMainFrame::StoreLayoutPreset(int layout) { profile_.WriteInt("", "Layout", layout); }
-void CMainFrame::ApplyViewTabPositions(int) {}
+// Through the process's cache when there is one, so that what reads the
+// preset afterwards (the view panes' tab strips) sees the new one.
+void CMainFrame::StoreLayoutPreset(int layout) {
+    if (LayoutPresetCache* cache = CurrentLayoutPresetCache()) cache->Store(layout);
+    else profile_.WriteInt("", kLayoutPresetProfileValue, layout);
+}
+void CMainFrame::ApplyViewTabPositions(int) {
+    for (PaneId id : {PaneId::RequestView, PaneId::ResponseView})
+        if (CPaneHttpView* view = ViewPane(id)) view->ApplyTabPosition();
+}
 void CMainFrame::ResetGridColumns() {
     for (CGridControl* grid : {outboundGrid_.get(), inboundGrid_.get()})
         if (grid != nullptr) grid->ResetColumns();

@@ -46,6 +46,7 @@ namespace velmora::ui {
 class CMainFrameCapture;
 class CMainRibbon;
 class CPaneBase;
+class CPaneHttpView;
 class CTabGroupLayer;
 class DockingPanes;
 class VMsgEvent;
@@ -123,6 +124,9 @@ public:
     // The content of a pane, or null while it has none (the structure pane
     // and unknown ids always).
     CPaneBase* GetPaneById(int id) const;
+    // The request (1011) or the response view (1012) while its window
+    // exists; null for every other pane.
+    CPaneHttpView* ViewPane(PaneId id) const;
     // The stream-messages pane's caption for the row (none: null).
     void UpdateMessagesPaneTitle(const GridRowEntry* row);
     wxString MessagesPaneTitle() const { return messagesPaneTitle_; }
@@ -248,6 +252,9 @@ private:
     using MessageHandler = intptr_t (CMainFrame::*)(VMsgEvent& event);
 
     bool OnCreate();
+    // The request and response views' pane objects, handed to the docking
+    // layer, which keeps them while their windows come and go.
+    void RegisterViewPanes();
     bool StartEngineLink();
     void RestorePlacement();
     void StorePlacement();

@@ -9,6 +9,7 @@
 #include "shell/main_frame.h"
 #include "shell/pane_base.h"
 #include "shell/tab_group_layer.h"
+#include "views/http_view_pane.h"
 
 namespace velmora::ui {
 using namespace velmora::session;
@@ -63,6 +64,22 @@ CPaneBase* CMainFrame::GetPaneById(int id) const {
     const std::optional<PaneId> pane = PaneIdFromInt(id);
     if (!pane || *pane == PaneId::Structure || layer_ == nullptr) return nullptr;
     return layer_->Content(*pane);
+}
+
+CPaneHttpView* CMainFrame::ViewPane(PaneId id) const {
+    if (layer_ == nullptr || (id != PaneId::RequestView && id != PaneId::ResponseView)) return nullptr;
+    return dynamic_cast<CPaneHttpView*>(layer_->Content(id));
+}
+
+void CMainFrame::RegisterViewPanes() {
+    for (PaneId id : {PaneId::RequestView, PaneId::ResponseView}) {
+        const ViewSide side = id == PaneId::RequestView ? ViewSide::Request : ViewSide::Response;
+        layer_->RegisterPaneContent(
+            id, {[this, side] {
+                     return std::make_unique<CPaneHttpView>(side, this, [this] { return GetSelectedRows(); });
+                 },
+                 [this](CPaneBase&) { ArmRefreshTimers(true); }});
+    }
 }
 
 void CMainFrame::RefreshViewPanes() {

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <wx/frame.h>
+#include <wx/uiaction.h>
 #include <wx/webview.h>
 
 #include <atomic>
@@ -65,12 +66,43 @@ private:
     std::thread thread_;
 };
 
+std::string Address(int port, const char* path) { return "http://127.0.0.1:" + std::to_string(port) + path; }
+
+// A link that covers the whole page, so that a click anywhere follows it.
+std::string LinkOverPage(int port) {
+    return "<a href=\"" + Address(port, "/link") +
+           "\" style=\"position:fixed;left:0;top:0;width:100%;height:100%;display:block\">link</a>";
+}
+
+// Clicks the middle of `window` with the real mouse.
+void ClickMiddleOf(wxWindow* window) {
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(window->GetScreenRect().GetPosition() + window->GetSize() / 2);
+    testsupport::PumpPendingEvents();
+    mouse.MouseClick();
+    testsupport::PumpPendingEvents();
+}
+
+// A page that reaches out in every way a page can without a script: a style
+// sheet, an image, a frame, a refresh and a link over the whole page.
 std::string PageFor(int port) {
+    return "<html><head><title>Kept</title>"
+           "<meta http-equiv=\"refresh\" content=\"1; url=" + Address(port, "/refresh") + "\">"
+           "<link rel=\"stylesheet\" href=\"" + Address(port, "/style.css") + "\">"
+           "</head><body>"
+           "<script>document.title = 'Changed';</script>"
+           "<img src=\"" + Address(port, "/pixel.png") + "\">"
+           "<img src=\"missing\" onerror=\"document.title = 'Handler'\">"
+           "<iframe src=\"" + Address(port, "/frame") + "\"></iframe>"
+           "<p>captured page</p>" + LinkOverPage(port) + "</body></html>";
+}
+
+// The control's page: a script and an image, and nothing that reaches out
+// later, so that what the server hears afterwards comes from the guarded view.
+std::string ControlPage(int port) {
     return "<html><head><title>Kept</title></head><body>"
            "<script>document.title = 'Changed';</script>"
-           "<img src=\"http://127.0.0.1:" + std::to_string(port) + "/pixel.png\">"
-           "<img src=\"missing\" onerror=\"document.title = 'Handler'\">"
-           "<p>captured page</p></body></html>";
+           "<img src=\"" + Address(port, "/pixel.png") + "\"></body></html>";
 }
 
 // Sets `loaded` when `view` has finished loading a page.
@@ -105,7 +137,7 @@ TEST(WebHost, CapturedPageRunsNoScriptAndLoadsNothingRemote) {
     host->ShowHtml(page);
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return hostLoaded; }, std::chrono::seconds(30)));
 
-    plain->SetPage(page, "http://127.0.0.1/");
+    plain->SetPage(wxString::FromUTF8(ControlPage(server.Port())), "http://127.0.0.1/");
     ASSERT_TRUE(testsupport::PumpEventsUntil(
         [&] { return plain->GetCurrentTitle() != "Kept" && server.Requests() > 0; },
         std::chrono::seconds(30)))
@@ -120,9 +152,27 @@ TEST(WebHost, CapturedPageRunsNoScriptAndLoadsNothingRemote) {
     EXPECT_EQ(host->GetWebView()->GetCurrentTitle(), "Kept");
     EXPECT_EQ(server.Requests(), controlRequests);
 
-    // The page cannot navigate away either.
-    host->GetWebView()->LoadURL(wxString::Format("http://127.0.0.1:%d/next", server.Port()));
+    // A click on its link goes nowhere, while the same click on a plain view
+    // of a link follows it.
+    ClickMiddleOf(host->GetWebView());
     EXPECT_FALSE(testsupport::PumpEventsUntil([&] { return server.Requests() > controlRequests; },
+                                              std::chrono::seconds(2)));
+    EXPECT_EQ(host->GetWebView()->GetCurrentTitle(), "Kept");
+    bool linkLoaded = false;
+    NoteLoads(plain, linkLoaded);
+    plain->SetPage(wxString::FromUTF8("<html><body>" + LinkOverPage(server.Port()) + "</body></html>"),
+                   "http://127.0.0.1/");
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return linkLoaded; }, std::chrono::seconds(30)));
+    const int beforeClick = server.Requests();
+    ClickMiddleOf(plain);
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return server.Requests() > beforeClick; },
+                                             std::chrono::seconds(10)))
+        << "the control click was not followed";
+
+    // The page cannot navigate away either.
+    const int beforeLoad = server.Requests();
+    host->GetWebView()->LoadURL(wxString::FromUTF8(Address(server.Port(), "/next")));
+    EXPECT_FALSE(testsupport::PumpEventsUntil([&] { return server.Requests() > beforeLoad; },
                                               std::chrono::seconds(2)));
     testsupport::DestroyTopLevel(frame);
 }

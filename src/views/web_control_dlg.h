@@ -1,0 +1,54 @@
+#pragma once
+// The "HTML" tab of the request and response views: a themed panel holding
+// the captured-page browser. A page can be written only once the browser has
+// loaded its own blank page; a text given before then waits, and only the
+// last one given is written.
+#include <string_view>
+
+#include <wx/panel.h>
+
+#include "views/core/http_view_tabs.h"
+#include "widgets/themed_dialog.h"
+
+class wxWebViewEvent;
+
+namespace velmora::ui {
+
+class CvbWB;
+
+class CWebControlDlg : public CThemedDialog<wxPanel> {
+public:
+    // The browser's window id inside the panel.
+    static constexpr int kBrowserId = 1192;
+
+    CWebControlDlg() = default;
+
+    // Makes the panel with its browser. False when either cannot be made (no
+    // web engine): the panel is then destroyed again and the tab has no window.
+    bool Create(wxWindow* parent, wxWindowID id);
+
+    // Shows `html`, the body's bytes: text that is not UTF-8 shows its bytes as
+    // Latin-1 characters. Waits while the browser is not ready.
+    void SetHtml(std::string_view html);
+    // An empty page.
+    void ClearHtml() { SetHtml({}); }
+    // Writes `html` into the browser at once; an empty text is an empty page.
+    void WriteDocument(std::string_view html);
+
+    // The page keeps the browser's own colours.
+    void OnThemeChanged() override {}
+
+    CvbWB* Browser() const { return browser_; }
+    const HtmlViewState& State() const { return state_; }
+    // How many documents were written (tests).
+    int WrittenDocuments() const { return written_; }
+
+private:
+    void OnLoaded(wxWebViewEvent& event);
+
+    CvbWB* browser_ = nullptr;
+    HtmlViewState state_;
+    int written_ = 0;
+};
+
+}  // namespace velmora::ui

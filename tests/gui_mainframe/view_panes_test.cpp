@@ -1,0 +1,349 @@
+// The request and response views in the whole window: velmora-engine replays
+// a session file, the test selects sessions in the real sessions grid, and
+// the views' tab strips, tab timer and fills follow.
+#include <gtest/gtest.h>
+#include <wx/mstream.h>
+#include <wx/panel.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/session_file.h"
+#include "frame_fixture.h"
+#include "session/http_transaction.h"
+#include "shell/core/dock_rules.h"
+#include "shell/core/docking_panes.h"
+#include "shell/core/layout_preset.h"
+#include "shell/tab_group_layer.h"
+#include "support/engine_process.h"
+#include "views/http_view_pane.h"
+#include "views/image_viewer.h"
+#include "views/property_grid_control.h"
+
+using namespace velmora::session;
+using velmora::formats::SaveSessionFile;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+namespace tab = http_view_tab;
+
+namespace {
+
+// The sessions of the replay, in send order; the engine numbers them from 1.
+enum SessionNumber : uint32_t { kHtml = 1, kText, kJsonA, kJsonB, kPlain, kQuery, kForm };
+
+std::unique_ptr<HttpTransaction> MakeSession(uint32_t number, std::string_view responseFields, std::string_view body,
+                                             std::string_view query = {}, std::string_view requestFields = {}) {
+    auto t = std::make_unique<HttpTransaction>();
+    t->Id = number;
+    t->ClientId = number;
+    t->IsClient = 1;
+    t->ProcessId = 100;
+    t->App = "browser x64";
+    t->Url = "http://views.test/" + std::to_string(number) + std::string(query);
+    t->IpAddr = "127.0.0.1";
+    t->ProtocolVersion = kProtocolHttp11;
+    t->StatusCode = "HTTP/1.1 200 OK";
+    t->Request.Header = "GET /" + std::to_string(number) + std::string(query) + " HTTP/1.1\r\nHost: views.test\r\n" +
+                        std::string(requestFields) + "\r\n";
+    t->Response.Header = "HTTP/1.1 200 OK\r\n" + std::string(responseFields) +
+                         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    if (!body.empty()) t->Response.AppendChunk(1, body.data(), static_cast<uint32_t>(body.size()), 0);
+    t->Response.ContentSizeRaw = t->Response.ContentSizeUnzip = static_cast<uint32_t>(body.size());
+    const int64_t start = 1'000'000 + int64_t(number) * 1000;
+    t->Timings = {start, start + 1, start + 2, start + 3, start + 4, start + 5, 0, 1'000'000};
+    return t;
+}
+
+std::vector<int> Tabs(const CPaneHttpView* view) { return view->TabStrip()->TabIds(); }
+
+class ViewPanesWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(profile_.Open(velmora::platform::Profile::UserProfilePath()));
+        SetCurrentLayoutPresetCache(&layoutPreset_);
+        std::vector<std::unique_ptr<HttpTransaction>> sessions;
+        sessions.push_back(MakeSession(kHtml, "Content-Type: text/html\r\nSet-Cookie: a=1; Path=/\r\n",
+                                       "<html><body>hi</body></html>"));
+        sessions.push_back(MakeSession(kText, "Content-Type: text/plain\r\n", "plain"));
+        sessions.push_back(MakeSession(kJsonA, "Content-Type: application/json\r\n", "{\"a\":1}"));
+        sessions.push_back(MakeSession(kJsonB, "Content-Type: application/json\r\n", "[1,2]"));
+        sessions.push_back(MakeSession(kPlain, "Content-Type: text/css\r\n", "p{}"));
+        sessions.push_back(MakeSession(kQuery, "Content-Type: text/plain\r\n", "q", "?name=a%20b&plus=1+2&bad=%zz",
+                                       "Cookie: id=7; theme=dark\r\n"));
+        auto form = MakeSession(kForm, "Content-Type: text/plain\r\n", "ok");
+        const std::string formBody = "a=1&b=%41";
+        form->Request.Header = "POST /form HTTP/1.1\r\nHost: views.test\r\nContent-Type: "
+                               "application/x-www-form-urlencoded\r\nContent-Length: 9\r\n\r\n";
+        form->Request.AppendChunk(1, formBody.data(), static_cast<uint32_t>(formBody.size()), 0);
+        form->Request.ContentSizeRaw = form->Request.ContentSizeUnzip = static_cast<uint32_t>(formBody.size());
+        sessions.push_back(std::move(form));
+        std::vector<SessionItem*> items;
+        for (auto& t : sessions) items.push_back(t.get());
+        const std::string path = env_.Path("views.xml");
+        ASSERT_TRUE(SaveSessionFile(items, path));
+        engine_ = std::make_unique<EngineProcess>(env_, std::vector<std::string>{"--session", path});
+        ASSERT_TRUE(engine_->WaitReady()) << engine_->Stderr();
+        frame_ = CreateShownFrame(false, profile_, client_);
+        ASSERT_NE(frame_, nullptr);
+        frame_->SetSize(wxRect(20, 20, 1200, 800));
+        ASSERT_TRUE(testsupport::PumpEventsUntil(
+            [&] { return frame_->OutboundGrid()->GetRowCount() == 7 && RequestView() && ResponseView(); },
+            seconds(30)));
+    }
+    void TearDown() override {
+        if (frame_ != nullptr) CloseFrame(frame_);
+        SetCurrentLayoutPresetCache(nullptr);
+    }
+
+    CPaneHttpView* RequestView() const { return frame_->ViewPane(PaneId::RequestView); }
+    CPaneHttpView* ResponseView() const { return frame_->ViewPane(PaneId::ResponseView); }
+
+    // Selects sessions and waits until the response view shows them.
+    void Select(const std::vector<uint32_t>& ids) {
+        frame_->SelectTransactions(SessionGrid::Outbound, ids);
+        frame_->ArmRefreshTimers(true);
+        ASSERT_TRUE(testsupport::PumpEventsUntil(
+            [&] {
+                CPaneHttpView* view = ResponseView();
+                return view != nullptr && (ids.size() == 1 ? !view->Logic().SeveralRows() &&
+                                                                 view->ShownTransactionId() == ids.front()
+                                                           : view->Logic().SeveralRows());
+            },
+            seconds(20)))
+            << "the response view did not show the selection";
+    }
+    // Puts a tab on top as a click does.
+    static void ClickTab(CPaneHttpView* view, int tabId) {
+        const int index = view->TabStrip()->FindTabIndex(tabId);
+        ASSERT_GE(index, 0) << tabId;
+        view->TabStrip()->SetSelection(static_cast<size_t>(index));
+    }
+    // Waits until the view's timer has fired and the fills settle.
+    static void WaitForTick(CPaneHttpView* view) {
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !view->IsTabTimerRunning(); }, seconds(20)));
+        testsupport::PumpPendingEvents();
+    }
+
+    testsupport::TestEnvironment env_;
+    IPCControllerClient client_;
+    velmora::platform::Profile profile_;
+    LayoutPresetCache layoutPreset_{profile_};
+    std::unique_ptr<EngineProcess> engine_;
+    CMainFrame* frame_ = nullptr;
+};
+
+TEST_F(ViewPanesWindow, AnHtmlResponseShowsItsTabsInTableOrderAndTheNextSessionDropsThem) {
+    CPaneHttpView* response = ResponseView();
+    Select({kHtml});
+    EXPECT_EQ(Tabs(response), (std::vector<int>{tab::kHeaders, tab::kContent, tab::kRaw, tab::kHtml, tab::kCookies}));
+    EXPECT_EQ(Tabs(RequestView()), (std::vector<int>{tab::kHeaders, tab::kContent, tab::kRaw}));
+    EXPECT_EQ(response->TabStrip()->GetPageText(3), "HTML");
+
+    ClickTab(response, tab::kHtml);
+    WaitForTick(response);
+    ASSERT_FALSE(response->Fills().empty());
+    EXPECT_EQ(response->Fills().back(), (std::pair<int, uint32_t>{tab::kHtml, kHtml}));
+
+    Select({kText});
+    EXPECT_EQ(Tabs(response), (std::vector<int>{tab::kHeaders, tab::kContent, tab::kRaw}));
+    EXPECT_EQ(response->TabStrip()->SelectedTabId(), tab::kHeaders) << "the first tab when HTML went";
+    EXPECT_EQ(response->Fills().back(), (std::pair<int, uint32_t>{tab::kHeaders, kText}));
+}
+
+TEST_F(ViewPanesWindow, TheJsonTabStaysOnTopAcrossJsonSessionsAndAfterThePaneIsClosedAndReopened) {
+    CPaneHttpView* response = ResponseView();
+    Select({kJsonA});
+    ClickTab(response, tab::kJson);
+    WaitForTick(response);
+    EXPECT_EQ(response->Fills().back(), (std::pair<int, uint32_t>{tab::kJson, kJsonA}));
+
+    Select({kJsonB});
+    EXPECT_EQ(response->TabStrip()->SelectedTabId(), tab::kJson);
+    EXPECT_EQ(response->Fills().back(), (std::pair<int, uint32_t>{tab::kJson, kJsonB}));
+
+    // Closing the pane as its caption button does stops the armed timer and
+    // frees the image view's frames.
+    wxImage pixel(2, 2);
+    wxMemoryOutputStream png;
+    ASSERT_TRUE(pixel.SaveFile(png, wxBITMAP_TYPE_PNG));
+    MessagePart part;
+    std::string bytes(png.GetLength(), '\0');
+    png.CopyTo(bytes.data(), bytes.size());
+    part.AppendChunk(1, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
+    part.ContentSizeRaw = part.ContentSizeUnzip = part.ContentBytes;
+    response->ImageView()->ShowImage(part, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n\r\n");
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return response->ImageView()->CurrentImage() != nullptr; },
+                                             seconds(20)));
+    ClickTab(response, tab::kRaw);
+    ClickTab(response, tab::kJson);
+    ASSERT_TRUE(response->IsTabTimerRunning());
+    frame_->DockLayer()->Close(PaneId::ResponseView);
+    ReactToDockEvent(DockEvent::Closed, PaneId::ResponseView, *frame_);
+    EXPECT_FALSE(response->IsTabTimerRunning());
+    EXPECT_EQ(response->ImageView()->CurrentImage(), nullptr);
+
+    // Reopened, the pane keeps JSON on top for the next JSON session.
+    frame_->ShowToolPane(ToInt(PaneId::ResponseView));
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return ResponseView() != nullptr && ResponseView()->Window()->IsShownOnScreen(); }, seconds(20)));
+    EXPECT_EQ(ResponseView(), response) << "the layer keeps the pane object";
+    Select({kJsonA});
+    EXPECT_EQ(response->TabStrip()->SelectedTabId(), tab::kJson);
+    EXPECT_EQ(response->Fills().back(), (std::pair<int, uint32_t>{tab::kJson, kJsonA}));
+}
+
+TEST_F(ViewPanesWindow, QuickTabChangesFillTheFinalTabOnceAndTwoSessionsLeaveOnlyTheHeaders) {
+    CPaneHttpView* response = ResponseView();
+    Select({kHtml});
+    WaitForTick(response);
+    const size_t before = response->Fills().size();
+    ClickTab(response, tab::kContent);
+    ClickTab(response, tab::kRaw);
+    ClickTab(response, tab::kCookies);
+    WaitForTick(response);
+    // Long enough for a second tick, had one been armed.
+    testsupport::PumpEventsUntil([] { return false; }, milliseconds(400));
+    ASSERT_EQ(response->Fills().size(), before + 1);
+    EXPECT_EQ(response->Fills().back(), (std::pair<int, uint32_t>{tab::kCookies, kHtml}));
+
+    const int statistics = response->StatisticsFills();
+    Select({kHtml, kJsonA});
+    EXPECT_EQ(Tabs(response), std::vector<int>{tab::kHeaders});
+    EXPECT_EQ(Tabs(RequestView()), std::vector<int>{tab::kHeaders});
+    EXPECT_GT(response->StatisticsFills(), statistics);
+    EXPECT_FALSE(response->IsTabTimerRunning());
+
+    Select({kHtml});
+    EXPECT_EQ(Tabs(response), (std::vector<int>{tab::kHeaders, tab::kContent, tab::kRaw, tab::kHtml, tab::kCookies}));
+}
+
+TEST_F(ViewPanesWindow, ALayoutPresetMovesBothStrips) {
+    // The tabs take the room above the page or below it.
+    const auto tabsOnTop = [](CPaneHttpView* view) {
+        const wxRect page = view->TabWindow(tab::kHeaders)->GetRect();
+        const int below = view->TabStrip()->GetClientSize().y - page.GetBottom() - 1;
+        return page.y > below;
+    };
+    for (int preset : {0, 1, 0}) {
+        SCOPED_TRACE(preset);
+        frame_->Panes()->ApplyLayoutPreset(preset, true);
+        testsupport::PumpPendingEvents();
+        for (CPaneHttpView* view : {RequestView(), ResponseView()}) {
+            ASSERT_NE(view, nullptr);
+            const long style = view->TabStrip()->GetWindowStyleFlag();
+            EXPECT_EQ((style & wxAUI_NB_TOP) != 0, preset == 1);
+            EXPECT_EQ((style & wxAUI_NB_BOTTOM) != 0, preset == 0);
+            ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return tabsOnTop(view) == (preset == 1); }, seconds(5)));
+            EXPECT_EQ(Tabs(view).front(), tab::kHeaders);
+        }
+    }
+}
+
+TEST_F(ViewPanesWindow, ARemovalThatFreesTheShownRowLeavesTheTickNothingToShow) {
+    CPaneHttpView* response = ResponseView();
+    Select({kJsonA});
+    ClickTab(response, tab::kRaw);
+    ASSERT_TRUE(response->IsTabTimerRunning());
+    const size_t before = response->Fills().size();
+    // Every transaction and row entry goes while the timer runs.
+    frame_->ClearSessions();
+    WaitForTick(response);
+    EXPECT_EQ(response->Fills().size(), before);
+    ASSERT_NE(response->ShownRow(), nullptr) << "the pane's copy stays readable";
+    EXPECT_EQ(response->ShownRow()->transactionId, uint32_t(kJsonA));
+}
+
+TEST_F(ViewPanesWindow, SaveFromAViewAsksTheMainWindowForItsSidesBody) {
+    std::vector<int> commands;
+    for (int id : {cmd::SaveRequestBody, cmd::SaveResponseBody})
+        frame_->Bind(wxEVT_MENU, [&commands](wxCommandEvent& e) { commands.push_back(e.GetId()); }, id);
+    for (CPaneHttpView* view : {RequestView(), ResponseView()}) {
+        wxCommandEvent save(wxEVT_MENU, CPaneHttpView::kSaveContentCommand);
+        view->Window()->ProcessWindowEvent(save);
+    }
+    EXPECT_EQ(commands, (std::vector<int>{cmd::SaveRequestBody, cmd::SaveResponseBody}));
+}
+
+// "name=value" of each row the grid shows, children indented.
+std::vector<std::string> GridRows(wxWindow* window) {
+    auto* grid = dynamic_cast<CPropertyGridControl*>(window);
+    std::vector<std::string> rows;
+    if (grid == nullptr) return rows;
+    const ReportModel& model = grid->GetGrid()->GetModel();
+    for (int i = 0; i < model.GetRowCount(); ++i) {
+        const ReportRecord& record = *model.GetRowRecord(i);
+        rows.push_back(std::string(record.GetParent() != nullptr ? "  " : "") +
+                       model.GetCaption(record, kPropertyNameItem) + "=" + model.GetCaption(record, kPropertyValueItem));
+    }
+    return rows;
+}
+
+bool IsNameTreeColumn(wxWindow* window) {
+    auto* grid = dynamic_cast<CPropertyGridControl*>(window);
+    return grid != nullptr && grid->GetGrid()->GetModel().GetTreeColumn() == kPropertyNameItem;
+}
+
+TEST_F(ViewPanesWindow, TheNameValueTabsListCookiesParametersAndTheStatisticsOfSeveralSessions) {
+    CPaneHttpView* request = RequestView();
+    CPaneHttpView* response = ResponseView();
+
+    // Two sessions: the statistics under the headers tab, which its search
+    // box filters.
+    Select({kJsonA, kJsonB});
+    wxWindow* headers = response->TabWindow(tab::kHeaders);
+    std::vector<std::string> stats;
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return (stats = GridRows(headers)).size() >= 5; }, seconds(20)));
+    EXPECT_EQ(stats[0], "Main=");
+    EXPECT_EQ(stats[1], "  Responses=2");
+    EXPECT_NE(std::find(stats.begin(), stats.end(), "Content type="), stats.end());
+    EXPECT_TRUE(IsNameTreeColumn(headers));
+    auto* headersGrid = dynamic_cast<CPropertyGridControl*>(headers);
+    headersGrid->GetSearchBox()->SetValue("application/json");
+    const std::vector<std::string> filtered = GridRows(headers);
+    EXPECT_LT(filtered.size(), stats.size());
+    EXPECT_NE(std::find_if(filtered.begin(), filtered.end(),
+                           [](const std::string& row) { return row.find("application/json=") != std::string::npos; }),
+              filtered.end());
+    headersGrid->GetSearchBox()->SetValue("");
+
+    // One session again: its tabs, the cookies as a tree in the response view.
+    Select({kHtml});
+    ClickTab(response, tab::kCookies);
+    WaitForTick(response);
+    EXPECT_EQ(GridRows(response->TabWindow(tab::kCookies)), (std::vector<std::string>{"a=1", "  Path=/"}));
+    EXPECT_TRUE(IsNameTreeColumn(response->TabWindow(tab::kCookies)));
+
+    // A request with cookies and a query: a flat cookie list, and the decoded
+    // parameters ('+' kept, a bad escape shown as it stands).
+    Select({kQuery});
+    EXPECT_EQ(Tabs(request), (std::vector<int>{tab::kHeaders, tab::kContent, tab::kRaw, tab::kCookies,
+                                               tab::kQueryParams}));
+    ClickTab(request, tab::kCookies);
+    WaitForTick(request);
+    EXPECT_EQ(GridRows(request->TabWindow(tab::kCookies)), (std::vector<std::string>{"id=7", "theme=dark"}));
+    EXPECT_FALSE(IsNameTreeColumn(request->TabWindow(tab::kCookies)));
+    ClickTab(request, tab::kQueryParams);
+    WaitForTick(request);
+    EXPECT_EQ(GridRows(request->TabWindow(tab::kQueryParams)),
+              (std::vector<std::string>{"name=a b", "plus=1+2", "bad=%zz"}));
+
+    // The form tab keys on the request body: shown again unchanged, it is
+    // not filled again.
+    Select({kForm});
+    ClickTab(request, tab::kFormParams);
+    WaitForTick(request);
+    auto* form = dynamic_cast<CPropertyGridControl*>(request->TabWindow(tab::kFormParams));
+    EXPECT_EQ(GridRows(form), (std::vector<std::string>{"a=1", "b=A"}));
+    form->ClearRows();
+    form->Populate();
+    ClickTab(request, tab::kHeaders);
+    ClickTab(request, tab::kFormParams);
+    WaitForTick(request);
+    EXPECT_EQ(request->Fills().back(), (std::pair<int, uint32_t>{tab::kFormParams, kForm}));
+    EXPECT_TRUE(GridRows(form).empty()) << "refilled although the body did not change";
+}
+
+}  // namespace
