@@ -18,11 +18,14 @@
 //   transaction; target: within 10% of the bound, every generated transaction
 //   stored and a row once;
 // - the UI thread's passes (a drain pass or a timer handler): how many, p50,
-//   p99 and the longest, in all and per kind; target: p99 under 16 ms, each
+//   p99 and the longest, in all and per kind, elapsed and as the thread's
+//   processor time (the figure to read on a busy machine); target: p99 under 16 ms, each
 //   row flush bounded by its 8 ms budget plus the grid's populate;
-// - the share of the elapsed time the UI thread was busy.
+// - the share of the elapsed time the UI thread was busy, and how many row
+//   flushes ran out of their budget (the rest came in the next pass).
 //
 // Usage: bench_shell_pipeline [small transactions, default 20000] [mixed transactions, default 2000]
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,17 +67,29 @@ enum class PassKind { Drain, FlushRows, RefreshPanes, RefreshCharts, StatusBar, 
 constexpr std::array<const char*, 7> kPassNames = {"drain pass",    "row flush (2)", "panes (1)", "charts (3)",
                                                    "status bar (4)", "grid redraw",   "other"};
 
-// Durations of the UI thread's passes, in microseconds (loop thread only).
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Durations of the UI thread's passes, in microseconds, elapsed and as the
+// thread's processor time (on a busy machine a pass also waits for a core).
+// Loop thread only.
 struct PassLog {
     std::array<std::vector<double>, kPassNames.size()> byKind;
+    std::array<std::vector<double>, kPassNames.size()> cpuByKind;
     double busySeconds = 0;
+    size_t flushesOutOfBudget = 0;  // row flushes that left rows queued for the next
 
     template <class Fn>
     auto Time(PassKind kind, Fn&& fn) {
+        const double cpuStart = ThreadSeconds();
         const auto start = Clock::now();
         auto result = fn();
         const std::chrono::duration<double> spent = Clock::now() - start;
         byKind[static_cast<size_t>(kind)].push_back(spent.count() * 1e6);
+        cpuByKind[static_cast<size_t>(kind)].push_back((ThreadSeconds() - cpuStart) * 1e6);
         busySeconds += spent.count();
         return result;
     }
@@ -228,7 +243,10 @@ private:
         }
         const auto timer = static_cast<MainFrameTimer>(id);
         timers_->KillTimer(id);  // the window's timers are one-shot
-        return passes_.Time(KindOfTimer(timer), [&] { return scheduler_.OnTimer(timer), 0; });
+        passes_.Time(KindOfTimer(timer), [&] { return scheduler_.OnTimer(timer), 0; });
+        if (timer == MainFrameTimer::FlushTransactions && scheduler_.QueuedNewCount() != 0)
+            ++passes_.flushesOutOfBudget;
+        return 0;
     }
 
     // ITimerHost.
@@ -383,23 +401,30 @@ void Print(const char* name, const RunFigures& f) {
     std::printf("  end to end: %9.0f messages/s (bound %.0f: %5.1f%%), %9.0f transactions/s (bound %.0f)\n",
                 messageRate, bound, 100.0 * messageRate / bound, static_cast<double>(f.transactions) / f.seconds,
                 bound / messagesPerTransaction);
-    std::printf("  UI thread busy %.1f%% of the time\n", 100.0 * f.passes.busySeconds / f.seconds);
-    std::printf("  %-16s %8s %10s %10s %10s %10s\n", "pass", "count", "p50 ms", "p99 ms", "max ms", "total s");
+    std::printf("  UI thread busy %.1f%% of the time; %zu row flushes ran out of their budget\n",
+                100.0 * f.passes.busySeconds / f.seconds, f.passes.flushesOutOfBudget);
+    std::printf("  %-16s %8s %10s %10s %10s %10s %12s %12s\n", "pass", "count", "p50 ms", "p99 ms", "max ms", "total s",
+                "cpu p99 ms", "cpu max ms");
     std::vector<double> all;
-    const auto row = [](const char* label, const std::vector<double>& us) {
+    std::vector<double> allCpu;
+    const auto row = [](const char* label, const std::vector<double>& us, const std::vector<double>& cpu) {
         double total = 0;
         for (double v : us) total += v;
-        std::printf("  %-16s %8zu %10.2f %10.2f %10.2f %10.2f\n", label, us.size(), Percentile(us, 0.5) / 1000,
-                    Percentile(us, 0.99) / 1000, us.empty() ? 0.0 : *std::max_element(us.begin(), us.end()) / 1000,
-                    total / 1e6);
+        const auto longest = [](const std::vector<double>& v) {
+            return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()) / 1000;
+        };
+        std::printf("  %-16s %8zu %10.2f %10.2f %10.2f %10.2f %12.2f %12.2f\n", label, us.size(),
+                    Percentile(us, 0.5) / 1000, Percentile(us, 0.99) / 1000, longest(us), total / 1e6,
+                    Percentile(cpu, 0.99) / 1000, longest(cpu));
     };
     for (size_t k = 0; k < kPassNames.size(); ++k) {
         const std::vector<double>& us = f.passes.byKind[k];
         if (us.empty()) continue;
-        row(kPassNames[k], us);
+        row(kPassNames[k], us, f.passes.cpuByKind[k]);
         all.insert(all.end(), us.begin(), us.end());
+        allCpu.insert(allCpu.end(), f.passes.cpuByKind[k].begin(), f.passes.cpuByKind[k].end());
     }
-    row("all", all);
+    row("all", all, allCpu);
 }
 
 }  // namespace
