@@ -25,7 +25,6 @@
 //   flushes ran out of their budget (the rest came in the next pass).
 //
 // Usage: bench_shell_pipeline [small transactions, default 20000] [mixed transactions, default 2000]
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,6 +49,8 @@
 #include "shell/core/refresh_scheduler.h"
 #include "shell/core/transaction_store.h"
 #include "shell/core/usage_counters.h"
+#include "process_figures.h"
+#include "quiet_notices.h"
 #include "traffic_source.h"
 
 using namespace velmora::link;
@@ -67,12 +68,6 @@ enum class PassKind { Drain, FlushRows, RefreshPanes, RefreshCharts, StatusBar, 
 constexpr std::array<const char*, 7> kPassNames = {"drain pass",    "row flush (2)", "panes (1)", "charts (3)",
                                                    "status bar (4)", "grid redraw",   "other"};
 
-double ThreadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
 // Durations of the UI thread's passes, in microseconds, elapsed and as the
 // thread's processor time (on a busy machine a pass also waits for a core).
 // Loop thread only.
@@ -84,12 +79,12 @@ struct PassLog {
 
     template <class Fn>
     auto Time(PassKind kind, Fn&& fn) {
-        const double cpuStart = ThreadSeconds();
+        const double cpuStart = bench::ThreadSeconds();
         const auto start = Clock::now();
         auto result = fn();
         const std::chrono::duration<double> spent = Clock::now() - start;
         byKind[static_cast<size_t>(kind)].push_back(spent.count() * 1e6);
-        cpuByKind[static_cast<size_t>(kind)].push_back((ThreadSeconds() - cpuStart) * 1e6);
+        cpuByKind[static_cast<size_t>(kind)].push_back((bench::ThreadSeconds() - cpuStart) * 1e6);
         busySeconds += spent.count();
         return result;
     }
@@ -129,16 +124,6 @@ public:
 
 private:
     TransactionStore& store_;
-};
-
-class QuietNotices : public IStoreNotices {
-public:
-    void SetGridEmptyText(SessionGrid, const std::string&) override {}
-    int ActiveGridRowCount() const override { return 0; }
-    void HandOverHitCounts(HitCountList, const HitCountMap&) override {}
-    void ShowJavaMessageBar() override {}
-    void ShowMemoryMessageBox(const std::string&) override {}
-    void ShowCaptureState(bool) override {}
 };
 
 // Timer ids of the grids' delayed redraws on the timer window, beside the
@@ -290,7 +275,7 @@ private:
     Profile profile_;  // not opened: usage notes stay in memory
     UsageOnceFlags usageFlags_;
     UsageCounters usage_{profile_, [] { return false; }, usageFlags_};
-    QuietNotices notices_;
+    bench::QuietNotices notices_;
     RefreshScheduler scheduler_{*this, *this, *this, this};
     TransactionStore store_{scheduler_, notices_, usage_, profile_};
     CoreGridOps outbound_;
@@ -309,13 +294,6 @@ struct RunFigures {
     double seconds = 0;
     PassLog passes;
 };
-
-double Percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
-    return values[at];
-}
 
 bool Run(SizeMix sizes, uint64_t count, RunFigures& figures) {
     EngineLog log(static_cast<std::FILE*>(nullptr));
@@ -414,8 +392,8 @@ void Print(const char* name, const RunFigures& f) {
             return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()) / 1000;
         };
         std::printf("  %-16s %8zu %10.2f %10.2f %10.2f %10.2f %12.2f %12.2f\n", label, us.size(),
-                    Percentile(us, 0.5) / 1000, Percentile(us, 0.99) / 1000, longest(us), total / 1e6,
-                    Percentile(cpu, 0.99) / 1000, longest(cpu));
+                    bench::Percentile(us, 0.5) / 1000, bench::Percentile(us, 0.99) / 1000, longest(us), total / 1e6,
+                    bench::Percentile(cpu, 0.99) / 1000, longest(cpu));
     };
     for (size_t k = 0; k < kPassNames.size(); ++k) {
         const std::vector<double>& us = f.passes.byKind[k];
