@@ -54,6 +54,14 @@ private:
 
 enum class PaneState { Shown, Hidden, NeverMade };
 
+// A row of the feed tables: a pane in a state, and whether it is fed.
+struct FeedCase {
+    PaneId id;
+    PaneState state;
+    bool declines;  // WantsRecords answers FALSE
+    bool fed;
+};
+
 class PaneFeedWindow : public MainFrameWithTestEngine {
 protected:
     void SetUp() override {
@@ -130,13 +138,7 @@ protected:
 };
 
 TEST_F(PaneFeedWindow, TheSelectionReachesOnlyShownPanesThatFollowIt) {
-    struct Case {
-        PaneId id;
-        PaneState state;
-        bool declines;  // WantsRecords answers FALSE
-        bool fed;
-    };
-    const Case cases[] = {
+    const FeedCase cases[] = {
         {PaneId::Summary, PaneState::Shown, false, true},
         {PaneId::MessagesEvents, PaneState::Shown, true, true},
         {PaneId::RequestView, PaneState::Shown, false, true},
@@ -149,7 +151,7 @@ TEST_F(PaneFeedWindow, TheSelectionReachesOnlyShownPanesThatFollowIt) {
         {PaneId::LeftActionPane, PaneState::Shown, false, false},
         {PaneId::LargestRequests, PaneState::Shown, false, false},
     };
-    for (const Case& c : cases) {
+    for (const FeedCase& c : cases) {
         SCOPED_TRACE(ToInt(c.id));
         Prepare(c.id, c.state);
         if (HasFatalFailure()) return;
@@ -174,20 +176,14 @@ TEST_F(PaneFeedWindow, TheSelectionReachesOnlyShownPanesThatFollowIt) {
 }
 
 TEST_F(PaneFeedWindow, ChartsGetEveryRowInDisplayOrderFetchedOncePerPass) {
-    struct Case {
-        PaneId id;
-        PaneState state;
-        bool declines;
-        bool fed;
-    };
-    const Case cases[] = {
+    const FeedCase cases[] = {
         {PaneId::LargestRequests, PaneState::Shown, false, true},
         {PaneId::TopDomains, PaneState::Shown, true, true},
         {PaneId::LongestRequests, PaneState::NeverMade, false, false},
         {PaneId::TopContentTypes, PaneState::Hidden, false, false},
         {PaneId::Summary, PaneState::Shown, false, false},  // follows the selection, not every row
     };
-    for (const Case& c : cases) {
+    for (const FeedCase& c : cases) {
         SCOPED_TRACE(ToInt(c.id));
         Prepare(c.id, c.state);
         if (HasFatalFailure()) return;
