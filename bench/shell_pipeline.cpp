@@ -64,9 +64,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // The kinds of UI-thread pass, as printed.
-enum class PassKind { Drain, FlushRows, RefreshPanes, RefreshCharts, StatusBar, GridRedraw, Other };
-constexpr std::array<const char*, 7> kPassNames = {"drain pass",    "row flush (2)", "panes (1)", "charts (3)",
-                                                   "status bar (4)", "grid redraw",   "other"};
+enum class PassKind { Drain, FlushRows, RefreshPanes, RefreshCharts, StatusBar, GridRedraw, BodyFollow, Other };
+constexpr std::array<const char*, 8> kPassNames = {"drain pass",     "row flush (2)", "panes (1)",       "charts (3)",
+                                                   "status bar (4)", "grid redraw",   "body follow (7)", "other"};
 
 // Durations of the UI thread's passes, in microseconds, elapsed and as the
 // thread's processor time (on a busy machine a pass also waits for a core).
@@ -96,6 +96,7 @@ PassKind KindOfTimer(MainFrameTimer id) {
         case MainFrameTimer::RefreshPanes: return PassKind::RefreshPanes;
         case MainFrameTimer::RefreshCharts: return PassKind::RefreshCharts;
         case MainFrameTimer::StatusBar: return PassKind::StatusBar;
+        case MainFrameTimer::RestoreSelection: return PassKind::BodyFollow;
         default: return PassKind::Other;
     }
 }
