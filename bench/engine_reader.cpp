@@ -35,6 +35,7 @@
 #include "link/ipc_client.h"
 #include "platform/event_loop.h"
 #include "platform/kernel_objects.h"
+#include "process_figures.h"
 
 using namespace velmora::platform;
 using namespace velmora::link;
@@ -186,13 +187,6 @@ std::optional<Result> RunOnce(Feed feed, uint64_t count, unsigned producers, uin
     return result;
 }
 
-double Percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
-    return values[at];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,8 +215,8 @@ int main(int argc, char** argv) {
         const double inPass = result->secondsInPasses > 0 ? result->messages / result->secondsInPasses : 0;
         const double endToEnd = result->messages / result->endToEndSeconds;
         std::printf("%-22s %14.0f %14.0f %14.0f %7.1f%% %10.1f %10.1f %10.1f\n", name, inPass, endToEnd, bound,
-                    100.0 * endToEnd / bound, Percentile(result->passMicroseconds, 0.5),
-                    Percentile(result->passMicroseconds, 0.99),
+                    100.0 * endToEnd / bound, bench::Percentile(result->passMicroseconds, 0.5),
+                    bench::Percentile(result->passMicroseconds, 0.99),
                     result->passMicroseconds.empty()
                         ? 0.0
                         : *std::max_element(result->passMicroseconds.begin(), result->passMicroseconds.end()));

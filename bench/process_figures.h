@@ -1,11 +1,14 @@
 #pragma once
 // What the benchmarks read of their own process: memory figures from
-// /proc/self/status and CPU time.
+// /proc/self/status and CPU time; and the percentiles they print.
 #include <sys/resource.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -36,6 +39,21 @@ inline double CpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The calling thread's processor time so far, in seconds.
+inline double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// The value below which `fraction` of the values lie (0 for none).
+inline double Percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
+    return values[at];
 }
 
 }  // namespace bench

@@ -25,7 +25,6 @@
 // Usage: bench_shell_ingest [transactions per run, default 200000] [runs, default 3] [seed, default 1]
 //                           [chunk messages per stream run, default 600000] [chunk bytes, default 64]
 #include <malloc.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +36,8 @@
 #include "link/engine_messages.h"
 #include "message_plan.h"
 #include "platform/profile.h"
+#include "process_figures.h"
+#include "quiet_notices.h"
 #include "shell/core/transaction_store.h"
 #include "shell/core/usage_counters.h"
 #include "traffic_generator.h"
@@ -66,16 +67,6 @@ public:
     void ForgetLastShownRow() override {}
 };
 
-class QuietNotices : public IStoreNotices {
-public:
-    void SetGridEmptyText(SessionGrid, const std::string&) override {}
-    int ActiveGridRowCount() const override { return 0; }
-    void HandOverHitCounts(HitCountList, const HitCountMap&) override {}
-    void ShowJavaMessageBar() override {}
-    void ShowMemoryMessageBox(const std::string&) override {}
-    void ShowCaptureState(bool) override {}
-};
-
 // The heads of the next `count` generated transactions, in the order the
 // engine sends them.
 std::vector<PlannedHeads> NextHeads(TrafficGenerator& generator, uint64_t count, uint32_t& nextId,
@@ -91,12 +82,6 @@ std::vector<PlannedHeads> NextHeads(TrafficGenerator& generator, uint64_t count,
         heads.push_back(PlanHeads(*t, context));
     }
     return heads;
-}
-
-double ThreadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 size_t HeapInUse() {
@@ -126,7 +111,7 @@ RunResult Run(uint64_t transactions, uint64_t seed) {
     UsageOnceFlags flags;
     UsageCounters usage(profile, [] { return false; }, flags);
     QuietRefresh refresh;
-    QuietNotices notices;
+    bench::QuietNotices notices;
     RunResult result;
     uint32_t nextId = 1;
     int64_t lastSendStart = 0;
@@ -142,12 +127,12 @@ RunResult Run(uint64_t transactions, uint64_t seed) {
                 generator, std::min(kBatch, transactions - result.transactions), nextId, lastSendStart);
             if (heads.empty()) break;
             const auto start = Clock::now();
-            const double cpuStart = ThreadSeconds();
+            const double cpuStart = bench::ThreadSeconds();
             for (const PlannedHeads& head : heads) {
                 store.OnRequestHeaders(head.Request);
                 if (head.Response) store.OnResponseHeaders(*head.Response);
             }
-            result.cpuSeconds += ThreadSeconds() - cpuStart;
+            result.cpuSeconds += bench::ThreadSeconds() - cpuStart;
             inSlots += Clock::now() - start;
             for (const PlannedHeads& head : heads) {
                 headBytes += head.Request.RequestHead.size() + (head.Response ? head.Response->ResponseHead.size() : 0);
@@ -251,7 +236,7 @@ StreamResult RunStreams(const std::vector<StreamKind>& kinds, bool owned, uint64
     UsageOnceFlags flags;
     UsageCounters usage(profile, [] { return false; }, flags);
     QuietRefresh refresh;
-    QuietNotices notices;
+    bench::QuietNotices notices;
     TransactionStore store(refresh, notices, usage, profile);
     store.SetCaptureStopped(false);
     for (uint32_t id = 1; id <= kTransactions; ++id) {
@@ -267,7 +252,7 @@ StreamResult RunStreams(const std::vector<StreamKind>& kinds, bool owned, uint64
 
     StreamResult result;
     const auto start = Clock::now();
-    const double cpuStart = ThreadSeconds();
+    const double cpuStart = bench::ThreadSeconds();
     for (StreamMessage& m : messages) {
         switch (m.kind) {
             case StreamKind::Body:
@@ -280,7 +265,7 @@ StreamResult RunStreams(const std::vector<StreamKind>& kinds, bool owned, uint64
             case StreamKind::Sse: store.OnSseEventChunk(m.event); break;
         }
     }
-    result.cpuSeconds = ThreadSeconds() - cpuStart;
+    result.cpuSeconds = bench::ThreadSeconds() - cpuStart;
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     result.messages = messages.size();
     result.bytes = static_cast<uint64_t>(chunkBytes) * messages.size();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frame_fixture.h"
-#include "grid/direction_grids.h"
+#include "recording_grid.h"
 #include "shell/core/dock_rules.h"
 #include "shell/core/selection_feed.h"
 #include "shell/pane_content.h"
@@ -21,80 +21,6 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 namespace {
-
-// A sessions grid that keeps the records of its direction as rows, counts
-// how often each was added, and keeps a selection.
-class RecordingGrid : public CDirectionGrid {
-public:
-    explicit RecordingGrid(int isClient) : CDirectionGrid(isClient ? 1001 : 1002, isClient != 0), isClient_(isClient) {}
-    std::vector<GridRowEntry> rows;
-    std::map<uint32_t, int> added;  // every record the frame gave, by id
-    std::vector<size_t> selected;
-
-    void AddTransaction(velmora::session::HttpTransaction* t, const velmora::session::CaptureTotals&) override {
-        if (t->IsClient != isClient_) return;
-        ++added[t->Id];
-        rows.push_back({t->Id, t, t});
-    }
-    void AddTransactions(const std::vector<velmora::session::HttpTransaction*>*,
-                         const std::vector<velmora::session::HttpTransaction*>*,
-                         const velmora::session::CaptureTotals&) override {}
-    void UpdateTransaction(velmora::session::HttpTransaction*, int32_t) override {}
-    void RemoveTransaction(velmora::session::HttpTransaction*) override {}
-    void ClearGrid() override { rows.clear(), selected.clear(); }
-    void ClearAllRows() override { ClearGrid(); }
-    void RepopulateKeepSelection(const std::vector<GridRowEntry>*) override {}
-    void ScheduleRefresh(int) override {}
-    void CancelScheduledRefresh() override {}
-    void RefreshIfVisible() override {}
-    void ResetColumns() override {}
-    void SetAutoSizeColumns(bool) override {}
-    bool GetAutoSizeColumns() const override { return false; }
-    bool GetConnectionTreeMode() const override { return false; }
-    void SetConnectionTreeMode(bool) override {}
-    void SaveGridState() override {}
-    void ApplyTheme() override {}
-    void ApplyHighlighting(velmora::session::HttpTransaction*) override {}
-    void ClearHighlightingCache() override {}
-    void GetSelectedTransactions(std::vector<GridRowEntry>& out) const override {
-        out.clear();
-        for (size_t i : selected) out.push_back(rows[i]);
-    }
-    void GetAllTransactions(std::vector<GridRowEntry>& out) const override { out = rows; }
-    const GridRowEntry* GetRowEntry(const void* row) const override {
-        for (const GridRowEntry& entry : rows)
-            if (entry.row == row) return &entry;
-        return nullptr;
-    }
-    const void* FindRecord(uint32_t id) const override {
-        for (const GridRowEntry& entry : rows)
-            if (entry.transactionId == id) return entry.row;
-        return nullptr;
-    }
-    void FocusRecord(const void* row, bool) override {
-        selected.clear();
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].row == row) selected.push_back(i);
-    }
-    void SelectTransactions(const std::vector<uint32_t>&) override {}
-    bool GetFocusAfterRemoval(uint32_t&) const override { return false; }
-    void UpdateIconCell(velmora::session::HttpTransaction*) override {}
-    bool GetClickedItemCaption(wxString&) const override { return false; }
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void Populate() override {}
-    int GetRowCount() const override { return static_cast<int>(rows.size()); }
-    void ClearSelection() override { selected.clear(); }
-    void CopySelection() override {}
-    void SetEmptyText(const wxString&) override {}
-    bool IsWordFilterActive() const override { return false; }
-    bool IsValueFilterActive() const override { return false; }
-    bool HasFilterStrip() const override { return false; }
-    void SetFilteredCount(bool, int) override {}
-
-private:
-    int isClient_;
-};
 
 // A view pane that records the rows it was given.
 class RecordingPane : public CEmptyPane {

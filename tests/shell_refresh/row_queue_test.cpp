@@ -117,6 +117,10 @@ TEST_F(RefreshTest, BatchLargerThanTheBudgetArrivesOverSeveralPassesInOrder) {
     EXPECT_EQ(added, expected);
     EXPECT_TRUE(grids.outbound.updates.empty());
     EXPECT_EQ(Count("out select first"), 1u);
+    // Repainted at once after the first pass (the grid was empty) and the
+    // last; the passes between leave it to the delayed redraw.
+    EXPECT_EQ(Count("out refresh"), 2u);
+    EXPECT_EQ(Count("out redraw in 150"), static_cast<size_t>(passes - 2));
 }
 
 TEST_F(RefreshTest, ClearingEmptiesBothQueuesAndStopsTimersTwoAndSeven) {

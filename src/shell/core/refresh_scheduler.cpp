@@ -268,8 +268,17 @@ bool RefreshScheduler::FlushNewTransactions(Deadline deadline) {
     }
     m_newTransactions.erase(m_newTransactions.begin(), m_newTransactions.begin() + static_cast<ptrdiff_t>(done));
 
+    const bool more = !m_newTransactions.empty();
     if (anyInbound && !grids_.IsTabStripVisible()) grids_.SetTabStripVisible(true);
-    for (const GridBefore& g : before) g.grid->RefreshIfVisible();
+    // While rows stay queued, a grid that had rows is redrawn by its delayed
+    // refresh rather than after every pass: a repaint lays out all its rows.
+    // One that was empty shows its first rows at once (and selects the first).
+    for (const GridBefore& g : before) {
+        if (!more || g.rows == 0)
+            g.grid->RefreshIfVisible();
+        else
+            g.grid->ScheduleRefresh(kGridRedrawMs);
+    }
     bool selectedOnActive = false;
     for (const GridBefore& g : before) {
         if (g.rows != 0 || g.grid->GetRowCount() == 0) continue;
@@ -286,7 +295,7 @@ bool RefreshScheduler::FlushNewTransactions(Deadline deadline) {
         m_lastSelectionCount = static_cast<int32_t>(selection.size());
         ArmRefreshTimers(true);
     }
-    return !m_newTransactions.empty();
+    return more;
 }
 
 void RefreshScheduler::FlushUpdatedTransactions() { FlushUpdatedTransactions(Deadline::max()); }
