@@ -14,6 +14,7 @@
 #include "grid_exports/table_export_fixture.h"
 #include "platform/folders.h"
 #include "support/file_refusals.h"
+#include "support/scoped_variable.h"
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
 #include "support/workbook_reader.h"
@@ -26,25 +27,6 @@ using namespace table_export_test;
 namespace {
 
 namespace fs = std::filesystem;
-
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (previous_) {
-            setenv(name_, previous_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
 
 // A private temporary folder, a desktop opener on PATH that the recording
 // launcher stands in for, and a grid with rows.
@@ -71,8 +53,8 @@ protected:
     testsupport::TestEnvironment env_;
     std::string tmp_ = env_.Path("tmp");
     std::string bin_ = env_.Path("bin");
-    ScopedVariable tmpdir_{"TMPDIR", tmp_};
-    ScopedVariable path_{"PATH", bin_ + ":/usr/bin:/bin"};
+    testsupport::ScopedVariable tmpdir_{"TMPDIR", tmp_};
+    testsupport::ScopedVariable path_{"PATH", bin_ + ":/usr/bin:/bin"};
     ExportGrid grid_;
     ScriptedModalPresenter boxes_;
     ScopedModalOverride seam_{boxes_};
