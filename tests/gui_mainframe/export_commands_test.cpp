@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +17,7 @@
 #include "grid/core/report_model.h"
 #include "session/http_transaction.h"
 #include "support/engine_process.h"
-#include "support/scoped_variable.h"
+#include "support/private_desktop.h"
 #include "support/workbook_reader.h"
 #include "widgets/core/modal_seam.h"
 #include "widgets/core/shell_launch.h"
@@ -76,11 +75,6 @@ protected:
     void SetUp() override {
         unsetenv("VELMORA_UNATTENDED");
         ASSERT_TRUE(profile_.Open(Profile::UserProfilePath()));
-        fs::create_directories(tmp_);
-        fs::create_directories(bin_);
-        std::ofstream(bin_ + "/" + kDesktopOpenerName) << "#!/bin/sh\nexit 0\n";
-        fs::permissions(bin_ + "/" + kDesktopOpenerName, fs::perms::owner_all);
-
         engine_ = std::make_unique<EngineProcess>(
             env_, std::vector<std::string>{"--count", std::to_string(kCount), "--seed", "31", "--rate", "0",
                                            "--sizes", "small"});
@@ -141,19 +135,8 @@ protected:
         }
     }
 
-    // The workbooks left in the private temporary folder.
-    std::vector<std::string> Workbooks() const {
-        std::vector<std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(tmp_))
-            if (entry.is_regular_file()) files.push_back(entry.path().string());
-        return files;
-    }
-
     testsupport::TestEnvironment env_;
-    std::string tmp_ = env_.Path("tmp");
-    std::string bin_ = env_.Path("bin");
-    testsupport::ScopedVariable tmpdir_{"TMPDIR", tmp_};
-    testsupport::ScopedVariable path_{"PATH", bin_ + ":/usr/bin:/bin"};
+    testsupport::PrivateDesktop desktop_{env_};
     std::unique_ptr<EngineProcess> engine_;
     IPCControllerClient client_;
     Profile profile_;
@@ -161,8 +144,7 @@ protected:
     CMainFrame* frame_ = nullptr;
     ScriptedModalPresenter boxes_;
     ScopedModalOverride seam_{boxes_};
-    RecordingLauncher launcher_;
-    ScopedLauncherOverride launch_{launcher_};
+    RecordingLauncher& launcher_ = desktop_.launcher;
 };
 
 TEST_F(ExportCommandsTest, TsvAsksForTheFileThenWritesTheActiveGridsRowsOrTheSelectionOfTwoOrMore) {
@@ -230,10 +212,10 @@ TEST_F(ExportCommandsTest, TheWorkbookHoldsTheActiveGridsRowsAndIsOpenedOnce) {
 
     Raise(cmd::ExportSpreadsheet);
     EXPECT_TRUE(boxes_.Requests().empty()) << boxes_.Requests()[0].text;
-    ASSERT_EQ(Workbooks().size(), 1u);
-    const std::string first = Workbooks()[0];
+    ASSERT_EQ(desktop_.Workbooks().size(), 1u);
+    const std::string first = desktop_.Workbooks()[0];
     ASSERT_EQ(launcher_.launched.size(), 1u);
-    EXPECT_EQ(launcher_.launched[0], (std::vector<std::string>{bin_ + "/" + kDesktopOpenerName, first}));
+    EXPECT_EQ(launcher_.launched[0], (std::vector<std::string>{desktop_.Opener(), first}));
 
     const auto sheet = testsupport::ReadWorkbookSheet(first);
     ASSERT_TRUE(sheet.has_value());
