@@ -300,6 +300,11 @@ private:
     void OnSessionTabChanged(wxAuiNotebookEvent& event);
     void OnRibbonCommand(wxCommandEvent& event);
     void OnRibbonUpdateUI(wxUpdateUIEvent& event);
+    // The exports of the active grid's table (main_frame_exports.cpp): their
+    // commands join the ribbon's.
+    void AddExportCommands();
+    void ExportActiveGridToWorkbook();
+    void ExportActiveGridToTsv();
     void TrackNormalRect();
 
     static const std::map<uint32_t, MessageHandler>& MessageMap();

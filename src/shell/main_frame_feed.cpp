@@ -14,17 +14,6 @@
 namespace velmora::ui {
 using namespace velmora::session;
 
-namespace {
-
-std::vector<const GridRowEntry*> Pointers(const std::vector<GridRowEntry>& rows) {
-    std::vector<const GridRowEntry*> pointers;
-    pointers.reserve(rows.size());
-    for (const GridRowEntry& row : rows) pointers.push_back(&row);
-    return pointers;
-}
-
-}  // namespace
-
 // ---- the grid set ----
 
 void CMainFrame::SessionGridOps::SelectFirstRow() {
@@ -88,7 +77,7 @@ void CMainFrame::RefreshViewPanes() {
     const bool outbound = GetActiveGrid() == outboundGrid_.get();
     const bool showSingle = rows.size() == 1 && scheduler_.LastShown().TakeSingleRow(rows.front());
     UpdateMessagesPaneTitle(rows.size() == 1 ? &rows.front() : nullptr);
-    const std::vector<const GridRowEntry*> pointers = Pointers(rows);
+    const std::vector<const GridRowEntry*> pointers = EntryPointers(rows);
     for (PaneId id : kSelectionFedPanes) {
         CPaneBase* pane = GetPaneById(ToInt(id));
         wxWindow* window = layer_->ContentWindow(id);
@@ -114,7 +103,7 @@ void CMainFrame::RefreshChartPanes() {
         if (!allRows) {
             allRows.emplace();
             if (grid != nullptr) grid->GetAllTransactions(*allRows);
-            pointers = Pointers(*allRows);
+            pointers = EntryPointers(*allRows);
         }
         if (pane->WantsRecords(pointers, outbound)) pane->ShowRecords(pointers, outbound);
     }

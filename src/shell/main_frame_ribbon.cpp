@@ -2,6 +2,8 @@
 // commands it raises that the window handles so far.
 #include "shell/main_frame.h"
 
+#include <algorithm>
+
 #include "shell/core/docking_panes.h"
 #include "shell/core/ribbon_layout.h"
 #include "shell/main_frame_capture.h"
@@ -24,6 +26,7 @@ bool CMainFrame::CreateRibbon() {
     };
     ribbonCommands_ = commands;
     ribbonCommands_.merge(capture_->Commands());
+    AddExportCommands();
     for (const auto& [id, handler] : ribbonCommands_) Bind(wxEVT_MENU, &CMainFrame::OnRibbonCommand, this, id);
     for (int id : RibbonCommandIds()) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnRibbonUpdateUI, this, id);
     return true;
@@ -35,7 +38,11 @@ void CMainFrame::LoadRibbonImages() {
 
 bool CMainFrame::HasRibbonCommand(int id) const {
     // About is the application object's.
-    return id == cmd::About || ribbonCommands_.contains(id);
+    if (id == cmd::About || ribbonCommands_.contains(id)) return true;
+    // A menu button while one of its items has a handler.
+    const std::span<const RibbonMenuItemSpec> items = RibbonMenuOf(id);
+    return std::any_of(items.begin(), items.end(),
+                       [this](const RibbonMenuItemSpec& item) { return ribbonCommands_.contains(item.command); });
 }
 
 void CMainFrame::AddCommandHandler(int id, std::function<void()> handler) {

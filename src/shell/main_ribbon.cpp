@@ -1,6 +1,7 @@
 #include "shell/main_ribbon.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/ribbon/art.h>
 #include <wx/ribbon/page.h>
@@ -79,7 +80,8 @@ bool CMainRibbon::CreateRibbon() {
                 const int id = button.command;
                 buttons->AddButton(id, button.label, Icon(id, kLargeIconSize, false), Icon(id, kSmallIconSize, false),
                                    Icon(id, kLargeIconSize, true), Icon(id, kSmallIconSize, true),
-                                   wxRIBBON_BUTTON_NORMAL, button.help);
+                                   button.menu.empty() ? wxRIBBON_BUTTON_NORMAL : wxRIBBON_BUTTON_DROPDOWN,
+                                   button.help);
                 buttonBars_[button.command] = buttons;
             }
         }
@@ -89,6 +91,9 @@ bool CMainRibbon::CreateRibbon() {
     m_ribbonBar->SetActivePage(static_cast<size_t>(0));
     m_ribbonBar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent& event) {
         RaiseCommand(event.GetId());
+    });
+    m_ribbonBar->Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, [this](wxRibbonButtonBarEvent& event) {
+        DropMenu(event.GetBar(), event.GetId());
     });
 
     // The two buttons beside the tabs, on a panel laid over the tab row's
@@ -113,10 +118,7 @@ bool CMainRibbon::CreateRibbon() {
         button->Bind(wxEVT_BUTTON, [this, command](wxCommandEvent&) { RaiseCommand(command); });
         // The button's state is its command's, as the main window answers for it.
         button->Bind(wxEVT_UPDATE_UI, [this, button, command](wxUpdateUIEvent& event) {
-            wxUpdateUIEvent commandState(command);
-            commandState.SetEventObject(button);
-            if (commandTarget_->ProcessWindowEvent(commandState) && commandState.GetSetEnabled())
-                event.Enable(commandState.GetEnabled());
+            if (const std::optional<bool> enabled = CommandEnabled(command, button)) event.Enable(*enabled);
         });
     }
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -186,6 +188,41 @@ void CMainRibbon::ShowCaptureState(bool stopped) {
 CRibbonButtonBar* CMainRibbon::ButtonBarOf(int command) const {
     const auto it = buttonBars_.find(command);
     return it == buttonBars_.end() ? nullptr : it->second;
+}
+
+std::optional<bool> CMainRibbon::CommandEnabled(int command, wxObject* source) const {
+    wxUpdateUIEvent state(command);
+    state.SetEventObject(source);
+    if (!commandTarget_->ProcessWindowEvent(state) || !state.GetSetEnabled()) return std::nullopt;
+    return state.GetEnabled();
+}
+
+std::unique_ptr<wxMenu> CMainRibbon::MakeMenu(int command) const {
+    const std::span<const RibbonMenuItemSpec> items = RibbonMenuOf(command);
+    if (items.empty()) return nullptr;
+    auto menu = std::make_unique<wxMenu>();
+    for (size_t i = 0; i < items.size(); ++i) {
+        auto* entry = new wxMenuItem(menu.get(), kFirstMenuItemId + static_cast<int>(i), items[i].label);
+        if (const CommandImage* image = images_.Find(items[i].command, kSmallIconSize))
+            entry->SetBitmap(ToWxBitmap(image->normal));
+        menu->Append(entry);
+        // As the menu opens, the main window answers for each item's command.
+        if (const std::optional<bool> enabled = CommandEnabled(items[i].command, menu.get()))
+            entry->Enable(*enabled);
+    }
+    return menu;
+}
+
+void CMainRibbon::DropMenu(wxRibbonButtonBar* bar, int command) {
+    const std::unique_ptr<wxMenu> menu = MakeMenu(command);
+    if (bar == nullptr || menu == nullptr) return;
+    RaiseMenuItem(command, bar->GetPopupMenuSelectionFromUser(*menu, bar->GetItemRect(command).GetBottomLeft()));
+}
+
+void CMainRibbon::RaiseMenuItem(int command, int itemId) {
+    const std::span<const RibbonMenuItemSpec> items = RibbonMenuOf(command);
+    const int index = itemId - kFirstMenuItemId;
+    if (index >= 0 && static_cast<size_t>(index) < items.size()) RaiseCommand(items[index].command);
 }
 
 void CMainRibbon::RaiseCommand(int id) {

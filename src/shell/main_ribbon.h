@@ -8,10 +8,14 @@
 #include <wx/ribbon/buttonbar.h>
 
 #include <map>
+#include <memory>
+#include <optional>
 
 #include "shell/core/ribbon_images.h"
 #include "widgets/core/theme.h"
 
+class wxMenu;
+class wxObject;
 class wxPanel;
 
 namespace velmora::ui {
@@ -63,10 +67,23 @@ public:
     int CaptureIconId() const { return captureIconId_; }
     // The button bar holding `command`; null when it is not on a page.
     CRibbonButtonBar* ButtonBarOf(int command) const;
+    // The drop-down menu of the button with `command` (ribbon_layout.h), its
+    // items enabled as the main window answers for their commands; null for a
+    // plain button. Menu ids stop at 32767: the items carry ids from
+    // kFirstMenuItemId in the menu's order, not their commands.
+    std::unique_ptr<wxMenu> MakeMenu(int command) const;
+    // Raises the command of the menu item `itemId` chosen from the menu of
+    // `command`; nothing for an id that is no item of it (the menu dismissed).
+    void RaiseMenuItem(int command, int itemId);
+    static constexpr int kFirstMenuItemId = 1;
     int ImageLoads() const { return imageLoads_; }
 
 private:
     void RaiseCommand(int id);
+    // Drops the menu of a button below it; the chosen item's command is raised.
+    void DropMenu(wxRibbonButtonBar* bar, int command);
+    // The enable state the main window gives `command`; none when it says nothing.
+    std::optional<bool> CommandEnabled(int command, wxObject* source) const;
     void ApplyImages();
     void PlaceTabRow();
     // The image of `id` at `size` as a bitmap, or its disabled copy.

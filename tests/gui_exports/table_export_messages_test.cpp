@@ -14,6 +14,7 @@
 #include "grid_exports/table_export_fixture.h"
 #include "platform/folders.h"
 #include "support/file_refusals.h"
+#include "support/private_desktop.h"
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
 #include "support/workbook_reader.h"
@@ -27,57 +28,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (previous_) {
-            setenv(name_, previous_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
-
 // A private temporary folder, a desktop opener on PATH that the recording
 // launcher stands in for, and a grid with rows.
 class TableExportMessagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("VELMORA_UNATTENDED");
-        fs::create_directories(tmp_);
-        fs::create_directories(bin_);
-        std::ofstream(bin_ + "/" + kDesktopOpenerName) << "#!/bin/sh\nexit 0\n";
-        fs::permissions(bin_ + "/" + kDesktopOpenerName, fs::perms::owner_all);
         AddSampleRows(grid_);
     }
-
-    // The workbooks the exports left in the temporary folder.
-    std::vector<std::string> Workbooks() const {
-        std::vector<std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(tmp_)) {
-            if (entry.is_regular_file()) files.push_back(entry.path().string());
-        }
-        return files;
-    }
+    std::vector<std::string> Workbooks() const { return desktop_.Workbooks(); }
 
     testsupport::TestEnvironment env_;
-    std::string tmp_ = env_.Path("tmp");
-    std::string bin_ = env_.Path("bin");
-    ScopedVariable tmpdir_{"TMPDIR", tmp_};
-    ScopedVariable path_{"PATH", bin_ + ":/usr/bin:/bin"};
+    testsupport::PrivateDesktop desktop_{env_};
+    const std::string& tmp_ = desktop_.tmp;
     ExportGrid grid_;
     ScriptedModalPresenter boxes_;
     ScopedModalOverride seam_{boxes_};
-    RecordingLauncher launcher_;
-    ScopedLauncherOverride launch_{launcher_};
+    RecordingLauncher& launcher_ = desktop_.launcher;
 };
 
 TEST_F(TableExportMessagesTest, TsvFailureShowsOneErrorBoxAndSuccessNone) {
@@ -131,7 +98,7 @@ TEST_F(TableExportMessagesTest, WorkbookIsOpenedOnceAndWarnsOnlyWhenSomethingWas
     ASSERT_EQ(Workbooks().size(), 1u);
     const std::string first = Workbooks()[0];
     ASSERT_EQ(launcher_.launched.size(), 1u);
-    EXPECT_EQ(launcher_.launched[0], (std::vector<std::string>{bin_ + "/" + kDesktopOpenerName, first}));
+    EXPECT_EQ(launcher_.launched[0], (std::vector<std::string>{desktop_.Opener(), first}));
     const auto sheet = testsupport::ReadWorkbookSheet(first);
     ASSERT_TRUE(sheet.has_value());
     EXPECT_EQ(sheet->cells.at({2, 3}).text, "GET");

@@ -1,6 +1,7 @@
 // The ribbon in the real main window, with velmora-engine feeding it traffic.
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
+#include <wx/menu.h>
 #include <wx/ribbon/page.h>
 #include <wx/uiaction.h>
 
@@ -14,6 +15,7 @@
 #include "shell/rgba_bitmap.h"
 #include "support/engine_process.h"
 #include "widgets/core/dpi.h"
+#include "widgets/core/modal_seam.h"
 #include "widgets/themed_button.h"
 #include "same_image.h"
 
@@ -220,6 +222,45 @@ TEST_F(RibbonWithStandIn, RibbonCommandsWithoutAHandlerAreDisabled) {
     ribbon_->ButtonBarOf(cmd::ThemeDark)->HandleWindowEvent(click);
     ASSERT_TRUE(testsupport::PumpEventsUntil([] { return GetTheme() == ThemeId::Dark; }));
     EXPECT_EQ(profile_.GetInt("", "Theme", 9), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The export button drops the menu of the exports; the button and the items
+// the window handles are enabled, the others not yet, and a chosen item
+// raises its command at the window.
+TEST_F(RibbonWithStandIn, TheExportButtonDropsTheExportsOfWhichTheHandledOnesAreEnabled) {
+    ASSERT_NE(ribbon_->ButtonBarOf(cmd::ExportMenu), nullptr);
+    EXPECT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return ribbon_->ButtonBarOf(cmd::ExportMenu)->IsButtonEnabled(cmd::ExportMenu); }));
+    EXPECT_EQ(ribbon_->MakeMenu(cmd::Find), nullptr);
+
+    const std::unique_ptr<wxMenu> menu = ribbon_->MakeMenu(cmd::ExportMenu);
+    ASSERT_NE(menu, nullptr);
+    const std::span<const RibbonMenuItemSpec> items = RibbonMenuOf(cmd::ExportMenu);
+    ASSERT_EQ(menu->GetMenuItemCount(), items.size());
+    std::vector<bool> enabled;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const wxMenuItem* item = menu->FindItemByPosition(i);
+        EXPECT_EQ(item->GetItemLabelText(), items[i].label);
+        EXPECT_TRUE(item->GetBitmap().IsOk()) << items[i].label;
+        enabled.push_back(item->IsEnabled());
+    }
+    // Spreadsheet, JSON, XML, tab-separated text.
+    EXPECT_EQ(enabled, (std::vector<bool>{true, false, false, true}));
+
+    ScriptedModalPresenter boxes;
+    ScopedModalOverride seam(boxes);
+    boxes.Answer(IDCANCEL);
+    ribbon_->RaiseMenuItem(cmd::ExportMenu, wxID_NONE);
+    ribbon_->RaiseMenuItem(cmd::ExportMenu, menu->FindItemByPosition(3)->GetId());
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !boxes.Requests().empty(); }));
+    Settle();
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].kind, ModalKind::SaveFile);
+    EXPECT_EQ(boxes.Requests()[0].fileName, "httpdata.tsv");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "widgets/shell_services.h"
 #include "widgets/toolkit_modal.h"
 #include "support/gui/gui_test.h"
+#include "support/scoped_variable.h"
 #include "support/test_env.h"
 
 using namespace velmora::platform;
@@ -44,25 +45,6 @@ std::vector<std::string> SplitRecord(const std::string& record) {
     return args;
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
-
 // Private PATH folders with recording programs.
 class ShellServicesTest : public ::testing::Test {
 protected:
@@ -72,8 +54,8 @@ protected:
         records_ = env_.Path("records");
         fs::create_directories(bin_);
         fs::create_directories(records_);
-        recordsVar_ = std::make_unique<ScopedEnv>("VELMORA_TEST_RECORDS", records_);
-        path_ = std::make_unique<ScopedEnv>("PATH", bin_ + ":/usr/bin:/bin");
+        recordsVar_ = std::make_unique<testsupport::ScopedVariable>("VELMORA_TEST_RECORDS", records_);
+        path_ = std::make_unique<testsupport::ScopedVariable>("PATH", bin_ + ":/usr/bin:/bin");
     }
 
     void InstallRecorder(const std::string& name) { WriteExecutable(bin_ + "/" + name, kRecorderScript); }
@@ -88,7 +70,7 @@ protected:
 
     testsupport::TestEnvironment env_;
     std::string bin_, records_;
-    std::unique_ptr<ScopedEnv> recordsVar_, path_;
+    std::unique_ptr<testsupport::ScopedVariable> recordsVar_, path_;
 };
 
 TEST_F(ShellServicesTest, HostileNamesReachTheOpenerAndProgramsAsOneArgument) {
@@ -163,17 +145,17 @@ TEST_F(ShellServicesTest, CompareInDiffToolFindsMeldOrAsksForIt) {
     ScriptedModalPresenter script;
     ScopedModalOverride modalScope(script);
     {
-        ScopedEnv path("PATH", bin_ + ":" + other);
+        testsupport::ScopedVariable path("PATH", bin_ + ":" + other);
         EXPECT_EQ(CompareInDiffTool(), other + "/meld");
     }
     {
-        ScopedEnv path("PATH", "other:" + bin_);  // a relative entry is never searched
+        testsupport::ScopedVariable path("PATH", "other:" + bin_);  // a relative entry is never searched
         EXPECT_EQ(CompareInDiffTool(), bin_ + "/kdiff3");
     }
     EXPECT_TRUE(script.Requests().empty());
 
     fs::remove(bin_ + "/kdiff3");
-    ScopedEnv path("PATH", bin_ + ":other");
+    testsupport::ScopedVariable path("PATH", bin_ + ":other");
     script.Answer(IDCANCEL);
     script.Answer(IDOK);
     EXPECT_EQ(CompareInDiffTool(), "");

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "rules/data_folder.h"
+#include "support/scoped_variable.h"
 #include "support/test_env.h"
 
 using namespace velmora::rules;
@@ -17,33 +18,12 @@ bool IsFolder(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Sets or removes one variable for the life of the object.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedVariable() {
-        if (had_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
-
 }  // namespace
 
 TEST(DataFolder, VariableWinsAndFolderIsCreated) {
     testsupport::TestEnvironment env;
     const std::string own = env.Path("own/nested");
-    ScopedVariable data("VELMORA_DATA_DIR", own.c_str());
+    testsupport::ScopedVariable data("VELMORA_DATA_DIR", own.c_str());
     ASSERT_FALSE(IsFolder(own));
     EXPECT_EQ(GetDataFolder(), own);
     EXPECT_TRUE(IsFolder(own));
@@ -55,9 +35,9 @@ TEST(DataFolder, VariableWinsAndFolderIsCreated) {
 
 TEST(DataFolder, XdgFolderWhenNoVariable) {
     testsupport::TestEnvironment env;
-    ScopedVariable data("VELMORA_DATA_DIR", nullptr);
+    testsupport::ScopedVariable data("VELMORA_DATA_DIR", nullptr);
     const std::string xdg = env.Path("xdg-data");
-    ScopedVariable xdgData("XDG_DATA_HOME", xdg.c_str());
+    testsupport::ScopedVariable xdgData("XDG_DATA_HOME", xdg.c_str());
     EXPECT_EQ(GetDataFolder(), xdg + "/Corvantis");
     EXPECT_TRUE(IsFolder(xdg + "/Corvantis"));
 }
@@ -79,9 +59,9 @@ TEST(DataFolder, CertificatePresenceFollowsTheFile) {
 
 TEST(DataFolder, NoFolderGivesEmptyPaths) {
     testsupport::TestEnvironment env;
-    ScopedVariable data("VELMORA_DATA_DIR", nullptr);
-    ScopedVariable xdgData("XDG_DATA_HOME", nullptr);
-    ScopedVariable home("HOME", nullptr);
+    testsupport::ScopedVariable data("VELMORA_DATA_DIR", nullptr);
+    testsupport::ScopedVariable xdgData("XDG_DATA_HOME", nullptr);
+    testsupport::ScopedVariable home("HOME", nullptr);
     EXPECT_EQ(GetDataFolder(), "");
     EXPECT_EQ(GetRulesFilePath(), "");
     EXPECT_EQ(GetCaCertificatePath(), "");

@@ -7,6 +7,7 @@
 
 #include "platform/resources.h"
 #include "shell/core/ribbon_images.h"
+#include "shell/core/main_ids.h"
 #include "shell/core/ribbon_layout.h"
 
 using namespace velmora::ui;
@@ -180,12 +181,25 @@ TEST(RibbonLayout, EveryButtonHasAnImageAndEveryCommandIsOnTheRibbonOnce) {
             for (const RibbonButtonSpec& button : panel.buttons) {
                 EXPECT_NE(list.Find(button.command, 32), nullptr) << button.label;
                 EXPECT_TRUE(seen.insert(button.command).second) << button.label;
+                for (const RibbonMenuItemSpec& item : button.menu) {
+                    EXPECT_NE(list.Find(item.command, 16), nullptr) << item.label;
+                    EXPECT_TRUE(seen.insert(item.command).second) << item.label;
+                }
             }
     EXPECT_EQ(RibbonPages()[0].id, 130);
     const std::vector<int> ids = RibbonCommandIds();
     EXPECT_EQ(ids.size(), seen.size() + 2);
+    EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size());
     EXPECT_EQ(ids[0], 32833);
     EXPECT_EQ(ids[1], 32783);
+}
+
+TEST(RibbonLayout, TheExportButtonsMenuHoldsTheFourFileExportsInOrder) {
+    std::vector<int> items;
+    for (const RibbonMenuItemSpec& item : RibbonMenuOf(cmd::ExportMenu)) items.push_back(item.command);
+    EXPECT_EQ(items, (std::vector<int>{32784, 32786, 32785, 32787}));
+    EXPECT_TRUE(RibbonMenuOf(cmd::Find).empty());
+    EXPECT_TRUE(RibbonMenuOf(32784).empty()) << "an item is no button";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // What a sessions grid tells about one of its rows.
 #include <cstdint>
+#include <vector>
 
 namespace velmora::session {
 struct HttpTransaction;
@@ -20,5 +21,14 @@ struct GridRowEntry {
     session::HttpTransaction* transaction = nullptr;
     const void* row = nullptr;  // the report record, an opaque key to the grid
 };
+
+// Pointers to the entries of `rows`, in their order, as the panes and the
+// exports take them; valid while `rows` is unchanged.
+inline std::vector<const GridRowEntry*> EntryPointers(const std::vector<GridRowEntry>& rows) {
+    std::vector<const GridRowEntry*> pointers;
+    pointers.reserve(rows.size());
+    for (const GridRowEntry& row : rows) pointers.push_back(&row);
+    return pointers;
+}
 
 }  // namespace velmora::ui

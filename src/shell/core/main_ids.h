@@ -126,6 +126,7 @@ inline constexpr int CopyRequestBody = 32935;
 inline constexpr int CopyResponseBody = 32936;
 inline constexpr int SaveRequestBody = 33428;
 inline constexpr int SaveResponseBody = 33427;
+inline constexpr int ExportMenu = 32777;  // the export button, whose menu holds the exports
 inline constexpr int ExportSpreadsheet = 32784;
 inline constexpr int ExportXml = 32785;
 inline constexpr int ExportJson = 32786;

@@ -6,10 +6,17 @@ namespace velmora::ui {
 
 namespace {
 
+constexpr RibbonMenuItemSpec kExportMenu[] = {
+    {cmd::ExportSpreadsheet, "Spreadsheet"},
+    {cmd::ExportJson, "JSON file"},
+    {cmd::ExportXml, "XML file"},
+    {cmd::ExportTsv, "Tab-separated text"},
+};
+
 constexpr RibbonButtonSpec kSessionButtons[] = {
     {cmd::OpenSessions, "Open", "Open a session file"},
     {32836, "Session", "Save the sessions or import an engine log folder"},
-    {32777, "Export", "Export the sessions"},
+    {cmd::ExportMenu, "Export", "Export the sessions", kExportMenu},
     {33429, "Save body", "Save the request or response body"},
 };
 constexpr RibbonButtonSpec kEditButtons[] = {
@@ -80,8 +87,19 @@ std::vector<int> RibbonCommandIds() {
     std::vector<int> ids = {cmd::ToggleCapture, cmd::ClearSessions};
     for (const RibbonPageSpec& page : kPages)
         for (const RibbonPanelSpec& panel : page.panels)
-            for (const RibbonButtonSpec& button : panel.buttons) ids.push_back(button.command);
+            for (const RibbonButtonSpec& button : panel.buttons) {
+                ids.push_back(button.command);
+                for (const RibbonMenuItemSpec& item : button.menu) ids.push_back(item.command);
+            }
     return ids;
+}
+
+std::span<const RibbonMenuItemSpec> RibbonMenuOf(int command) {
+    for (const RibbonPageSpec& page : kPages)
+        for (const RibbonPanelSpec& panel : page.panels)
+            for (const RibbonButtonSpec& button : panel.buttons)
+                if (button.command == command) return button.menu;
+    return {};
 }
 
 }  // namespace velmora::ui

@@ -7,10 +7,19 @@
 
 namespace velmora::ui {
 
+// An item of a button's drop-down menu.
+struct RibbonMenuItemSpec {
+    int command;
+    const char* label;
+};
+
 struct RibbonButtonSpec {
     int command;
     const char* label;
     const char* help;
+    // A button with items drops their menu, and the chosen item's command is
+    // raised; the button's own command only carries its enable state.
+    std::span<const RibbonMenuItemSpec> menu = {};
 };
 
 struct RibbonPanelSpec {
@@ -28,8 +37,13 @@ inline constexpr int kFirstRibbonPageId = 130;
 
 std::span<const RibbonPageSpec> RibbonPages();
 
-// Every command the ribbon raises: the pages' buttons and the two beside the tabs.
+// Every command the ribbon raises: the pages' buttons, their menus' items and
+// the two beside the tabs.
 std::vector<int> RibbonCommandIds();
+
+// The menu items of the button with `command`; empty for a plain button and
+// for a command that is no button.
+std::span<const RibbonMenuItemSpec> RibbonMenuOf(int command);
 
 // The two buttons beside the tabs: widths at 96 DPI and captions.
 inline constexpr int kCaptureToggleWidth = 104;
