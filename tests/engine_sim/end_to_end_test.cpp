@@ -17,7 +17,7 @@
 #include "link/engine_command.h"
 #include "formats/session_file.h"
 #include "support/engine_process.h"
-#include "log_folder_fixture.h"
+#include "support/log_folder_fixture.h"
 #include "program_side.h"
 #include "replay_sources.h"
 #include "rules/data_folder.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "assembling_sink.h"
+#include "support/assembling_sink.h"
 #include "link/http_reader.h"
 #include "link/ipc_client.h"
 #include "platform/event_loop.h"

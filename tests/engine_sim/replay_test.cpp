@@ -9,7 +9,7 @@
 
 #include "formats/session_file.h"
 #include "support/engine_process.h"
-#include "log_folder_fixture.h"
+#include "support/log_folder_fixture.h"
 #include "replay_sources.h"
 #include "support/test_env.h"
 

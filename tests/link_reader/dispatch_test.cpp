@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "link/http_reader_events.h"
-#include "recording_sink.h"
+#include "support/recording_sink.h"
 #include "support/fresh_process.h"
 #include "support/test_env.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "record_fields.h"
+#include "support/record_fields.h"
 
 using namespace velmora::link;
 

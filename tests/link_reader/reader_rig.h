@@ -16,7 +16,7 @@
 
 #include "link/http_reader.h"
 #include "platform/event_loop.h"
-#include "recording_sink.h"
+#include "support/recording_sink.h"
 #include "support/engine_host.h"
 #include "support/test_env.h"
 

@@ -1,4 +1,4 @@
-#include "assembling_sink.h"
+#include "support/assembling_sink.h"
 
 #include <algorithm>
 

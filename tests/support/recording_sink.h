@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "link/http_reader_events.h"
-#include "record_fields.h"
+#include "support/record_fields.h"
 
 using namespace velmora::link;
 

@@ -1,0 +1,124 @@
+// Importing engine log folders into a sink that only counts: transactions
+// per second and MB/s of file bytes read, from a warm cache (each folder is
+// imported once untimed first), with the share of the time the pre-pass
+// (listing and the earliest outbound start) takes.
+//
+//   bench_log_import [small = 20000] [large = 1000] [folder = /tmp]
+//
+// "small" transactions have heads of about 300 bytes and bodies of 1 to
+// 2 KB; "large" ones a 1 MiB response body each. The folders are spread
+// over date, hour and numeric folders of 1,000 transactions each, and
+// removed afterwards.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "formats/log_folder.h"
+#include "link/http_reader_events.h"
+#include "shell/core/log_folder_import.h"
+#include "widgets/core/modal_seam.h"
+
+using namespace velmora::formats;
+using namespace velmora::link;
+using namespace velmora::ui;
+
+namespace {
+
+class CountingSink : public HttpReaderEvents {
+public:
+    uint64_t transactions = 0;
+    uint64_t bodyBytes = 0;
+
+    void OnTransactionFiltered(uint32_t, uint32_t) override {}
+    void OnTransactionModified(uint32_t) override {}
+    void OnConnectionInfo(const ConnectionInfoRecord&) override {}
+    void OnRequestHeaders(const RequestHeadersRecord&) override { ++transactions; }
+    void OnRequestContent(const BodyChunkRecord& chunk) override { bodyBytes += chunk.Length; }
+    void OnResponseHeaders(const ResponseHeadersRecord&) override {}
+    void OnResponseContent(const BodyChunkRecord& chunk) override { bodyBytes += chunk.Length; }
+    void OnGrpcMessage(const GrpcMessageChunkRecord&) override {}
+    void OnWebSocketFrame(const WebSocketFrameChunkRecord&) override {}
+    void OnSseEventChunk(const SseEventChunkRecord&) override {}
+    void OnSseSummary(const SseSummaryRecord&) override {}
+    void OnSseFinalResponseState(const SseFinalStateRecord&) override {}
+};
+
+void Write(const std::string& path, const std::string& content) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || std::fwrite(content.data(), 1, content.size(), file) != content.size()) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+    std::fclose(file);
+}
+
+// Writes `count` transactions below `root` and gives the bytes written.
+uint64_t Generate(const std::string& root, size_t count, size_t responseBodyBytes) {
+    uint64_t bytes = 0;
+    const std::string responseBody(responseBodyBytes, 'r');
+    for (size_t i = 0; i < count; ++i) {
+        const size_t folder = i / 1000;
+        const std::string dir = root + "/" + std::to_string(1 + folder / 240 % 28) + "-3-2024/" +
+                                std::to_string(1 + folder / 10 % 12) + " PM/" + std::to_string(folder % 10);
+        if (i % 1000 == 0) std::filesystem::create_directories(dir);
+        const std::string prefix = dir + "/";
+        const uint32_t number = static_cast<uint32_t>(i + 1);
+        const std::string details = "Url: https://host" + std::to_string(i % 50) + ".example/path/" +
+                                    std::to_string(i) + "\nStatus: HTTP/1.1 200 OK\nUser: bench\nApp: client x64\n"
+                                    "IpAddr: 10.0.0.1\nIsClient: 1\nConnectionId: " + std::to_string(i) +
+                                    "\nTimings: 1:2:" + std::to_string(1000 + i) + ":3:4:5\n";
+        const std::string requestHead = "POST /path HTTP/1.1\r\nHost: host.example\r\nUser-Agent: bench/1.0\r\n"
+                                        "Accept: */*\r\nContent-Type: application/json\r\n\r\n";
+        const std::string requestBody(1000 + i % 1000, 'q');
+        const std::string responseHead = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nServer: bench\r\n\r\n";
+        Write(TransactionFilePath(prefix, number, kDetailsFileSuffix), details);
+        Write(TransactionFilePath(prefix, number, kRequestHeaderFileSuffix), requestHead);
+        Write(TransactionFilePath(prefix, number, kRequestContentFileSuffix), requestBody);
+        Write(TransactionFilePath(prefix, number, kResponseHeaderFileSuffix), responseHead);
+        const std::string& body = responseBodyBytes ? responseBody : requestBody;
+        Write(TransactionFilePath(prefix, number, kResponseContentFileSuffix), body);
+        bytes += details.size() + requestHead.size() + requestBody.size() + responseHead.size() + body.size();
+    }
+    return bytes;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void Run(const char* name, const std::string& root, size_t count, size_t responseBodyBytes) {
+    std::filesystem::remove_all(root);
+    const uint64_t fileBytes = Generate(root, count, responseBodyBytes);
+    UnattendedModalPresenter presenter;
+    {  // warms the cache
+        CountingSink sink;
+        LogFolderImporter(sink, presenter).ImportLogFolder(root);
+    }
+    CountingSink sink;
+    const auto start = std::chrono::steady_clock::now();
+    const LogFolderListing listing = ListLogFolder(root);
+    const auto listed = std::chrono::steady_clock::now();
+    const bool ok = LogFolderImporter(sink, presenter).ImportLogFolder(listing);
+    const auto end = std::chrono::steady_clock::now();
+    const double total = Seconds(end - start);
+    std::printf("%s: %zu transactions, %.1f MB of files, imported %llu (%s)\n", name, count, fileBytes / 1e6,
+                static_cast<unsigned long long>(sink.transactions), ok ? "ok" : "FAILED");
+    std::printf("  %.0f transactions/s, %.1f MB/s read, %.3f s in all, pre-pass %.3f s (%.0f%%)\n",
+                sink.transactions / total, fileBytes / 1e6 / total, total, Seconds(listed - start),
+                100.0 * Seconds(listed - start) / total);
+    std::filesystem::remove_all(root);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const size_t small = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 20000;
+    const size_t large = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1000;
+    const std::string folder = argc > 3 ? argv[3] : "/tmp";
+    const std::string root = folder + "/velmora-log-import-" + std::to_string(getpid());
+    Run("small bodies", root, small, 0);
+    Run("1 MiB response bodies", root, large, 1 << 20);
+    return 0;
+}

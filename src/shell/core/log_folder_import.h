@@ -1,0 +1,83 @@
+#pragma once
+// Importing an engine log folder: every transaction found below the chosen
+// folder is handed to the main window's engine slots as live traffic is, in
+// the order of its date, hour and numeric folder and its number; those that
+// lie outside that layout follow in path order.
+//
+// Runs on the UI thread, synchronously; it pumps no events. Each
+// transaction's files are released before the next one is read.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/http_reader_events.h"
+#include "widgets/core/modal_seam.h"
+
+namespace velmora::ui {
+
+// The largest body slice handed to one content slot call.
+inline constexpr uint32_t kLogImportSliceBytes = 24576;
+
+// The three messages of an import.
+inline constexpr std::string_view kLogImportNothingFound = "No valid log files were found in the selected folder.";
+inline constexpr std::string_view kLogImportIncomplete =
+    "Some log files could not be imported completely. See the Output window for details.";
+inline constexpr std::string_view kLogImportNothingImported =
+    "No valid log files could be imported from the selected folder.";
+
+// A log folder's details files, in import order, and the smallest send start
+// of its outbound transactions.
+struct LogFolderListing {
+    std::vector<std::string> Paths;
+    // The smallest positive send start among the transactions with a non-zero
+    // IsClient and a non-empty request head file; none when there is no such
+    // transaction. Transactions come in folder order, not time order, so the
+    // capture totals must start from this before the first one arrives, or
+    // the earliest-start check drops every outbound transaction after a
+    // later-starting one.
+    std::optional<int64_t> EarliestOutboundStart;
+};
+
+// Finds and sorts the details files below `folder` and reads each details
+// file once for the earliest outbound start.
+LogFolderListing ListLogFolder(const std::string& folder);
+
+class LogFolderImporter {
+public:
+    // `presenter` shows the messages (through RunModal, so tests script them);
+    // `parent` is the window they belong to.
+    LogFolderImporter(link::HttpReaderEvents& sink, ModalPresenter& presenter, void* parent = nullptr);
+
+    // Lists and imports `folder`. True when at least one transaction was
+    // delivered and none failed; false, after showing one of the three
+    // messages, otherwise.
+    bool ImportLogFolder(const std::string& folder);
+    // The same over a listing already made (the command seeds the capture
+    // totals from it first).
+    bool ImportLogFolder(const LogFolderListing& listing);
+
+    // Reads and delivers one transaction. True when at least one of its heads
+    // was delivered. A details file that does not open gives false silently;
+    // a read error or a refused allocation gives false, counts in Failures()
+    // and writes one diagnostics line.
+    bool ImportTransaction(const std::string& folderPrefix, uint32_t number);
+
+    // Hands `body` to slot 7 (request) or 10 (response) in consecutive slices
+    // of at most kLogImportSliceBytes, packet id 0 and time 0; nothing for an
+    // empty body.
+    void DeliverContent(uint32_t id, std::string_view body, bool isRequest);
+
+    int32_t Failures() const { return failures_; }
+
+private:
+    void ShowMessage(std::string_view text);
+
+    link::HttpReaderEvents& sink_;
+    ModalPresenter& presenter_;
+    void* parent_;
+    int32_t failures_ = 0;
+};
+
+}  // namespace velmora::ui

@@ -1,0 +1,366 @@
+// The log-folder import hands each transaction of a folder to the engine
+// slots in folder order, as the stand-in's replay reads it, and says with
+// one of three messages when the folder gave nothing or not everything.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/log_folder.h"
+#include "platform/diag_log.h"
+#include "platform/profile.h"
+#include "replay_sources.h"
+#include "shell/core/log_folder_import.h"
+#include "support/assembling_sink.h"
+#include "support/engine_process.h"
+#include "support/log_folder_fixture.h"
+#include "support/recording_sink.h"
+#include "support/test_env.h"
+
+using namespace velmora::ui;
+using namespace velmora::formats;
+using namespace velmora::platform;
+using readertest::ExpectedRecordCall;
+using readertest::RecordingSink;
+using readertest::SlotCall;
+
+namespace {
+
+struct LogFiles {
+    std::string details{};
+    std::string requestHead{};
+    std::string requestBody{};
+    std::string responseHead{};
+    std::string responseBody{};
+    std::string requestMetadata{};
+    std::string responseMetadata{};
+    std::string trailers{};
+};
+
+void WriteTransaction(const std::string& folder, uint32_t number, const LogFiles& files) {
+    const std::string prefix = folder + "/";
+    WriteFile(TransactionFilePath(prefix, number, kDetailsFileSuffix), files.details);
+    const std::pair<std::string_view, const std::string*> others[] = {
+        {kRequestHeaderFileSuffix, &files.requestHead},       {kRequestContentFileSuffix, &files.requestBody},
+        {kResponseHeaderFileSuffix, &files.responseHead},     {kResponseContentFileSuffix, &files.responseBody},
+        {kRequestMetadataFileSuffix, &files.requestMetadata}, {kResponseMetadataFileSuffix, &files.responseMetadata},
+        {kResponseTrailersFileSuffix, &files.trailers},
+    };
+    for (const auto& [suffix, content] : others)
+        if (!content->empty()) WriteFile(TransactionFilePath(prefix, number, suffix), *content);
+}
+
+LogFiles RequestOnly(const std::string& url) {
+    return {"Url: " + url + "\n", "GET / HTTP/1.1\r\nHost: x\r\n\r\n"};
+}
+
+// The transaction id of a slot call (the first field of every record's head).
+uint32_t IdOf(const SlotCall& call) {
+    uint32_t id = 0;
+    std::memcpy(&id, call.args.at(0).data(), sizeof id);
+    return id;
+}
+
+std::vector<uint32_t> RequestHeadIds(const RecordingSink& sink) {
+    std::vector<uint32_t> ids;
+    for (const SlotCall& call : sink.Calls())
+        if (call.slot == "OnRequestHeaders") ids.push_back(IdOf(call));
+    return ids;
+}
+
+BodyChunkRecord Slice(uint32_t id, const std::string& bytes) {
+    BodyChunkRecord chunk;
+    chunk.Head.TransactionId = id;
+    chunk.Length = static_cast<uint32_t>(bytes.size());
+    chunk.Data = readertest::MakeBytes(bytes);
+    return chunk;
+}
+
+std::string Body(const MessagePart& part) {
+    std::string bytes;
+    for (const ContentBlock& block : part.Blocks)
+        bytes.append(reinterpret_cast<const char*>(block.Payload.get()), block.Length);
+    return bytes;
+}
+
+class LogImportTest : public ::testing::Test {
+protected:
+    bool Import(const std::string& folder) {
+        LogFolderImporter importer(sink, presenter);
+        return importer.ImportLogFolder(folder);
+    }
+
+    testsupport::TestEnvironment env;
+    const std::string root = env.Path("logs");
+    RecordingSink sink;
+    ScriptedModalPresenter boxes;
+    ScopedModalOverride scripted{boxes};
+    UnattendedModalPresenter presenter;  // never reached: the script answers
+};
+
+TEST_F(LogImportTest, TransactionsArriveInDateHourFolderAndNumberOrder) {
+    WriteTransaction(root + "/6-3-2024/9 AM/1", 2, RequestOnly("http://day-two/"));
+    WriteTransaction(root + "/5-3-2024/2 PM/1", 7, RequestOnly("http://afternoon/"));
+    WriteTransaction(root + "/5-3-2024/11 AM/2", 5, RequestOnly("http://second-folder/"));
+    WriteTransaction(root + "/5-3-2024/11 AM/1", 40, RequestOnly("http://forty/"));
+    WriteTransaction(root + "/5-3-2024/11 AM/1", 5, RequestOnly("http://five/"));
+    WriteTransaction(root, 3, RequestOnly("http://outside-the-layout/"));
+
+    EXPECT_TRUE(Import(root));
+    EXPECT_EQ(RequestHeadIds(sink), (std::vector<uint32_t>{5, 40, 5, 7, 2, 3}));
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
+TEST_F(LogImportTest, SlotsCarryTheDetailsTheHeadsAndTheBodiesInSlices) {
+    LogFiles full;
+    full.details =
+        "Url: https://g.example/s/M\nStatus: HTTP/2 200\nUser: ann\nApp: svc.exe x64\nIpAddr: 10.1.2.3\n"
+        "Is64Bit: 1\nIsClient: 1\nConnectionId: 9\nStreamId: 3\nNegotiatedAlpn: h2\nIsGrpc: 1\n"
+        "GrpcService: s\nGrpcMethod: M\nGrpcStatus: 5\nGrpcMessage: gone\nGrpcEncoding: gzip\n"
+        "GrpcAcceptEncoding: identity\nRequestRawSize: 24576\nRequestUnzipSize: 30000\n"
+        "ResponseRawSize: 60000\nResponseUnzipSize: 61000\nRequestMessageCount: 2\nResponseMessageCount: 4\n"
+        "ProtocolVersion: 20\nTimings: 10:11:12:13:14:15\n";
+    full.requestHead = "POST /s/M HTTP/2\r\nhost: g.example\r\n\r\n";
+    full.requestBody = testsupport::RandomBytes(24576, 1);
+    full.responseHead = "HTTP/2 200\r\ncontent-type: application/grpc\r\n\r\n";
+    full.responseBody = testsupport::RandomBytes(60000, 2);
+    full.requestMetadata = "k: v\r\n";
+    full.responseMetadata = "m: n\r\n";
+    full.trailers = "grpc-status: 5\r\n";
+    WriteTransaction(root + "/5-3-2024/11 AM/1", 12, full);
+    WriteTransaction(root + "/5-3-2024/11 AM/1", 13, RequestOnly("http://request-only/"));
+    WriteTransaction(root + "/5-3-2024/11 AM/1", 14, {"Url: http://no-heads/\n"});
+
+    ASSERT_TRUE(Import(root));
+
+    TimingBlock timings;
+    timings.conStart = 10, timings.conEnd = 11, timings.sendStart = 12;
+    timings.sendEnd = 13, timings.recvStart = 14, timings.recvEnd = 15;
+    RequestHeadersRecord request;
+    request.Head.TransactionId = 12;
+    request.Head.Timing = timings;
+    request.User = "ann";
+    request.ProcessName = "svc.exe x64";
+    request.Is64bit = 1;
+    request.IsClient = 1;
+    request.IpAddr = "10.1.2.3";
+    request.Url = "https://g.example/s/M";
+    request.RequestHead = full.requestHead;
+    request.ContentSizeRaw = 24576;
+    request.ContentSizeUnzip = 30000;
+    request.ConnectionId = 9;
+    request.ProtocolVersion = 20;
+    request.StreamId = 3;
+    request.NegotiatedAlpn = "h2";
+    request.IsGrpc = 1;
+    request.GrpcService = "s";
+    request.GrpcMethod = "M";
+    request.GrpcEncoding = "gzip";
+    request.GrpcAcceptEncoding = "identity";
+    request.MetadataRaw = "k: v\r\n";
+    request.GrpcMessageCount = 2;
+    ResponseHeadersRecord response;
+    response.Head.TransactionId = 12;
+    response.Head.Timing = timings;
+    response.StatusCode = "HTTP/2 200";
+    response.ResponseHead = full.responseHead;
+    response.ContentSizeRaw = 60000;
+    response.ContentSizeUnzip = 61000;
+    response.StreamId = 3;
+    response.GrpcStatus = "5";
+    response.GrpcMessage = "gone";
+    response.MetadataRaw = "m: n\r\n";
+    response.TrailersRaw = "grpc-status: 5\r\n";
+    response.GrpcMessageCount = 4;
+    RequestHeadersRecord requestOnly;
+    requestOnly.Head.TransactionId = 13;
+    requestOnly.IsClient = 1;
+    requestOnly.Url = "http://request-only/";
+    requestOnly.RequestHead = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+
+    const std::vector<SlotCall> expected = {
+        ExpectedRecordCall("OnRequestHeaders", request),
+        ExpectedRecordCall("OnRequestContent", Slice(12, full.requestBody)),
+        ExpectedRecordCall("OnResponseHeaders", response),
+        ExpectedRecordCall("OnResponseContent", Slice(12, full.responseBody.substr(0, 24576))),
+        ExpectedRecordCall("OnResponseContent", Slice(12, full.responseBody.substr(24576, 24576))),
+        ExpectedRecordCall("OnResponseContent", Slice(12, full.responseBody.substr(49152))),
+        ExpectedRecordCall("OnRequestHeaders", requestOnly),
+    };
+    const std::vector<SlotCall> calls = sink.Calls();
+    ASSERT_EQ(calls.size(), expected.size());
+    for (size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].slot, expected[i].slot) << "call " << i;
+        ASSERT_EQ(calls[i].args.size(), expected[i].args.size()) << "call " << i;
+        for (size_t a = 0; a < calls[i].args.size(); ++a)
+            EXPECT_EQ(calls[i].args[a], expected[i].args[a]) << "call " << i << ", field " << a;
+    }
+}
+
+TEST_F(LogImportTest, ImportsTheSameTransactionsAsTheStandInReplay) {
+    WriteLogFolderFixture(root);
+    std::string error;
+    std::optional<std::vector<velmora::sim::SourceTransaction>> replay = velmora::sim::LoadLogFolderReplay(root, error);
+    ASSERT_TRUE(replay) << error;
+
+    AssemblingSink assembled;
+    LogFolderImporter importer(assembled, presenter);
+    ASSERT_TRUE(importer.ImportLogFolder(root));
+    EXPECT_EQ(assembled.Order, (std::vector<uint32_t>{5, 40, 7}));
+    ASSERT_EQ(assembled.Transactions.size(), replay->size());
+    for (const velmora::sim::SourceTransaction& source : *replay) {
+        const SessionItem& want = *source.Item;
+        const SessionItem* got = nullptr;
+        for (const auto& [id, t] : assembled.Transactions)
+            if (t->Url == want.Url) got = t.get();
+        ASSERT_NE(got, nullptr) << want.Url;
+        SCOPED_TRACE(want.Url);
+        EXPECT_EQ(got->Request.Header, want.Request.Header);
+        EXPECT_EQ(got->Response.Header, want.Response.Header);
+        EXPECT_EQ(Body(got->Request), Body(want.Request));
+        EXPECT_EQ(Body(got->Response), Body(want.Response));
+        EXPECT_EQ(got->StatusCode, want.StatusCode);
+        EXPECT_EQ(got->User, want.User);
+        EXPECT_EQ(got->IsClient, want.IsClient);
+        EXPECT_EQ(got->ConnectionId, want.ConnectionId);
+        EXPECT_EQ(got->StreamId, want.StreamId);
+        EXPECT_EQ(got->ProtocolVersion, want.ProtocolVersion);
+        EXPECT_EQ(got->IsGrpc, want.IsGrpc);
+        EXPECT_EQ(got->GrpcService, want.GrpcService);
+        EXPECT_EQ(got->GrpcStatus, want.GrpcStatus);
+        EXPECT_EQ(got->RequestMetadataRaw, want.RequestMetadataRaw);
+        EXPECT_EQ(got->ResponseMetadataRaw, want.ResponseMetadataRaw);
+        EXPECT_EQ(got->TrailersRaw, want.TrailersRaw);
+        EXPECT_EQ(got->Request.ContentSizeRaw, want.Request.ContentSizeRaw);
+        EXPECT_EQ(got->Response.ContentSizeRaw, want.Response.ContentSizeRaw);
+        EXPECT_EQ(std::memcmp(&got->Timings, &want.Timings, 6 * sizeof(int64_t)), 0);
+    }
+}
+
+TEST_F(LogImportTest, PrePassFindsTheEarliestOutboundStart) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, bool>> transactions;  // details, with a request head
+        std::optional<int64_t> earliest;
+    };
+    const Case cases[] = {
+        {"outbound and inbound",
+         {{"Timings: 0:0:500:0:0:0\n", true}, {"IsClient: 0\nTimings: 0:0:100:0:0:0\n", true},
+          {"Timings: 0:0:300:0:0:0\n", true}},
+         300},
+        {"one without a request head",
+         {{"Timings: 0:0:50:0:0:0\n", false}, {"Timings: 0:0:400:0:0:0\n", true}},
+         400},
+        {"zero and negative starts",
+         {{"Timings: 0:0:0:0:0:0\n", true}, {"Timings: 0:0:-20:0:0:0\n", true}, {"Timings: 0:0:900:0:0:0\n", true}},
+         900},
+        {"no outbound transaction", {{"IsClient: 0\nTimings: 0:0:100:0:0:0\n", true}, {"Timings: 0:0:0:0:0:0\n", true}},
+         std::nullopt},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = env.Path("prepass" + std::to_string(n++)) + "/5-3-2024/11 AM/1";
+        uint32_t number = 1;
+        for (const auto& [details, withHead] : c.transactions) {
+            LogFiles files{details};
+            if (withHead) files.requestHead = "GET / HTTP/1.1\r\n\r\n";
+            WriteTransaction(folder, number++, files);
+        }
+        const LogFolderListing listing = ListLogFolder(folder);
+        EXPECT_EQ(listing.Paths.size(), c.transactions.size());
+        EXPECT_EQ(listing.EarliestOutboundStart, c.earliest);
+    }
+}
+
+// A details file that opens but whose reading fails: a link to this
+// process's memory, which fails at offset 0 with an I/O error.
+bool LinkUnreadableDetailsFile(const std::string& path) {
+    char byte = 0;
+    const int fd = open("/proc/self/mem", O_RDONLY);
+    if (fd < 0) return false;
+    const bool fails = read(fd, &byte, 1) < 0;
+    close(fd);
+    return fails && symlink("/proc/self/mem", path.c_str()) == 0;
+}
+
+TEST_F(LogImportTest, MessagesAndResults) {
+    Profile profile;
+    profile.Open(Profile::UserProfilePath());
+    profile.WriteInt("Settings", "EnableDiagnosticLogs", 1);
+
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&)> write;  // false: the case cannot be set up here
+        bool result;
+        std::vector<std::string> messages;
+        std::vector<uint32_t> delivered;
+    };
+    const std::string hour = "/5-3-2024/11 AM/1";
+    const Case cases[] = {
+        {"nothing found", [](const std::string& f) { WriteFile(f + "/notes.txt", "x"); return true; }, false,
+         {std::string(kLogImportNothingFound)}, {}},
+        {"a read failure in one transaction",
+         [&](const std::string& f) {
+             WriteTransaction(f + hour, 1, RequestOnly("http://one/"));
+             WriteTransaction(f + hour, 3, RequestOnly("http://three/"));
+             WriteFile(TransactionFilePath(f + hour + "/", 2, kRequestHeaderFileSuffix), "GET / HTTP/1.1\r\n\r\n");
+             return LinkUnreadableDetailsFile(TransactionFilePath(f + hour + "/", 2, kDetailsFileSuffix));
+         },
+         false, {std::string(kLogImportIncomplete)}, {1, 3}},
+        {"only transactions without heads",
+         [&](const std::string& f) {
+             WriteTransaction(f + hour, 1, {"Url: http://a/\n"});
+             WriteTransaction(f + hour, 2, {"Url: http://b/\n", "", "body without a head"});
+             return true;
+         },
+         false, {std::string(kLogImportNothingImported)}, {}},
+        {"a good folder",
+         [&](const std::string& f) {
+             WriteTransaction(f + hour, 1, RequestOnly("http://one/"));
+             return true;
+         },
+         true, {}, {1}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = env.Path("messages" + std::to_string(n++));
+        std::filesystem::create_directories(folder);
+        if (!c.write(folder)) {
+            ADD_FAILURE() << "the read failure cannot be injected on this system";
+            continue;
+        }
+        sink.Clear();
+        ScriptedModalPresenter script;
+        ScopedModalOverride answers(script);
+        LogFolderImporter importer(sink, presenter, &script);
+        EXPECT_EQ(importer.ImportLogFolder(folder), c.result);
+        std::vector<std::string> texts;
+        for (const ModalRequest& r : script.Requests()) {
+            texts.push_back(r.text);
+            EXPECT_EQ(r.kind, ModalKind::ProgramBox);
+            EXPECT_EQ(r.iconKind, MB_ICONINFORMATION);
+            EXPECT_FALSE(HasCancel(r));
+            EXPECT_EQ(r.parent, &script);
+        }
+        EXPECT_EQ(texts, c.messages);
+        EXPECT_EQ(RequestHeadIds(sink), c.delivered);
+    }
+
+    const std::string log = testsupport::ReadFileText(DiagnosticLogPath());
+    const std::string failed = TransactionFilePath(env.Path("messages1") + hour + "/", 2, kDetailsFileSuffix);
+    const std::string line = "Log-folder import: " + failed + ": the details file could not be read\r\n";
+    EXPECT_NE(log.find(", " + line), std::string::npos) << log;
+    EXPECT_EQ(log.find("Log-folder import"), log.find(", " + line) + 2) << "one line only: " << log;
+    EXPECT_EQ(log.find("Log-folder import", log.find(line) + 1), std::string::npos) << log;
+}
+
+}  // namespace
