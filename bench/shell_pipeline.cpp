@@ -263,7 +263,7 @@ private:
     void RelayoutAndRedraw() override { scheduler_.RunDeferredWork(); }
     void ShowFirstRunDialog() override {}
     bool HasMessageBars() const override { return true; }
-    void CreateMessageBars() override {}
+    bool CreateMessageBars() override { return true; }
     void SetCaptureStopped(bool stopped) override { store_.SetCaptureStopped(stopped); }
     void RelayoutForStart() override {}
     void StartDailyUpdateCheck() override {}

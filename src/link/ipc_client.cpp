@@ -6,6 +6,7 @@
 #include "platform/diag_log.h"
 #include "link/packet_reassembly.h"
 #include "platform/process_info.h"
+#include "platform/thread_name.h"
 
 namespace velmora::link {
 using namespace velmora::platform;
@@ -171,6 +172,7 @@ bool IPCControllerClient::WritePacket(IpcChannel& endpoint, std::span<const std:
 }
 
 void IPCControllerClient::SenderThread() {
+    SetCurrentThreadName("vm-link-send");
     for (;;) {
         QueuedMessage next;
         {
@@ -206,6 +208,7 @@ bool IPCControllerClient::WaitForStart(uint64_t generation) {
 }
 
 void IPCControllerClient::ReaderThread(std::string baseName, IIPCObserver* observer, uint64_t generation) {
+    SetCurrentThreadName("vm-link-read");
     IpcChannel channel;
     if (channel.Open(baseName) && WaitForStart(generation)) {
         std::vector<std::byte> slot(kSlotCopyLimit);

@@ -13,7 +13,9 @@ namespace velmora::ui {
 using namespace velmora::session;
 
 CMainFrameCapture::CMainFrameCapture(CMainFrame& frame)
-    : frame_(frame), control_(frame.Store(), frame.Scheduler(), *this) {}
+    : frame_(frame),
+      ownImporter_(frame, ToolkitModalPresenter(), static_cast<wxWindow*>(&frame)),
+      control_(frame.Store(), frame.Scheduler(), *this) {}
 
 std::map<int, std::function<void()>> CMainFrameCapture::Commands() {
     return {

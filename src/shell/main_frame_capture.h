@@ -4,8 +4,10 @@
 // the commands it binds.
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "shell/core/capture_control.h"
+#include "shell/core/log_folder_import.h"
 
 namespace velmora::ui {
 
@@ -21,7 +23,8 @@ public:
     CaptureControl& Control() { return control_; }
     // The commands it handles, by command id.
     std::map<int, std::function<void()>> Commands();
-    // The log-folder import (not owned); null: none, the command does nothing.
+    // The log-folder import (not owned) in place of the window's own; null:
+    // none, the command does nothing.
     void SetLogFolderImporter(ILogFolderImport* importer) { importer_ = importer; }
 
 private:
@@ -66,7 +69,9 @@ private:
     CMainFrame& frame_;
     GridOps outbound_;
     GridOps inbound_;
-    ILogFolderImport* importer_ = nullptr;
+    // Fed into the window's engine slots, its messages over the window.
+    LogFolderImport ownImporter_;
+    ILogFolderImport* importer_ = &ownImporter_;
     CaptureControl control_;
 };
 

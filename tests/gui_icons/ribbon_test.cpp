@@ -202,8 +202,8 @@ TEST_F(RibbonWithStandIn, RibbonCommandsWithoutAHandlerAreDisabled) {
     };
     // The first page's buttons get their states on idle time.
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !enabled(cmd::Find); }));
-    EXPECT_FALSE(enabled(cmd::RemoveSelected));
     EXPECT_FALSE(enabled(cmd::ShowComposer));
+    EXPECT_TRUE(enabled(cmd::RemoveSelected));  // the capture commands have theirs
     EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !ribbon_->ClearButton()->IsEnabled(); }));
     EXPECT_TRUE(ribbon_->CaptureToggle()->IsEnabled());
 

@@ -21,6 +21,7 @@
 #include "shell/pane_content.h"
 #include "shell/tab_group_layer.h"
 #include "support/engine_process.h"
+#include "support/log_folder_fixture.h"
 #include "widgets/core/modal_seam.h"
 
 using std::chrono::milliseconds;
@@ -120,6 +121,49 @@ TEST_F(CaptureWindow, SavedSessionsOpenAgainAndLiveTrafficWaitsForCapture) {
     const HttpTransaction& firstLive = *store.Transactions()[saved.size()];
     EXPECT_GT(firstLive.Id, lastSaved + 1);
     EXPECT_FALSE(saved.count(firstLive.Id));
+    CloseFrame(frame);
+}
+
+// The import command over a log folder whose first-sorted outbound
+// transaction starts later than another: every transaction with a head
+// arrives, in folder order, into the store and the grids, and a second
+// import loads them again.
+TEST_F(CaptureWindow, AnImportedLogFolderFillsTheStoreAndGridsInFolderOrder) {
+    engine_ = std::make_unique<EngineProcess>(
+        env_, std::vector<std::string>{"--count", "6", "--rate", "0", "--seed", "3", "--sizes", "small"});
+    ASSERT_TRUE(engine_->WaitReady()) << engine_->Stderr();
+    CMainFrame* frame = CreateShownFrame(false, profile_, client_);
+    ASSERT_NE(frame, nullptr);
+    const TransactionStore& store = frame->Store();
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return store.Count() >= 6; }, seconds(30)));
+    const std::string folder = env_.Path("logs");
+    WriteLogFolderFixture(folder);
+
+    ScriptedModalPresenter presenter;
+    ScopedModalOverride modal(presenter);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const size_t asked = presenter.Requests().size();
+        presenter.Answer(IDOK);  // discard what the store holds
+        presenter.Answer(IDOK, folder);
+        RunCommand(frame, cmd::ImportLogFolder);
+        ASSERT_EQ(presenter.Requests().size(), asked + 2);  // no message after the picker
+        EXPECT_EQ(presenter.Requests().back().kind, ModalKind::FolderPicker);
+        std::vector<std::string> urls;
+        for (const auto& t : store.Transactions()) urls.push_back(t->Url);
+        EXPECT_EQ(urls, (std::vector<std::string>{"https://a.example/upload", "https://g.example/s/M",
+                                                  "http://c.example/"}));
+        // The totals start from the folder's earliest outbound send, not from
+        // the first-sorted transaction's later one.
+        ASSERT_EQ(store.Count(), 3u);
+        EXPECT_GT(store.Transactions()[0]->Timings.sendStart, store.Transactions()[1]->Timings.sendStart);
+        EXPECT_EQ(store.Totals().EarliestStart, store.Transactions()[1]->Timings.sendStart);
+        EXPECT_TRUE(frame->IsCaptureStopped());
+        EXPECT_FALSE(store.IsReplaying());
+        EXPECT_TRUE(testsupport::PumpEventsUntil(
+            [&] { return frame->OutboundGrid()->GetRowCount() == 2 && frame->InboundGrid()->GetRowCount() == 1; },
+            seconds(30)));
+    }
     CloseFrame(frame);
 }
 

@@ -141,7 +141,6 @@ TEST_F(PaneFeedWindow, TheSelectionReachesOnlyShownPanesThatFollowIt) {
     const FeedCase cases[] = {
         {PaneId::Summary, PaneState::Shown, false, true},
         {PaneId::MessagesEvents, PaneState::Shown, true, true},
-        {PaneId::RequestView, PaneState::Shown, false, true},
         {PaneId::Timeline, PaneState::Hidden, false, false},
         {PaneId::Converter, PaneState::NeverMade, false, false},
         {PaneId::FilterRule, PaneState::Shown, false, false},

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "link/ipc_client.h"
 #include "platform/kernel_objects.h"
 #include "platform/profile.h"
+#include "platform/thread_name.h"
 #include "widgets/core/modal_seam.h"
 #include "widgets/core/theme.h"
 #include "shell/core/window_placement.h"
@@ -38,12 +40,18 @@ using std::chrono::seconds;
 
 namespace {
 
-// Threads of this process now.
-size_t ThreadCount() {
+// Threads of this process now that belong to the engine link (the toolkit
+// and the web views start and keep threads of their own).
+size_t LinkThreadCount() {
     size_t count = 0;
     if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks))
-            if (entry->d_name[0] != '.') ++count;
+        while (dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] == '.') continue;
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            if (name.rfind(kLinkThreadNamePrefix, 0) == 0) ++count;
+        }
         closedir(tasks);
     }
     return count;
@@ -122,13 +130,14 @@ TEST_F(MainFrameWithStandIn, ShutdownUnderHeavyTrafficEndsInOrderWithinABound) {
         ASSERT_NE(warm, nullptr);
         CloseFrame(warm);
     }
-    const size_t threadsBefore = ThreadCount();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return LinkThreadCount() == 0; }, seconds(5)));
     CMainFrame* frame = Make();
     ASSERT_NE(frame, nullptr);
     frame->SetSize(wxRect(40, 30, 1100, 720));
     // Traffic flows (a sanitizer build on a busy machine takes a while for the first hundreds).
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame->Store().Count() > 200; }, seconds(60)))
         << frame->Store().Count() << " records, " << frame->Reader().QueuedMessageCount() << " queued";
+    EXPECT_GT(LinkThreadCount(), 0u);
     std::this_thread::sleep_for(milliseconds(700));  // the UI thread stalls; the engine keeps sending
     EXPECT_GT(frame->Reader().QueuedMessageCount(), 0u);
 
@@ -148,8 +157,8 @@ TEST_F(MainFrameWithStandIn, ShutdownUnderHeavyTrafficEndsInOrderWithinABound) {
     EXPECT_TRUE(wxTopLevelWindows.empty());
 
     // Every thread the link started was joined.
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return ThreadCount() <= threadsBefore; }, seconds(5)))
-        << ThreadCount() << " threads, " << threadsBefore << " before";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return LinkThreadCount() == 0; }, seconds(5)))
+        << LinkThreadCount() << " threads of the link";
     // Two windows, each: started, ready, user name, and closing first of the shutdown.
     ASSERT_TRUE(testsupport::WaitUntil([&] { return engine_->LoggedCommandCodes().size() >= 8; }));
     EXPECT_EQ(engine_->LoggedCommandCodes(), (std::vector<int>{9, 11, 2, 10, 9, 11, 2, 10}));

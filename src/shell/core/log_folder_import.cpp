@@ -180,4 +180,20 @@ void LogFolderImporter::ShowMessage(std::string_view text) {
     RunModal(request, presenter_);
 }
 
+int64_t LogFolderImport::SmallestOutboundSendStart(const std::string& folder) {
+    listing_ = ListLogFolder(folder);
+    listedFolder_ = folder;
+    return listing_->EarliestOutboundStart.value_or(0);
+}
+
+void LogFolderImport::Import(const std::string& folder) {
+    if (!listing_ || listedFolder_ != folder) {
+        listing_ = ListLogFolder(folder);
+        listedFolder_ = folder;
+    }
+    const LogFolderListing listing = std::move(*listing_);
+    listing_.reset();
+    importer_.ImportLogFolder(listing);
+}
+
 }  // namespace velmora::ui

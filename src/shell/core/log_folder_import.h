@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "link/http_reader_events.h"
+#include "shell/core/capture_control.h"
 #include "widgets/core/modal_seam.h"
 
 namespace velmora::ui {
@@ -78,6 +79,21 @@ private:
     ModalPresenter& presenter_;
     void* parent_;
     int32_t failures_ = 0;
+};
+
+// The import command's importer: the folder is searched once, for the
+// capture totals' seed and then for the import.
+class LogFolderImport : public ILogFolderImport {
+public:
+    LogFolderImport(link::HttpReaderEvents& sink, ModalPresenter& presenter, void* parent = nullptr)
+        : importer_(sink, presenter, parent) {}
+    int64_t SmallestOutboundSendStart(const std::string& folder) override;
+    void Import(const std::string& folder) override;
+
+private:
+    LogFolderImporter importer_;
+    std::optional<LogFolderListing> listing_;
+    std::string listedFolder_;
 };
 
 }  // namespace velmora::ui
