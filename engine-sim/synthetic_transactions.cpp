@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "session/engine_record_fields.h"
 #include "session/head_text.h"
 #include "session/session_item.h"
 #include "traffic_generator.h"
@@ -82,17 +83,7 @@ void CopyItem(const SessionItem& item, HttpTransaction& record) {
     record.RequestGrpcMessageCount = item.RequestGrpcMessageCount;
     record.ResponseGrpcMessageCount = item.ResponseGrpcMessageCount;
     record.IsSse = item.IsSse;
-    record.SseFinalResponseStateReceived = item.SseFinalResponseStateReceived;
-    record.SseSummaryReceived = item.SseSummaryReceived;
-    record.SseTotalEvents = item.SseTotalEvents;
-    record.SseFirstEventNumber = item.SseFirstEventNumber;
-    record.SseLastEventNumber = item.SseLastEventNumber;
-    record.SseCapturedBytes = item.SseCapturedBytes;
-    record.SseLastEventId = item.SseLastEventId;
-    record.SseCompletionReason = item.SseCompletionReason;
-    record.SseIssueFlags = item.SseIssueFlags;
-    record.SseEndedCleanly = item.SseEndedCleanly;
-    record.SseWasTruncated = item.SseWasTruncated;
+    TakeSseSummaryFields(record, item);
     record.Timings = item.Timings;
     record.IsError = item.IsError;
     record.IsModified = item.IsModified;

@@ -121,4 +121,18 @@ int AddWebSocketFrameChunk(MessagePart& part, const WebSocketFrameChunkRecord& c
         static_cast<int32_t>(chunk.WireBytes), grown);
 }
 
+void TakeSseSummaryFields(HttpTransaction& record, const SessionItem& item) {
+    record.SseFinalResponseStateReceived = item.SseFinalResponseStateReceived;
+    record.SseSummaryReceived = item.SseSummaryReceived;
+    record.SseTotalEvents = item.SseTotalEvents;
+    record.SseFirstEventNumber = item.SseFirstEventNumber;
+    record.SseLastEventNumber = item.SseLastEventNumber;
+    record.SseCapturedBytes = item.SseCapturedBytes;
+    record.SseLastEventId = item.SseLastEventId;
+    record.SseCompletionReason = item.SseCompletionReason;
+    record.SseIssueFlags = item.SseIssueFlags;
+    record.SseEndedCleanly = item.SseEndedCleanly;
+    record.SseWasTruncated = item.SseWasTruncated;
+}
+
 }  // namespace velmora::session

@@ -27,6 +27,9 @@ void TakeResponseHeadFields(HttpTransaction& transaction, const link::ResponseHe
 // request head's Head carries the item's id, modified flag and times (Time
 // 0) and its ProcessName the item's App; both carry every field the take
 // functions above read.
+// An item's event-stream state beyond its events (counts, numbers, ending).
+void TakeSseSummaryFields(HttpTransaction& transaction, const SessionItem& item);
+
 link::RequestHeadersRecord RequestHeadRecordOf(const SessionItem& item);
 link::ResponseHeadersRecord ResponseHeadRecordOf(const SessionItem& item);
 

@@ -67,17 +67,7 @@ void CopyReplayFields(HttpTransaction& record, const SessionItem& item) {
     record.RequestGrpcMessageCount = MessageCount(item.RequestGrpcMessageCount, item.RequestGrpcMessages.size());
     record.ResponseGrpcMessageCount = MessageCount(item.ResponseGrpcMessageCount, item.ResponseGrpcMessages.size());
     record.IsSse = item.IsSse;
-    record.SseFinalResponseStateReceived = item.SseFinalResponseStateReceived;
-    record.SseSummaryReceived = item.SseSummaryReceived;
-    record.SseTotalEvents = item.SseTotalEvents;
-    record.SseFirstEventNumber = item.SseFirstEventNumber;
-    record.SseLastEventNumber = item.SseLastEventNumber;
-    record.SseCapturedBytes = item.SseCapturedBytes;
-    record.SseLastEventId = item.SseLastEventId;
-    record.SseCompletionReason = item.SseCompletionReason;
-    record.SseIssueFlags = item.SseIssueFlags;
-    record.SseEndedCleanly = item.SseEndedCleanly;
-    record.SseWasTruncated = item.SseWasTruncated;
+    TakeSseSummaryFields(record, item);
     record.SseEvents = item.SseEvents;
 }
 
