@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "assembling_sink.h"
+#include "support/assembling_sink.h"
 #include "fuzz_input.h"
 #include "link/engine_messages.h"
 #include "link/http_reader_events.h"

@@ -101,7 +101,9 @@ std::string GetMessageBarMarkup(MessageBarKind kind, ThemeId theme) {
 }
 
 MessageBarContent GetMessageBarContent(MessageBarKind kind, ThemeId theme) {
-    const auto [title, text] = MarkupColourValuesFor(theme);
+    const MarkupColourValues colours = MarkupColourValuesFor(theme);
+    const COLORREF title = colours.title;
+    const COLORREF text = colours.text;
     MessageBarContent content;
     content.marginLeft = kMarginLeft;
     content.marginRight = kMarginRight;
