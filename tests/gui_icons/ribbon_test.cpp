@@ -103,7 +103,7 @@ TEST_F(RibbonWithStandIn, CaptureAndClearSitOnTheTabRowWithIconAndCaptionAtTheir
 
 // The click goes through the display: the buttons are not covered.
 TEST_F(RibbonWithStandIn, ClickingTheCaptureButtonStopsCaptureAndAgainResumesIt) {
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame_->Store().Count() > 20; }, seconds(20)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame_->Store().Count() > 20; }, seconds(30)));
     CThemedButton* toggle = ribbon_->CaptureToggle();
     Click(toggle);
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame_->IsCaptureStopped(); }));

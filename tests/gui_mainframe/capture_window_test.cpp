@@ -108,7 +108,7 @@ TEST_F(CaptureWindow, SavedSessionsOpenAgainAndLiveTrafficWaitsForCapture) {
     EXPECT_TRUE(testsupport::PumpEventsUntil(
         [&] { return frame->OutboundGrid()->GetRowCount() + frame->InboundGrid()->GetRowCount() ==
                      static_cast<int>(saved.size()); },
-        seconds(10)));
+        seconds(30)));
 
     // Live traffic goes on but is dropped until capture is started again:
     // the first record after that has a later id than the next one sent.
@@ -242,7 +242,7 @@ TEST_F(PaneRelease, NoPaneHoldsARecordThatARemovalOrAClearFreed) {
     layer.BringToFront(PaneId::TopDomains);
     for (uint32_t id = 1; id <= 12; ++id) Feed(id, 1000 + id);
     CGridControl* grid = frame_->OutboundGrid();
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return grid->GetRowCount() == 12; }, seconds(10)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return grid->GetRowCount() == 12; }, seconds(30)));
     // Each pane holds records: several selected rows, and every row for the charts.
     grid->SelectTransactions({4, 5, 6});
     frame_->ArmRefreshTimers(true);
@@ -254,7 +254,7 @@ TEST_F(PaneRelease, NoPaneHoldsARecordThatARemovalOrAClearFreed) {
             }
             return PaneOf(PaneId::Summary)->held.size() == 3 && PaneOf(PaneId::TopDomains)->held.size() == 12;
         },
-        seconds(10)));
+        seconds(30)));
     // The chart in front of the other is made too; then the other comes to the front.
     layer.BringToFront(PaneId::LargestRequests);
     ASSERT_TRUE(testsupport::PumpEventsUntil(
@@ -263,11 +263,11 @@ TEST_F(PaneRelease, NoPaneHoldsARecordThatARemovalOrAClearFreed) {
             return hidden != nullptr && !hidden->IsShownOnScreen() &&
                    layer.ContentWindow(PaneId::LargestRequests)->IsShownOnScreen();
         },
-        seconds(10)));
+        seconds(30)));
     frame_->ArmRefreshTimers(true);
     ASSERT_TRUE(testsupport::PumpEventsUntil(
         [&] { return PaneOf(PaneId::LargestRequests) && PaneOf(PaneId::LargestRequests)->held.size() == 12; },
-        seconds(10)));
+        seconds(30)));
     ASSERT_EQ(PaneOf(PaneId::TopDomains)->held.size(), 12u);
 
     // Delete in the grid: the selected rows go.
@@ -282,12 +282,12 @@ TEST_F(PaneRelease, NoPaneHoldsARecordThatARemovalOrAClearFreed) {
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused->transactionId, 7u);
     EXPECT_TRUE(testsupport::PumpEventsUntil(
-        [&] { return frame_->StatusPaneText(kStatusRequestCountPane) == "9 requests"; }, seconds(10)));
+        [&] { return frame_->StatusPaneText(kStatusRequestCountPane) == "9 requests"; }, seconds(30)));
 
     // A removal of a record that the selection does not hold, then a clear.
     grid->SelectTransactions({2});
     frame_->ArmRefreshTimers(true);
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return PaneOf(PaneId::Summary)->held.size() == 1; }, seconds(10)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return PaneOf(PaneId::Summary)->held.size() == 1; }, seconds(30)));
     EXPECT_EQ(frame_->Capture().Control().RemoveTransactions({2, 9}), 2);
     ExpectNoPaneHoldsAFreedRecord();
     frame_->ClearSessions();

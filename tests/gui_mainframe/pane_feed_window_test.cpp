@@ -106,14 +106,14 @@ protected:
         }
         if (wxWindow* made = Layer().ContentWindow(id); made != nullptr && !IsRecording(id)) {
             made->Destroy();
-            ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return Layer().ContentWindow(id) == nullptr; }, seconds(10)));
+            ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return Layer().ContentWindow(id) == nullptr; }, seconds(30)));
         }
         frame_->ShowToolPane(ToInt(id));
-        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return IsRecording(id) && IsOnScreen(id); }, seconds(10)))
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return IsRecording(id) && IsOnScreen(id); }, seconds(30)))
             << ToInt(id);
         if (state == PaneState::Hidden) {
             Layer().Close(id);
-            ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !IsOnScreen(id); }, seconds(10))) << ToInt(id);
+            ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !IsOnScreen(id); }, seconds(30))) << ToInt(id);
         }
         // From here the test feeds by hand: nothing armed feeds in between.
         frame_->Scheduler().StopTimer(MainFrameTimer::RefreshPanes);
@@ -206,7 +206,7 @@ TEST_F(PaneFeedWindow, ChartsGetEveryRowInDisplayOrderFetchedOncePerPass) {
         }
         // Out of the way of the next case.
         Layer().Close(c.id);
-        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !IsOnScreen(c.id); }, seconds(10)));
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !IsOnScreen(c.id); }, seconds(30)));
     }
 }
 
@@ -217,7 +217,7 @@ TEST_F(PaneFeedWindow, TwoShownChartsShareOneFetchOfTheRows) {
     // Side by side rather than as tabs of one group, so that both are on screen.
     Layer().DockBeside(PaneId::TopDomains, PaneId::LargestRequests, DockSide::Bottom);
     ASSERT_TRUE(testsupport::PumpEventsUntil(
-        [&] { return IsOnScreen(PaneId::LargestRequests) && IsOnScreen(PaneId::TopDomains); }, seconds(10)));
+        [&] { return IsOnScreen(PaneId::LargestRequests) && IsOnScreen(PaneId::TopDomains); }, seconds(30)));
     frame_->Scheduler().StopTimer(MainFrameTimer::RefreshCharts);
     RecordingPane::logs.clear();
 

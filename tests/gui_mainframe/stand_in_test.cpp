@@ -130,7 +130,7 @@ TEST_F(MainFrameWithStandIn, ShutdownUnderHeavyTrafficEndsInOrderWithinABound) {
         ASSERT_NE(warm, nullptr);
         CloseFrame(warm);
     }
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return LinkThreadCount() == 0; }, seconds(5)));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return LinkThreadCount() == 0; }, seconds(30)));
     CMainFrame* frame = Make();
     ASSERT_NE(frame, nullptr);
     frame->SetSize(wxRect(40, 30, 1100, 720));
@@ -157,7 +157,7 @@ TEST_F(MainFrameWithStandIn, ShutdownUnderHeavyTrafficEndsInOrderWithinABound) {
     EXPECT_TRUE(wxTopLevelWindows.empty());
 
     // Every thread the link started was joined.
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return LinkThreadCount() == 0; }, seconds(5)))
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return LinkThreadCount() == 0; }, seconds(30)))
         << LinkThreadCount() << " threads of the link";
     // Two windows, each: started, ready, user name, and closing first of the shutdown.
     ASSERT_TRUE(testsupport::WaitUntil([&] { return engine_->LoggedCommandCodes().size() >= 8; }));

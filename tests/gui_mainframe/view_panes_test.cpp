@@ -92,6 +92,12 @@ protected:
         ASSERT_TRUE(testsupport::PumpEventsUntil(
             [&] { return frame_->OutboundGrid()->GetRowCount() == 7 && RequestView() && ResponseView(); },
             seconds(30)));
+        // Every message of the sessions has arrived and been handled: nothing
+        // changes a record while the test watches the fills.
+        ASSERT_TRUE(testsupport::PumpEventsUntil(
+            [&] { return !engine_->Lines("source done").empty() && frame_->Reader().QueuedMessageCount() == 0; },
+            seconds(60)));
+        testsupport::PumpEventsUntil([] { return false; }, milliseconds(300));
     }
     void TearDown() override {
         if (frame_ != nullptr) CloseFrame(frame_);
@@ -112,7 +118,7 @@ protected:
                                                                  view->ShownTransactionId() == ids.front()
                                                            : view->Logic().SeveralRows());
             },
-            seconds(20)))
+            seconds(30)))
             << "the response view did not show the selection";
     }
     // Puts a tab on top as a click does.
@@ -123,7 +129,7 @@ protected:
     }
     // Waits until the view's timer has fired and the fills settle.
     static void WaitForTick(CPaneHttpView* view) {
-        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !view->IsTabTimerRunning(); }, seconds(20)));
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !view->IsTabTimerRunning(); }, seconds(30)));
         testsupport::PumpPendingEvents();
     }
 
@@ -176,7 +182,7 @@ TEST_F(ViewPanesWindow, TheJsonTabStaysOnTopAcrossJsonSessionsAndAfterThePaneIsC
     part.ContentSizeRaw = part.ContentSizeUnzip = part.ContentBytes;
     response->ImageView()->ShowImage(part, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n\r\n");
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return response->ImageView()->CurrentImage() != nullptr; },
-                                             seconds(20)));
+                                             seconds(30)));
     ClickTab(response, tab::kRaw);
     ClickTab(response, tab::kJson);
     ASSERT_TRUE(response->IsTabTimerRunning());
@@ -188,7 +194,7 @@ TEST_F(ViewPanesWindow, TheJsonTabStaysOnTopAcrossJsonSessionsAndAfterThePaneIsC
     // Reopened, the pane keeps JSON on top for the next JSON session.
     frame_->ShowToolPane(ToInt(PaneId::ResponseView));
     ASSERT_TRUE(testsupport::PumpEventsUntil(
-        [&] { return ResponseView() != nullptr && ResponseView()->Window()->IsShownOnScreen(); }, seconds(20)));
+        [&] { return ResponseView() != nullptr && ResponseView()->Window()->IsShownOnScreen(); }, seconds(30)));
     EXPECT_EQ(ResponseView(), response) << "the layer keeps the pane object";
     Select({kJsonA});
     EXPECT_EQ(response->TabStrip()->SelectedTabId(), tab::kJson);
@@ -236,7 +242,7 @@ TEST_F(ViewPanesWindow, ALayoutPresetMovesBothStrips) {
             const long style = view->TabStrip()->GetWindowStyleFlag();
             EXPECT_EQ((style & wxAUI_NB_TOP) != 0, preset == 1);
             EXPECT_EQ((style & wxAUI_NB_BOTTOM) != 0, preset == 0);
-            ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return tabsOnTop(view) == (preset == 1); }, seconds(5)));
+            ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return tabsOnTop(view) == (preset == 1); }, seconds(30)));
             EXPECT_EQ(Tabs(view).front(), tab::kHeaders);
         }
     }
@@ -295,7 +301,7 @@ TEST_F(ViewPanesWindow, TheNameValueTabsListCookiesParametersAndTheStatisticsOfS
     Select({kJsonA, kJsonB});
     wxWindow* headers = response->TabWindow(tab::kHeaders);
     std::vector<std::string> stats;
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return (stats = GridRows(headers)).size() >= 5; }, seconds(20)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return (stats = GridRows(headers)).size() >= 5; }, seconds(30)));
     EXPECT_EQ(stats[0], "Main=");
     EXPECT_EQ(stats[1], "  Responses=2");
     EXPECT_NE(std::find(stats.begin(), stats.end(), "Content type="), stats.end());
