@@ -4,7 +4,7 @@
 
 #include "grid/core/grid_commands.h"
 #include "platform/resources.h"
-#include "shell/vmsg.h"
+#include "widgets/vmsg.h"
 #include "widgets/core/theme.h"
 #include "widgets/paint_helpers.h"
 #include "widgets/resource_images.h"

@@ -8,7 +8,7 @@
 #include "grid/core/picker_list.h"
 #include "grid/filter_button.h"
 #include "platform/text_bytes.h"
-#include "shell/vmsg.h"
+#include "widgets/vmsg.h"
 #include "widgets/core/theme.h"
 #include "widgets/paint_helpers.h"
 #include "widgets/wx_color.h"

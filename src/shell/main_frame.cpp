@@ -28,7 +28,7 @@
 #include "widgets/message_box.h"
 #include "shell/tab_group_layer.h"
 #include "widgets/themed_tab_art.h"
-#include "shell/vmsg.h"
+#include "widgets/vmsg.h"
 #include "widgets/wx_color.h"
 #include "shell/wx_message_window.h"
 

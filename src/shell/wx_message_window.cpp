@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "shell/vmsg.h"
+#include "widgets/vmsg.h"
 
 namespace velmora::ui {
 using namespace velmora::platform;

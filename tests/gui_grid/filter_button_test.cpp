@@ -6,7 +6,7 @@
 #include "grid/core/grid_commands.h"
 #include "grid/filter_button.h"
 #include "gui_theme/theme_fixture.h"
-#include "shell/vmsg.h"
+#include "widgets/vmsg.h"
 
 using testsupport::InkBounds;
 using testsupport::PixelAt;

@@ -6,7 +6,7 @@
 #include "grid/core/grid_commands.h"
 #include "grid/picker_list.h"
 #include "gui_theme/theme_fixture.h"
-#include "shell/vmsg.h"
+#include "widgets/vmsg.h"
 
 using testsupport::PixelAt;
 using testsupport::RenderToImage;

@@ -15,7 +15,7 @@
 #include "rules/rules_store.h"
 #include "widgets/core/modal_seam.h"
 #include "widgets/core/theme.h"
-#include "shell/vmsg.h"
+#include "widgets/vmsg.h"
 #include "frame_fixture.h"
 #include "support/engine_host.h"
 #include "support/gui/gui_test.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/vmsg.h"
+#include "widgets/vmsg.h"
 #include "shell/wx_message_window.h"
 #include "support/gui/gui_test.h"
 #include "support/message_window_contract.h"

@@ -3,7 +3,7 @@
 #include <wx/panel.h>
 
 #include "gui_mainframe/frame_fixture.h"
-#include "shell/vmsg.h"
+#include "widgets/vmsg.h"
 #include "views/core/syntax_view_logic.h"
 #include "views/scintilla_ctrl.h"
 #include "views/syntax_edit_control.h"

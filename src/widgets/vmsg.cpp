@@ -1,4 +1,4 @@
-#include "shell/vmsg.h"
+#include "widgets/vmsg.h"
 
 #include <wx/app.h>
 
