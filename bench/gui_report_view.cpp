@@ -14,8 +14,13 @@
 #include <vector>
 
 #include "grid/c_grid.h"
+#include "paint_timing.h"
 
 using namespace velmora::ui;
+using bench::Ms;
+using bench::PaintPass;
+using bench::Stats;
+using bench::Summarize;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -30,18 +35,6 @@ public:
     }
 };
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-struct Stats {
-    double median, p95, max;
-};
-
-Stats Summarize(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const auto at = [&](double q) { return values[std::min(values.size() - 1, static_cast<size_t>(q * values.size()))]; };
-    return {at(0.5), at(0.95), values.back()};
-}
-
 CGrid* MakeGrid(wxFrame* frame, BenchSource* source) {
     auto* grid = new CGrid;
     grid->Create(frame, wxID_ANY, nullptr, wxPoint(0, 0), frame->GetClientSize());
@@ -51,13 +44,6 @@ CGrid* MakeGrid(wxFrame* frame, BenchSource* source) {
     for (int i = 0; i < 7; ++i) model.AddColumn(i, captions[i], 140);
     grid->RefreshLayout();
     return grid;
-}
-
-double PaintPass(CGrid* grid, wxBitmap& bitmap) {
-    wxMemoryDC dc(bitmap);
-    const auto start = Clock::now();
-    grid->PaintTo(dc, wxRect(wxPoint(0, 0), bitmap.GetSize()));
-    return Ms(Clock::now() - start);
 }
 
 }  // namespace

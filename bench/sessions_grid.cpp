@@ -13,6 +13,9 @@
 //     each a populate (target under 200 ms), sorting by Size and by Url, and
 //     the bytes per row beyond the transactions (model, host and slot;
 //     target under 200);
+//   - the outbound grid's core taking the same transactions with the add and
+//     the update tails (chips, connection times), grouping off and on, in
+//     transactions a second (target at least 50,000);
 //   - the grouping switch (clear, re-add, populate) at 100,000 and 1,000,000
 //     transactions, a fifth of them on HTTP/2 connections of ten.
 //   - the value picker's CollectValues over 1,000,000 rows holding 100,000
@@ -77,6 +80,31 @@ void OutboundGridFigures(const std::vector<velmora::session::HttpTransaction*>& 
         const double sort = TimedPopulate(model);
         std::printf("sort by %s: %d rows in %.3f s\n", grid.GetColumnByKind(kind)->GetCaption().c_str(),
                     model.GetRowCount(), sort);
+    }
+}
+
+// The outbound grid's add and update rates: every transaction added (with the
+// add tail), then every one updated once (with the update tail: the chip and
+// the connection times), grouping off and on.
+void OutboundAddRates(const std::vector<velmora::session::HttpTransaction*>& pointers,
+                      const velmora::session::CaptureTotals& totals) {
+    for (int mode : {0, 1}) {
+        DirectionSessionsGrid grid(1001, true);
+        grid.CreateAllColumns();
+        grid.ConnectionTreeMode = mode;
+        auto start = Clock::now();
+        for (velmora::session::HttpTransaction* transaction : pointers) grid.AddTransaction(transaction, &totals);
+        const double addSeconds = SecondsSince(start);
+        start = Clock::now();
+        for (velmora::session::HttpTransaction* transaction : pointers) grid.UpdateTransaction(transaction, 0);
+        const double updateSeconds = SecondsSince(start);
+        // Counted by the rows taken (the inbound ones offered are skipped
+        // within the same time).
+        const double rows = double(grid.GetMappedRowCount());
+        std::printf("outbound grid, grouping %s: %zu of %zu offered taken (%zu connection rows); add %.0f rows/s, "
+                    "update %.0f rows/s, add and update %.0f rows/s (target >= 50,000)\n",
+                    mode ? "on" : "off", grid.GetMappedRowCount(), pointers.size(), grid.GetConnectionRowCount(),
+                    rows / addSeconds, rows / updateSeconds, rows / (addSeconds + updateSeconds));
     }
 }
 
@@ -158,6 +186,7 @@ int main(int argc, char** argv) {
         pointers[i]->ConnectionId = static_cast<uint32_t>(1 + i / 50);
         pointers[i]->ProtocolVersion = velmora::session::kProtocolHttp2;
     }
+    OutboundAddRates(pointers, totals);
     GroupingSwitchFigures(pointers, totals);
     CollectValuesFigure(count);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/core/direction_sessions_grid.h"
+#include "grid/core/session_report_cells.h"
 #include "session/http_transaction.h"
 
 namespace gridhosttest {
@@ -327,6 +328,146 @@ TEST(DirectionGridLayout, TypeCategoryServesTheValueFilterOnly) {
     ASSERT_EQ(grid.Model().GetRowCount(), 2);
     EXPECT_EQ(grid.GetRowEntry(grid.Model().GetRowRecord(0))->transactionId, 1u);
     EXPECT_EQ(grid.GetRowEntry(grid.Model().GetRowRecord(1))->transactionId, 3u);
+}
+
+}  // namespace
+}  // namespace gridhosttest
+
+namespace gridhosttest {
+namespace {
+
+std::string ChipText(const DirectionSessionsGrid& grid, uint32_t id) {
+    std::vector<ItemButton> buttons;
+    const ReportRecord* record = grid.FindRecord(id);
+    grid.GetItemButtons(*record, grid.GetColumnByKind(Url)->GetItemIndex(), buttons);
+    return buttons.size() == 1 && IsTrafficChipButton(buttons[0]) ? buttons[0].caption : "<no chip button>";
+}
+
+TEST(DirectionGridCells, ChipsAndApplicationBadgesInBothGrids) {
+    struct Case {
+        const char* name;
+        void (*shape)(HttpTransaction&);
+        const char* chip;
+    };
+    const Case cases[] = {
+        {"WebSocket", [](HttpTransaction& t) { t.IsWebsocket = 1; t.Response.Blocks.resize(3); }, "3 msg"},
+        {"Server-Sent Events", [](HttpTransaction& t) { t.IsSse = 1; t.SseEvents.resize(4); }, "4 evt"},
+        {"gRPC", [](HttpTransaction& t) { t.IsGrpc = 1; t.ResponseGrpcMessages.resize(2); }, "2 msg"},
+        {"plain", [](HttpTransaction&) {}, ""},
+    };
+    for (bool outbound : {true, false}) {
+        SCOPED_TRACE(outbound ? "outbound" : "inbound");
+        Grids grids;
+        DirectionSessionsGrid& grid = outbound ? grids.outbound : grids.inbound;
+        std::vector<std::unique_ptr<HttpTransaction>> rows;
+        uint32_t id = 1;
+        for (const Case& c : cases) {
+            rows.push_back(MakeOutbound(id, outbound));
+            c.shape(*rows.back());
+            rows.back()->App = id == 1 ? "chrome.exe *32" : "curl";
+            grid.AddTransaction(rows.back().get(), nullptr);
+            EXPECT_EQ(ChipText(grid, id), c.chip) << c.name;
+            ++id;
+        }
+        // The chip follows the messages as they arrive.
+        rows[0]->Request.Blocks.resize(2);
+        grid.UpdateTransaction(rows[0].get(), 0);
+        EXPECT_EQ(ChipText(grid, 1), "5 msg");
+
+        // The application cell shows the name with the badge; the cell text
+        // is the full label, the filters read the name.
+        const ReportRecord* badged = grid.FindRecord(1);
+        const int app = grid.GetColumnByKind(Application)->GetItemIndex();
+        EXPECT_EQ(grid.Model().GetCaption(*badged, app), "chrome.exe");
+        std::string badge;
+        grid.GetBadgeText(*badged, app, badge);
+        EXPECT_EQ(badge, "x86");
+        EXPECT_EQ(Cell(grid, 1, Application), "chrome.exe *32");
+        grid.Model().ColumnValueFilters[app] = "chrome.exe";
+        grid.Model().Populate();
+        ASSERT_EQ(grid.Model().GetRowCount(), 1);
+        EXPECT_EQ(grid.Model().GetRowRecord(0), badged);
+        grid.Model().ColumnValueFilters.clear();
+        grid.Model().SetFilterText("32");
+        grid.Model().Populate();
+        EXPECT_EQ(grid.Model().GetRowCount(), 0) << "the badge's suffix is no word of the cell";
+    }
+}
+
+TEST(DirectionGridCells, BytesThatAreNotUtf8StillShow) {
+    Grids grids;
+    auto t = MakeOutbound(1);
+    t->Url = "https://h.test/caf\xE9?q=\xFF";
+    t->App = "tool\x80.exe";
+    t->ResponseContentType = "text/plain; name=\xC3";
+    grids.outbound.AddTransaction(t.get(), nullptr);
+    EXPECT_EQ(Cell(grids.outbound, 1, Url), "https://h.test/caf\xC3\xA9?q=\xC3\xBF");
+    EXPECT_EQ(Cell(grids.outbound, 1, Application), "tool\xC2\x80.exe");
+    EXPECT_EQ(Cell(grids.outbound, 1, Type), "text/plain; name=\xC3\x83");
+    grids.outbound.Model().Populate();
+    EXPECT_EQ(grids.outbound.Model().GetRowCount(), 1);
+}
+
+std::unique_ptr<HttpTransaction> MakeHttp2(uint32_t id, uint32_t connectionId, bool outbound) {
+    auto t = MakeOutbound(id, outbound);
+    t->ConnectionId = connectionId;
+    t->ProtocolVersion = 20;
+    t->Url = "https://api.example.test/item/" + std::to_string(id);
+    t->UrlPath = "/item/" + std::to_string(id);
+    t->ExtraInfo = "?page=" + std::to_string(id);  // in the caption, not in the URL
+    return t;
+}
+
+TEST(DirectionGridGrouping, GroupedChildrenShowTheirCaptionAndEarlierRowsTheirUrl) {
+    for (bool outbound : {true, false}) {
+        SCOPED_TRACE(outbound ? "outbound" : "inbound");
+        Grids grids;
+        DirectionSessionsGrid& grid = outbound ? grids.outbound : grids.inbound;
+        const int url = grid.GetColumnByKind(Url)->GetItemIndex();
+        auto early = MakeHttp2(1, 7, outbound);
+        grid.AddTransaction(early.get(), nullptr);
+        EXPECT_EQ(grid.Model().GetTreeColumn(), -1);
+
+        grid.ConnectionTreeMode = 1;
+        auto child = MakeHttp2(2, 7, outbound);
+        auto http1 = MakeOutbound(3, outbound);
+        http1->ConnectionId = 7;
+        auto noConnection = MakeHttp2(4, 0, outbound);
+        for (HttpTransaction* t : {child.get(), http1.get(), noConnection.get()}) grid.AddTransaction(t, nullptr);
+
+        const ReportRecord* childRow = grid.FindRecord(2);
+        ASSERT_NE(childRow->GetParent(), nullptr);
+        EXPECT_NE(grid.GetConnectionGroupOf(childRow->GetParent()), nullptr);
+        EXPECT_EQ(grid.Model().GetTreeColumn(), url);
+        EXPECT_EQ(Cell(grid, 2, Url), "POST /item/2?page=2");
+        for (uint32_t flat : {1u, 3u, 4u}) {
+            EXPECT_EQ(grid.FindRecord(flat)->GetParent(), nullptr) << flat;
+        }
+
+        // Through updates: the child's caption follows its status, the row
+        // added before the switch keeps its URL.
+        for (HttpTransaction* t : {early.get(), child.get()}) {
+            t->StatusCode = "200 OK";
+            grid.UpdateTransaction(t, 0);
+        }
+        EXPECT_EQ(Cell(grid, 2, Url), "POST /item/2?page=2  ->  200 OK");
+        EXPECT_EQ(Cell(grid, 1, Url), "https://api.example.test/item/1");
+        // The connection row reads its own caption; the filters and the
+        // sort read the child's caption.
+        EXPECT_EQ(grid.GetCellText(childRow->GetParent(), Url), "Connection #7  [HTTP/2]  api.example.test");
+        EXPECT_EQ(grid.Model().GetCaption(*childRow, url), "POST /item/2?page=2  ->  200 OK");
+
+        // Clearing undoes the tree column; a rebuild with the switch on groups
+        // the early row too.
+        grid.ClearGrid();
+        EXPECT_EQ(grid.Model().GetTreeColumn(), -1);
+        for (HttpTransaction* t : {early.get(), child.get()}) grid.AddTransaction(t, nullptr);
+        EXPECT_EQ(grid.FindRecord(1)->GetParent(), grid.FindRecord(2)->GetParent());
+        EXPECT_EQ(Cell(grid, 1, Url), "POST /item/1?page=1  ->  200 OK");
+        grid.ClearAllRows();
+        EXPECT_EQ(grid.Model().GetTreeColumn(), -1);
+        EXPECT_EQ(grid.GetConnectionRowCount(), 0u);
+    }
 }
 
 }  // namespace

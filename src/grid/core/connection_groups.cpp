@@ -45,12 +45,12 @@ std::string GetConnectionCellText(const ConnectionGroup& group, ColumnKind kind)
     const HttpTransaction* first = group.firstTransaction;
     if (first == nullptr) return {};
     switch (kind) {
-    case ColumnKind::Version: return GetProtocolText(first);
-    case ColumnKind::Url: return GetConnectionCaption(first);
-    case ColumnKind::Application: return first->App;
-    case ColumnKind::Domain: return first->ServerName;
-    case ColumnKind::IpAddress: return first->IpAddr;
-    case ColumnKind::User: return first->User;
+    case ColumnKind::Version: return TrafficText(GetProtocolText(first));
+    case ColumnKind::Url: return TrafficText(GetConnectionCaption(first));
+    case ColumnKind::Application: return TrafficText(first->App);
+    case ColumnKind::Domain: return TrafficText(first->ServerName);
+    case ColumnKind::IpAddress: return TrafficText(first->IpAddr);
+    case ColumnKind::User: return TrafficText(first->User);
     case ColumnKind::TypeCategory: return GetCategoryKeyText(GetCategoryRow(*first));
     default: return {};
     }

@@ -65,13 +65,28 @@ ReportColumn* DirectionSessionsGrid::GetDurationColumn() const {
 
 void DirectionSessionsGrid::AddTransactionRow(HttpTransaction* transaction, const CaptureTotals* totals) {
     if (!TakesTransaction(transaction)) return;
-    ReportRecord* record = Model().AddRecord(nullptr);
+    ReportRecord* connectionRow = nullptr;
+    if (IsGroupedTransaction(ConnectionTreeMode, *transaction)) {
+        connectionRow = GetConnectionRecord(transaction);
+        const ReportColumn* url = GetColumnByKind(ColumnKind::Url);
+        if (connectionRow != nullptr && url != nullptr && Model().GetTreeColumn() != url->GetItemIndex()) {
+            Model().SetTreeColumn(url->GetItemIndex());
+        }
+    }
+    ReportRecord* record = Model().AddRecord(nullptr, connectionRow);
     SessionRow* row = FinishAddedRow(transaction, record);
-    if (row != nullptr) row->slot.category = GetCategoryRow(*transaction);
-    if (row != nullptr && totals != nullptr) {
+    if (row == nullptr) return;
+    row->slot.underConnection = connectionRow != nullptr;
+    row->slot.category = GetCategoryRow(*transaction);
+    if (totals != nullptr) {
         // Fixed at add: a later, earlier start of the capture does not move it.
         row->slot.offsetSeconds = SecondsBetween(totals->EarliestStart, transaction->Timings.sendStart);
     }
+}
+
+void DirectionSessionsGrid::ClearAllRows() {
+    SessionsGridHost::ClearAllRows();
+    Model().SetTreeColumn(-1);
 }
 
 void DirectionSessionsGrid::UpdateTransaction(HttpTransaction* transaction, int32_t) {
@@ -79,8 +94,10 @@ void DirectionSessionsGrid::UpdateTransaction(HttpTransaction* transaction, int3
     ReportRecord* record = FindRecord(transaction->Id);
     const GridRowEntry* entry = GetRowEntry(record);
     if (entry == nullptr || entry->transaction != transaction) return;
-    // The other changing cells (type, status, size, version, duration, speed)
-    // are read from the transaction whenever they are drawn.
+    // The other changing cells (type, status, size, version, duration, speed,
+    // a grouped row's caption) are read from the transaction whenever they
+    // are drawn; a row keeps its place, so a row added before grouping was
+    // switched on keeps its URL until the rows are rebuilt.
     if (SessionRow* row = GetSessionRow(record)) row->slot.category = GetCategoryRow(*transaction);
     FinishUpdatedRow(transaction, record);
 }

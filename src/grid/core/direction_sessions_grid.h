@@ -1,7 +1,8 @@
 #pragma once
 // The row logic of the outbound and inbound sessions grids: the column set of
-// their table, the default layout, the kind-to-column map and their rows
-// (outside grouping). Each grid keeps only transactions of its direction.
+// their table, the default layout, the kind-to-column map and their rows (a
+// grouped one under its connection row). Each grid keeps only transactions of
+// its direction.
 #include <array>
 #include <functional>
 #include <span>
@@ -33,6 +34,8 @@ public:
     // column, auto-sizing off, then the table order (the outbound grid only
     // with preset 0 or 1).
     void ApplyDefaultColumns() override;
+    // Also the Url column stops being the tree column.
+    void ClearAllRows() override;
 
     bool TakesTransaction(const session::HttpTransaction* transaction) const;
 

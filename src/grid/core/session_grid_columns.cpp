@@ -1,7 +1,9 @@
 #include "grid/core/session_grid_columns.h"
 
+#include <algorithm>
 #include <array>
 
+#include "platform/text_bytes.h"
 #include "session/content_category.h"
 #include "session/http_transaction.h"
 #include "session/transaction_texts.h"
@@ -57,6 +59,12 @@ const HttpTransaction& Of(const SessionRow& row) { return *row.entry.transaction
 
 }  // namespace
 
+std::string TrafficText(std::string_view bytes) {
+    // Most texts are ASCII: they are taken without the sequence check.
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+    return ascii || platform::IsValidUtf8(bytes) ? std::string(bytes) : platform::BytesToUtf8(bytes);
+}
+
 std::span<const SessionColumnSpec> OutboundGridColumns() { return kOutbound; }
 std::span<const SessionColumnSpec> InboundGridColumns() { return kInbound; }
 
@@ -86,15 +94,18 @@ SessionCellReader ReaderOfKind(ColumnKind kind) {
     case Duration: return NumberCells([](const SessionRow& r) { return GetDurationSeconds(&Of(r)); });
     case Size: return NumberCells([](const SessionRow& r) { return double(GetGridSizeBytes(Of(r))) / 1024.0; });
     case Speed: return NumberCells([](const SessionRow& r) { return GetThroughput(&Of(r)) / 1024.0; });
-    case User: return TextCells([](const SessionRow& r) { return Of(r).User; });
-    case Application: return TextCells([](const SessionRow& r) { return Of(r).App; });
-    case Method: return TextCells([](const SessionRow& r) { return Of(r).Method; });
-    case Url: return TextCells([](const SessionRow& r) { return Of(r).Url; });
-    case Domain: return TextCells([](const SessionRow& r) { return Of(r).ServerName; });
-    case IpAddress: return TextCells([](const SessionRow& r) { return Of(r).IpAddr; });
-    case Type: return TextCells([](const SessionRow& r) { return Of(r).ResponseContentType; });
-    case Status: return TextCells([](const SessionRow& r) { return GetStatusText(&Of(r)); });
-    case Version: return TextCells([](const SessionRow& r) { return GetProtocolText(&Of(r)); });
+    case User: return TextCells([](const SessionRow& r) { return TrafficText(Of(r).User); });
+    case Application: return ApplicationCells([](const SessionRow& r) { return TrafficText(Of(r).App); });
+    case Method: return TextCells([](const SessionRow& r) { return TrafficText(Of(r).Method); });
+    case Url:
+        return TrafficChipCells([](const SessionRow& r) {
+            return r.slot.underConnection ? TrafficText(GetTransactionCaption(&Of(r))) : TrafficText(Of(r).Url);
+        });
+    case Domain: return TextCells([](const SessionRow& r) { return TrafficText(Of(r).ServerName); });
+    case IpAddress: return TextCells([](const SessionRow& r) { return TrafficText(Of(r).IpAddr); });
+    case Type: return TextCells([](const SessionRow& r) { return TrafficText(Of(r).ResponseContentType); });
+    case Status: return TextCells([](const SessionRow& r) { return TrafficText(GetStatusText(&Of(r))); });
+    case Version: return TextCells([](const SessionRow& r) { return TrafficText(GetProtocolText(&Of(r))); });
     case TypeCategory: return TextCells([](const SessionRow& r) { return GetCategoryKeyText(r.slot.category); });
     case Count: break;
     }

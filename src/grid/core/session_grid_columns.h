@@ -54,6 +54,10 @@ std::span<const SessionColumnSpec> InboundGridColumns();
 // column's come from the host's slot).
 SessionCellReader ReaderOfKind(ColumnKind kind);
 
+// A text from traffic as a cell shows it: well-formed UTF-8 as it is, any
+// other byte as the character of the same value, so nothing is lost.
+std::string TrafficText(std::string_view bytes);
+
 // Request and response raw sizes and WebSocket wire bytes, summed in 64 bits.
 int64_t GetGridSizeBytes(const session::HttpTransaction& transaction);
 // The row of the transaction's content category in the category table; -1

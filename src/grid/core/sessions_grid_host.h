@@ -57,6 +57,8 @@ struct SessionRowSlot {
     // The content category's row, taken at add and at each update (the filters
     // read it for every row); -1 for none.
     int8_t category = -1;
+    // Placed under a connection row: the Url cell shows the caption.
+    bool underConnection = false;
 };
 
 // One transaction row: the record's key. Its address stays valid until the

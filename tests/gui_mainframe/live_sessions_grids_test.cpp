@@ -1,0 +1,229 @@
+// The real main window's two sessions grids fed live by velmora-engine's
+// generator: one row per stored transaction in the grid of its direction,
+// cells that read their records once the responses arrived, the traffic
+// chips and their click, and the grouping switch while traffic streams in.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frame_fixture.h"
+#include "grid/c_grid.h"
+#include "grid/core/session_grid_columns.h"
+#include "grid/direction_grids.h"
+#include "session/http_transaction.h"
+#include "session/transaction_texts.h"
+#include "shell/tab_group_layer.h"
+#include "support/engine_process.h"
+
+using std::chrono::seconds;
+using velmora::session::HttpTransaction;
+
+namespace {
+
+constexpr const char* kEveryProtocol = "http1=20,http2=30,websocket=15,grpc=15,sse=15,failed=5";
+
+class LiveSessionsGrids : public MainFrameWithTestEngine {
+protected:
+    // The stand-in makes the engine's objects itself: no test engine here.
+    void SetUp() override { ASSERT_TRUE(profile_.Open(velmora::platform::Profile::UserProfilePath())); }
+    void TearDown() override {
+        if (frame_ != nullptr) CloseFrame(frame_);
+    }
+    void Start(const std::vector<std::string>& arguments) {
+        standIn_ = std::make_unique<EngineProcess>(env_, arguments);
+        ASSERT_TRUE(standIn_->WaitReady()) << standIn_->Stderr();
+        frame_ = CreateShownFrame(false, profile_, client_);
+        ASSERT_NE(frame_, nullptr);
+        frame_->SetSize(wxRect(10, 10, 1400, 900));
+    }
+    // Pumps until the stand-in sent everything and the window took it all in.
+    bool PumpUntilAllArrived(size_t count) {
+        return testsupport::PumpEventsUntil(
+            [&] {
+                return !standIn_->Lines("source done").empty() && frame_->Store().Count() == count &&
+                       frame_->Reader().QueuedMessageCount() == 0 && frame_->Scheduler().QueuedNewCount() == 0;
+            },
+            seconds(90));
+    }
+    DirectionSessionsGrid& Core(bool outbound) {
+        CGridControl* grid = outbound ? frame_->OutboundGrid() : frame_->InboundGrid();
+        return dynamic_cast<CDirectionGrid&>(*grid).GetCore();
+    }
+    std::vector<HttpTransaction*> StoredTransactions() const {
+        std::vector<HttpTransaction*> out;
+        for (const auto& record : frame_->Store().Transactions()) out.push_back(record.get());
+        return out;
+    }
+    // The grouping command's rebuild: the store's transactions only.
+    void Rebuild(CGridControl& grid, bool grouping) {
+        grid.SetConnectionTreeMode(grouping);
+        grid.BeginUpdate();
+        grid.ClearGrid();
+        const std::vector<HttpTransaction*> stored = StoredTransactions();
+        grid.AddTransactions(&stored, nullptr, frame_->Store().Totals());
+        grid.EndUpdate();
+        grid.Populate();
+    }
+
+    std::unique_ptr<EngineProcess> standIn_;
+    CMainFrame* frame_ = nullptr;
+};
+
+std::string ChipOf(const DirectionSessionsGrid& core, const ReportRecord* record) {
+    std::vector<ItemButton> buttons;
+    core.GetItemButtons(*record, core.GetColumnByKind(ColumnKind::Url)->GetItemIndex(), buttons);
+    return buttons.empty() ? std::string() : buttons.front().caption;
+}
+
+std::string SizeText(const HttpTransaction& t) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", double(GetGridSizeBytes(t)) / 1024.0);
+    return text;
+}
+
+TEST_F(LiveSessionsGrids, EveryTransactionIsOneRowOfItsDirectionWithItsCellsAndChips) {
+    constexpr size_t kCount = 240;
+    Start({"--count", std::to_string(kCount), "--seed", "37", "--rate", "0", "--sizes", "small", "--inbound", "30",
+           "--protocols", kEveryProtocol});
+    ASSERT_TRUE(PumpUntilAllArrived(kCount)) << frame_->Store().Count();
+
+    std::map<bool, size_t> perDirection;
+    size_t answered = 0;
+    enum Kind { kWebSocket, kGrpc, kEvents };
+    std::map<bool, std::set<int>> chipKinds;
+    for (HttpTransaction* t : StoredTransactions()) {
+        SCOPED_TRACE(t->Id);
+        const bool outbound = t->IsClient != 0;
+        ++perDirection[outbound];
+        DirectionSessionsGrid& own = Core(outbound);
+        const ReportRecord* row = own.FindRecord(t->Id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(own.GetRowEntry(row)->transaction, t);
+        EXPECT_EQ(Core(!outbound).FindRecord(t->Id), nullptr);
+        EXPECT_EQ(own.GetCellText(row, ColumnKind::Url), t->Url);
+        EXPECT_EQ(own.GetCellText(row, ColumnKind::Status), GetStatusText(t));
+        answered += !t->StatusCode.empty();
+        EXPECT_EQ(own.GetCellText(row, ColumnKind::Size), SizeText(*t));
+        EXPECT_EQ(own.GetCellText(row, ColumnKind::Version), GetProtocolText(t));
+        const std::string chip = ChipOf(own, row);
+        EXPECT_EQ(chip, FormatMessageBadge(t));
+        if (!chip.empty()) {
+            chipKinds[outbound].insert(t->IsWebsocket != 0 ? kWebSocket : t->IsSse != 0 ? kEvents : kGrpc);
+        }
+    }
+    for (bool outbound : {true, false}) {
+        EXPECT_EQ(Core(outbound).GetMappedRowCount(), perDirection[outbound]) << outbound;
+    }
+    ASSERT_GT(perDirection[false], 0u) << "the seed gives inbound traffic";
+    EXPECT_GT(answered, kCount / 2) << "the cells were compared after the responses";
+    EXPECT_EQ(chipKinds[true], (std::set<int>{kWebSocket, kGrpc, kEvents}));
+    // The visible grid shows every row of its own.
+    EXPECT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return frame_->OutboundGrid()->GetRowCount() == static_cast<int>(perDirection[true]); }, seconds(30)));
+}
+
+TEST_F(LiveSessionsGrids, AClickOnAChipReachesTheFrameAndOpensTheMessagesPane) {
+    constexpr size_t kCount = 60;
+    Start({"--count", std::to_string(kCount), "--seed", "38", "--rate", "0", "--sizes", "small", "--inbound", "0",
+           "--protocols", "http1=10,websocket=90"});
+    ASSERT_TRUE(PumpUntilAllArrived(kCount));
+    DirectionSessionsGrid& core = Core(true);
+    CGrid* report = frame_->OutboundGrid()->GetReport();
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return frame_->OutboundGrid()->GetRowCount() == static_cast<int>(kCount); }, seconds(30)));
+    const ReportRecord* chipped = nullptr;
+    for (int i = 0; i < frame_->OutboundGrid()->GetRowCount() && chipped == nullptr; ++i) {
+        const ReportRecord* record = core.Model().GetRowRecord(i);
+        if (!ChipOf(core, record).empty()) chipped = record;
+    }
+    ASSERT_NE(chipped, nullptr);
+    report->ScrollToRow(core.Model().GetRowIndex(chipped));
+    const wxSize size = report->GetClientSize();
+    testsupport::RenderToImage(size, 0, [&](wxDC& dc) { report->PaintTo(dc, wxRect(size)); });
+    const auto placed =
+        report->GetItemButtonPlacements().CellButtons(chipped, core.GetColumnByKind(ColumnKind::Url)->GetItemIndex());
+    ASSERT_EQ(placed.size(), 1u);
+
+    std::vector<std::pair<int, int>> clicks;  // control id, item control id
+    frame_->Bind(wxEVT_GRID_NOTIFY, [&](GridNotifyEvent& event) {
+        if (event.code == GridNotifyCode::ItemControlClick) clicks.emplace_back(event.GetId(), event.itemControlId);
+        event.Skip();
+    });
+    const int x = placed[0].rect.x + placed[0].rect.width / 2;
+    const int y = placed[0].rect.y + placed[0].rect.height / 2;
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.SetPosition({x, y});
+        event.SetEventObject(report);
+        report->GetEventHandler()->ProcessEvent(event);
+    }
+    testsupport::PumpPendingEvents();
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{kOutboundGridId, kStreamMessagesButtonId}}));
+    EXPECT_EQ(kOutboundGridId, 1001);
+    EXPECT_EQ(ToInt(PaneId::MessagesEvents), 1032);
+    EXPECT_TRUE(testsupport::PumpEventsUntil(
+        [&] {
+            wxWindow* pane = frame_->DockLayer()->ContentWindow(PaneId::MessagesEvents);
+            return pane != nullptr && pane->IsShownOnScreen();
+        },
+        seconds(30)));
+}
+
+TEST_F(LiveSessionsGrids, GroupingSwitchedWhileTrafficStreamsLosesAndDoublesNoRow) {
+    constexpr size_t kCount = 400;
+    Start({"--count", std::to_string(kCount), "--seed", "39", "--rate", "200", "--sizes", "small", "--inbound", "10",
+           "--protocols", kEveryProtocol});
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame_->Store().Count() >= 60; }, seconds(60)));
+    CGridControl& grid = *frame_->OutboundGrid();
+    DirectionSessionsGrid& core = Core(true);
+    Rebuild(grid, true);
+    ASSERT_LT(frame_->Store().Count(), kCount) << "switched while the stand-in still sends";
+    ASSERT_TRUE(PumpUntilAllArrived(kCount));
+
+    const int urlItem = core.GetColumnByKind(ColumnKind::Url)->GetItemIndex();
+    EXPECT_EQ(core.Model().GetTreeColumn(), urlItem);
+    size_t outbound = 0;
+    size_t grouped = 0;
+    for (HttpTransaction* t : StoredTransactions()) {
+        if (t->IsClient == 0) continue;
+        ++outbound;
+        SCOPED_TRACE(t->Id);
+        const ReportRecord* row = core.FindRecord(t->Id);
+        ASSERT_NE(row, nullptr);
+        const ConnectionGroup* group = core.GetConnectionGroupOf(row->GetParent());
+        if (IsGroupedTransaction(1, *t)) {
+            ++grouped;
+            ASSERT_NE(group, nullptr);
+            EXPECT_EQ(group->connectionId, t->ConnectionId);
+            EXPECT_EQ(core.GetCellText(row, ColumnKind::Url), GetTransactionCaption(t));
+        } else {
+            EXPECT_EQ(row->GetParent(), nullptr);
+            EXPECT_EQ(core.GetCellText(row, ColumnKind::Url), t->Url);
+        }
+    }
+    EXPECT_GT(grouped, 0u);
+    EXPECT_EQ(core.GetMappedRowCount(), outbound);
+    std::vector<GridRowEntry> all;
+    grid.GetAllTransactions(all);
+    std::set<uint32_t> ids;
+    for (const GridRowEntry& entry : all) ids.insert(entry.transactionId);
+    EXPECT_EQ(all.size(), outbound);
+    EXPECT_EQ(ids.size(), outbound);
+
+    // Off again: flat rows, the Url column no tree column.
+    Rebuild(grid, false);
+    EXPECT_EQ(core.Model().GetTreeColumn(), -1);
+    EXPECT_EQ(core.GetConnectionRowCount(), 0u);
+    EXPECT_EQ(core.GetMappedRowCount(), outbound);
+    EXPECT_EQ(grid.GetRowCount(), static_cast<int>(outbound));
+    for (HttpTransaction* t : StoredTransactions()) {
+        if (t->IsClient != 0) EXPECT_EQ(core.FindRecord(t->Id)->GetParent(), nullptr) << t->Id;
+    }
+}
+
+}  // namespace
