@@ -63,10 +63,11 @@ void CGridControl::Unbind() {
     window_->Unbind(wxEVT_SIZE, &CGridControl::OnSize, this);
     window_->Unbind(wxEVT_SET_FOCUS, &CGridControl::OnFocus, this);
     window_->Unbind(wxEVT_DESTROY, &CGridControl::OnWindowDestroy, this);
-    if (refreshTimer_) {
-        refreshTimer_->Stop();
-        refreshTimer_->Unbind(wxEVT_TIMER, &CGridControl::OnRefreshTimer, this);
-    }
+    window_->Unbind(wxEVT_SHOW, &CGridControl::OnShow, this);
+    window_->Unbind(wxEVT_TIMER, &CGridControl::OnRefreshTimer, this);
+    // The timer sends to the window: it goes with it.
+    refreshTimer_.reset();
+    refresh_.Cancel();
     window_ = nullptr;
     report_ = nullptr;
     bandOccupant_ = nullptr;
@@ -78,8 +79,9 @@ bool CGridControl::CreateGridWindow(wxWindow* parent, wxEvtHandler* owner, int i
     window_->Bind(wxEVT_SIZE, &CGridControl::OnSize, this);
     window_->Bind(wxEVT_SET_FOCUS, &CGridControl::OnFocus, this);
     window_->Bind(wxEVT_DESTROY, &CGridControl::OnWindowDestroy, this);
-    refreshTimer_ = std::make_unique<wxTimer>();
-    refreshTimer_->Bind(wxEVT_TIMER, &CGridControl::OnRefreshTimer, this);
+    window_->Bind(wxEVT_SHOW, &CGridControl::OnShow, this);
+    window_->Bind(wxEVT_TIMER, &CGridControl::OnRefreshTimer, this);
+    refreshTimer_ = std::make_unique<wxTimer>(window_, kGridRefreshTimerId);
 
     auto* report = new CGrid(this, &Core().Model());
     if (!report->Create(window_, id, owner)) {
@@ -171,8 +173,18 @@ void CGridControl::LoadGridState() {
 }
 
 void CGridControl::ResetColumns() {
+    BeginUpdate();
+    ReportModel& model = Core().Model();
+    if (ReportColumn* icon = Core().GetIconColumn()) {
+        icon->SetVisible(true);
+        icon->SetWidth(kIconColumnWidth);
+        model.MoveColumn(icon->GetItemIndex(), 0);
+    }
+    model.ClearSortOrder();
     ApplyDefaultColumns();
-    if (report_ != nullptr) report_->RefreshLayout();
+    if (report_ != nullptr) report_->RefreshLayout();  // laid out when the bracket ends
+    EndUpdate();
+    Populate();
 }
 
 void CGridControl::SetAutoSizeColumns(bool on) {
@@ -205,28 +217,48 @@ void CGridControl::ClearAllRows() {
 }
 
 void CGridControl::RepopulateKeepSelection(const std::vector<GridRowEntry>* entries) {
-    if (entries != nullptr) {
-        std::vector<ReportRecord*> records;
-        for (const GridRowEntry& entry : *entries) {
-            if (ReportRecord* record = Core().FindRecord(entry.transactionId)) records.push_back(record);
-        }
-        Core().Model().SelectRows(records);
-    }
-    Populate();
+    RepopulateKeepingSelection(Core(), entries);
+    if (report_ != nullptr) report_->RefreshLayout();
 }
 
 void CGridControl::ScheduleRefresh(int milliseconds) {
-    if (refreshTimer_ && !refreshTimer_->IsRunning()) refreshTimer_->StartOnce(std::max(milliseconds, 1));
+    if (refreshTimer_ == nullptr || !refresh_.Schedule()) return;
+    refreshTimer_->StartOnce(std::max(milliseconds, 1));
 }
 
 void CGridControl::CancelScheduledRefresh() {
-    if (refreshTimer_) refreshTimer_->Stop();
+    if (refresh_.Cancel() && refreshTimer_ != nullptr) refreshTimer_->Stop();
 }
 
-void CGridControl::OnRefreshTimer(wxTimerEvent&) { RefreshIfVisible(); }
+void CGridControl::OnRefreshTimer(wxTimerEvent& event) {
+    if (event.GetId() != kGridRefreshTimerId) {
+        event.Skip();
+        return;
+    }
+    if (refreshTimer_ != nullptr) refreshTimer_->Stop();
+    if (refresh_.TimerFired(IsGridShown())) RefreshNow();
+}
+
+void CGridControl::OnShow(wxShowEvent& event) {
+    event.Skip();
+    if (event.IsShown() && refresh_.Shown()) RefreshNow();
+}
+
+bool CGridControl::IsGridShown() const { return report_ != nullptr && report_->IsShownOnScreen(); }
 
 void CGridControl::RefreshIfVisible() {
-    if (report_ != nullptr && report_->IsShownOnScreen()) report_->Populate();
+    if (refresh_.RefreshNowOrOwe(IsGridShown())) ApplyRefresh(ChooseRefresh(Core().Model(), false));
+}
+
+void CGridControl::RefreshNow() { ApplyRefresh(ChooseRefresh(Core().Model(), true)); }
+
+void CGridControl::ApplyRefresh(RefreshAction action) {
+    switch (action) {
+    case RefreshAction::Repopulate: RepopulateKeepSelection(nullptr); return;
+    case RefreshAction::Resort: ResortKeepingSelection(Core().Model()); break;
+    case RefreshAction::Relayout: break;
+    }
+    if (report_ != nullptr) report_->RefreshLayout();
 }
 
 void CGridControl::ApplyHighlighting(HttpTransaction* transaction) { Core().ApplyHighlighting(transaction); }
@@ -234,26 +266,10 @@ void CGridControl::ApplyHighlighting(HttpTransaction* transaction) { Core().Appl
 void CGridControl::ClearHighlightingCache() { Core().ClearHighlightingCache(); }
 
 void CGridControl::GetSelectedTransactions(std::vector<GridRowEntry>& out) const {
-    out.clear();
-    for (const ReportRecord* record : Core().Model().GetSelectedRecords()) {
-        if (const GridRowEntry* entry = Core().GetRowEntry(record)) out.push_back(*entry);
-    }
+    CollectSelectedEntries(Core(), out);
 }
 
-void CGridControl::GetAllTransactions(std::vector<GridRowEntry>& out) const {
-    out.clear();
-    const ReportModel& model = Core().Model();
-    std::vector<const ReportRecord*> stack;
-    for (auto it = model.GetChildren(nullptr).rbegin(); it != model.GetChildren(nullptr).rend(); ++it) stack.push_back(*it);
-    while (!stack.empty()) {
-        const ReportRecord* record = stack.back();
-        stack.pop_back();
-        if (record->IsRemoved()) continue;
-        if (const GridRowEntry* entry = Core().GetRowEntry(record)) out.push_back(*entry);
-        const auto& children = model.GetChildren(record);
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
-    }
-}
+void CGridControl::GetAllTransactions(std::vector<GridRowEntry>& out) const { CollectAllEntries(Core(), out); }
 
 const GridRowEntry* CGridControl::GetRowEntry(const void* row) const {
     return Core().GetRowEntry(static_cast<const ReportRecord*>(row));
@@ -263,49 +279,21 @@ const void* CGridControl::FindRecord(uint32_t transactionId) const { return Core
 
 void CGridControl::FocusRecord(const void* row, bool ensureVisible) {
     auto* record = const_cast<ReportRecord*>(static_cast<const ReportRecord*>(row));
-    if (record == nullptr || Core().GetRowEntry(record) == nullptr) return;
     ReportModel& model = Core().Model();
-    if (ensureVisible) model.ExpandAncestors(record);
-    model.SetFocusedRecord(record);
+    if (!FocusShownRecord(model, record)) return;
     if (report_ == nullptr) return;
-    const int index = model.GetRowIndex(record);
-    if (ensureVisible && index >= 0 && index < report_->GetTopRow()) report_->ScrollToRow(index);
-    report_->Refresh();
+    report_->RefreshLayout();  // expanding may have added rows
+    if (ensureVisible) {
+        report_->ScrollToRow(TopRowShowing(model.GetRowIndex(record), report_->GetTopRow(),
+                                           report_->GetGeometry().GetPageRows()));
+    }
 }
 
 void CGridControl::SelectTransactions(const std::vector<uint32_t>& ids) {
-    std::vector<ReportRecord*> records;
-    for (uint32_t id : ids) {
-        if (ReportRecord* record = Core().FindRecord(id)) records.push_back(record);
-    }
-    Core().Model().SelectRows(records);
-    if (report_ != nullptr) report_->Refresh();
+    if (SelectTransactionRows(Core(), ids) && report_ != nullptr) report_->Refresh();
 }
 
-bool CGridControl::GetFocusAfterRemoval(uint32_t& id) const {
-    const ReportModel& model = Core().Model();
-    const int count = model.GetRowCount();
-    int first = -1;
-    int last = -1;
-    for (int i = 0; i < count; ++i) {
-        if (!model.GetRowRecord(i)->IsSelected()) continue;
-        if (first < 0) first = i;
-        last = i;
-    }
-    if (first < 0) return false;
-    const auto pick = [&](int from, int step) {
-        for (int i = from; i >= 0 && i < count; i += step) {
-            const ReportRecord* record = model.GetRowRecord(i);
-            const GridRowEntry* entry = Core().GetRowEntry(record);
-            if (!record->IsSelected() && entry != nullptr) {
-                id = entry->transactionId;
-                return true;
-            }
-        }
-        return false;
-    };
-    return pick(last + 1, 1) || pick(first - 1, -1);
-}
+bool CGridControl::GetFocusAfterRemoval(uint32_t& id) const { return FindFocusAfterRemoval(Core(), id); }
 
 void CGridControl::UpdateIconCell(HttpTransaction* transaction) { Core().UpdateIconCell(transaction); }
 
@@ -346,13 +334,8 @@ void CGridControl::SetEmptyText(const wxString& text) {
     if (report_ != nullptr) report_->SetEmptyText(text);
 }
 
-bool CGridControl::IsWordFilterActive() const {
-    return Core().Model().GetFilterText().find_first_not_of(" \t") != std::string::npos;
-}
+bool CGridControl::IsWordFilterActive() const { return velmora::ui::IsWordFilterActive(Core().Model()); }
 
-bool CGridControl::IsValueFilterActive() const {
-    const auto& filters = Core().Model().ColumnValueFilters;
-    return std::any_of(filters.begin(), filters.end(), [](const auto& pair) { return !pair.second.empty(); });
-}
+bool CGridControl::IsValueFilterActive() const { return velmora::ui::IsValueFilterActive(Core().Model()); }
 
 }  // namespace velmora::ui

@@ -13,6 +13,7 @@
 
 #include "grid/core/column_kind.h"
 #include "grid/core/grid_row_entry.h"
+#include "grid/core/grid_selection.h"
 #include "grid/core/layout_observer.h"
 #include "grid/core/report_notice.h"
 #include "grid/core/session_report_cells.h"  // kStreamMessagesButtonId, a row's item control
@@ -21,6 +22,7 @@
 class wxBitmap;
 class wxSizeEvent;
 class wxFocusEvent;
+class wxShowEvent;
 
 class wxTimerEvent;
 class wxWindow;
@@ -31,6 +33,9 @@ class Profile;
 }
 
 namespace velmora::ui {
+
+// The id of a grid's one-shot refresh timer.
+inline constexpr int kGridRefreshTimerId = 5;
 
 class CGrid;
 class ReportColumn;
@@ -86,10 +91,22 @@ public:
     virtual void RemoveTransaction(session::HttpTransaction* transaction);
     virtual void ClearGrid();
     virtual void ClearAllRows();
+    // Populates the rows again; afterwards the transactions of `entries` are
+    // selected, or without a list those selected before that still pass, and
+    // the top row stays.
     virtual void RepopulateKeepSelection(const std::vector<GridRowEntry>* entries);
+    // Arms the refresh timer unless it is armed already: a burst of calls
+    // gives one refresh.
     virtual void ScheduleRefresh(int milliseconds);
     virtual void CancelScheduledRefresh();
+    // After new rows were handed over: when shown, repopulates with an active
+    // filter, else lays out and redraws; when hidden, the refresh runs once
+    // the grid is shown.
     virtual void RefreshIfVisible();
+    // The refresh that falls due: repopulates with an active filter, else
+    // re-sorts sorted rows keeping the selection and the top row, then lays
+    // out and redraws.
+    void RefreshNow();
 
     virtual void CreateColumns() = 0;
     virtual void ApplyDefaultColumns() = 0;
@@ -107,15 +124,23 @@ public:
     virtual void ApplyHighlighting(session::HttpTransaction* transaction);
     virtual void ClearHighlightingCache();
 
+    // The entries under the selection in display order, each once (a
+    // connection row gives its transactions); with nothing selected the
+    // focused row's own entry.
     virtual void GetSelectedTransactions(std::vector<GridRowEntry>& out) const;
+    // The entries of every row in display order, each once.
     virtual void GetAllTransactions(std::vector<GridRowEntry>& out) const;
     virtual const GridRowEntry* GetRowEntry(const void* row) const;
     virtual const void* FindRecord(uint32_t transactionId) const;
+    // Expands the row's ancestors, focuses it and, when asked, scrolls it
+    // into view; a record the filter hides changes nothing.
     virtual void FocusRecord(const void* row, bool ensureVisible);
+    // Selects the rows of those transactions that have one; an empty list
+    // leaves the selection alone.
     virtual void SelectTransactions(const std::vector<uint32_t>& ids);
-    // The row to focus once the selected rows are removed: the first
-    // unselected row after the last selected one, else the last unselected
-    // row before the first selected one; false when none is left.
+    // The transaction to focus once the selected rows are removed: the one
+    // just above the first selected row, else the first unselected one below
+    // the selection; false when every transaction row is selected.
     virtual bool GetFocusAfterRemoval(uint32_t& id) const;
     virtual void UpdateIconCell(session::HttpTransaction* transaction);
     // The text of the cell under the last right click; false when it was on no cell.
@@ -131,6 +156,9 @@ public:
     virtual void SetEmptyText(const wxString& text);
     virtual bool IsWordFilterActive() const;
     virtual bool IsValueFilterActive() const;
+    // The refresh timer is armed; a refresh is owed until the grid is shown.
+    bool IsRefreshScheduled() const { return refresh_.IsArmed(); }
+    bool IsRefreshOwed() const { return refresh_.IsOwed(); }
     virtual bool HasFilterStrip() const { return false; }
     virtual void SetFilteredCount(bool anyFilterEnabled, int hiddenCount) {}
 
@@ -155,12 +183,16 @@ private:
     void OnFocus(wxFocusEvent& event);
     void OnWindowDestroy(wxWindowDestroyEvent& event);
     void OnRefreshTimer(wxTimerEvent& event);
+    void OnShow(wxShowEvent& event);
+    bool IsGridShown() const;
+    void ApplyRefresh(RefreshAction action);
     void Unbind();
 
     wxWindow* window_ = nullptr;  // owned by its parent
     CGrid* report_ = nullptr;     // owned by window_
     wxWindow* bandOccupant_ = nullptr;
-    std::unique_ptr<wxTimer> refreshTimer_;
+    std::unique_ptr<wxTimer> refreshTimer_;  // id kGridRefreshTimerId, its events go to window_
+    ScheduledRefresh refresh_;
     platform::Profile* profile_ = nullptr;
     int bandWidth_ = -1;
 };

@@ -277,10 +277,10 @@ TEST_F(PaneRelease, NoPaneHoldsARecordThatARemovalOrAClearFreed) {
     ExpectNoPaneHoldsAFreedRecord();
     EXPECT_TRUE(PaneOf(PaneId::TopDomains)->held.empty());
     EXPECT_EQ(PaneOf(PaneId::LargestRequests)->held.size(), 9u);
-    // The row after the removed ones took the focus.
+    // The row just above the removed ones took the focus.
     const GridRowEntry* focused = grid->GetRowEntry(grid->GetReportModel()->GetFocusedRecord());
     ASSERT_NE(focused, nullptr);
-    EXPECT_EQ(focused->transactionId, 7u);
+    EXPECT_EQ(focused->transactionId, 3u);
     EXPECT_TRUE(testsupport::PumpEventsUntil(
         [&] { return frame_->StatusPaneText(kStatusRequestCountPane) == "9 requests"; }, seconds(30)));
 

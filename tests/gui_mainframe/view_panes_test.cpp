@@ -111,9 +111,12 @@ protected:
     void Select(const std::vector<uint32_t>& ids) {
         frame_->SelectTransactions(SessionGrid::Outbound, ids);
         frame_->ArmRefreshTimers(true);
+        // The view may show the row already (the focused row before the
+        // selection): the refresh armed here must have run too.
         ASSERT_TRUE(testsupport::PumpEventsUntil(
             [&] {
                 CPaneHttpView* view = ResponseView();
+                if (frame_->Scheduler().IsTimerArmed(MainFrameTimer::RefreshPanes)) return false;
                 return view != nullptr && (ids.size() == 1 ? !view->Logic().SeveralRows() &&
                                                                  view->ShownTransactionId() == ids.front()
                                                            : view->Logic().SeveralRows());

@@ -61,7 +61,7 @@ SessionsGridHost::~SessionsGridHost() { model_.SetCellSource(nullptr); }
 void SessionsGridHost::CreateAllColumns() {
     model_.RemoveAllColumns();
     readers_.clear();
-    iconColumn_ = model_.AddColumn(kIconItem, "", 15);
+    iconColumn_ = model_.AddColumn(kIconItem, "", kIconColumnWidth);
     iconColumn_->SetAutoSize(false);
     iconColumn_->SetSortable(true);
     iconColumn_->SetVisible(true);
@@ -324,6 +324,17 @@ void SessionsGridHost::OnAllRecordsRemoved() {
     rowChunks_.clear();
     chunkUsed_ = 0;
     freeRows_.clear();
+}
+
+uint32_t SessionsGridHost::NewCollectionMark() const {
+    if (++collectionMark_ == 0) {
+        // The marks went round: no row may hold one that looks current.
+        for (const auto& chunk : rowChunks_) {
+            for (size_t i = 0; i < kRowChunk; ++i) chunk[i].slot.collected = 0;
+        }
+        collectionMark_ = 1;
+    }
+    return collectionMark_;
 }
 
 size_t SessionsGridHost::GetHostBytes() const {

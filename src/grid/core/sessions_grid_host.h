@@ -40,6 +40,9 @@ class CompiledRegex;
 
 namespace velmora::ui {
 
+// The state-icon column's width as it is made.
+inline constexpr int kIconColumnWidth = 15;
+
 // Indices in the row icons.
 inline constexpr int kBookmarkIcon = 0;
 inline constexpr int kModifiedIcon = 3;
@@ -59,6 +62,8 @@ struct SessionRowSlot {
     int8_t category = -1;
     // Placed under a connection row: the Url cell shows the caption.
     bool underConnection = false;
+    // The collection pass that took the row last (NewCollectionMark).
+    uint32_t collected = 0;
 };
 
 // One transaction row: the record's key. Its address stays valid until the
@@ -228,6 +233,10 @@ public:
     void OnRecordRemoved(const ReportRecord& record) override;
     void OnAllRecordsRemoved() override;
 
+    // A mark for one pass that collects rows, each once: a row whose slot
+    // holds the mark was taken in this pass. Never 0.
+    uint32_t NewCollectionMark() const;
+
     // What the host's rows and maps take, in bytes (entries, slots, the id
     // map's nodes and buckets), as far as the containers tell.
     size_t GetHostBytes() const;
@@ -287,6 +296,7 @@ private:
     size_t chunkUsed_ = 0;
     std::vector<SessionRow*> freeRows_;
     ChipTextSink chipTextSink_;
+    mutable uint32_t collectionMark_ = 0;
     // By connection id; the connection rows' keys point at their groups.
     std::unordered_map<uint32_t, ConnectionGroup> groupById_;
 };
