@@ -18,6 +18,7 @@
 #include "session/http_transaction.h"
 #include "session/transaction_texts.h"
 #include "shell/tab_group_layer.h"
+#include <wx/aui/auibook.h>
 #include "support/engine_process.h"
 
 using std::chrono::seconds;
@@ -224,6 +225,56 @@ TEST_F(LiveSessionsGrids, GroupingSwitchedWhileTrafficStreamsLosesAndDoublesNoRo
     for (HttpTransaction* t : StoredTransactions()) {
         if (t->IsClient != 0) EXPECT_EQ(core.FindRecord(t->Id)->GetParent(), nullptr) << t->Id;
     }
+}
+
+TEST_F(LiveSessionsGrids, SelectionAndScrollStayThroughFlushesAndTheHiddenGridCatchesUpWhenShown) {
+    constexpr size_t kCount = 700;
+    Start({"--count", std::to_string(kCount), "--seed", "40", "--rate", "250", "--sizes", "small", "--inbound", "30",
+           "--protocols", kEveryProtocol});
+    CGridControl& outbound = *frame_->OutboundGrid();
+    DirectionSessionsGrid& core = Core(true);
+    ReportModel& model = core.Model();
+    model.SetSortColumn(core.GetColumnByKind(ColumnKind::Size)->GetItemIndex(), false);
+    outbound.Populate();
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return outbound.GetRowCount() >= 120; }, seconds(60)));
+    ASSERT_LT(frame_->Store().Count(), kCount) << "chosen while the stand-in still sends";
+    CGrid* report = outbound.GetReport();
+    report->ScrollToRow(10);
+    ASSERT_EQ(report->GetTopRow(), 10);
+    std::set<uint32_t> chosen;
+    for (int index : {12, 30, 31, 90}) chosen.insert(core.GetRowEntry(model.GetRowRecord(index))->transactionId);
+    frame_->SelectTransactions(SessionGrid::Outbound, std::vector<uint32_t>(chosen.begin(), chosen.end()));
+
+    ASSERT_TRUE(PumpUntilAllArrived(kCount));
+    // The timed refreshes have re-sorted the new rows in (and are done).
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !outbound.IsRefreshScheduled(); }, seconds(30)));
+    outbound.RefreshNow();
+    EXPECT_EQ(report->GetTopRow(), 10);
+    std::vector<uint32_t> inDisplayOrder;
+    double previousSize = 1e300;
+    for (int i = 0; i < model.GetRowCount(); ++i) {
+        const ReportRecord* record = model.GetRowRecord(i);
+        const double size = model.GetNumber(*record, core.GetColumnByKind(ColumnKind::Size)->GetItemIndex());
+        EXPECT_LE(size, previousSize) << "sorted by Size at row " << i;
+        previousSize = size;
+        if (chosen.count(core.GetRowEntry(record)->transactionId) != 0) {
+            inDisplayOrder.push_back(core.GetRowEntry(record)->transactionId);
+        }
+    }
+    ASSERT_EQ(inDisplayOrder.size(), chosen.size());
+    EXPECT_EQ(frame_->SelectedRowIds(SessionGrid::Outbound), inDisplayOrder);
+
+    // The inbound grid got its rows while hidden: its refresh waits for the tab.
+    CGridControl& inbound = *frame_->InboundGrid();
+    const int inboundRows = static_cast<int>(Core(false).GetMappedRowCount());
+    ASSERT_GT(inboundRows, 0);
+    EXPECT_FALSE(inbound.GetWindow()->IsShownOnScreen());
+    EXPECT_TRUE(inbound.IsRefreshOwed());
+    EXPECT_NE(inbound.GetReport()->GetGeometry().GetRowCount(), inboundRows) << "not laid out while hidden";
+    frame_->SessionTabs()->SetSelection(1);
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return inbound.GetReport()->GetGeometry().GetRowCount() == inboundRows; }, seconds(30)));
+    EXPECT_FALSE(inbound.IsRefreshOwed());
 }
 
 }  // namespace

@@ -162,4 +162,25 @@ TEST_F(SessionsGridsTest, SetThemeRecoloursRowsAndIcons) {
     EXPECT_NE(ReportViewColors(ThemeId::Dark).Back(), ReportViewColors(ThemeId::Light).Back());
 }
 
+TEST_F(SessionsGridsTest, ResetGridColumnsRestoresBothGrids) {
+    CMainFrame* frame = Make();
+    ASSERT_NE(frame, nullptr);
+    for (CGridControl* grid : {frame->OutboundGrid(), frame->InboundGrid()}) {
+        ReportModel& model = const_cast<ReportModel&>(*grid->GetReportModel());
+        model.MoveColumn(4, 1);
+        model.FindColumn(2)->SetWidth(250);
+        model.FindColumn(3)->SetVisible(false);
+        model.SetSortColumn(1, false);
+    }
+    frame->ResetGridColumns();
+    for (CGridControl* grid : {frame->OutboundGrid(), frame->InboundGrid()}) {
+        const ReportModel& model = *grid->GetReportModel();
+        SCOPED_TRACE(model.GetColumnCount());
+        for (int item = 0; item < model.GetColumnCount(); ++item) EXPECT_EQ(model.GetColumnPosition(item), item);
+        EXPECT_NE(model.FindColumn(2)->GetWidth(), 250);
+        EXPECT_TRUE(model.FindColumn(3)->IsVisible());
+        EXPECT_TRUE(model.GetSortOrder().empty());
+    }
+}
+
 }  // namespace
