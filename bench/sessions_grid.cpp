@@ -16,6 +16,12 @@
 //   - the outbound grid's core taking the same transactions with the add and
 //     the update tails (chips, connection times), grouping off and on, in
 //     transactions a second (target at least 50,000);
+//   - the main window's reads and restores over the outbound grid's core:
+//     the repopulate keeping 10,000 selected rows under a two-word filter
+//     (target under 300 ms), the re-sort by Size keeping the selection and
+//     the top row (target under 1 s), all transactions in display order
+//     (target under 20 ms), the focus after a removal and the selection of
+//     10,000 ids (each target under 10 ms);
 //   - the grouping switch (clear, re-add, populate) at 100,000 and 1,000,000
 //     transactions, a fifth of them on HTTP/2 connections of ten.
 //   - the value picker's CollectValues over 1,000,000 rows holding 100,000
@@ -26,6 +32,7 @@
 
 #include "../tests/grid_host/test_sessions_grid.h"
 #include "grid/core/direction_sessions_grid.h"
+#include "grid/core/grid_selection.h"
 #include "grid/core/value_picker.h"
 #include "live_bytes.h"
 #include "process_figures.h"
@@ -81,6 +88,56 @@ void OutboundGridFigures(const std::vector<velmora::session::HttpTransaction*>& 
         std::printf("sort by %s: %d rows in %.3f s\n", grid.GetColumnByKind(kind)->GetCaption().c_str(),
                     model.GetRowCount(), sort);
     }
+}
+
+double Ms(Clock::time_point start) { return SecondsSince(start) * 1000.0; }
+
+// What the main window reads and restores of the outbound grid while it
+// streams: selection, repopulate, re-sort, all rows, focus after removal.
+void SelectionFigures(const std::vector<velmora::session::HttpTransaction*>& pointers,
+                      const velmora::session::CaptureTotals& totals) {
+    DirectionSessionsGrid grid(1001, true);
+    grid.CreateAllColumns();
+    grid.AddTransactions(&pointers, nullptr, &totals);
+    ReportModel& model = grid.Model();
+    model.Populate();
+    const int rows = model.GetRowCount();
+    // 10,000 ids spread over the lower half of the rows: the focus after a
+    // removal walks down to the first of them.
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 10000; ++i) {
+        const int index = rows / 2 + static_cast<int>(int64_t(i) * (rows / 2) / 10000);
+        ids.push_back(grid.GetRowEntry(model.GetRowRecord(index))->transactionId);
+    }
+    auto start = Clock::now();
+    SelectTransactionRows(grid, ids);
+    std::printf("SelectTransactions of %zu ids over %d rows: %.3f ms (target < 10 ms)\n", ids.size(), rows, Ms(start));
+
+    uint32_t focus = 0;
+    start = Clock::now();
+    const bool found = FindFocusAfterRemoval(grid, focus);
+    std::printf("GetFocusAfterRemoval with %zu selected rows: %.3f ms (target < 10 ms; %s)\n", model.GetSelectedCount(),
+                Ms(start), found ? "a row found" : "none");
+
+    std::vector<GridRowEntry> all;
+    CollectAllEntries(grid, all);  // the charts call it every 250 ms: the vector is warm
+    start = Clock::now();
+    CollectAllEntries(grid, all);
+    std::printf("GetAllTransactions: %zu entries in %.3f ms (target < 20 ms)\n", all.size(), Ms(start));
+
+    model.SetTopRowIndex(rows / 2);
+    model.SetSortColumn(grid.GetColumnByKind(ColumnKind::Size)->GetItemIndex(), false);
+    start = Clock::now();
+    ResortKeepingSelection(model);
+    std::printf("re-sort by Size keeping %zu selected rows and the top row: %.3f ms (target < 1000 ms)\n",
+                model.GetSelectedCount(), Ms(start));
+
+    model.SetFilterText("api json");
+    start = Clock::now();
+    RepopulateKeepingSelection(grid, nullptr);
+    std::printf("RepopulateKeepSelection, two-word filter, 10,000 selected before: %d rows, %zu still selected, "
+                "%.3f ms (target < 300 ms)\n",
+                model.GetRowCount(), model.GetSelectedCount(), Ms(start));
 }
 
 // The outbound grid's add and update rates: every transaction added (with the
@@ -181,6 +238,7 @@ int main(int argc, char** argv) {
     velmora::session::CaptureTotals totals;
     totals.EarliestStart = 1000000;
     OutboundGridFigures(pointers, totals);
+    SelectionFigures(pointers, totals);
     // A fifth of the transactions on HTTP/2 connections, ten to a connection.
     for (size_t i = 0; i < pointers.size(); i += 5) {
         pointers[i]->ConnectionId = static_cast<uint32_t>(1 + i / 50);

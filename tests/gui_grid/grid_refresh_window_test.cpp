@@ -148,4 +148,32 @@ TEST_F(GridRefreshWindowTest, AutoSizingFitsTheColumnsIntoTheWidth) {
     EXPECT_GT(report->GetScrollRange(wxHORIZONTAL), report->GetClientSize().x);
 }
 
+TEST_F(GridRefreshWindowTest, FocusScrollsTheRowIntoViewOnlyWhenAsked) {
+    Model().SetFilterText("");
+    std::vector<velmora::session::HttpTransaction> transactions(200);
+    for (uint32_t id = 1; id <= 200; ++id) {
+        transactions[id - 1].Id = id;
+        transactions[id - 1].IsClient = 1;
+        grid_->AddTransaction(&transactions[id - 1], velmora::session::CaptureTotals{});
+    }
+    grid_->Populate();
+    CGrid* report = grid_->GetReport();
+    const int page = report->GetGeometry().GetPageRows();
+    ASSERT_GT(page, 0);
+    ASSERT_LT(page, 150);
+    const ReportModel& model = Model();
+    const void* far = grid_->FindRecord(180);
+    grid_->FocusRecord(far, false);
+    EXPECT_EQ(model.GetFocusedRecord(), far);
+    EXPECT_EQ(report->GetTopRow(), 0);
+    grid_->FocusRecord(far, true);
+    const int index = model.GetRowIndex(static_cast<const ReportRecord*>(far));
+    EXPECT_GE(index, report->GetTopRow());
+    EXPECT_LT(index, report->GetTopRow() + page);
+    // Back up: the row becomes the top row.
+    grid_->FocusRecord(grid_->FindRecord(3), true);
+    EXPECT_EQ(report->GetTopRow(), 2);
+    for (auto& t : transactions) grid_->RemoveTransaction(&t);
+}
+
 }  // namespace
