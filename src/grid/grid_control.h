@@ -133,6 +133,9 @@ public:
     virtual bool IsValueFilterActive() const;
     virtual bool HasFilterStrip() const { return false; }
     virtual void SetFilteredCount(bool anyFilterEnabled, int hiddenCount) {}
+    // A value picker asked to be closed (its serial): the strip whose picker
+    // it is closes it; every strip repopulates its grid.
+    virtual void OnValuePickerClosed(uint64_t serial) {}
 
     // The window placed over the report's band (the filter strip); null: none.
     void SetBandOccupant(wxWindow* occupant);

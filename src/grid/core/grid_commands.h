@@ -16,5 +16,8 @@ inline constexpr uint32_t WM_FILTERPICK_CHOSEN = 0x8192;
 // A filter button tells its parent that its facet is to be cleared (its clear
 // area was clicked or Delete pressed on it); wParam: the button's control id.
 inline constexpr uint32_t WM_FILTER_CHILD_NOTIFY = 0x8193;
+// A value picker asks the main window to have it closed; wParam: the
+// picker's serial number (NextValuePickerSerial).
+inline constexpr uint32_t WM_VALUE_PICKER_CLOSED = 0x850;
 
 }  // namespace velmora::ui

@@ -4,7 +4,7 @@
 // On wxWidgets the window ids and the wxEVT_VMSG ids are these numbers.
 #include <cstdint>
 
-#include "grid/core/grid_commands.h"  // the grids' commands (RemoveSelected)
+#include "grid/core/grid_commands.h"  // the grids' commands and messages (RemoveSelected, WM_VALUE_PICKER_CLOSED)
 
 namespace velmora::ui {
 
@@ -29,8 +29,7 @@ enum class RuleToolId : int {
 inline constexpr uint32_t WM_RULES_CHANGED = 0x84D;
 inline constexpr uint32_t WM_SELECT_TRANSACTION = 0x84E;
 inline constexpr uint32_t WM_HEXVIEW_CHANGED = 0x84F;
-// wParam: the serial number of the value picker to close (NextValuePickerSerial).
-inline constexpr uint32_t WM_VALUE_PICKER_CLOSED = 0x850;
+// WM_VALUE_PICKER_CLOSED (0x850) comes with the grids' messages (grid_commands.h).
 inline constexpr uint32_t WM_COMPOSER_REQUEST_SENT = 0x851;
 inline constexpr uint32_t WM_OPEN_RULE_EDITOR = 0x856;
 inline constexpr uint32_t WM_RULE_EDITOR_DONE = 0x857;
