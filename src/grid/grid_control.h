@@ -33,6 +33,7 @@ class Profile;
 namespace velmora::ui {
 
 class CGrid;
+class CGridQuickFilter;
 class ReportColumn;
 class ReportModel;
 class SessionsGridHost;
@@ -131,11 +132,14 @@ public:
     virtual void SetEmptyText(const wxString& text);
     virtual bool IsWordFilterActive() const;
     virtual bool IsValueFilterActive() const;
-    virtual bool HasFilterStrip() const { return false; }
-    virtual void SetFilteredCount(bool anyFilterEnabled, int hiddenCount) {}
+    virtual bool HasFilterStrip() const;
+    // The count chip of the strip: sessions hidden by enabled HTTP filter rules.
+    virtual void SetFilteredCount(bool anyFilterEnabled, int hiddenCount);
     // A value picker asked to be closed (its serial): the strip whose picker
     // it is closes it; every strip repopulates its grid.
-    virtual void OnValuePickerClosed(uint64_t serial) {}
+    virtual void OnValuePickerClosed(uint64_t serial);
+    // The filter strip over the report's band; null while there is none.
+    CGridQuickFilter* GetFilterStrip() const;
 
     // The window placed over the report's band (the filter strip); null: none.
     void SetBandOccupant(wxWindow* occupant);
@@ -154,6 +158,7 @@ protected:
 
 private:
     void PlaceBandOccupant();
+    void CreateFilterStrip();
     void OnSize(wxSizeEvent& event);
     void OnFocus(wxFocusEvent& event);
     void OnWindowDestroy(wxWindowDestroyEvent& event);

@@ -6,6 +6,11 @@ namespace velmora::ui::cmd {
 
 // Delete pressed in a grid: remove the selected sessions.
 inline constexpr int RemoveSelected = 33366;
+// The filter bar's commands to the main window: the HTTP filter rules pane,
+// the highlighting rules pane and the find-in-sessions window.
+inline constexpr int ShowFilterList = 23370;
+inline constexpr int ShowHighlightingList = 33375;
+inline constexpr int Find = 32810;
 
 }  // namespace velmora::ui::cmd
 

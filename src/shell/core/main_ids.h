@@ -73,6 +73,7 @@ inline constexpr int kStatusPaneIds[] = {kStatusMessagePane,      kStatusAutoRes
 
 // Command ids.
 namespace cmd {
+// ShowFilterList, ShowHighlightingList and Find come with the grids' commands (grid_commands.h).
 inline constexpr int ToggleCapture = 32833;
 inline constexpr int ClearSessions = 32783;
 inline constexpr int SaveSessions = 32837;
@@ -99,16 +100,13 @@ inline constexpr int ShowLargest = 32900;
 inline constexpr int ShowLongest = 32907;
 inline constexpr int ShowContentTypes = 32901;
 inline constexpr int ShowDomains = 32906;
-inline constexpr int ShowFilterList = 23370;
 inline constexpr int ShowFilterList2 = 33460;
-inline constexpr int ShowHighlightingList = 33375;
 inline constexpr int ShowConverter = 33354;
 inline constexpr int ShowAutoResponderList = 32845;
 inline constexpr int ShowModifierList = 32830;
 inline constexpr int ShowRedirectorList = 32841;
 inline constexpr int ShowComposer = 32829;
 inline constexpr int SendToComposer = 32893;
-inline constexpr int Find = 32810;
 inline constexpr int FindNext = 32795;
 inline constexpr int SelectAll = 32809;
 inline constexpr int ToggleBookmark = 33358;
