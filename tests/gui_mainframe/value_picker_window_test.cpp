@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "grid/c_grid.h"
+#include "grid/core/facets.h"
 #include "grid/filter_fields_dlg.h"
+#include "grid/filter_strip.h"
 #include "grid/picker_list.h"
 #include "recording_grid.h"
 #include "rules/settings_packet.h"
@@ -80,6 +82,40 @@ TEST_F(ValuePickerWindow, AChoiceReachesTheEngineAndBothGridsHearTheCloseRequest
     ASSERT_TRUE(testsupport::PumpEventsUntil([this] { return log_.size() >= 2; }, seconds(30)));
     EXPECT_EQ(log_, (ClosingLog{{1, popup_->Serial()}, {0, popup_->Serial()}}));
     EXPECT_EQ(report->GetModel().ColumnValueFilters.at(0), "old.example");
+}
+
+// The real sessions grids with their filter strips.
+class FilterStripsWindow : public MainFrameWithTestEngine {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(MainFrameWithTestEngine::SetUp());
+        frame_ = CreateShownFrame(false, profile_, IPCControllerClient::Instance());
+        ASSERT_NE(frame_, nullptr);
+    }
+    void TearDown() override {
+        if (frame_ != nullptr) CloseFrame(frame_);
+        IPCControllerClient::Instance().Stop();
+    }
+    CMainFrame* frame_ = nullptr;
+};
+
+TEST_F(FilterStripsWindow, EscInAnOutboundPickerClosesItThroughTheWindowAndLeavesTheInboundStrip) {
+    ASSERT_TRUE(frame_->OutboundGrid()->HasFilterStrip());
+    ASSERT_TRUE(frame_->InboundGrid()->HasFilterStrip());
+    CFiltersDlg* outbound = frame_->OutboundGrid()->GetFilterStrip()->Bar();
+    CFiltersDlg* inbound = frame_->InboundGrid()->GetFilterStrip()->Bar();
+    outbound->OpenFacetPicker(kDomainFacetControl);
+    CFilterFieldsDlg* picker = outbound->Picker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([picker] { return picker->IsShownOnScreen(); }, seconds(30)));
+
+    wxKeyEvent esc(wxEVT_CHAR_HOOK);
+    esc.m_keyCode = WXK_ESCAPE;
+    picker->HandleWindowEvent(esc);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([outbound] { return outbound->Picker() == nullptr; }, seconds(30)));
+    EXPECT_EQ(outbound->OpenFacetId(), 0);
+    EXPECT_EQ(inbound->Picker(), nullptr);
+    EXPECT_EQ(inbound->OpenFacetId(), 0);
 }
 
 }  // namespace
