@@ -11,6 +11,7 @@
 #include "grid/core/report_view_geometry.h"
 #include "grid/core/sessions_grid_host.h"
 #include "grid/direction_grids.h"
+#include "grid/filter_strip.h"
 #include "grid/grid_report_paint_manager.h"
 #include "platform/resources.h"
 #include "widgets/core/theme.h"
@@ -100,7 +101,32 @@ bool CGridControl::CreateGridWindow(wxWindow* parent, wxEvtHandler* owner, int i
     CreateColumns();
     LoadGridState();
     report_->Populate();
+    CreateFilterStrip();
     return true;
+}
+
+void CGridControl::CreateFilterStrip() {
+    auto* strip = new CGridQuickFilter;
+    if (!strip->Create(report_)) {
+        delete strip;
+        return;
+    }
+    report_->SetBandHeight(strip->GetPreferredHeight());
+    SetBandOccupant(strip);
+    strip->OnPickerClosed(0);  // lays the bar out and repopulates
+}
+
+CGridQuickFilter* CGridControl::GetFilterStrip() const { return dynamic_cast<CGridQuickFilter*>(bandOccupant_); }
+
+bool CGridControl::HasFilterStrip() const { return GetFilterStrip() != nullptr; }
+
+void CGridControl::SetFilteredCount(bool anyFilterEnabled, int hiddenCount) {
+    if (CGridQuickFilter* strip = GetFilterStrip(); strip != nullptr && strip->Bar() != nullptr)
+        strip->Bar()->SetFilteredCount(anyFilterEnabled, hiddenCount);
+}
+
+void CGridControl::OnValuePickerClosed(uint64_t serial) {
+    if (CGridQuickFilter* strip = GetFilterStrip()) strip->OnPickerClosed(serial);
 }
 
 void CGridControl::OnWindowDestroy(wxWindowDestroyEvent& event) {
@@ -157,6 +183,10 @@ void CGridControl::ApplyTheme() {
     report_->SetPaintManager(std::make_unique<CGridReportPaintManager>(GetTheme()));
     report_->SetRowIcons(LoadRowIcons());
     report_->ApplyTheme();  // the common report colours
+    if (CGridQuickFilter* strip = GetFilterStrip()) {
+        strip->AttachPaintManager();
+        if (strip->Bar() != nullptr) strip->Bar()->OnThemeChanged();
+    }
 }
 
 const ReportModel* CGridControl::GetReportModel() const { return &Core().Model(); }

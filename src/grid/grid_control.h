@@ -38,6 +38,7 @@ namespace velmora::ui {
 inline constexpr int kGridRefreshTimerId = 5;
 
 class CGrid;
+class CGridQuickFilter;
 class ReportColumn;
 class ReportModel;
 class SessionsGridHost;
@@ -159,8 +160,14 @@ public:
     // The refresh timer is armed; a refresh is owed until the grid is shown.
     bool IsRefreshScheduled() const { return refresh_.IsArmed(); }
     bool IsRefreshOwed() const { return refresh_.IsOwed(); }
-    virtual bool HasFilterStrip() const { return false; }
-    virtual void SetFilteredCount(bool anyFilterEnabled, int hiddenCount) {}
+    virtual bool HasFilterStrip() const;
+    // The count chip of the strip: sessions hidden by enabled HTTP filter rules.
+    virtual void SetFilteredCount(bool anyFilterEnabled, int hiddenCount);
+    // A value picker asked to be closed (its serial): the strip whose picker
+    // it is closes it; every strip repopulates its grid.
+    virtual void OnValuePickerClosed(uint64_t serial);
+    // The filter strip over the report's band; null while there is none.
+    CGridQuickFilter* GetFilterStrip() const;
 
     // The window placed over the report's band (the filter strip); null: none.
     void SetBandOccupant(wxWindow* occupant);
@@ -179,6 +186,7 @@ protected:
 
 private:
     void PlaceBandOccupant();
+    void CreateFilterStrip();
     void OnSize(wxSizeEvent& event);
     void OnFocus(wxFocusEvent& event);
     void OnWindowDestroy(wxWindowDestroyEvent& event);

@@ -24,18 +24,22 @@ void DrawLineAt(wxDC& dc, const wxString& text, int x, const wxRect& band, int h
 
 }  // namespace
 
-bool CreateSmallerFont(const wxFont& windowFont, wxFont& out) {
-    if (!windowFont.IsOk()) return false;
-    out = windowFont;
+bool CreateFontOfRuledHeight(const wxFont& font, int (*heightRule)(int), wxFont& out) {
+    if (!font.IsOk()) return false;
+    out = font;
     out.SetWeight(wxFONTWEIGHT_NORMAL);
     // The rule works on a character height (negative); the toolkit sizes
     // fonts in points, so the points follow the pixels' ratio.
-    const int pixels = windowFont.GetPixelSize().GetHeight();
-    const int smaller = -SmallerFontHeight(-pixels);
-    if (pixels > 0 && smaller > 0 && smaller != pixels) {
-        out.SetFractionalPointSize(windowFont.GetFractionalPointSize() * smaller / pixels);
+    const int pixels = font.GetPixelSize().GetHeight();
+    const int ruled = -heightRule(-pixels);
+    if (pixels > 0 && ruled > 0 && ruled != pixels) {
+        out.SetFractionalPointSize(font.GetFractionalPointSize() * ruled / pixels);
     }
     return out.IsOk();
+}
+
+bool CreateSmallerFont(const wxFont& windowFont, wxFont& out) {
+    return CreateFontOfRuledHeight(windowFont, &SmallerFontHeight, out);
 }
 
 wxDCFontChanger SelectSmallerFont(wxDC& dc, const wxFont& smallerFont) { return wxDCFontChanger(dc, smallerFont); }

@@ -11,6 +11,11 @@
 
 namespace velmora::ui {
 
+// `font` of normal weight, resized so that its character height in pixels
+// follows `heightRule`, which works on a negative (character) height as the
+// font rules of the grid do; false when there is no font.
+bool CreateFontOfRuledHeight(const wxFont& font, int (*heightRule)(int), wxFont& out);
+
 // The window font one step smaller (SmallerFontHeight over its character
 // height in pixels), of normal weight; false when there is no font.
 bool CreateSmallerFont(const wxFont& windowFont, wxFont& out);

@@ -89,6 +89,9 @@ bool CMainFrame::CreateMainWindow() {
     SetMainWindowSender([this](uint32_t number, uintptr_t wParam, intptr_t lParam) {
         return SendVMsg(number, wParam, lParam);
     });
+    SetMainWindowPoster([this](uint32_t number, uintptr_t wParam, intptr_t lParam) {
+        return PostVMsg(number, wParam, lParam);
+    });
     Bind(wxEVT_VMSG, &CMainFrame::OnVMsg, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this);
     Bind(wxEVT_GRID_NOTIFY, &CMainFrame::OnGridNotify, this);
@@ -173,6 +176,7 @@ void CMainFrame::OnDestroy() {
     // before the client joins its threads.
     if (bus_) bus_->Close();
     SetMainWindowSender({});
+    SetMainWindowPoster({});
     onlineServices_.CancelAndJoin();
     reader_.Stop();
     client_.Stop();
@@ -200,6 +204,7 @@ bool CMainFrame::PostVMsg(uint32_t number, uintptr_t wParam, intptr_t lParam) {
 const std::map<uint32_t, CMainFrame::MessageHandler>& CMainFrame::MessageMap() {
     static const std::map<uint32_t, MessageHandler> map = {
         {WM_FIX_LEFT_PANE, &CMainFrame::OnFixLeftPane},
+        {WM_VALUE_PICKER_CLOSED, &CMainFrame::OnValuePickerClosed},
     };
     return map;
 }

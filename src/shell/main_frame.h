@@ -264,6 +264,8 @@ private:
 
     void OnVMsg(VMsgEvent& event);
     intptr_t OnFixLeftPane(VMsgEvent& event);
+    // Both sessions grids hear of a value picker's close request (main_frame_filters.cpp).
+    intptr_t OnValuePickerClosed(VMsgEvent& event);
     void OnTimer(wxTimerEvent& event);
     // The notices of the sessions grids.
     void OnGridNotify(GridNotifyEvent& event);

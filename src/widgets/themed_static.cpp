@@ -28,6 +28,12 @@ bool CThemedStatic::Create(wxWindow* parent, wxWindowID id, const wxString& labe
     return true;
 }
 
+void CThemedStatic::SetTextColor(std::optional<COLORREF> color) {
+    if (color == textColor_) return;
+    textColor_ = color;
+    Refresh();
+}
+
 void CThemedStatic::SetLabel(const wxString& label) {
     wxControl::SetLabel(label);
     InvalidateBestSize();
@@ -51,7 +57,7 @@ wxFont CThemedStatic::LabelFont() const {
 void CThemedStatic::DrawTo(wxDC& dc) const {
     const wxWindow* parent = GetParent();
     const wxColour back = parent ? parent->GetBackgroundColour() : GetBackgroundColour();
-    wxColour text = parent ? parent->GetForegroundColour() : GetForegroundColour();
+    wxColour text = textColor_ ? ToWxColour(*textColor_) : parent ? parent->GetForegroundColour() : GetForegroundColour();
     if (!IsEnabled()) text = ToWxColour(ThemedStaticDisabledTextColor(GetTheme()));
 
     const wxRect rect(GetClientSize());

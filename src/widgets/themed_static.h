@@ -5,6 +5,10 @@
 // parent's text colour.
 #include <wx/control.h>
 
+#include <optional>
+
+#include "widgets/core/color.h"
+
 namespace velmora::ui {
 
 class CThemedStatic : public wxControl {
@@ -29,6 +33,10 @@ public:
     // The text as shown: mnemonic marks resolved (unless kNoPrefix), on one line.
     wxString DisplayedText() const;
 
+    // A text colour of its own instead of the parent's (none: the parent's).
+    void SetTextColor(std::optional<COLORREF> color);
+    std::optional<COLORREF> GetTextColor() const { return textColor_; }
+
     void SetLabel(const wxString& label) override;
     bool AcceptsFocus() const override { return false; }
 
@@ -44,6 +52,7 @@ private:
     wxFont LabelFont() const;
 
     bool pressed_ = false;
+    std::optional<COLORREF> textColor_;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CThemedStatic);
 };

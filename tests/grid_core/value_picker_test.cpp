@@ -268,7 +268,7 @@ TEST(PickerChips, IdsGroupsAndChecks) {
 TEST(PickerChips, LayoutWrapsRowsAndCapsWidths) {
     const ChipPlan plan = BuildChips({G("First"), V("a"), V("b"), V("c"), G(""), V("long")});
     // Area 0..200: content from 10 to 190.
-    const ChipLayout layout = LayoutChips({0, 0, 200, 300}, plan, 14, {40, 60, 50, 500});
+    const PickerChipLayout layout = LayoutChips({0, 0, 200, 300}, plan, 14, {40, 60, 50, 500});
     ASSERT_EQ(layout.captions.size(), 2u);
     EXPECT_EQ(layout.captions[0], (ViewRect{10, 10, 180, 14}));
     EXPECT_TRUE(layout.captions[1].IsEmpty());
@@ -279,7 +279,7 @@ TEST(PickerChips, LayoutWrapsRowsAndCapsWidths) {
     // The next group 10 below the last row (73): its chip capped to the row's width.
     EXPECT_EQ(layout.chips[3], (ViewRect{10, 83, 180, 20}));
     // Too narrow an area: widths never negative.
-    const ChipLayout narrow = LayoutChips({0, 0, 10, 100}, plan, 14, {40, 60, 50, 500});
+    const PickerChipLayout narrow = LayoutChips({0, 0, 10, 100}, plan, 14, {40, 60, 50, 500});
     EXPECT_EQ(narrow.chips[0].width, 0);
     EXPECT_EQ(narrow.captions[0].width, 0);
 }
@@ -386,3 +386,19 @@ TEST(PickerList, ItemStyleByKindAndState) {
 }
 
 }  // namespace
+
+TEST(PickerLook, CaptionFontFrameAndCaptionColour) {
+    // The caption font's height: two units smaller in magnitude either way.
+    const struct {
+        int height;
+        int expected;
+    } heights[] = {{-13, -11}, {-2, 0}, {-1, 1}, {0, 0}, {1, 1}, {2, 0}, {16, 14}};
+    for (const auto& c : heights) EXPECT_EQ(PickerCaptionFontHeight(c.height), c.expected) << c.height;
+
+    EXPECT_EQ(PickerFrameColor(ThemeId::Light), MakeColorRef(0xCC, 0xCC, 0xCC));
+    EXPECT_EQ(PickerFrameColor(ThemeId::Dark), MakeColorRef(0x58, 0x58, 0x58));
+
+    // 55 parts text to 45 parts background per channel, integer arithmetic.
+    EXPECT_EQ(PickerCaptionTextColor(MakeColorRef(0, 100, 255), MakeColorRef(255, 0, 10)),
+              MakeColorRef(114, 55, 144));
+}

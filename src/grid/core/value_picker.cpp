@@ -6,6 +6,7 @@
 
 #include "grid/core/record_filter.h"
 #include "grid/core/report_model.h"
+#include "grid/core/report_view_colors.h"
 #include "platform/ascii_case.h"
 #include "platform/white_space.h"
 
@@ -244,9 +245,9 @@ int ChipFocusIndex(const ChipPlan& plan, std::string_view currentValue) {
     return 0;
 }
 
-ChipLayout LayoutChips(const ViewRect& area, const ChipPlan& plan, int captionHeight,
+PickerChipLayout LayoutChips(const ViewRect& area, const ChipPlan& plan, int captionHeight,
                        const std::vector<int>& chipCaptionWidths) {
-    ChipLayout layout;
+    PickerChipLayout layout;
     layout.chips.resize(plan.chips.size());
     const int x0 = area.x + kChipMargin;
     const int right = area.Right() - kChipMargin;
@@ -322,6 +323,18 @@ int OnVScroll(PickerScrollCode code, int trackPosition, const PickerScrollState&
     case PickerScrollCode::EndScroll: break;
     }
     return std::clamp(position, 0, std::max(count - visible, 0));
+}
+
+int PickerCaptionFontHeight(int height) {
+    if (height < 0) return height + 2;
+    if (height > 1) return height - 2;
+    return height;
+}
+
+COLORREF PickerCaptionTextColor(COLORREF text, COLORREF back) { return BlendColor(text, back, 55); }
+
+COLORREF PickerFrameColor(ThemeId theme) {
+    return theme == ThemeId::Light ? MakeColorRef(0xCC, 0xCC, 0xCC) : MakeColorRef(0x58, 0x58, 0x58);
 }
 
 void ApplyPickerValue(ReportModel* model, int column, std::string_view value) {

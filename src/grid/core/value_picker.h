@@ -11,6 +11,8 @@
 
 #include "grid/core/facets.h"
 #include "grid/core/report_view_geometry.h"
+#include "widgets/core/color.h"
+#include "widgets/core/theme.h"
 
 namespace velmora::ui {
 
@@ -113,7 +115,7 @@ std::vector<bool> UpdateChipChecks(const ChipPlan& plan, std::string_view curren
 // The chip that takes the focus: the checked one, else the first; -1 without chips.
 int ChipFocusIndex(const ChipPlan& plan, std::string_view currentValue);
 
-struct ChipLayout {
+struct PickerChipLayout {
     std::vector<ViewRect> captions;  // per group; empty for a group without caption
     std::vector<ViewRect> chips;
 };
@@ -121,7 +123,7 @@ struct ChipLayout {
 // Places the groups in `area`: 10 pixels of margin, each caption on a line
 // of its own, chips 20 high flowing in rows 25 apart, 5 between chips, 10
 // between groups. A chip is as wide as its caption + 20, at most the row.
-ChipLayout LayoutChips(const ViewRect& area, const ChipPlan& plan, int captionHeight,
+PickerChipLayout LayoutChips(const ViewRect& area, const ChipPlan& plan, int captionHeight,
                        const std::vector<int>& chipCaptionWidths);
 
 struct PickerControlsLayout {
@@ -157,6 +159,14 @@ enum class PickerScrollCode { LineUp, LineDown, PageUp, PageDown, ThumbPosition,
 
 // The list's new top item for a scroll bar notification.
 int OnVScroll(PickerScrollCode code, int trackPosition, const PickerScrollState& bar, int count, int visible);
+
+// The height of the chip captions' font from the popup's: two units smaller
+// in magnitude (a negative height raised by 2, one above 1 lowered by 2).
+int PickerCaptionFontHeight(int height);
+// The colour of the chip captions: the text mixed into the background, 55 to 45.
+COLORREF PickerCaptionTextColor(COLORREF text, COLORREF back);
+// The one-pixel frame of the popup.
+COLORREF PickerFrameColor(ThemeId theme);
 
 // A choice from the list or a chip: the column's entry erased, the value
 // stored when not empty. Nothing without a model.

@@ -4,7 +4,7 @@
 // On wxWidgets the window ids and the wxEVT_VMSG ids are these numbers.
 #include <cstdint>
 
-#include "grid/core/grid_commands.h"  // the grids' commands (RemoveSelected)
+#include "grid/core/grid_commands.h"  // the grids' commands and messages (RemoveSelected, WM_VALUE_PICKER_CLOSED)
 
 namespace velmora::ui {
 
@@ -29,8 +29,7 @@ enum class RuleToolId : int {
 inline constexpr uint32_t WM_RULES_CHANGED = 0x84D;
 inline constexpr uint32_t WM_SELECT_TRANSACTION = 0x84E;
 inline constexpr uint32_t WM_HEXVIEW_CHANGED = 0x84F;
-// wParam: the serial number of the value picker to close (NextValuePickerSerial).
-inline constexpr uint32_t WM_VALUE_PICKER_CLOSED = 0x850;
+// WM_VALUE_PICKER_CLOSED (0x850) comes with the grids' messages (grid_commands.h).
 inline constexpr uint32_t WM_COMPOSER_REQUEST_SENT = 0x851;
 inline constexpr uint32_t WM_OPEN_RULE_EDITOR = 0x856;
 inline constexpr uint32_t WM_RULE_EDITOR_DONE = 0x857;
@@ -74,6 +73,7 @@ inline constexpr int kStatusPaneIds[] = {kStatusMessagePane,      kStatusAutoRes
 
 // Command ids.
 namespace cmd {
+// ShowFilterList, ShowHighlightingList and Find come with the grids' commands (grid_commands.h).
 inline constexpr int ToggleCapture = 32833;
 inline constexpr int ClearSessions = 32783;
 inline constexpr int SaveSessions = 32837;
@@ -100,16 +100,13 @@ inline constexpr int ShowLargest = 32900;
 inline constexpr int ShowLongest = 32907;
 inline constexpr int ShowContentTypes = 32901;
 inline constexpr int ShowDomains = 32906;
-inline constexpr int ShowFilterList = 23370;
 inline constexpr int ShowFilterList2 = 33460;
-inline constexpr int ShowHighlightingList = 33375;
 inline constexpr int ShowConverter = 33354;
 inline constexpr int ShowAutoResponderList = 32845;
 inline constexpr int ShowModifierList = 32830;
 inline constexpr int ShowRedirectorList = 32841;
 inline constexpr int ShowComposer = 32829;
 inline constexpr int SendToComposer = 32893;
-inline constexpr int Find = 32810;
 inline constexpr int FindNext = 32795;
 inline constexpr int SelectAll = 32809;
 inline constexpr int ToggleBookmark = 33358;

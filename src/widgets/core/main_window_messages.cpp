@@ -11,6 +11,11 @@ MainWindowSender& Sender() {
     return sender;
 }
 
+MainWindowPoster& Poster() {
+    static MainWindowPoster poster;
+    return poster;
+}
+
 }  // namespace
 
 void SetMainWindowSender(MainWindowSender sender) { Sender() = std::move(sender); }
@@ -19,6 +24,13 @@ intptr_t SendToMainWindow(uint32_t number, uintptr_t wParam, intptr_t lParam, bo
     const MainWindowSender sender = Sender();  // a copy: the call may unregister it
     if (delivered) *delivered = static_cast<bool>(sender);
     return sender ? sender(number, wParam, lParam) : 0;
+}
+
+void SetMainWindowPoster(MainWindowPoster poster) { Poster() = std::move(poster); }
+
+bool PostToMainWindow(uint32_t number, uintptr_t wParam, intptr_t lParam) {
+    const MainWindowPoster poster = Poster();
+    return poster && poster(number, wParam, lParam);
 }
 
 }  // namespace velmora::ui

@@ -16,4 +16,15 @@ void SetMainWindowSender(MainWindowSender sender);
 // in `delivered` (and 0) when no main window is registered.
 intptr_t SendToMainWindow(uint32_t number, uintptr_t wParam = 0, intptr_t lParam = 0, bool* delivered = nullptr);
 
+// How a message is queued for the main window: true when it was queued.
+using MainWindowPoster = std::function<bool(uint32_t number, uintptr_t wParam, intptr_t lParam)>;
+
+// The main window registers its poster while it exists; an empty function
+// unregisters it.
+void SetMainWindowPoster(MainWindowPoster poster);
+
+// Queues a message for the main window, handled after the caller returns;
+// false when no main window is registered or it refused the message.
+bool PostToMainWindow(uint32_t number, uintptr_t wParam = 0, intptr_t lParam = 0);
+
 }  // namespace velmora::ui
