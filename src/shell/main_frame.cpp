@@ -65,7 +65,8 @@ CMainFrame::CMainFrame(bool firstRun, velmora::platform::Profile& profile, IPCCo
       usage_(profile, [] { return IsCaCertificatePresent(); }),
       scheduler_(*this, *this, *this, this),
       store_(scheduler_, *this, usage_, profile),
-      capture_(std::make_unique<CMainFrameCapture>(*this)) {
+      capture_(std::make_unique<CMainFrameCapture>(*this)),
+      ruleChanges_(std::make_unique<RuleChanges>(store_, scheduler_, capture_->Control(), capture_->Window())) {
     // GTK sets the locale too; numbers the program reads back ignore it.
     std::setlocale(LC_ALL, "");
 }
@@ -122,7 +123,7 @@ bool CMainFrame::OnCreate() {
     if (!firstRun_ && !CreateMessageBars()) return false;
     if (!CreateSessionTabs()) return false;
     layer_->Manager().AddPane(centre_, wxAuiPaneInfo().Name("sessions").CenterPane().PaneBorder(false));
-    toolPanes_.Register(*layer_);
+    toolPanes_.Register(*layer_, [this](PaneId id, CPaneBase&) { AttachHitCounts(id); });
     RegisterViewPanes();
     dockingPanes_ = std::make_unique<DockingPanes>(*layer_, *this);
     dockingPanes_->CreateDockingPanes(profile_);
@@ -200,6 +201,10 @@ bool CMainFrame::PostVMsg(uint32_t number, uintptr_t wParam, intptr_t lParam) {
 const std::map<uint32_t, CMainFrame::MessageHandler>& CMainFrame::MessageMap() {
     static const std::map<uint32_t, MessageHandler> map = {
         {WM_FIX_LEFT_PANE, &CMainFrame::OnFixLeftPane},
+        {WM_RULES_CHANGED, &CMainFrame::OnRulesChanged},
+        {WM_FILTER_RULES_CHANGED, &CMainFrame::OnFilterRulesChanged},
+        {WM_AUTORESPONDER_RULES_CHANGED, &CMainFrame::OnAutoResponderRulesChanged},
+        {WM_MODIFIER_RULES_CHANGED, &CMainFrame::OnModifierRulesChanged},
     };
     return map;
 }

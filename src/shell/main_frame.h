@@ -24,6 +24,7 @@
 #include "shell/core/message_bars.h"
 #include "shell/core/online_service_threads.h"
 #include "shell/core/refresh_scheduler.h"
+#include "shell/core/rule_changes.h"
 #include "shell/core/transaction_store.h"
 #include "shell/core/usage_counters.h"
 #include "widgets/core/theme.h"
@@ -111,6 +112,11 @@ public:
     // The capture commands: start and stop, clear, remove, session files and
     // the log-folder import (main_frame_capture.cpp).
     CMainFrameCapture& Capture() { return *capture_; }
+    // The answers to the rule panes' notices (main_frame_rules.cpp).
+    RuleChanges& Rules() { return *ruleChanges_; }
+    // The rule list of the pane whose window was just made receives its
+    // list's current hits; other panes nothing (the tool panes' attach step).
+    void AttachHitCounts(PaneId pane);
 
     // The selection of the active grid, and its first row's transaction
     // (null when nothing is selected or the first row is a connection row).
@@ -264,6 +270,13 @@ private:
 
     void OnVMsg(VMsgEvent& event);
     intptr_t OnFixLeftPane(VMsgEvent& event);
+    // The rule panes' notices (main_frame_rules.cpp).
+    intptr_t OnRulesChanged(VMsgEvent& event);
+    intptr_t OnFilterRulesChanged(VMsgEvent& event);
+    intptr_t OnAutoResponderRulesChanged(VMsgEvent& event);
+    intptr_t OnModifierRulesChanged(VMsgEvent& event);
+    // The list's pane as a hit-count list while its window exists; null otherwise.
+    IHitCountList* HitCountListOf(HitCountList list) const;
     void OnTimer(wxTimerEvent& event);
     // The notices of the sessions grids.
     void OnGridNotify(GridNotifyEvent& event);
@@ -339,6 +352,7 @@ private:
     SessionGridOps outboundOps_{store_};
     SessionGridOps inboundOps_{store_};
     std::unique_ptr<CMainFrameCapture> capture_;
+    std::unique_ptr<RuleChanges> ruleChanges_;
     wxWeakRef<CMessageBoxDlg> memoryBox_;
 
     std::shared_ptr<velmora::platform::MessageBus> bus_;
