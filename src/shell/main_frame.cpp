@@ -481,29 +481,6 @@ void CMainFrame::UpdateMinSize() {
     if (wanted != GetMinSize()) SetMinSize(wanted);
 }
 
-void CMainFrame::SetTheme(ThemeId theme) {
-    if (CurrentThemeCache() != nullptr) CurrentThemeCache()->StoreTheme(theme);
-    LoadRibbonImages();
-    InstallThemedTabPaintManager(sessionTabs_);
-    if (layer_) layer_->ApplyDockTheme(theme);
-    toolPanes_.OnThemeChanged();
-    for (PaneId id : {PaneId::RequestView, PaneId::ResponseView})
-        if (CPaneHttpView* view = ViewPane(id)) view->ApplyTheme();
-    if (statusBar_ != nullptr) {
-        statusBar_->SetBackgroundColour(ToWxColour(GetThemeBackColor(theme)));
-        statusBar_->SetForegroundColour(ToWxColour(GetThemeTextColor(theme)));
-        statusBar_->Refresh();
-    }
-    for (SessionGrid which : {SessionGrid::Outbound, SessionGrid::Inbound}) {
-        CGridControl* grid = which == SessionGrid::Outbound ? outboundGrid_.get() : inboundGrid_.get();
-        if (grid == nullptr) continue;
-        grid->ApplyTheme();
-        grid->SetEmptyText(wxString::FromUTF8(DefaultEmptyListText(which)));
-    }
-    ApplyMessageBarTheme();
-    Refresh();
-}
-
 // ---- IDockingFrame ----
 
 void CMainFrame::RelayoutAndRedraw() {
@@ -562,11 +539,6 @@ bool CMainFrame::CreateMainWindow(bool firstRun) {
 }
 
 void CMainFrame::HideMainWindow() { Hide(); }
-
-void CMainFrame::ResetLayoutAndTheme() {
-    if (dockingPanes_) dockingPanes_->ApplyLayoutPreset(0, false);
-    SetTheme(GetTheme());
-}
 
 void CMainFrame::ShowMainWindow() {
     Show(true);

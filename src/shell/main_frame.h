@@ -25,6 +25,7 @@
 #include "shell/core/online_service_threads.h"
 #include "shell/core/refresh_scheduler.h"
 #include "shell/core/rule_changes.h"
+#include "shell/core/theme_sequence.h"
 #include "shell/core/transaction_store.h"
 #include "shell/core/usage_counters.h"
 #include "widgets/core/theme.h"
@@ -50,6 +51,7 @@ class CPaneBase;
 class CPaneHttpView;
 class CTabGroupLayer;
 class DockingPanes;
+class IThemedWindow;
 class VMsgEvent;
 
 // The rule tools whose status-bar panes show while one of their rules is on,
@@ -70,7 +72,8 @@ class CMainFrame : public wxFrame,
                    private IGridSet,
                    private IRefreshWork,
                    private IDrainPause,
-                   private IMessageBarHost {
+                   private IMessageBarHost,
+                   private IThemeTargets {
 public:
     CMainFrame(bool firstRun, velmora::platform::Profile& profile, link::IPCControllerClient& client);
     ~CMainFrame() override;
@@ -82,8 +85,9 @@ public:
     // The application object's view of the main window.
     bool CreateMainWindow(bool firstRun) override;
     void HideMainWindow() override;
-    // The first run's layout and theme: layout preset 0 without keeping the
-    // open panes, then the current theme applied again.
+    // Layout preset 0 without keeping the open panes, the current theme
+    // applied again, the refresh armed and the ribbon's first page in front
+    // (the first run, and the reset command; main_frame_theme.cpp).
     void ResetLayoutAndTheme() override;
     void ShowMainWindow() override;
 
@@ -160,7 +164,12 @@ public:
     const PlacementRect& NormalRect() const { return normalRect_; }
     std::optional<WindowPlacement> CurrentPlacementToStore() const;
 
+    // Stores the theme and re-themes every part of the window in one pass
+    // (shell/core/theme_sequence.h); the one way the window changes theme.
     void SetTheme(ThemeId theme);
+    // The ribbon's colour scheme of the style; its name is kept.
+    void ApplyRibbonStyle(const RibbonStyle& style);
+    std::string_view RibbonStyleName() const { return ribbonStyleName_; }
 
     // The ribbon (main_frame_ribbon.cpp): made in the ribbon's place on top;
     // its images follow the theme.
@@ -300,6 +309,13 @@ private:
     // IDrainPause.
     void PauseDrain() override { reader_.PauseDrain(); }
     void ResumeDrain() override { reader_.ResumeDrain(); }
+    // IThemeTargets (main_frame_theme.cpp).
+    bool IsFrameShown() const override { return IsShown(); }
+    bool HasWindow(ThemeStep step) const override;
+    void Apply(ThemeStep step, ThemeId theme) override;
+    void ApplyToolDialog(PaneId dialog) override;
+    // The themed window of a pane's content, while it exists.
+    IThemedWindow* ThemedContent(PaneId id) const;
     // IMessageBarHost.
     bool ShowBar(MessageBarKind kind) override;
     void DestroyBar(MessageBarKind kind) override;
@@ -365,6 +381,7 @@ private:
 
     wxPanel* ribbonPlace_ = nullptr;  // the ribbon's place on top
     std::unique_ptr<CMainRibbon> ribbon_;
+    std::string_view ribbonStyleName_;
     std::map<int, std::function<void()>> ribbonCommands_;
     wxPanel* dockHost_ = nullptr;     // the window wxAUI manages
     wxPanel* centre_ = nullptr;       // message-bar slot above the sessions tab

@@ -55,9 +55,4 @@ std::vector<std::pair<PaneId, CToolPaneHost*>> ToolPanes::Hosts() const {
     return hosts;
 }
 
-void ToolPanes::OnThemeChanged() {
-    for (const auto& [id, host] : Hosts())
-        if (host) host->OnThemeChanged();
-}
-
 }  // namespace velmora::ui

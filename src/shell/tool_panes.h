@@ -86,8 +86,6 @@ public:
 
     // Every host in PaneId order (null for a lost one), with its PaneId.
     std::vector<std::pair<PaneId, CToolPaneHost*>> Hosts() const;
-    // A change of theme: OnThemeChanged of every dialog whose window exists.
-    void OnThemeChanged();
 
 private:
     std::tuple<ToolPaneSlot<CStructureDlg>, ToolPaneSlot<CChartTimelineDlg>, ToolPaneSlot<CChartSizesDlg>,
