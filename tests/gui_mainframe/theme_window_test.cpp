@@ -26,6 +26,7 @@ void RunCommand(CMainFrame* frame, int id) {
 // What a theme leaves in the parts it reaches.
 struct ThemeColours {
     wxColour ribbonTabRow;
+    wxColour ribbonPage;  // behind the command icons
     wxColour statusBar;
     wxColour toolDialog;
     std::string ribbonStyle;
@@ -50,7 +51,9 @@ protected:
             [&] { return frame_->DockLayer()->ContentWindow(PaneId::Composer) != nullptr; }, seconds(30)));
     }
     ThemeColours Colours() const {
-        return {frame_->Ribbon()->Bar()->GetArtProvider()->GetColour(wxRIBBON_ART_TAB_CTRL_BACKGROUND_GRADIENT_COLOUR),
+        wxRibbonArtProvider* art = frame_->Ribbon()->Bar()->GetArtProvider();
+        return {art->GetColour(wxRIBBON_ART_TAB_CTRL_BACKGROUND_GRADIENT_COLOUR),
+                art->GetColour(wxRIBBON_ART_PAGE_BACKGROUND_COLOUR),
                 frame_->GetStatusBar()->GetBackgroundColour(),
                 frame_->ToolDialog<CHttpSubmitterDlg>()->GetBackgroundColour(),
                 std::string(frame_->RibbonStyleName())};
@@ -75,6 +78,10 @@ TEST_F(ThemeWindow, LightDarkLightEndsInTheColoursOfALightStartAndCommand32807Ch
     EXPECT_EQ(dark.statusBar, ToWxColour(GetThemeBackColor(ThemeId::Dark)));
     EXPECT_NE(dark.ribbonTabRow, light.ribbonTabRow);
     EXPECT_NE(dark.toolDialog, light.toolDialog);
+    // The dark theme's light grey icons stand out against the page behind them.
+    const auto brightness = [](const wxColour& c) { return c.Red() + c.Green() + c.Blue(); };
+    EXPECT_LT(brightness(dark.ribbonPage), 3 * 0x70);
+    EXPECT_GT(brightness(light.ribbonPage), 3 * 0xC0);
     EXPECT_FALSE(frame_->IsFrozen());
 
     RunCommand(frame_, cmd::ThemeUnchanged);
