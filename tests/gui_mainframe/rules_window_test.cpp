@@ -94,6 +94,40 @@ TEST_F(RuleListHandOver, NoticesDuringASashDragReachEachShownListOnceAndALaterLi
     EXPECT_EQ(List(PaneId::Modifier)->received, (std::vector<HitCountMap>{{{8, 1}}}));
 }
 
+// A highlighting change and the theme switches that apply it again keep the
+// rows and the selection of both grids.
+TEST_F(RuleListHandOver, HighlightingAndThemeChangesKeepTheRowsAndTheSelection) {
+    for (uint32_t id = 1; id <= 8; ++id) {
+        RequestHeadersRecord r;
+        r.Head.TransactionId = id;
+        r.Head.Timing.sendStart = 1000 + id;
+        r.Head.Timing.recvEnd = 1010 + id;
+        r.ProcessName = "browser";
+        r.IsClient = id % 4 != 0 ? 1 : 0;
+        r.Url = "http://www.example.com/" + std::to_string(id);
+        r.RequestHead = "GET /" + std::to_string(id) + " HTTP/1.1\r\nHost: www.example.com\r\n\r\n";
+        frame_->OnRequestHeaders(r);
+    }
+    CGridControl* outbound = frame_->OutboundGrid();
+    CGridControl* inbound = frame_->InboundGrid();
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return outbound->GetRowCount() == 6 && inbound->GetRowCount() == 2; }, seconds(30)));
+    outbound->SelectTransactions({2, 5});
+    inbound->SelectTransactions({8});
+    const std::vector<uint32_t> outSelected = frame_->SelectedRowIds(SessionGrid::Outbound);
+    const std::vector<uint32_t> inSelected = frame_->SelectedRowIds(SessionGrid::Inbound);
+    ASSERT_EQ(outSelected.size(), 2u);
+    ASSERT_EQ(inSelected, std::vector<uint32_t>{8});
+
+    EXPECT_EQ(frame_->SendVMsg(WM_RULES_CHANGED, kRulesChangedHighlighting), 1);
+    for (ThemeId theme : {ThemeId::Dark, ThemeId::Light}) frame_->SetTheme(theme);
+    EXPECT_EQ(outbound->GetRowCount(), 6);
+    EXPECT_EQ(inbound->GetRowCount(), 2);
+    EXPECT_EQ(frame_->SelectedRowIds(SessionGrid::Outbound), outSelected);
+    EXPECT_EQ(frame_->SelectedRowIds(SessionGrid::Inbound), inSelected);
+    EXPECT_EQ(frame_->Store().Count(), 8u);
+}
+
 // The stand-in as its own process, the window linked to it.
 class FilterRuleWithStandIn : public testing::Test {
 protected:
