@@ -72,7 +72,10 @@ std::ptrdiff_t FindLowerAscii(std::string_view text, std::string_view lowerPatte
     return -1;
 }
 
-std::string FindHostHeader(std::string_view head) {
+namespace {
+
+// The Host header's value as FindHostHeader finds it, without a copy.
+std::string_view HostHeaderValue(std::string_view head) {
     constexpr std::string_view kHostLine = "\nhost:";
     bool allAscii = true;
     // High bytes in earlier header values (UTF-8 is common there) do not end
@@ -87,14 +90,55 @@ std::string FindHostHeader(std::string_view head) {
     if (lineEnd < 0 || !allAscii) return {};
     std::string_view value = head.substr(valueStart, static_cast<size_t>(lineEnd) - valueStart);
     if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
-    return std::string(value);
+    return value;
 }
 
-std::string BuildRequestUrl(std::string_view head, bool secure) {
-    std::string method, path, version;
-    if (!SplitRequestHead(head, method, path, version)) return {};
+// Calls `piece` with each blank-separated piece of the request line (the
+// first line, one CR cut, trimmed), as SplitRequestHead cuts it; returns
+// their number, or -1 when the head has no first line.
+template <class Piece>
+int ForEachRequestLinePiece(std::string_view head, Piece&& piece) {
+    const size_t lineFeed = head.find('\n');
+    if (lineFeed == std::string_view::npos || lineFeed == 0) return -1;
+    std::string_view line = head.substr(0, lineFeed);
+    if (line.back() == '\r') line.remove_suffix(1);
+    line = TrimWhiteSpace(line);
+    int count = 0;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        const size_t next = std::min(line.find(' ', pos), line.size());
+        if (next > pos) piece(count++, line.substr(pos, next - pos));
+        pos = next + 1;
+    }
+    return count;
+}
 
-    std::string url = path.starts_with('/') ? FindHostHeader(head) + path : path;
+}  // namespace
+
+std::string FindHostHeader(std::string_view head) { return std::string(HostHeaderValue(head)); }
+
+// One allocation: many sessions are matched in a row when a filter rule is saved.
+std::string BuildRequestUrl(std::string_view head, bool secure) {
+    const int pieces = ForEachRequestLinePiece(head, [](int, std::string_view) {});
+    if (pieces < 3) return {};
+    // The path: the pieces between the method and the version, one blank apart.
+    size_t pathLength = 0;
+    bool originForm = false;
+    ForEachRequestLinePiece(head, [&](int index, std::string_view piece) {
+        if (index == 0 || index == pieces - 1) return;
+        if (index == 1) originForm = piece.starts_with('/');
+        pathLength += piece.size() + (index > 1 ? 1 : 0);
+    });
+    const std::string_view host = originForm ? HostHeaderValue(head) : std::string_view();
+
+    std::string url;
+    url.reserve(8 + host.size() + pathLength);
+    url.append(host);
+    ForEachRequestLinePiece(head, [&](int index, std::string_view piece) {
+        if (index == 0 || index == pieces - 1) return;
+        if (index > 1) url += ' ';
+        url.append(piece);
+    });
     if (!velmora::platform::StartsWithNoCase(url, "https://") &&
         !velmora::platform::StartsWithNoCase(url, "http://")) {
         url.insert(0, secure ? "https://" : "http://");

@@ -65,7 +65,8 @@ CMainFrame::CMainFrame(bool firstRun, velmora::platform::Profile& profile, IPCCo
       usage_(profile, [] { return IsCaCertificatePresent(); }),
       scheduler_(*this, *this, *this, this),
       store_(scheduler_, *this, usage_, profile),
-      capture_(std::make_unique<CMainFrameCapture>(*this)) {
+      capture_(std::make_unique<CMainFrameCapture>(*this)),
+      ruleChanges_(std::make_unique<RuleChanges>(store_, scheduler_, capture_->Control(), capture_->Window())) {
     // GTK sets the locale too; numbers the program reads back ignore it.
     std::setlocale(LC_ALL, "");
 }
@@ -125,7 +126,7 @@ bool CMainFrame::OnCreate() {
     if (!firstRun_ && !CreateMessageBars()) return false;
     if (!CreateSessionTabs()) return false;
     layer_->Manager().AddPane(centre_, wxAuiPaneInfo().Name("sessions").CenterPane().PaneBorder(false));
-    toolPanes_.Register(*layer_);
+    toolPanes_.Register(*layer_, [this](PaneId id, CPaneBase&) { AttachHitCounts(id); });
     RegisterViewPanes();
     dockingPanes_ = std::make_unique<DockingPanes>(*layer_, *this);
     dockingPanes_->CreateDockingPanes(profile_);
@@ -205,6 +206,10 @@ const std::map<uint32_t, CMainFrame::MessageHandler>& CMainFrame::MessageMap() {
     static const std::map<uint32_t, MessageHandler> map = {
         {WM_FIX_LEFT_PANE, &CMainFrame::OnFixLeftPane},
         {WM_VALUE_PICKER_CLOSED, &CMainFrame::OnValuePickerClosed},
+        {WM_RULES_CHANGED, &CMainFrame::OnRulesChanged},
+        {WM_FILTER_RULES_CHANGED, &CMainFrame::OnFilterRulesChanged},
+        {WM_AUTORESPONDER_RULES_CHANGED, &CMainFrame::OnAutoResponderRulesChanged},
+        {WM_MODIFIER_RULES_CHANGED, &CMainFrame::OnModifierRulesChanged},
     };
     return map;
 }
@@ -481,29 +486,6 @@ void CMainFrame::UpdateMinSize() {
     if (wanted != GetMinSize()) SetMinSize(wanted);
 }
 
-void CMainFrame::SetTheme(ThemeId theme) {
-    if (CurrentThemeCache() != nullptr) CurrentThemeCache()->StoreTheme(theme);
-    LoadRibbonImages();
-    InstallThemedTabPaintManager(sessionTabs_);
-    if (layer_) layer_->ApplyDockTheme(theme);
-    toolPanes_.OnThemeChanged();
-    for (PaneId id : {PaneId::RequestView, PaneId::ResponseView})
-        if (CPaneHttpView* view = ViewPane(id)) view->ApplyTheme();
-    if (statusBar_ != nullptr) {
-        statusBar_->SetBackgroundColour(ToWxColour(GetThemeBackColor(theme)));
-        statusBar_->SetForegroundColour(ToWxColour(GetThemeTextColor(theme)));
-        statusBar_->Refresh();
-    }
-    for (SessionGrid which : {SessionGrid::Outbound, SessionGrid::Inbound}) {
-        CGridControl* grid = which == SessionGrid::Outbound ? outboundGrid_.get() : inboundGrid_.get();
-        if (grid == nullptr) continue;
-        grid->ApplyTheme();
-        grid->SetEmptyText(wxString::FromUTF8(DefaultEmptyListText(which)));
-    }
-    ApplyMessageBarTheme();
-    Refresh();
-}
-
 // ---- IDockingFrame ----
 
 void CMainFrame::RelayoutAndRedraw() {
@@ -562,11 +544,6 @@ bool CMainFrame::CreateMainWindow(bool firstRun) {
 }
 
 void CMainFrame::HideMainWindow() { Hide(); }
-
-void CMainFrame::ResetLayoutAndTheme() {
-    if (dockingPanes_) dockingPanes_->ApplyLayoutPreset(0, false);
-    SetTheme(GetTheme());
-}
 
 void CMainFrame::ShowMainWindow() {
     Show(true);

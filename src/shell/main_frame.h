@@ -24,6 +24,8 @@
 #include "shell/core/message_bars.h"
 #include "shell/core/online_service_threads.h"
 #include "shell/core/refresh_scheduler.h"
+#include "shell/core/rule_changes.h"
+#include "shell/core/theme_sequence.h"
 #include "shell/core/transaction_store.h"
 #include "shell/core/usage_counters.h"
 #include "widgets/core/theme.h"
@@ -49,6 +51,7 @@ class CPaneBase;
 class CPaneHttpView;
 class CTabGroupLayer;
 class DockingPanes;
+class IThemedWindow;
 class VMsgEvent;
 
 // The rule tools whose status-bar panes show while one of their rules is on,
@@ -69,7 +72,8 @@ class CMainFrame : public wxFrame,
                    private IGridSet,
                    private IRefreshWork,
                    private IDrainPause,
-                   private IMessageBarHost {
+                   private IMessageBarHost,
+                   private IThemeTargets {
 public:
     CMainFrame(bool firstRun, velmora::platform::Profile& profile, link::IPCControllerClient& client);
     ~CMainFrame() override;
@@ -81,8 +85,9 @@ public:
     // The application object's view of the main window.
     bool CreateMainWindow(bool firstRun) override;
     void HideMainWindow() override;
-    // The first run's layout and theme: layout preset 0 without keeping the
-    // open panes, then the current theme applied again.
+    // Layout preset 0 without keeping the open panes, the current theme
+    // applied again, the refresh armed and the ribbon's first page in front
+    // (the first run, and the reset command; main_frame_theme.cpp).
     void ResetLayoutAndTheme() override;
     void ShowMainWindow() override;
 
@@ -111,6 +116,11 @@ public:
     // The capture commands: start and stop, clear, remove, session files and
     // the log-folder import (main_frame_capture.cpp).
     CMainFrameCapture& Capture() { return *capture_; }
+    // The answers to the rule panes' notices (main_frame_rules.cpp).
+    RuleChanges& Rules() { return *ruleChanges_; }
+    // The rule list of the pane whose window was just made receives its
+    // list's current hits; other panes nothing (the tool panes' attach step).
+    void AttachHitCounts(PaneId pane);
 
     // The selection of the active grid, and its first row's transaction
     // (null when nothing is selected or the first row is a connection row).
@@ -154,7 +164,12 @@ public:
     const PlacementRect& NormalRect() const { return normalRect_; }
     std::optional<WindowPlacement> CurrentPlacementToStore() const;
 
+    // Stores the theme and re-themes every part of the window in one pass
+    // (shell/core/theme_sequence.h); the one way the window changes theme.
     void SetTheme(ThemeId theme);
+    // The ribbon's colour scheme of the style; its name is kept.
+    void ApplyRibbonStyle(const RibbonStyle& style);
+    std::string_view RibbonStyleName() const { return ribbonStyleName_; }
 
     // The ribbon (main_frame_ribbon.cpp): made in the ribbon's place on top;
     // its images follow the theme.
@@ -266,6 +281,13 @@ private:
     intptr_t OnFixLeftPane(VMsgEvent& event);
     // Both sessions grids hear of a value picker's close request (main_frame_filters.cpp).
     intptr_t OnValuePickerClosed(VMsgEvent& event);
+    // The rule panes' notices (main_frame_rules.cpp).
+    intptr_t OnRulesChanged(VMsgEvent& event);
+    intptr_t OnFilterRulesChanged(VMsgEvent& event);
+    intptr_t OnAutoResponderRulesChanged(VMsgEvent& event);
+    intptr_t OnModifierRulesChanged(VMsgEvent& event);
+    // The list's pane as a hit-count list while its window exists; null otherwise.
+    IHitCountList* HitCountListOf(HitCountList list) const;
     void OnTimer(wxTimerEvent& event);
     // The notices of the sessions grids.
     void OnGridNotify(GridNotifyEvent& event);
@@ -289,6 +311,13 @@ private:
     // IDrainPause.
     void PauseDrain() override { reader_.PauseDrain(); }
     void ResumeDrain() override { reader_.ResumeDrain(); }
+    // IThemeTargets (main_frame_theme.cpp).
+    bool IsFrameShown() const override { return IsShown(); }
+    bool HasWindow(ThemeStep step) const override;
+    void Apply(ThemeStep step, ThemeId theme) override;
+    void ApplyToolDialog(PaneId dialog) override;
+    // The themed window of a pane's content, while it exists.
+    IThemedWindow* ThemedContent(PaneId id) const;
     // IMessageBarHost.
     bool ShowBar(MessageBarKind kind) override;
     void DestroyBar(MessageBarKind kind) override;
@@ -341,6 +370,7 @@ private:
     SessionGridOps outboundOps_{store_};
     SessionGridOps inboundOps_{store_};
     std::unique_ptr<CMainFrameCapture> capture_;
+    std::unique_ptr<RuleChanges> ruleChanges_;
     wxWeakRef<CMessageBoxDlg> memoryBox_;
 
     std::shared_ptr<velmora::platform::MessageBus> bus_;
@@ -353,6 +383,7 @@ private:
 
     wxPanel* ribbonPlace_ = nullptr;  // the ribbon's place on top
     std::unique_ptr<CMainRibbon> ribbon_;
+    std::string_view ribbonStyleName_;
     std::map<int, std::function<void()>> ribbonCommands_;
     wxPanel* dockHost_ = nullptr;     // the window wxAUI manages
     wxPanel* centre_ = nullptr;       // message-bar slot above the sessions tab

@@ -55,6 +55,10 @@ void CMainFrameCapture::GridOps::FocusTransaction(uint32_t id) {
     if (const void* row = grid->FindRecord(id)) grid->FocusRecord(row, true);
 }
 void CMainFrameCapture::GridOps::UpdateIconCell(HttpTransaction* transaction) { grid->UpdateIconCell(transaction); }
+void CMainFrameCapture::GridOps::ClearHighlightingCache() { grid->ClearHighlightingCache(); }
+void CMainFrameCapture::GridOps::ApplyHighlighting(HttpTransaction* transaction) {
+    grid->ApplyHighlighting(transaction);
+}
 
 ICaptureGrid* CMainFrameCapture::CaptureGrid(SessionGrid which) {
     GridOps& ops = which == SessionGrid::Outbound ? outbound_ : inbound_;

@@ -21,6 +21,8 @@ public:
     CMainFrameCapture& operator=(const CMainFrameCapture&) = delete;
 
     CaptureControl& Control() { return control_; }
+    // The window as the commands see it (the rule handling drives it too).
+    ICaptureWindow& Window() { return *this; }
     // The commands it handles, by command id.
     std::map<int, std::function<void()>> Commands();
     // The log-folder import (not owned) in place of the window's own; null:
@@ -48,6 +50,8 @@ private:
         bool GetFocusAfterRemoval(uint32_t& id) const override;
         void FocusTransaction(uint32_t id) override;
         void UpdateIconCell(session::HttpTransaction* transaction) override;
+        void ClearHighlightingCache() override;
+        void ApplyHighlighting(session::HttpTransaction* transaction) override;
     };
 
     // ICaptureWindow.

@@ -41,9 +41,6 @@ int CMainFrame::ActiveGridRowCount() const {
     return grid != nullptr ? grid->GetRowCount() : -1;
 }
 
-// The rule-list panes come with the rule tools.
-void CMainFrame::HandOverHitCounts(HitCountList, const HitCountMap&) {}
-void CMainFrame::HandOverHitCounts(HitCountList list) { HandOverHitCounts(list, store_.HitCounts(list)); }
 
 void CMainFrame::ShowMemoryMessageBox(const std::string& text) {
     if (memoryBox_) memoryBox_->Destroy();

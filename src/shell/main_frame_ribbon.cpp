@@ -18,11 +18,7 @@ bool CMainFrame::CreateRibbon() {
         {cmd::ThemeDark, [this] { SetTheme(ThemeId::Dark); }},
         {cmd::LayoutBottom, [this] { if (dockingPanes_) dockingPanes_->ApplyLayoutPreset(0, true); }},
         {cmd::LayoutRight, [this] { if (dockingPanes_) dockingPanes_->ApplyLayoutPreset(1, true); }},
-        {cmd::ResetLayoutAndTheme,
-         [this] {
-             ResetLayoutAndTheme();
-             ribbon_->Bar()->SetActivePage(static_cast<size_t>(0));  // the page with id 130
-         }},
+        {cmd::ResetLayoutAndTheme, [this] { ResetLayoutAndTheme(); }},
     };
     ribbonCommands_ = commands;
     ribbonCommands_.merge(capture_->Commands());

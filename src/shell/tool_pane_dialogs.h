@@ -5,6 +5,7 @@
 // defaults; each dialog's own header replaces its line.
 #include <string>
 
+#include "shell/core/hit_counts.h"
 #include "shell/pane_base_dlg.h"
 
 namespace velmora::ui {
@@ -22,6 +23,18 @@ private:
     const char* settingsSection_;
 };
 
+// A rule list not built yet: it keeps the hits it is handed for its count column.
+template <int Template>
+class CPlaceholderRuleListDlg : public CPlaceholderPaneDlg<Template>, public IHitCountList {
+public:
+    using CPlaceholderPaneDlg<Template>::CPlaceholderPaneDlg;
+    void SetHitCounts(const HitCountMap& hits) override { hits_ = hits; }
+    const HitCountMap& HitCounts() const { return hits_; }
+
+private:
+    HitCountMap hits_;
+};
+
 // clang-format off
 class CStructureDlg final : public CPlaceholderPaneDlg<179> { public: explicit CStructureDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\Structure") {} };
 class CChartTimelineDlg final : public CPlaceholderPaneDlg<173> { public: explicit CChartTimelineDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\ChartTimeline") {} };
@@ -31,13 +44,13 @@ class CChartTypesDlg final : public CPlaceholderPaneDlg<173> { public: explicit 
 class CChartDomainsDlg final : public CPlaceholderPaneDlg<173> { public: explicit CChartDomainsDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\ChartDomains") {} };
 class CHighlightingDlg final : public CPlaceholderPaneDlg<174> { public: explicit CHighlightingDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\Highlighting") {} };
 class CHighlightingRuleDlg final : public CPlaceholderPaneDlg<178> { public: explicit CHighlightingRuleDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\HighlightingRule") {} };
-class CHttpFilterDlg final : public CPlaceholderPaneDlg<174> { public: explicit CHttpFilterDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\Filters") {} };
+class CHttpFilterDlg final : public CPlaceholderRuleListDlg<174> { public: explicit CHttpFilterDlg(wxWindow* w) : CPlaceholderRuleListDlg(w, "Settings\\Filters") {} };
 class CHttpFilterRuleDlg final : public CPlaceholderPaneDlg<175> { public: explicit CHttpFilterRuleDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\HttpFilterRule") {} };
 class CHttpSubmitterDlg final : public CPlaceholderPaneDlg<132> { public: explicit CHttpSubmitterDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\HTTPSubmitter") {} };
 class CURLConvertDlg final : public CPlaceholderPaneDlg<154> { public: explicit CURLConvertDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\DataConverter") {} };
-class CAutoResponderDlg final : public CPlaceholderPaneDlg<174> { public: explicit CAutoResponderDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\AutoResponder") {} };
+class CAutoResponderDlg final : public CPlaceholderRuleListDlg<174> { public: explicit CAutoResponderDlg(wxWindow* w) : CPlaceholderRuleListDlg(w, "Settings\\AutoResponder") {} };
 class CAutoResponderRuleDlg final : public CPlaceholderPaneDlg<167> { public: explicit CAutoResponderRuleDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\AutoResponderRule") {} };
-class CHttpModifierDlg final : public CPlaceholderPaneDlg<174> { public: explicit CHttpModifierDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\HttpModifier") {} };
+class CHttpModifierDlg final : public CPlaceholderRuleListDlg<174> { public: explicit CHttpModifierDlg(wxWindow* w) : CPlaceholderRuleListDlg(w, "Settings\\HttpModifier") {} };
 class CHttpModifierRuleDlg final : public CPlaceholderPaneDlg<171> { public: explicit CHttpModifierRuleDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\HttpModifierRule") {} };
 class CTcpRedirectorDlg final : public CPlaceholderPaneDlg<174> { public: explicit CTcpRedirectorDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\TcpRedirector") {} };
 class CTcpRedirectorRuleDlg final : public CPlaceholderPaneDlg<169> { public: explicit CTcpRedirectorRuleDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\RedirectorRule") {} };

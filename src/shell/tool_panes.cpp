@@ -16,11 +16,12 @@ std::unique_ptr<CPaneBase> ToolPaneSlotBase::HandOver() {
     return std::move(unshown_);
 }
 
-void RegisterToolPane(CTabGroupLayer& layer, ToolPaneSlotBase& slot) {
+void RegisterToolPane(CTabGroupLayer& layer, ToolPaneSlotBase& slot, PaneAttachStep attached) {
     layer.RegisterPaneContent(slot.Id(), {[&slot] { return slot.HandOver(); },
-                                          [](CPaneBase& pane) {
+                                          [id = slot.Id(), attached](CPaneBase& pane) {
                                               if (auto* host = dynamic_cast<CToolPaneHost*>(&pane))
                                                   host->OnThemeChanged();
+                                              if (attached) attached(id, pane);
                                           }});
 }
 
@@ -44,19 +45,14 @@ ToolPanes::ToolPanes(wxWindow* mainWindow)
              ToolPaneSlot<CTcpRedirectorDlg>(PaneId::TcpRedirector, mainWindow),
              ToolPaneSlot<CTcpRedirectorRuleDlg>(PaneId::TcpRedirectorRule, mainWindow)} {}
 
-void ToolPanes::Register(CTabGroupLayer& layer) {
-    std::apply([&layer](auto&... slot) { (RegisterToolPane(layer, slot), ...); }, slots_);
+void ToolPanes::Register(CTabGroupLayer& layer, PaneAttachStep attached) {
+    std::apply([&](auto&... slot) { (RegisterToolPane(layer, slot, attached), ...); }, slots_);
 }
 
 std::vector<std::pair<PaneId, CToolPaneHost*>> ToolPanes::Hosts() const {
     std::vector<std::pair<PaneId, CToolPaneHost*>> hosts;
     std::apply([&hosts](const auto&... slot) { (hosts.emplace_back(slot.Id(), slot.Get()), ...); }, slots_);
     return hosts;
-}
-
-void ToolPanes::OnThemeChanged() {
-    for (const auto& [id, host] : Hosts())
-        if (host) host->OnThemeChanged();
 }
 
 }  // namespace velmora::ui

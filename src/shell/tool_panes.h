@@ -55,9 +55,13 @@ public:
     Host* Get() const { return static_cast<Host*>(ToolPaneSlotBase::Get()); }
 };
 
+// What else happens once a pane's content window is in its pane.
+using PaneAttachStep = std::function<void(PaneId, CPaneBase&)>;
+
 // The layer makes the slot's host the pane's content; once its window is in
-// the pane, the dialog's OnThemeChanged runs. The slot must outlive the layer.
-void RegisterToolPane(CTabGroupLayer& layer, ToolPaneSlotBase& slot);
+// the pane, the dialog's OnThemeChanged runs, then `attached` (may be empty).
+// The slot must outlive the layer.
+void RegisterToolPane(CTabGroupLayer& layer, ToolPaneSlotBase& slot, PaneAttachStep attached = {});
 
 class ToolPanes {
 public:
@@ -66,7 +70,7 @@ public:
     ToolPanes& operator=(const ToolPanes&) = delete;
 
     // Every pane's content factory, for the panes' next displays.
-    void Register(CTabGroupLayer& layer);
+    void Register(CTabGroupLayer& layer, PaneAttachStep attached = {});
 
     // The host of the pane whose dialog class is Dlg, and its dialog; null
     // only while a lost host has not been made again.
@@ -82,8 +86,6 @@ public:
 
     // Every host in PaneId order (null for a lost one), with its PaneId.
     std::vector<std::pair<PaneId, CToolPaneHost*>> Hosts() const;
-    // A change of theme: OnThemeChanged of every dialog whose window exists.
-    void OnThemeChanged();
 
 private:
     std::tuple<ToolPaneSlot<CStructureDlg>, ToolPaneSlot<CChartTimelineDlg>, ToolPaneSlot<CChartSizesDlg>,

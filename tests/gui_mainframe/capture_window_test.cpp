@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "frame_fixture.h"
+#include "rules/rule_records.h"
 #include "session/http_transaction.h"
 #include "grid/core/report_model.h"
 #include "shell/core/capture_control.h"
+#include "shell/core/main_ids.h"
 #include "shell/core/selection_feed.h"
 #include "shell/main_frame_capture.h"
 #include "shell/main_ribbon.h"
@@ -218,57 +220,63 @@ protected:
             for (const HttpTransaction* t : pane->held) EXPECT_TRUE(records.count(t)) << "a pane holds a freed record";
     }
     HoldingPane* PaneOf(PaneId id) { return dynamic_cast<HoldingPane*>(frame_->GetPaneById(ToInt(id))); }
+    // Twelve outbound records; the summary and the timeline hold the selected
+    // 4, 5 and 6, a shown chart and a chart behind it (hidden) every row.
+    void HoldRecordsInPanes() {
+        frame_ = CreateShownFrame(false, profile_, client_);
+        ASSERT_NE(frame_, nullptr);
+        CTabGroupLayer& layer = *frame_->DockLayer();
+        const PaneId panes[] = {PaneId::Summary, PaneId::Timeline, PaneId::Converter, PaneId::LargestRequests,
+                                PaneId::TopDomains};
+        for (PaneId id : panes) layer.RegisterPaneContent(id, {[] { return std::make_unique<HoldingPane>(); }, {}});
+        // Each pane in a place of its own, but the last chart a tab behind the other.
+        layer.BeginChanges();
+        layer.DockAtEdge(PaneId::Summary, DockSide::Right);
+        layer.DockBeside(PaneId::Timeline, PaneId::Summary, DockSide::Bottom);
+        layer.DockAtEdge(PaneId::Converter, DockSide::Bottom);
+        layer.DockBeside(PaneId::LargestRequests, PaneId::Converter, DockSide::Right);
+        layer.AttachAsTab(PaneId::TopDomains, PaneId::LargestRequests);
+        for (PaneId id : panes) layer.Show(id);
+        layer.EndChanges();
+        layer.BringToFront(PaneId::LargestRequests);
+        layer.BringToFront(PaneId::TopDomains);
+        for (uint32_t id = 1; id <= 12; ++id) Feed(id, 1000 + id);
+        CGridControl* grid = frame_->OutboundGrid();
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return grid->GetRowCount() == 12; }, seconds(30)));
+        // Each pane holds records: several selected rows, and every row for the charts.
+        grid->SelectTransactions({4, 5, 6});
+        frame_->ArmRefreshTimers(true);
+        ASSERT_TRUE(testsupport::PumpEventsUntil(
+            [&] {
+                for (PaneId id : {PaneId::Summary, PaneId::Timeline, PaneId::Converter, PaneId::TopDomains}) {
+                    HoldingPane* pane = PaneOf(id);
+                    if (pane == nullptr || pane->held.empty()) return false;
+                }
+                return PaneOf(PaneId::Summary)->held.size() == 3 && PaneOf(PaneId::TopDomains)->held.size() == 12;
+            },
+            seconds(30)));
+        // The chart in front of the other is made too; then the other comes to the front.
+        layer.BringToFront(PaneId::LargestRequests);
+        ASSERT_TRUE(testsupport::PumpEventsUntil(
+            [&] {
+                const wxWindow* hidden = layer.ContentWindow(PaneId::TopDomains);
+                return hidden != nullptr && !hidden->IsShownOnScreen() &&
+                       layer.ContentWindow(PaneId::LargestRequests)->IsShownOnScreen();
+            },
+            seconds(30)));
+        frame_->ArmRefreshTimers(true);
+        ASSERT_TRUE(testsupport::PumpEventsUntil(
+            [&] { return PaneOf(PaneId::LargestRequests) && PaneOf(PaneId::LargestRequests)->held.size() == 12; },
+            seconds(30)));
+        ASSERT_EQ(PaneOf(PaneId::TopDomains)->held.size(), 12u);
+    }
 
     CMainFrame* frame_ = nullptr;
 };
 
 TEST_F(PaneRelease, NoPaneHoldsARecordThatARemovalOrAClearFreed) {
-    frame_ = CreateShownFrame(false, profile_, client_);
-    ASSERT_NE(frame_, nullptr);
-    CTabGroupLayer& layer = *frame_->DockLayer();
-    const PaneId panes[] = {PaneId::Summary, PaneId::Timeline, PaneId::Converter, PaneId::LargestRequests,
-                            PaneId::TopDomains};
-    for (PaneId id : panes) layer.RegisterPaneContent(id, {[] { return std::make_unique<HoldingPane>(); }, {}});
-    // Each pane in a place of its own, but the last chart a tab behind the other.
-    layer.BeginChanges();
-    layer.DockAtEdge(PaneId::Summary, DockSide::Right);
-    layer.DockBeside(PaneId::Timeline, PaneId::Summary, DockSide::Bottom);
-    layer.DockAtEdge(PaneId::Converter, DockSide::Bottom);
-    layer.DockBeside(PaneId::LargestRequests, PaneId::Converter, DockSide::Right);
-    layer.AttachAsTab(PaneId::TopDomains, PaneId::LargestRequests);
-    for (PaneId id : panes) layer.Show(id);
-    layer.EndChanges();
-    layer.BringToFront(PaneId::LargestRequests);
-    layer.BringToFront(PaneId::TopDomains);
-    for (uint32_t id = 1; id <= 12; ++id) Feed(id, 1000 + id);
+    ASSERT_NO_FATAL_FAILURE(HoldRecordsInPanes());
     CGridControl* grid = frame_->OutboundGrid();
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return grid->GetRowCount() == 12; }, seconds(30)));
-    // Each pane holds records: several selected rows, and every row for the charts.
-    grid->SelectTransactions({4, 5, 6});
-    frame_->ArmRefreshTimers(true);
-    ASSERT_TRUE(testsupport::PumpEventsUntil(
-        [&] {
-            for (PaneId id : {PaneId::Summary, PaneId::Timeline, PaneId::Converter, PaneId::TopDomains}) {
-                HoldingPane* pane = PaneOf(id);
-                if (pane == nullptr || pane->held.empty()) return false;
-            }
-            return PaneOf(PaneId::Summary)->held.size() == 3 && PaneOf(PaneId::TopDomains)->held.size() == 12;
-        },
-        seconds(30)));
-    // The chart in front of the other is made too; then the other comes to the front.
-    layer.BringToFront(PaneId::LargestRequests);
-    ASSERT_TRUE(testsupport::PumpEventsUntil(
-        [&] {
-            const wxWindow* hidden = layer.ContentWindow(PaneId::TopDomains);
-            return hidden != nullptr && !hidden->IsShownOnScreen() &&
-                   layer.ContentWindow(PaneId::LargestRequests)->IsShownOnScreen();
-        },
-        seconds(30)));
-    frame_->ArmRefreshTimers(true);
-    ASSERT_TRUE(testsupport::PumpEventsUntil(
-        [&] { return PaneOf(PaneId::LargestRequests) && PaneOf(PaneId::LargestRequests)->held.size() == 12; },
-        seconds(30)));
-    ASSERT_EQ(PaneOf(PaneId::TopDomains)->held.size(), 12u);
 
     // Delete in the grid: the selected rows go.
     RunCommand(frame_, cmd::RemoveSelected);
@@ -298,4 +306,22 @@ TEST_F(PaneRelease, NoPaneHoldsARecordThatARemovalOrAClearFreed) {
     ExpectNoPaneHoldsAFreedRecord();
 }
 
-}  // namespace
+
+
+// A saved filter rule removes records the panes hold: the selected 4 and 5
+// and the charts' 11.
+TEST_F(PaneRelease, NoPaneHoldsARecordThatASavedFilterRuleRemoved) {
+    ASSERT_NO_FATAL_FAILURE(HoldRecordsInPanes());
+    velmora::rules::UrlRule rule;
+    rule.Id = 21;
+    rule.Url = "/(4|5|11)$";
+    rule.UrlMatch = static_cast<int32_t>(velmora::rules::MatchMode::Regex);
+    EXPECT_EQ(frame_->SendVMsg(WM_RULES_CHANGED, kRulesChangedFilterRule, reinterpret_cast<intptr_t>(&rule)), 1);
+    EXPECT_EQ(frame_->Store().Count(), 9u);
+    EXPECT_EQ(frame_->Store().HitCounts(HitCountList::HttpFilter), (HitCountMap{{21, 3}}));
+    ExpectNoPaneHoldsAFreedRecord();
+    EXPECT_TRUE(PaneOf(PaneId::TopDomains)->held.empty());
+    EXPECT_EQ(PaneOf(PaneId::LargestRequests)->held.size(), 9u);
+    testsupport::PumpEventsUntil([] { return false; }, milliseconds(400));
+    ExpectNoPaneHoldsAFreedRecord();
+}}  // namespace

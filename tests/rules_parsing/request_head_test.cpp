@@ -138,6 +138,8 @@ TEST(RequestHead, BuildRequestUrl) {
         {"GET /x?y=1 HTTP/1.1\r\nHost: a.b\r\n\r\n", false, "http://a.b/x?y=1"},
         {"GET /x HTTP/1.1\r\nHost: a.b:8443\r\n\r\n", true, "https://a.b:8443/x"},
         {"GET /a b HTTP/1.1\r\nHost: a.b\r\n", false, "http://a.b/a b"},
+        // Runs of blanks between the pieces count as one; white space around the line goes.
+        {"\tGET  /a   b  HTTP/1.1 \r\nHost: a.b\r\n", false, "http://a.b/a b"},
         // An absolute URL in the request line stays, whatever the Host header and the flag say.
         {"GET http://other/p HTTP/1.1\r\nHost: a.b\r\n", true, "http://other/p"},
         {"GET https://other/p HTTP/1.1\r\nHost: a.b\r\n", false, "https://other/p"},

@@ -93,6 +93,8 @@ public:
         if (throwOnIconCell) throw std::runtime_error("icon cell");
         Note("icon " + std::to_string(t->Id));
     }
+    void ClearHighlightingCache() override { Note("clear patterns"); }
+    void ApplyHighlighting(HttpTransaction* t) override { Note("highlight " + std::to_string(t->Id)); }
     // Log lines that begin with `prefix`, without the grid's name.
     size_t Count(const std::string& line) const { return std::count(log_.begin(), log_.end(), name_ + " " + line); }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <unordered_set>
 
 #include "formats/session_file.h"
 #include "session/engine_record_fields.h"
@@ -70,18 +69,6 @@ void CopyReplayFields(HttpTransaction& record, const SessionItem& item) {
     TakeSseSummaryFields(record, item);
     record.SseEvents = item.SseEvents;
 }
-
-// The wait cursor while the object lives.
-class CaptureControl::WaitCursor {
-public:
-    explicit WaitCursor(ICaptureWindow& window) : window_(window) { window_.BeginWaitCursor(); }
-    ~WaitCursor() { window_.EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    ICaptureWindow& window_;
-};
 
 // A replayed or imported batch: the grids stop redrawing, the slots take
 // every event while capture is stopped, and the totals start from the
@@ -159,9 +146,13 @@ int CaptureControl::RemoveTransactions(const std::vector<uint32_t>& ids, int32_t
                                        int32_t* inboundCount) {
     if (outboundCount != nullptr) *outboundCount = 0;
     if (inboundCount != nullptr) *inboundCount = 0;
-    std::set<uint32_t> idSet;
+    // The ids as an ordered set: ascending, each once, without 0.
+    std::vector<uint32_t> idSet;
+    idSet.reserve(ids.size());
     for (uint32_t id : ids)
-        if (id != 0) idSet.insert(id);
+        if (id != 0) idSet.push_back(id);
+    std::sort(idSet.begin(), idSet.end());
+    idSet.erase(std::unique(idSet.begin(), idSet.end()), idSet.end());
     if (idSet.empty()) return 0;
 
     const size_t storeBefore = store_.Count();
@@ -171,9 +162,10 @@ int CaptureControl::RemoveTransactions(const std::vector<uint32_t>& ids, int32_t
     if (outboundCount != nullptr) *outboundCount = taken.outbound;
     if (inboundCount != nullptr) *inboundCount = taken.inbound;
 
-    std::unordered_set<const HttpTransaction*> records;
+    std::vector<const HttpTransaction*> records;
     records.reserve(removed);
-    for (const auto& record : taken.records) records.insert(record.get());
+    for (const auto& record : taken.records) records.push_back(record.get());
+    std::sort(records.begin(), records.end(), std::less<const HttpTransaction*>());
     scheduler_.ForgetRecords(records, idSet);
 
     bool filtered = false;
@@ -269,7 +261,7 @@ void CaptureControl::OnSaveSessions() {
     if (!chosen) return;
     const std::string path = WithDefaultExtension(*chosen, kSessionFileExtension);
 
-    WaitCursor wait(window_);
+    WaitCursorScope wait(window_);
     std::vector<SessionItem*> items;
     items.reserve(store_.Count());
     for (const auto& record : store_.Transactions()) items.push_back(record.get());
@@ -285,7 +277,7 @@ void CaptureControl::OnOpenSessions() {
     const std::optional<std::string> path = ChooseSessionFile(ModalKind::OpenFile, kOpenDialogTitle);
     if (!path) return;
 
-    WaitCursor wait(window_);
+    WaitCursorScope wait(window_);
     try {
         std::vector<std::unique_ptr<SessionItem>> items;
         std::string error;
@@ -372,7 +364,7 @@ void CaptureControl::OnImportLogFolder() {
     const ModalAnswer answer = window_.RunModal(picker);
     if (answer.result != IDOK || answer.path.empty()) return;
 
-    WaitCursor wait(window_);
+    WaitCursorScope wait(window_);
     try {
         ClearSessions();
         {

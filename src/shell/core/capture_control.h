@@ -63,6 +63,11 @@ public:
     // Focuses the transaction's row and scrolls it into view.
     virtual void FocusTransaction(uint32_t id) = 0;
     virtual void UpdateIconCell(session::HttpTransaction* transaction) = 0;
+    // The highlighting rules' compiled patterns are dropped, and compiled
+    // again from the store's rules when next needed.
+    virtual void ClearHighlightingCache() = 0;
+    // Colours the record's row by the highlighting rules.
+    virtual void ApplyHighlighting(session::HttpTransaction* transaction) = 0;
 
 protected:
     ~ICaptureGrid() = default;
@@ -110,6 +115,18 @@ protected:
     ~ICaptureWindow() = default;
 };
 
+// The wait cursor while the object lives.
+class WaitCursorScope {
+public:
+    explicit WaitCursorScope(ICaptureWindow& window) : window_(window) { window_.BeginWaitCursor(); }
+    ~WaitCursorScope() { window_.EndWaitCursor(); }
+    WaitCursorScope(const WaitCursorScope&) = delete;
+    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+
+private:
+    ICaptureWindow& window_;
+};
+
 // The smallest positive send start of the outbound items; 0 when there is none.
 int64_t SmallestOutboundSendStart(const std::vector<std::unique_ptr<session::SessionItem>>& items);
 // `path` with ".<extension>" added when its file name has no extension.
@@ -144,7 +161,6 @@ public:
 
 private:
     class BatchScope;
-    class WaitCursor;
 
     // The question whether to discard the captured records; true to go on.
     bool ConfirmDiscard();

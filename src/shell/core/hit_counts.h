@@ -15,4 +15,14 @@ enum class HitCountList {
     Modifier,       // transactions an HTTP modifier rule changed
 };
 
+// A rule list that shows its rules' hits. It receives a copy of the main
+// window's map and keeps no reference to it.
+class IHitCountList {
+public:
+    virtual void SetHitCounts(const HitCountMap& hits) = 0;
+
+protected:
+    ~IHitCountList() = default;
+};
+
 }  // namespace velmora::ui

@@ -74,14 +74,19 @@ void RefreshScheduler::DropRowQueues() {
     m_changedTransactions.clear();
 }
 
-void RefreshScheduler::ForgetRecords(const std::unordered_set<const HttpTransaction*>& records,
-                                     const std::set<uint32_t>& ids) {
+void RefreshScheduler::ForgetRecords(std::span<const HttpTransaction* const> records,
+                                     std::span<const uint32_t> ids) {
     for (uint32_t id : ids) m_bodyFollowIds.erase(id);
     if (m_bodyFollowPending && m_bodyFollowIds.empty()) DropBodyFollow();
 
-    std::erase_if(m_newTransactions, [&](const HttpTransaction* t) { return records.count(t) != 0; });
-    for (const HttpTransaction* t : records) queuedNew_.erase(t);
-    std::erase_if(m_changedTransactions, [&](const auto& entry) { return records.count(entry.second.transaction) != 0; });
+    const auto removed = [&](const HttpTransaction* t) {
+        return std::binary_search(records.begin(), records.end(), t, std::less<const HttpTransaction*>());
+    };
+    if (!m_newTransactions.empty()) {
+        std::erase_if(m_newTransactions, removed);
+        for (const HttpTransaction* t : records) queuedNew_.erase(t);
+    }
+    std::erase_if(m_changedTransactions, [&](const auto& entry) { return removed(entry.second.transaction); });
     // Changed rows still queued keep the timer: their flush is owed.
     if (m_newTransactions.empty() && m_changedTransactions.empty()) StopTimer(MainFrameTimer::FlushTransactions);
 }

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -179,11 +180,10 @@ public:
     void DropBodyFollow();
     // Timer 2 stopped, both row queues emptied.
     void DropRowQueues();
-    // Records about to be freed leave both row queues, and `ids` the
-    // timer-7 set; timer 7 is killed when its set empties, and timer 2
-    // stopped when both queues are empty.
-    void ForgetRecords(const std::unordered_set<const session::HttpTransaction*>& records,
-                       const std::set<uint32_t>& ids);
+    // Records about to be freed (`records`, in ascending address order) leave
+    // both row queues, and `ids` the timer-7 set; timer 7 is killed when its
+    // set empties, and timer 2 stopped when both queues are empty.
+    void ForgetRecords(std::span<const session::HttpTransaction* const> records, std::span<const uint32_t> ids);
 
     // ---- the row queue ----
     void FlushNewTransactions();

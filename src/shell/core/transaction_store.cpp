@@ -165,12 +165,12 @@ TransactionStore::Records TransactionStore::TakeAllRecords() {
     return std::exchange(m_transactions, {});
 }
 
-TransactionStore::TakenRecords TransactionStore::TakeRecords(const std::set<uint32_t>& ids) {
+TransactionStore::TakenRecords TransactionStore::TakeRecords(std::span<const uint32_t> ids) {
     TakenRecords taken;
     Records kept;
     kept.reserve(m_transactions.size());
     for (std::unique_ptr<HttpTransaction>& record : m_transactions) {
-        if (ids.count(record->Id) == 0) {
+        if (!std::binary_search(ids.begin(), ids.end(), record->Id)) {
             kept.push_back(std::move(record));
             continue;
         }
@@ -202,6 +202,21 @@ void TransactionStore::ResetCounters() {
 void TransactionStore::SetCaptureStopped(bool stopped) {
     m_captureStopped = stopped;
     notices_.ShowCaptureState(stopped);
+}
+
+void TransactionStore::ClearHitCounts(HitCountList list) {
+    Hits(list).clear();
+    if (list == HitCountList::HttpFilter) m_filteredOutbound = m_filteredInbound = 0;
+}
+
+void TransactionStore::AddFilterRuleHits(int32_t ruleId, int32_t outbound, int32_t inbound) {
+    const auto add = [](int32_t& sum, int64_t more) {
+        sum = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, sum + std::max<int64_t>(0, more)));
+    };
+    add(m_filteredOutbound, outbound);
+    add(m_filteredInbound, inbound);
+    const int64_t removed = static_cast<int64_t>(outbound) + inbound;
+    if (removed > 0) add(m_filterHits[ruleId], removed);
 }
 
 const HitCountMap& TransactionStore::HitCounts(HitCountList list) const {

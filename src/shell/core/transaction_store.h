@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -162,6 +163,13 @@ public:
     // Zeroes the totals, numbers, filtered counters and hit maps. The memory
     // guard keeps its state.
     void ResetCounters();
+    // Empties the list's hit map; the HTTP filter's also zeroes both filtered
+    // counters, which count the same hidden transactions.
+    void ClearHitCounts(HitCountList list);
+    // A saved filter rule removed `outbound` and `inbound` captured records:
+    // they join the filtered counters and, when there were any, the rule's
+    // hits (each sum held at the int32_t maximum).
+    void AddFilterRuleHits(int32_t ruleId, int32_t outbound, int32_t inbound);
     // Takes every record out of the store (the caller frees them once nothing
     // points to them any more); the store is then empty.
     Records TakeAllRecords();
@@ -173,11 +181,11 @@ public:
         int32_t outbound = 0;
         int32_t inbound = 0;
     };
-    // Takes the records whose id is in `ids` out of the store, keeping the
-    // order of the rest. For each outbound record taken, its sent and
-    // received sizes leave the totals' bytes (never below 0); the earliest
-    // start and the latest end stay.
-    TakenRecords TakeRecords(const std::set<uint32_t>& ids);
+    // Takes the records whose id is in `ids` (ascending, each once) out of
+    // the store, keeping the order of the rest. For each outbound record
+    // taken, its sent and received sizes leave the totals' bytes (never
+    // below 0); the earliest start and the latest end stay.
+    TakenRecords TakeRecords(std::span<const uint32_t> ids);
 
     // Counts an event stream's captured bytes: the growth of the record's
     // received size that `capturedBytes` means (HttpTransaction::

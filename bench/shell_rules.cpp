@@ -1,0 +1,197 @@
+// Applying a saved HTTP filter rule to the captured transactions, as the main
+// window does when the rule editor saves it: 1,000,000 synthetic records in
+// the store, of which the rule matches every tenth; the time of
+// RuleChanges::ApplyFilterRule (evaluating every record, removing the matches
+// from the store and the grids, freeing them), once for a URL-pattern rule
+// (Contains) and once for a regular-expression rule.
+//
+// The grids are stand-ins that keep their rows as pointer lists (the removal
+// rebuilds them, as it does for this many records); the panes do nothing.
+// Target: under 1 s each.
+//
+// Usage: bench_shell_rules [records, default 1000000]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/profile.h"
+#include "process_figures.h"
+#include "quiet_notices.h"
+#include "rules/rule_records.h"
+#include "shell/core/capture_control.h"
+#include "shell/core/refresh_scheduler.h"
+#include "shell/core/rule_changes.h"
+#include "shell/core/transaction_store.h"
+#include "shell/core/usage_counters.h"
+
+using namespace velmora::link;
+using namespace velmora::rules;
+using namespace velmora::session;
+using namespace velmora::ui;
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A grid that keeps the records of its direction.
+class ListGrid : public ICaptureGrid {
+public:
+    explicit ListGrid(int isClient) : isClient_(isClient) {}
+    size_t Rows() const { return rows_.size(); }
+
+    void SetEmptyText(const std::string&) override {}
+    void ClearGrid() override { rows_.clear(); }
+    void ClearAllRows() override { rows_.clear(); }
+    void AddTransactions(const std::vector<HttpTransaction*>& records, const CaptureTotals&) override {
+        for (HttpTransaction* t : records)
+            if (t->IsClient == isClient_) rows_.push_back(t);
+    }
+    void RemoveTransaction(HttpTransaction* t) override { std::erase(rows_, t); }
+    void SuspendRedraw() override {}
+    void ResumeRedraw() override {}
+    void CancelScheduledRefresh() override {}
+    bool HasActiveFilter() const override { return false; }
+    void RepopulateKeepSelection() override {}
+    void RepopulateKeepTopRow() override {}
+    void GetSelectedTransactions(std::vector<GridRowEntry>& out) const override { out.clear(); }
+    bool GetFocusAfterRemoval(uint32_t&) const override { return false; }
+    void FocusTransaction(uint32_t) override {}
+    void UpdateIconCell(HttpTransaction*) override {}
+    void ClearHighlightingCache() override {}
+    void ApplyHighlighting(HttpTransaction*) override {}
+
+private:
+    int isClient_;
+    std::vector<HttpTransaction*> rows_;
+};
+
+class QuietWindow : public ICaptureWindow, public ITimerHost, public IGridSet, public IRefreshWork {
+public:
+    ListGrid outbound{1};
+    ListGrid inbound{0};
+
+    // ICaptureWindow.
+    ICaptureGrid* CaptureGrid(SessionGrid which) override {
+        return which == SessionGrid::Outbound ? &outbound : &inbound;
+    }
+    std::optional<SessionGrid> ActiveGrid() const override { return SessionGrid::Outbound; }
+    ICaptureGrid* StructureGrid() override { return nullptr; }
+    bool IsStructureVisible() const override { return false; }
+    void SetTabStripVisible(bool) override {}
+    void HandOverHitCounts(HitCountList) override {}
+    void ReleasePanes() override {}
+    void UpdateStatusBar() override {}
+    void RefreshChartPanes() override {}
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+    ModalAnswer RunModal(const ModalRequest&) override { return {}; }
+    ILogFolderImport* LogFolderImporter() override { return nullptr; }
+    // ITimerHost.
+    void SetTimer(MainFrameTimer, int) override {}
+    void KillTimer(MainFrameTimer) override {}
+    // IGridSet: the refresh's row queue is not measured here.
+    ISessionGridOps* Grid(SessionGrid) override { return nullptr; }
+    bool IsTabStripVisible() const override { return false; }
+    // IRefreshWork.
+    void RefreshViewPanes() override {}
+    IStructureGrid* VisibleStructureGrid() override { return nullptr; }
+    void RelayoutAndRedraw() override {}
+    void ShowFirstRunDialog() override {}
+    bool HasMessageBars() const override { return true; }
+    bool CreateMessageBars() override { return true; }
+    void SetCaptureStopped(bool) override {}
+    void RelayoutForStart() override {}
+    void StartDailyUpdateCheck() override {}
+};
+
+struct Figures {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    size_t removed = 0;
+    size_t rowsLeft = 0;
+};
+
+// Every tenth record's path holds "/tracking/"; the rest spread over a few
+// hosts, applications and methods.
+Figures Run(size_t records, const UrlRule& rule) {
+    velmora::platform::Profile profile;  // not opened: usage notes stay in memory
+    UsageOnceFlags flags;
+    UsageCounters usage(profile, [] { return false; }, flags);
+    bench::QuietNotices notices;
+    QuietWindow window;
+    RefreshScheduler scheduler(window, window, window, nullptr);
+    // No memory reading: a million records must not stop capture.
+    TransactionStore store(scheduler, notices, usage, profile,
+                           StoreProbes{[] { return uint32_t{0}; }, []() -> std::optional<uint64_t> { return {}; }});
+    CaptureControl control(store, scheduler, window);
+    RuleChanges changes(store, scheduler, control, window);
+    store.SetCaptureStopped(false);
+
+    const char* hosts[] = {"api.example.com", "www.example.com", "cdn.static-files.net", "img.photos.example"};
+    const char* apps[] = {"chrome.exe", "firefox.exe", "curl.exe"};
+    for (size_t i = 0; i < records; ++i) {
+        RequestHeadersRecord r;
+        r.Head.TransactionId = static_cast<uint32_t>(i + 1);
+        r.Head.Timing.sendStart = r.Head.Timing.sendEnd = 1000 + static_cast<int64_t>(i);
+        r.Head.Timing.recvEnd = r.Head.Timing.sendStart + 5;
+        r.ProcessName = apps[i % std::size(apps)];
+        r.Is64bit = 1;
+        r.IsClient = i % 3 != 0 ? 1 : 0;
+        r.IpAddr = "10.0.0." + std::to_string(i % 250);
+        const std::string host = hosts[i % std::size(hosts)];
+        const std::string path = (i % 10 == 0 ? "/tracking/" : "/items/") + std::to_string(i);
+        r.Url = (i % 2 ? "https://" : "http://") + host + path;
+        r.RequestHead = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nAccept: */*\r\n\r\n";
+        store.OnRequestHeaders(r);
+    }
+    std::vector<HttpTransaction*> all;
+    all.reserve(store.Count());
+    for (const auto& t : store.Transactions()) all.push_back(t.get());
+    // As after the row timer's flushes: the rows are in the grids, the queue is empty.
+    for (SessionGrid which : {SessionGrid::Outbound, SessionGrid::Inbound})
+        window.CaptureGrid(which)->AddTransactions(all, store.Totals());
+    scheduler.DropRowQueues();
+
+    Figures figures;
+    const size_t before = store.Count();
+    const auto start = Clock::now();
+    const double cpuStart = bench::ThreadSeconds();
+    changes.ApplyFilterRule(rule);
+    figures.cpuSeconds = bench::ThreadSeconds() - cpuStart;
+    figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.removed = before - store.Count();
+    figures.rowsLeft = window.outbound.Rows() + window.inbound.Rows();
+    return figures;
+}
+
+UrlRule FilterRule(MatchMode mode, const char* url) {
+    UrlRule rule;
+    rule.Id = 1;
+    rule.Enabled = 1;
+    rule.UrlMatch = static_cast<int32_t>(mode);
+    rule.Url = url;
+    return rule;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const size_t records = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'000'000;
+    const struct {
+        const char* name;
+        UrlRule rule;
+    } rules[] = {
+        {"URL pattern (contains \"/tracking/\")", FilterRule(MatchMode::Contains, "/tracking/")},
+        {"regular expression", FilterRule(MatchMode::Regex, R"(^https?://[a-z.-]+\.(com|net|example)/tracking/\d+$)")},
+    };
+    std::printf("ApplyFilterRule over %zu records (target: under 1 s each)\n", records);
+    for (const auto& each : rules) {
+        const Figures f = Run(records, each.rule);
+        std::printf("  %-40s %8.3f s elapsed  %8.3f s processor  removed %zu, %zu rows left\n", each.name,
+                    f.seconds, f.cpuSeconds, f.removed, f.rowsLeft);
+    }
+    return 0;
+}

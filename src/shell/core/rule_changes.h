@@ -1,0 +1,72 @@
+#pragma once
+// The main window's answers to the rule panes' change notices: a saved HTTP
+// filter rule is applied at once to the captured transactions (those it
+// matches leave the store, the grids and the panes, and count as its hits),
+// a change of the highlighting rules colours every row again, and a change
+// of the filter, auto-responder or modifier list empties that list's hits.
+// The hit maps are handed to the rule-list panes, or owed until a sash drag
+// ends. UI thread only.
+#include <cstdint>
+#include <optional>
+
+#include "rules/rule_records.h"
+#include "shell/core/hit_counts.h"
+#include "shell/core/pane_ids.h"
+
+namespace velmora::ui {
+
+class CaptureControl;
+class ICaptureWindow;
+class IStoreRefresh;
+class TransactionStore;
+
+// The docking pane of the rule list that shows the list's hits, and back.
+PaneId HitCountListPane(HitCountList list);
+std::optional<HitCountList> HitCountListOfPane(PaneId pane);
+
+class RuleChanges {
+public:
+    // `window` is the one `capture` drives.
+    RuleChanges(TransactionStore& store, IStoreRefresh& refresh, CaptureControl& capture, ICaptureWindow& window);
+    RuleChanges(const RuleChanges&) = delete;
+    RuleChanges& operator=(const RuleChanges&) = delete;
+
+    // WM_RULES_CHANGED. wParam 1: `rule` (the saved filter rule; may be null)
+    // is applied when it is enabled; wParam 2: the highlighting is applied
+    // again; other values do nothing. Returns 1 whatever wParam is.
+    intptr_t OnRulesChanged(uintptr_t wParam, const rules::UrlRule* rule);
+    // WM_FILTER_RULES_CHANGED: the filter hits and both filtered counters
+    // emptied, the default empty-list texts back, both grids repopulated.
+    // Returns 0.
+    intptr_t OnFilterRulesChanged();
+    // WM_AUTORESPONDER_RULES_CHANGED and WM_MODIFIER_RULES_CHANGED: the
+    // list's own hits emptied and handed over. Each returns 0.
+    intptr_t OnAutoResponderRulesChanged();
+    intptr_t OnModifierRulesChanged();
+
+    // Removes the captured records an enabled rule matches (a disabled one
+    // matches none), counts them as the rule's hits and by direction, and
+    // repopulates the grids. "Secure" is the exact lower-case "https://" at
+    // the start of a record's Url.
+    void ApplyFilterRule(const rules::UrlRule& rule);
+    // Both sessions grids forget their compiled patterns and colour every
+    // record again in store order; the grids are repopulated.
+    void ReapplyHighlighting();
+
+    // The list's current hits to its pane, or owed while the frame is sized.
+    void RefreshFilterHitCounts() { RefreshHitCounts(HitCountList::HttpFilter); }
+    void RefreshAutoResponderHitCounts() { RefreshHitCounts(HitCountList::AutoResponder); }
+    void RefreshModifierHitCounts() { RefreshHitCounts(HitCountList::Modifier); }
+
+private:
+    void RefreshHitCounts(HitCountList list);
+    // Both sessions grids keep their selection, the structure grid its top row.
+    void RepopulateGrids();
+
+    TransactionStore& store_;
+    IStoreRefresh& refresh_;
+    CaptureControl& capture_;
+    ICaptureWindow& window_;
+};
+
+}  // namespace velmora::ui

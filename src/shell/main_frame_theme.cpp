@@ -1,0 +1,127 @@
+// The main window's theme: the steps of a theme change (the order is
+// shell/core/theme_sequence.h's), the ribbon's colour scheme, and the reset
+// of layout and theme.
+#include "shell/main_frame.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/statusbr.h>
+
+#include "shell/core/docking_panes.h"
+#include "shell/core/ribbon_layout.h"
+#include "shell/main_ribbon.h"
+#include "shell/tab_group_layer.h"
+#include "views/http_view_pane.h"
+#include "widgets/core/themed_palettes.h"
+#include "widgets/themed_button.h"
+#include "widgets/themed_dialog.h"
+#include "widgets/themed_tab_art.h"
+#include "widgets/wx_color.h"
+
+namespace velmora::ui {
+
+void CMainFrame::SetTheme(ThemeId theme) { ApplyThemeSequence(*this, theme); }
+
+void CMainFrame::ResetLayoutAndTheme() {
+    if (dockingPanes_) dockingPanes_->ApplyLayoutPreset(0, false);
+    // The cache, else the profile, 9 read as Light; the cache keeps the result.
+    SetTheme(GetTheme());
+    ArmRefreshTimers(true);
+    if (ribbon_ && ribbon_->Bar() != nullptr) {
+        wxRibbonBar* bar = ribbon_->Bar();
+        for (size_t i = 0; i < bar->GetPageCount(); ++i)
+            if (bar->GetPage(i)->GetId() == kFirstRibbonPageId) bar->SetActivePage(i);
+    }
+}
+
+void CMainFrame::ApplyRibbonStyle(const RibbonStyle& style) {
+    ribbonStyleName_ = style.name;
+    if (!ribbon_ || ribbon_->Bar() == nullptr) return;
+    wxRibbonBar* bar = ribbon_->Bar();
+    bar->GetArtProvider()->SetColourScheme(ToWxColour(style.primary), ToWxColour(style.secondary),
+                                           ToWxColour(style.tertiary));
+    const wxColour tabRow = bar->GetArtProvider()->GetColour(wxRIBBON_ART_TAB_CTRL_BACKGROUND_GRADIENT_COLOUR);
+    const ThemeId theme = style.name == RibbonStyleFor(ThemeId::Dark).name ? ThemeId::Dark : ThemeId::Light;
+    for (CThemedButton* button : {ribbon_->CaptureToggle(), ribbon_->ClearButton()}) {
+        if (button == nullptr) continue;
+        button->SetPalette(ThemedIconButtonPaletteFor(theme));
+        button->SetBackgroundColour(tabRow);
+    }
+    bar->Realize();
+}
+
+IThemedWindow* CMainFrame::ThemedContent(PaneId id) const {
+    return layer_ != nullptr ? dynamic_cast<IThemedWindow*>(layer_->Content(id)) : nullptr;
+}
+
+bool CMainFrame::HasWindow(ThemeStep step) const {
+    switch (step) {
+        case ThemeStep::SummaryPane: return ThemedContent(PaneId::Summary) != nullptr;
+        case ThemeStep::MessagesPane: return ThemedContent(PaneId::MessagesEvents) != nullptr;
+        case ThemeStep::MessageBar: return ShownMessageBar() != nullptr;
+        // The left action pane and the find dialog have no window yet.
+        default: return false;
+    }
+}
+
+void CMainFrame::ApplyToolDialog(PaneId dialog) {
+    for (const auto& [id, host] : toolPanes_.Hosts())
+        if (id == dialog && host != nullptr) host->OnThemeChanged();
+}
+
+void CMainFrame::Apply(ThemeStep step, ThemeId theme) {
+    switch (step) {
+        case ThemeStep::FreezeFrame: Freeze(); break;
+        case ThemeStep::ThawFrame: Thaw(); break;
+        case ThemeStep::StoreTheme:
+            if (CurrentThemeCache() != nullptr) CurrentThemeCache()->StoreTheme(theme);
+            break;
+        case ThemeStep::RibbonImages: LoadRibbonImages(); break;
+        case ThemeStep::RibbonStyle: ApplyRibbonStyle(RibbonStyleFor(theme)); break;
+        case ThemeStep::DockTheme:
+            if (layer_) layer_->ApplyDockTheme(theme);
+            break;
+        case ThemeStep::SessionTabs:
+            if (sessionTabs_ != nullptr) {
+                InstallThemedTabPaintManager(sessionTabs_);
+                sessionTabs_->SetTabCtrlHeight(tabStripVisible_ ? -1 : 0);
+                sessionTabs_->Refresh();
+            }
+            break;
+        case ThemeStep::Views:
+            for (PaneId id : {PaneId::RequestView, PaneId::ResponseView})
+                if (CPaneHttpView* view = ViewPane(id)) view->ApplyTheme();
+            break;
+        case ThemeStep::SummaryPane:
+        case ThemeStep::MessagesPane:
+            if (IThemedWindow* pane =
+                    ThemedContent(step == ThemeStep::SummaryPane ? PaneId::Summary : PaneId::MessagesEvents))
+                pane->OnThemeChanged();
+            break;
+        case ThemeStep::Grids:
+            for (SessionGrid which : {SessionGrid::Outbound, SessionGrid::Inbound}) {
+                CGridControl* grid = which == SessionGrid::Outbound ? outboundGrid_.get() : inboundGrid_.get();
+                if (grid == nullptr) continue;
+                grid->ApplyTheme();
+                grid->SetEmptyText(wxString::FromUTF8(DefaultEmptyListText(which)));
+            }
+            if (statusBar_ != nullptr) {
+                statusBar_->SetBackgroundColour(ToWxColour(GetThemeBackColor(theme)));
+                statusBar_->SetForegroundColour(ToWxColour(GetThemeTextColor(theme)));
+                statusBar_->Refresh();
+            }
+            break;
+        case ThemeStep::MessageBar: ApplyMessageBarTheme(); break;
+        case ThemeStep::RefreshDockAndRibbon:
+            if (layer_) layer_->Manager().Update();
+            if (ribbon_ && ribbon_->Bar() != nullptr) ribbon_->Bar()->Refresh();
+            if (ribbon_ && ribbon_->TabRowPanel() != nullptr) ribbon_->TabRowPanel()->Refresh();
+            break;
+        case ThemeStep::ReapplyHighlighting: ruleChanges_->ReapplyHighlighting(); break;
+        case ThemeStep::RedrawFrame: RedrawNow(); break;
+        case ThemeStep::ToolDialog:
+        case ThemeStep::LeftPane:
+        case ThemeStep::FindDialog: break;
+    }
+}
+
+}  // namespace velmora::ui
