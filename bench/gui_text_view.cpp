@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "session/body_text.h"
 #include "session/http_transaction.h"
 #include "views/core/stream_text.h"
 #include "views/http_view_pane.h"
@@ -41,14 +42,20 @@ namespace {
 constexpr size_t kTwoMiB = 2 * 1024 * 1024;
 constexpr int kRounds = 3;
 
-std::string JsonText() {
+// A JSON array of objects; `whole` false stops before `size` bytes (a body
+// the views format whole), true at or just past it.
+std::string JsonText(size_t size = kTwoMiB, bool whole = true) {
     std::string text = "[\n";
-    for (int i = 0; text.size() < kTwoMiB; ++i) {
-        text += "  {\n    \"id\": " + std::to_string(i) + ",\n    \"name\": \"item number " + std::to_string(i) +
-                "\",\n    \"active\": true,\n    \"score\": 12.5,\n    \"tags\": [\"alpha\", \"beta\", null],\n"
-                "    \"owner\": {\"email\": \"someone@example.com\", \"uri\": \"https://example.com/a/b\"}\n  },\n";
+    const std::string end = "  {}\n]\n";
+    for (int i = 0;; ++i) {
+        const std::string item =
+            "  {\n    \"id\": " + std::to_string(i) + ",\n    \"name\": \"item number " + std::to_string(i) +
+            "\",\n    \"active\": true,\n    \"score\": 12.5,\n    \"tags\": [\"alpha\", \"beta\", null],\n"
+            "    \"owner\": {\"email\": \"someone@example.com\", \"uri\": \"https://example.com/a/b\"}\n  },\n";
+        if (whole ? text.size() >= size : text.size() + item.size() + end.size() > size) break;
+        text += item;
     }
-    text += "  {}\n]\n";
+    text += end;
     return text;
 }
 
@@ -193,7 +200,7 @@ void RunViewPaneFigures(wxFrame* frame) {
     };
 
     std::vector<PaneCase> cases;
-    const std::string json = JsonText();
+    const std::string json = JsonText(velmora::session::kTextViewerLimit, false);
     cases.push_back({"content, 2 MiB JSON, formatted", tab::kContent,
                      MakeResponse(1, "application/json", json, kEngineBlockBytes), 300});
     cases.push_back({"content, 64 MiB JSON, cut", tab::kContent,
@@ -225,8 +232,9 @@ void RunViewPaneFigures(wxFrame* frame) {
             times.push_back(UntilPainted(painted, start));
         }
         std::sort(times.begin(), times.end());
-        std::printf("%-40s median %8.1f ms  slowest %8.1f ms  (target %.0f ms)\n", c.name, times[times.size() / 2],
-                    times.back(), c.target);
+        const size_t shown = static_cast<CSyntaxEditControl*>(pane.TabWindow(c.tabId))->GetText().size();
+        std::printf("%-40s median %8.1f ms  slowest %8.1f ms  (target %.0f ms; %zu bytes shown)\n", c.name,
+                    times[times.size() / 2], times.back(), c.target, shown);
         std::fflush(stdout);
     }
 

@@ -242,6 +242,10 @@ std::optional<int> CPaneHttpView::SelectedTab() const {
 void CPaneHttpView::ApplyTabPlan(const TabStripPlan& plan) {
     if (TabStrip() == nullptr) return;
     unselected_ = false;
+    // A strip that stays as it is needs no redraw: a session shown again
+    // costs no paint of the strip and its pages.
+    const int selectIndex = plan.select ? strip_->FindTabIndex(*plan.select) : -1;
+    if (plan.steps.empty() && (!plan.select || strip_->GetSelection() == selectIndex)) return;
     applyingPlan_ = true;
     strip_->Freeze();
     for (const TabStripStep& step : plan.steps) {
