@@ -1,0 +1,63 @@
+// One step of the find window's search on a real text view: where a step
+// starts, which hit it selects, and that a step without a hit changes nothing.
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+#include <string>
+
+#include "support/gui/gui_test.h"
+#include "views/find_text_search.h"
+#include "views/scintilla_ctrl.h"
+#include "views/syntax_edit_control.h"
+
+using velmora::session::LexerKind;
+
+namespace {
+
+TEST(FindTextStep, SelectsTheNextHitInTheChosenDirectionWithoutWrapping) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "find", wxDefaultPosition, wxSize(400, 300));
+    CSyntaxEditControl* view = CSyntaxEditControl::Create(frame, 1002, true);
+    ASSERT_NE(view, nullptr);
+    frame->Show();
+    testsupport::PumpPendingEvents();
+    CScintillaCtrl& editor = *view->Editor();
+
+    const FindTextOptions down{true, false, false};
+    const FindTextOptions up{false, false, false};
+    struct Case {
+        const char* name;
+        std::string text;
+        int selectionStart, selectionEnd;  // the caret stands at the end
+        std::string search;
+        FindTextOptions options;
+        bool found;
+        int hitStart, hitEnd;  // the selection afterwards
+    };
+    const Case cases[] = {
+        {"a hit at the caret is skipped", "ab ab", 0, 0, "ab", down, true, 3, 5},
+        {"a touching hit is skipped", "abab", 0, 2, "ab", down, false, 0, 2},
+        {"a hit one character apart is found", "ab.ab", 0, 2, "ab", down, true, 3, 5},
+        {"backward from a selection", "ab ab ab", 6, 8, "ab", up, true, 3, 5},
+        {"backward at the start finds nothing", "ab ab", 0, 2, "ab", up, false, 0, 2},
+        {"nothing found", "abc abc", 1, 1, "zz", down, false, 1, 1},
+        {"any case", "x Ab ab", 0, 0, "ab", down, true, 2, 4},
+        {"match case", "x Ab ab", 0, 0, "ab", {true, true, false}, true, 5, 7},
+        {"part of a word", "xabc ab", 0, 0, "ab", down, true, 1, 3},
+        {"whole word", "xabc ab", 0, 0, "ab", {true, false, true}, true, 5, 7},
+        {"non-ASCII text, in bytes", "x \xC3\xA9 \xC3\xBC \xC3\xA9", 0, 0, "\xC3\xA9", down, true, 2, 4},
+        {"non-ASCII text, the next hit", "x \xC3\xA9 \xC3\xBC \xC3\xA9", 2, 4, "\xC3\xA9", down, true, 8, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->SetText(c.text, LexerKind::None);
+        editor.SetSelection(c.selectionStart, c.selectionEnd);
+        ASSERT_EQ(editor.GetCurrentPos(), c.selectionEnd);
+        EXPECT_EQ(FindTextStep(editor, c.search, c.options), c.found);
+        EXPECT_EQ(editor.GetSelectionStart(), c.hitStart);
+        EXPECT_EQ(editor.GetSelectionEnd(), c.hitEnd);
+        EXPECT_EQ(editor.GetCurrentPos(), c.hitEnd) << "the caret ends at the hit's end";
+    }
+    testsupport::DestroyTopLevel(frame);
+}
+
+}  // namespace
