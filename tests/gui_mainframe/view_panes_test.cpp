@@ -25,6 +25,7 @@
 #include "views/http_view_pane.h"
 #include "views/image_viewer.h"
 #include "views/core/syntax_view_logic.h"
+#include "views/find_text_dlg.h"
 #include "views/property_grid_control.h"
 #include "views/scintilla_ctrl.h"
 #include "views/syntax_edit_control.h"
@@ -513,6 +514,40 @@ TEST_F(ViewPanesWindow, AnHttp2ResponseShowsItsMetadataRows) {
     WaitForTick(response);
     EXPECT_EQ(HeaderGridRows(response->TabWindow(tab::kHeaders)),
               (std::vector<std::string>{"#[Response]=HTTP/2 200", ":status=200", "server=s", "content-type=text/plain"}));
+}
+
+TEST_F(ViewPanesWindow, TheFindKeysOfTheContentTabFindTheSelectedTextAndOneFindWindowShowsAtATime) {
+    CPaneHttpView* response = ResponseView();
+    Select({kBigText});
+    ClickTab(response, tab::kContent);
+    WaitForTick(response);
+    auto* content = dynamic_cast<CSyntaxEditControl*>(response->TabWindow(tab::kContent));
+    ASSERT_NE(content, nullptr);
+    const auto key = [](CSyntaxEditControl* view, int command) {
+        wxCommandEvent event(wxEVT_MENU, CSyntaxEditControl::MenuItemId(command));
+        view->GetEventHandler()->ProcessEvent(event);
+    };
+    content->Editor()->SetSelection(0, 4);
+    key(content, syntax_cmd::Find);
+    CFindTextDlg* window = FindWindowOf(*content, false);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_EQ(window->Edit()->GetValue(), "line");
+
+    key(content, syntax_cmd::FindNext);
+    EXPECT_EQ(content->Editor()->GetSelectionStart(), 15) << "the next line";
+    EXPECT_EQ(content->Editor()->GetSelectionEnd(), 19);
+    // Another pass of the pane keeps the text and the hit: the body is unchanged.
+    frame_->ArmRefreshTimers(true);
+    testsupport::PumpEventsUntil([] { return false; }, milliseconds(400));
+    EXPECT_EQ(response->TabStrip()->SelectedTabId(), tab::kContent);
+    EXPECT_EQ(content->Editor()->GetSelectionStart(), 15);
+
+    auto* requestContent = dynamic_cast<CSyntaxEditControl*>(RequestView()->TabWindow(tab::kContent));
+    ASSERT_NE(requestContent, nullptr);
+    key(requestContent, syntax_cmd::Find);
+    EXPECT_FALSE(window->IsShown()) << "the request view's window took its place";
+    EXPECT_EQ(ActiveFindWindow(), FindWindowOf(*requestContent, false));
 }
 
 }  // namespace
