@@ -1,10 +1,17 @@
-// Text view figures, the control alone: SetText of the largest texts the
-// views hand over (2 MiB of JSON, of HTML and of one-line minified
+// Text view figures. First the control alone: SetText of the largest texts
+// the views hand over (2 MiB of JSON, of HTML and of one-line minified
 // JavaScript, and a hex dump just past 0x10000 characters), each with its
 // syntax kind, with word wrap off and on, timed from the call to the
-// control's first paint of the new text. Needs a display (run under
-// xvfb-run). Targets: under 100 ms each with wrap off, under 300 ms with
-// wrap on.
+// control's first paint of the new text. Targets: under 100 ms each with
+// wrap off, under 300 ms with wrap on.
+// Then the response view: ShowRecord of a session to the first paint of the
+// tab on top: the content tab of a complete 2 MiB JSON body (formatted), of
+// a 64 MiB JSON body (cut, not formatted), of a 64 MiB binary body in
+// engine-sized blocks and in one block (hex dump), and the "Raw" tab of a
+// 64 MiB text body; and ShowRecord of an unchanged session (its key keeps
+// the tab). Targets: 300 ms for the formatted body, 150 ms for the others,
+// under 1 ms for the unchanged refill.
+// Needs a display (run under xvfb-run).
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
@@ -14,11 +21,15 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "session/body_text.h"
+#include "session/http_transaction.h"
 #include "views/core/stream_text.h"
+#include "views/http_view_pane.h"
 #include "views/scintilla_ctrl.h"
 #include "views/syntax_edit_control.h"
 
@@ -31,14 +42,20 @@ namespace {
 constexpr size_t kTwoMiB = 2 * 1024 * 1024;
 constexpr int kRounds = 3;
 
-std::string JsonText() {
+// A JSON array of objects; `whole` false stops before `size` bytes (a body
+// the views format whole), true at or just past it.
+std::string JsonText(size_t size = kTwoMiB, bool whole = true) {
     std::string text = "[\n";
-    for (int i = 0; text.size() < kTwoMiB; ++i) {
-        text += "  {\n    \"id\": " + std::to_string(i) + ",\n    \"name\": \"item number " + std::to_string(i) +
-                "\",\n    \"active\": true,\n    \"score\": 12.5,\n    \"tags\": [\"alpha\", \"beta\", null],\n"
-                "    \"owner\": {\"email\": \"someone@example.com\", \"uri\": \"https://example.com/a/b\"}\n  },\n";
+    const std::string end = "  {}\n]\n";
+    for (int i = 0;; ++i) {
+        const std::string item =
+            "  {\n    \"id\": " + std::to_string(i) + ",\n    \"name\": \"item number " + std::to_string(i) +
+            "\",\n    \"active\": true,\n    \"score\": 12.5,\n    \"tags\": [\"alpha\", \"beta\", null],\n"
+            "    \"owner\": {\"email\": \"someone@example.com\", \"uri\": \"https://example.com/a/b\"}\n  },\n";
+        if (whole ? text.size() >= size : text.size() + item.size() + end.size() > size) break;
+        text += item;
     }
-    text += "  {}\n]\n";
+    text += end;
     return text;
 }
 
@@ -99,6 +116,149 @@ Timing Measure(CSyntaxEditControl& view, const Case& c, bool* painted) {
     return {call, std::chrono::duration<double, std::milli>(Clock::now() - start).count()};
 }
 
+constexpr size_t kSixtyFourMiB = 64 * 1024 * 1024;
+// The engine hands a body over in blocks of this size.
+constexpr size_t kEngineBlockBytes = 64 * 1024;
+
+// Waits for `painted`; the milliseconds since `start`, -1 after 30 s.
+double UntilPainted(const bool& painted, Clock::time_point start) {
+    while (!painted) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        if (!painted) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (Clock::now() - start > std::chrono::seconds(30)) return -1;
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void Settle() {
+    for (int i = 0; i < 20; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+std::unique_ptr<velmora::session::HttpTransaction> MakeResponse(uint32_t id, std::string_view contentType,
+                                                                 const std::string& body, size_t blockBytes) {
+    auto t = std::make_unique<velmora::session::HttpTransaction>();
+    t->Id = id;
+    t->Request.Header = "GET /bench HTTP/1.1\r\nHost: bench.test\r\n\r\n";
+    t->Response.Header = "HTTP/1.1 200 OK\r\nContent-Type: " + std::string(contentType) +
+                         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    for (size_t offset = 0; offset < body.size(); offset += blockBytes) {
+        const size_t length = std::min(blockBytes, body.size() - offset);
+        t->Response.AppendChunk(1, body.data() + offset, static_cast<uint32_t>(length), 0);
+    }
+    t->Response.ContentSizeRaw = t->Response.ContentSizeUnzip = t->Response.ContentBytes;
+    return t;
+}
+
+std::string BinaryBody(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+    return bytes;
+}
+
+std::string RepeatedTo(const std::string& text, size_t size) {
+    std::string out;
+    out.reserve(size + text.size());
+    while (out.size() < size) out += text;
+    return out;
+}
+
+struct PaneCase {
+    const char* name;
+    int tabId;
+    std::unique_ptr<velmora::session::HttpTransaction> transaction;
+    double target;
+};
+
+// The response view in `frame`, with each case's session shown on its tab.
+void RunViewPaneFigures(wxFrame* frame) {
+    namespace tab = http_view_tab;
+    GridRowEntry row{};
+    CPaneHttpView pane(ViewSide::Response, frame, [&row] { return std::vector<GridRowEntry>{row}; });
+    if (!pane.CreatePane(frame, "response", 1012)) {
+        std::fprintf(stderr, "the response view could not be made\n");
+        return;
+    }
+    pane.Window()->SetSize(frame->GetClientSize());
+    bool painted = false;
+    for (int tabId : {tab::kContent, tab::kRaw}) {
+        auto* view = static_cast<CSyntaxEditControl*>(pane.TabWindow(tabId));
+        view->Editor()->Bind(wxEVT_STC_PAINTED, [&painted](wxStyledTextEvent& event) {
+            painted = true;
+            event.Skip();
+        });
+    }
+    const auto putOnTop = [&](int tabId) {
+        const int index = pane.TabStrip()->FindTabIndex(tabId);
+        if (index >= 0) pane.TabStrip()->SetSelection(static_cast<size_t>(index));
+        while (pane.IsTabTimerRunning()) Settle();
+        Settle();
+    };
+
+    std::vector<PaneCase> cases;
+    const std::string json = JsonText(velmora::session::kTextViewerLimit, false);
+    cases.push_back({"content, 2 MiB JSON, formatted", tab::kContent,
+                     MakeResponse(1, "application/json", json, kEngineBlockBytes), 300});
+    cases.push_back({"content, 64 MiB JSON, cut", tab::kContent,
+                     MakeResponse(2, "application/json", RepeatedTo(json, kSixtyFourMiB), kEngineBlockBytes), 150});
+    cases.push_back({"content, 64 MiB binary, engine blocks", tab::kContent,
+                     MakeResponse(3, "application/octet-stream", BinaryBody(kSixtyFourMiB), kEngineBlockBytes), 150});
+    cases.push_back({"content, 64 MiB binary, one block", tab::kContent,
+                     MakeResponse(4, "application/octet-stream", BinaryBody(kSixtyFourMiB), kSixtyFourMiB), 150});
+    cases.push_back({"Raw, 64 MiB text", tab::kRaw,
+                     MakeResponse(5, "text/plain", RepeatedTo("a line of plain text\r\n", kSixtyFourMiB),
+                                  kEngineBlockBytes),
+                     150});
+
+    std::printf("\nShowRecord to the first paint of the tab on top, %d rounds each (median, slowest)\n", kRounds);
+    for (PaneCase& c : cases) {
+        std::vector<double> times;
+        for (int round = 0; round < kRounds; ++round) {
+            // Another session first, so that the case's is never up to date.
+            auto other = MakeResponse(100, "text/plain", "x", kEngineBlockBytes);
+            row = {other->Id, other.get(), other.get()};
+            pane.ShowRecord(&row, true);
+            putOnTop(c.tabId);
+            row = {c.transaction->Id, c.transaction.get(), c.transaction.get()};
+            painted = false;
+            const Clock::time_point start = Clock::now();
+            pane.ShowRecord(&row, true);
+            auto* view = static_cast<CSyntaxEditControl*>(pane.TabWindow(c.tabId));
+            view->Editor()->Refresh();
+            times.push_back(UntilPainted(painted, start));
+        }
+        std::sort(times.begin(), times.end());
+        const size_t shown = static_cast<CSyntaxEditControl*>(pane.TabWindow(c.tabId))->GetText().size();
+        std::printf("%-40s median %8.1f ms  slowest %8.1f ms  (target %.0f ms; %zu bytes shown)\n", c.name,
+                    times[times.size() / 2], times.back(), c.target, shown);
+        std::fflush(stdout);
+    }
+
+    // The first case again on the content tab, then unchanged passes.
+    row = {cases[0].transaction->Id, cases[0].transaction.get(), cases[0].transaction.get()};
+    pane.ShowRecord(&row, true);
+    putOnTop(tab::kContent);
+    pane.ShowRecord(&row, true);
+    Settle();
+    constexpr int kPasses = 200;
+    std::vector<double> passes;
+    for (int i = 0; i < kPasses; ++i) {
+        const Clock::time_point start = Clock::now();
+        pane.ShowRecord(&row, true);
+        passes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(passes.begin(), passes.end());
+    std::printf("%-40s median %8.3f ms  slowest %8.3f ms  (target 1 ms, %d passes)\n",
+                "content, unchanged 2 MiB JSON again", passes[passes.size() / 2], passes.back(), kPasses);
+    std::fflush(stdout);
+    pane.DestroyPane();
+    Settle();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,6 +312,8 @@ int main(int argc, char** argv) {
         }
     }
     view->SetWrapMode(false);
+    view->Destroy();
+    RunViewPaneFigures(frame);
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();

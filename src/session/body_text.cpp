@@ -45,7 +45,9 @@ std::string GetContentTextLimited(const MessagePart& part, int* truncated) {
 std::string GetContentHexDump(const MessagePart& part, bool withHex) {
     std::string text;
     for (const ContentBlock& block : part.Blocks) {
-        text += block.HexDump(withHex);
+        // Only the rows up to the first that passes the mark: a body held in
+        // one large block is not dumped whole.
+        text += block.HexDumpPrefix(withHex, kHexViewerLimit + 1 - text.size());
         if (text.size() > kHexViewerLimit) {
             text += kHexViewerNote;
             break;

@@ -12,7 +12,7 @@ namespace velmora::session {
 
 // Body bytes the text viewers show at most.
 constexpr size_t kTextViewerLimit = 0x200000;
-// Once a hex dump holds more characters than this, it ends after the block
+// Once a hex dump holds more characters than this, it ends after the row
 // that passed the mark.
 constexpr size_t kHexViewerLimit = 0x10000;
 
@@ -39,9 +39,9 @@ std::string GetContentText(const MessagePart& part);
 // the note was added, else 0.
 std::string GetContentTextLimited(const MessagePart& part, int* truncated = nullptr);
 
-// ContentBlock::HexDump(withHex) of each block in order; after the first
-// block that takes the text past kHexViewerLimit characters, kHexViewerNote
-// and nothing more. Empty for a part without bytes.
+// ContentBlock::HexDump(withHex) of each block in order, up to the first row
+// that takes the text past kHexViewerLimit characters (inside a block too),
+// then kHexViewerNote and nothing more. Empty for a part without bytes.
 std::string GetContentHexDump(const MessagePart& part, bool withHex);
 
 }  // namespace velmora::session

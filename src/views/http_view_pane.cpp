@@ -242,6 +242,10 @@ std::optional<int> CPaneHttpView::SelectedTab() const {
 void CPaneHttpView::ApplyTabPlan(const TabStripPlan& plan) {
     if (TabStrip() == nullptr) return;
     unselected_ = false;
+    // A strip that stays as it is needs no redraw: a session shown again
+    // costs no paint of the strip and its pages.
+    const int selectIndex = plan.select ? strip_->FindTabIndex(*plan.select) : -1;
+    if (plan.steps.empty() && (!plan.select || strip_->GetSelection() == selectIndex)) return;
     applyingPlan_ = true;
     strip_->Freeze();
     for (const TabStripStep& step : plan.steps) {
@@ -267,11 +271,18 @@ void CPaneHttpView::ApplyTabPlan(const TabStripPlan& plan) {
 void CPaneHttpView::FillTab(int tabId, const GridRowEntry* row) {
     fills_.emplace_back(tabId, row != nullptr && row->transaction != nullptr ? row->transaction->Id : 0);
     switch (tabId) {
+        case tab::kHeaders: ShowHeaders(row); break;
+        case tab::kContent: ShowContent(row); break;
+        case tab::kRaw: ShowRaw(row); break;
+        case tab::kTrailers: ShowTrailers(row); break;
+        case tab::kHtml: ShowHtml(row); break;
         case tab::kCookies: ShowCookies(row); break;
         case tab::kQueryParams: ShowQueryParams(row); break;
         case tab::kFormParams: ShowFormParams(row); break;
-        case tab::kImage: ClearImage(); break;
-        default: break;  // the headers, body and tree tabs fill with their own work
+        case tab::kXml:
+        case tab::kJson: ShowTree(tabId, row); break;
+        case tab::kImage: ShowImage(row); break;
+        default: break;
     }
 }
 
@@ -280,6 +291,12 @@ void CPaneHttpView::ClearImage() {
 }
 
 void CPaneHttpView::StartTabTimer() { timer_.StartOnce(kTabTimerMs); }
+
+void CPaneHttpView::OnHexViewChanged() {
+    if (contentView_ != nullptr) contentHexView = contentView_->IsHexView();
+    if (rawView_ != nullptr) rawHexView = rawView_->IsHexView();
+    if (TabStrip() != nullptr && !logic_.SeveralRows()) StartTabTimer();
+}
 
 // ---- events ----
 

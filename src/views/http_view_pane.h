@@ -85,14 +85,15 @@ public:
     CImageViewer* ImageView() const;
     bool IsTabTimerRunning() const { return timer_.IsRunning(); }
 
-    // The text views' hex-view options, re-read by the main window when one
-    // of them changes.
+    // The text views' hex-view options as the last fill of each view read
+    // them from the view.
     bool contentHexView = true;
     bool rawHexView = true;
+    // A text view's hex-view option changed: the shown session is filled
+    // again on the next tick of the tab timer (with the new option).
+    void OnHexViewChanged();
 
-    // The fills made so far: tab id and transaction id (0 without one). The
-    // headers, body and tree tabs' own fills come with those tabs; until then
-    // their fill is only recorded.
+    // The fills made so far: tab id and transaction id (0 without one).
     const std::vector<std::pair<int, uint32_t>>& Fills() const { return fills_; }
     int StatisticsFills() const { return statisticsFills_; }
 
@@ -108,11 +109,23 @@ private:
     void StopTabTimer() override { timer_.Stop(); }
     void StartTabTimer() override;
 
+    // The row's transaction, null without a row.
+    static const session::HttpTransaction* TransactionOf(const GridRowEntry* row) {
+        return row != nullptr ? row->transaction : nullptr;
+    }
     // The name/value tabs (http_view_pane_grids.cpp).
     CPropertyGridControl* Grid(int tabId) const;
+    void ShowHeaders(const GridRowEntry* row);
+    void ShowTrailers(const GridRowEntry* row);
     void ShowCookies(const GridRowEntry* row);
     void ShowQueryParams(const GridRowEntry* row);
     void ShowFormParams(const GridRowEntry* row);
+    // The body tabs (http_view_pane_bodies.cpp).
+    void ShowContent(const GridRowEntry* row);
+    void ShowRaw(const GridRowEntry* row);
+    void ShowHtml(const GridRowEntry* row);
+    void ShowTree(int tabId, const GridRowEntry* row);
+    void ShowImage(const GridRowEntry* row);
 
     void CreateTabs();
     void InsertTab(int tabId);

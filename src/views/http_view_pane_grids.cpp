@@ -1,7 +1,9 @@
-// The view pane's name/value tabs: cookies, URL parameters and form data, and
-// the statistics the headers tab shows while several sessions are selected.
+// The view pane's name/value tabs: headers, trailers, cookies, URL parameters
+// and form data, and the statistics the headers tab shows while several
+// sessions are selected.
 #include "session/http_transaction.h"
 #include "views/core/cookie_param_rows.h"
+#include "views/core/header_rows.h"
 #include "views/core/selection_stats.h"
 #include "views/http_view_pane.h"
 #include "views/property_grid_control.h"
@@ -11,8 +13,6 @@ using namespace velmora::session;
 namespace tab = http_view_tab;
 
 namespace {
-
-const HttpTransaction* TransactionOf(const GridRowEntry* row) { return row != nullptr ? row->transaction : nullptr; }
 
 // Replaces the grid's rows with `rows`, each child under its parent.
 void FillGrid(CPropertyGridControl& grid, const NameValueRows& rows) {
@@ -26,10 +26,34 @@ void FillGrid(CPropertyGridControl& grid, const NameValueRows& rows) {
     grid.Populate();
 }
 
+// Replaces the grid's rows with flat header rows.
+void FillHeaderGrid(CPropertyGridControl& grid, const HeaderRows& rows) {
+    grid.ClearRows();
+    grid.SetNameTreeColumn(false);
+    for (const HeaderRow& row : rows) {
+        if (row.section) grid.AddSectionRow(row.name, row.value);
+        else grid.AddRow(row.name, row.value);
+    }
+    grid.Populate();
+}
+
 }  // namespace
 
 CPropertyGridControl* CPaneHttpView::Grid(int tabId) const {
     return static_cast<CPropertyGridControl*>(TabWindow(tabId));
+}
+
+void CPaneHttpView::ShowHeaders(const GridRowEntry* row) {
+    CPropertyGridControl* grid = Grid(tab::kHeaders);
+    if (grid == nullptr) return;
+    const HttpTransaction* transaction = TransactionOf(row);
+    if (!logic_.HeaderKey().NeedsFill(transaction, Side())) return;
+    FillHeaderGrid(*grid, BuildHeaderRows(transaction, Side()));
+}
+
+void CPaneHttpView::ShowTrailers(const GridRowEntry* row) {
+    if (CPropertyGridControl* grid = Grid(tab::kTrailers))
+        FillHeaderGrid(*grid, BuildTrailerRows(TransactionOf(row), Side()));
 }
 
 void CPaneHttpView::ShowCookies(const GridRowEntry* row) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "views/core/scintilla_messages.h"
+#include "views/find_text_dlg.h"
 #include "views/scintilla_ctrl.h"
 #include "widgets/core/main_window_messages.h"
 #include "widgets/core/theme.h"
@@ -465,8 +466,10 @@ void CSyntaxEditControl::OnCommand(wxCommandEvent& event) {
         case syntax_cmd::LineNumbers:
         case syntax_cmd::FoldMargin:
         case syntax_cmd::HexView:
+        case syntax_cmd::Find:
+        case syntax_cmd::FindNext:
         case syntax_cmd::Save: RunCommand(command); return;
-        default: event.Skip();  // Find and Find next belong to the find window
+        default: event.Skip();
     }
 }
 
@@ -492,6 +495,8 @@ void CSyntaxEditControl::RunCommand(int id) {
             UpdateLineNumberWidth();
             SendToMainWindow(kHexViewChangedMessage);
             break;
+        case syntax_cmd::Find:
+        case syntax_cmd::FindNext: RunFindCommand(*this, id); break;
         case syntax_cmd::Save: {
             if (!OfferSave) break;
             wxWindow* target = owner_ ? owner_.get() : GetParent();

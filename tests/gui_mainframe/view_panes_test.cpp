@@ -2,6 +2,8 @@
 // a session file, the test selects sessions in the real sessions grid, and
 // the views' tab strips, tab timer and fills follow.
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/mstream.h>
 #include <wx/panel.h>
 
@@ -13,6 +15,7 @@
 
 #include "formats/session_file.h"
 #include "frame_fixture.h"
+#include "session/body_text.h"
 #include "session/http_transaction.h"
 #include "shell/core/dock_rules.h"
 #include "shell/core/docking_panes.h"
@@ -21,7 +24,11 @@
 #include "support/engine_process.h"
 #include "views/http_view_pane.h"
 #include "views/image_viewer.h"
+#include "views/core/syntax_view_logic.h"
+#include "views/find_text_dlg.h"
 #include "views/property_grid_control.h"
+#include "views/scintilla_ctrl.h"
+#include "views/syntax_edit_control.h"
 
 using namespace velmora::session;
 using velmora::formats::SaveSessionFile;
@@ -32,7 +39,23 @@ namespace tab = http_view_tab;
 namespace {
 
 // The sessions of the replay, in send order; the engine numbers them from 1.
-enum SessionNumber : uint32_t { kHtml = 1, kText, kJsonA, kJsonB, kPlain, kQuery, kForm };
+enum SessionNumber : uint32_t {
+    kHtml = 1, kText, kJsonA, kJsonB, kPlain, kQuery, kForm,
+    kJsonBody, kBigText, kBinary, kPng, kBadPng, kHttp2,
+    kSessionCount = kHttp2
+};
+
+constexpr size_t kBigTextBytes = 3 * 1024 * 1024;
+
+std::string PngBytes() {
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+    wxImage picture(3, 2);
+    wxMemoryOutputStream png;
+    if (!picture.SaveFile(png, wxBITMAP_TYPE_PNG)) return {};
+    std::string bytes(png.GetLength(), '\0');
+    png.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
 
 std::unique_ptr<HttpTransaction> MakeSession(uint32_t number, std::string_view responseFields, std::string_view body,
                                              std::string_view query = {}, std::string_view requestFields = {}) {
@@ -80,6 +103,24 @@ protected:
         form->Request.AppendChunk(1, formBody.data(), static_cast<uint32_t>(formBody.size()), 0);
         form->Request.ContentSizeRaw = form->Request.ContentSizeUnzip = static_cast<uint32_t>(formBody.size());
         sessions.push_back(std::move(form));
+        sessions.push_back(MakeSession(kJsonBody, "Content-Type: application/json\r\nX-Zeta: z\r\naccept-ranges: bytes\r\n",
+                                       R"({"b":[1,2],"a":"x"})"));
+        std::string big;
+        while (big.size() < kBigTextBytes) big += "line of text " + std::to_string(big.size()) + "\n";
+        sessions.push_back(MakeSession(kBigText, "Content-Type: text/plain\r\n", big));
+        std::string binary;
+        for (int i = 0; i < 1024; ++i) binary += static_cast<char>(i % 256);
+        sessions.push_back(MakeSession(kBinary, "Content-Type: application/octet-stream\r\n", binary));
+        const std::string png = PngBytes();
+        ASSERT_FALSE(png.empty());
+        sessions.push_back(MakeSession(kPng, "Content-Type: image/png\r\n", png));
+        sessions.push_back(MakeSession(kBadPng, "Content-Type: image/png\r\n", png.substr(0, 8) + "not a picture"));
+        auto http2 = MakeSession(kHttp2, "content-type: text/plain\r\n", "h2");
+        http2->ProtocolVersion = kProtocolHttp2;
+        http2->StreamId = 1;
+        http2->Response.Header = "HTTP/2 200\r\ncontent-type: text/plain\r\ncontent-length: 2\r\n\r\n";
+        http2->ResponseMetadataRaw = ":status: 200\r\nx-exhdr-tls: 1.3\r\nserver: s\r\ncontent-type: text/plain";
+        sessions.push_back(std::move(http2));
         std::vector<SessionItem*> items;
         for (auto& t : sessions) items.push_back(t.get());
         const std::string path = env_.Path("views.xml");
@@ -90,7 +131,9 @@ protected:
         ASSERT_NE(frame_, nullptr);
         frame_->SetSize(wxRect(20, 20, 1200, 800));
         ASSERT_TRUE(testsupport::PumpEventsUntil(
-            [&] { return frame_->OutboundGrid()->GetRowCount() == 7 && RequestView() && ResponseView(); },
+            [&] {
+                return frame_->OutboundGrid()->GetRowCount() == int(kSessionCount) && RequestView() && ResponseView();
+            },
             seconds(30)));
         // Every message of the sessions has arrived and been handled: nothing
         // changes a record while the test watches the fills.
@@ -353,6 +396,161 @@ TEST_F(ViewPanesWindow, TheNameValueTabsListCookiesParametersAndTheStatisticsOfS
     WaitForTick(request);
     EXPECT_EQ(request->Fills().back(), (std::pair<int, uint32_t>{tab::kFormParams, kForm}));
     EXPECT_TRUE(GridRows(form).empty()) << "refilled although the body did not change";
+}
+
+// The section rows (marked '#') and then the rows of a header grid.
+std::vector<std::string> HeaderGridRows(wxWindow* window) {
+    auto* grid = dynamic_cast<CPropertyGridControl*>(window);
+    std::vector<std::string> rows;
+    if (grid == nullptr) return rows;
+    const ReportModel& model = grid->GetGrid()->GetModel();
+    for (const ReportRecord* record : model.GetPinnedRecords(RecordPin::Header))
+        rows.push_back("#" + model.GetCaption(*record, kPropertyNameItem) + "=" +
+                       model.GetCaption(*record, kPropertyValueItem));
+    for (const std::string& row : GridRows(window)) rows.push_back(row);
+    return rows;
+}
+
+std::string TextOf(CPaneHttpView* view, int tabId) {
+    auto* text = dynamic_cast<CSyntaxEditControl*>(view->TabWindow(tabId));
+    return text != nullptr ? text->GetText() : std::string("<no text view>");
+}
+
+TEST_F(ViewPanesWindow, AJsonResponseShowsItsHeadersSortedAndItsBodyFormattedAndColoured) {
+    CPaneHttpView* response = ResponseView();
+    Select({kJsonBody});
+    ClickTab(response, tab::kHeaders);
+    WaitForTick(response);
+    EXPECT_EQ(HeaderGridRows(response->TabWindow(tab::kHeaders)),
+              (std::vector<std::string>{"#[Response]=HTTP/1.1 200 OK", "accept-ranges=bytes", "Content-Length=19",
+                                        "Content-Type=application/json", "X-Zeta=z"}));
+    EXPECT_EQ(HeaderGridRows(RequestView()->TabWindow(tab::kHeaders)),
+              (std::vector<std::string>{"#[Request]=GET /8 HTTP/1.1", "Host=views.test"}));
+
+    ClickTab(response, tab::kContent);
+    WaitForTick(response);
+    const std::string formatted = "{\n   \"a\" : \"x\",\n   \"b\" : [ 1, 2 ]\n}\n";
+    EXPECT_EQ(TextOf(response, tab::kContent), formatted);
+    auto* content = dynamic_cast<CSyntaxEditControl*>(response->TabWindow(tab::kContent));
+    EXPECT_EQ(content->GetLexerKind(), LexerKind::Json);
+    CScintillaCtrl* editor = content->Editor();
+    editor->Colourise(0, -1);
+    const int key = static_cast<int>(formatted.find("\"a\""));
+    const int number = static_cast<int>(formatted.find('1'));
+    EXPECT_NE(editor->GetStyleAt(key), 0) << "the key is coloured";
+    EXPECT_NE(editor->GetStyleAt(key), editor->GetStyleAt(number));
+
+    ClickTab(response, tab::kRaw);
+    WaitForTick(response);
+    EXPECT_TRUE(TextOf(response, tab::kRaw).ends_with("\r\n\r\n{\"b\":[1,2],\"a\":\"x\"}")) << "Raw is not formatted";
+}
+
+TEST_F(ViewPanesWindow, ABodyOfThreeMebibytesShowsTwoAndTheNoteOnTheContentAndRawTabs) {
+    CPaneHttpView* response = ResponseView();
+    Select({kBigText});
+    const std::string& head = response->ShownRow()->transaction->Response.Header;
+    ClickTab(response, tab::kContent);
+    WaitForTick(response);
+    const std::string content = TextOf(response, tab::kContent);
+    EXPECT_EQ(content.size(), kTextViewerLimit + kTextViewerNote.size());
+    EXPECT_TRUE(content.starts_with("line of text 0\n"));
+    EXPECT_TRUE(content.ends_with(kTextViewerNote));
+
+    ClickTab(response, tab::kRaw);
+    WaitForTick(response);
+    const std::string raw = TextOf(response, tab::kRaw);
+    EXPECT_EQ(raw.size(), head.size() + kTextViewerLimit + kTextViewerNote.size());
+    EXPECT_EQ(raw.substr(0, head.size() + 15), head + "line of text 0\n");
+    EXPECT_TRUE(raw.ends_with(kTextViewerNote));
+}
+
+TEST_F(ViewPanesWindow, ABinaryResponseShowsAHexDumpAndTheHexOptionRefillsItAsLines) {
+    // The text views keep their options in the profile, as the program does.
+    SetSyntaxOptionProfile(&profile_);
+    struct Restore {
+        ~Restore() { SetSyntaxOptionProfile(nullptr); }
+    } restore;
+    CPaneHttpView* response = ResponseView();
+    Select({kBinary});
+    ClickTab(response, tab::kContent);
+    WaitForTick(response);
+    auto* content = dynamic_cast<CSyntaxEditControl*>(response->TabWindow(tab::kContent));
+    ASSERT_TRUE(content->IsHexView());
+    const std::string dump = content->GetText();
+    EXPECT_TRUE(dump.starts_with("00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F |")) << dump.substr(0, 80);
+    EXPECT_EQ(dump, GetContentHexDump(response->ShownRow()->transaction->Response, true));
+
+    // The option changes as the view's menu does; the main window tells the
+    // pane, which fills the tab again on its next tick.
+    content->RunCommand(syntax_cmd::HexView);
+    ASSERT_FALSE(content->IsHexView());
+    response->OnHexViewChanged();
+    WaitForTick(response);
+    const std::string lines = content->GetText();
+    EXPECT_EQ(lines, GetContentHexDump(response->ShownRow()->transaction->Response, false));
+    EXPECT_EQ(lines.substr(0, 34), std::string(32, ' ') + " !") << "printable bytes as they are";
+    EXPECT_FALSE(response->contentHexView);
+}
+
+TEST_F(ViewPanesWindow, APictureShowsOnTheImageTabAndADamagedOneLeavesItEmptyWithoutABox) {
+    CPaneHttpView* response = ResponseView();
+    Select({kPng});
+    ClickTab(response, tab::kImage);
+    WaitForTick(response);
+    CImageViewer* image = response->ImageView();
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return image->CurrentImage() != nullptr; }, seconds(30)));
+    EXPECT_EQ(image->CurrentImage()->GetSize(), wxSize(3, 2));
+
+    Select({kBadPng});
+    EXPECT_EQ(response->TabStrip()->SelectedTabId(), tab::kImage);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !image->IsDecodePending(); }, seconds(30)));
+    testsupport::PumpPendingEvents();
+    EXPECT_EQ(image->CurrentImage(), nullptr);
+    for (wxWindow* window : wxTopLevelWindows)
+        EXPECT_FALSE(dynamic_cast<wxDialog*>(window) != nullptr && window->IsShown()) << "no box";
+}
+
+TEST_F(ViewPanesWindow, AnHttp2ResponseShowsItsMetadataRows) {
+    CPaneHttpView* response = ResponseView();
+    Select({kHttp2});
+    ClickTab(response, tab::kHeaders);
+    WaitForTick(response);
+    EXPECT_EQ(HeaderGridRows(response->TabWindow(tab::kHeaders)),
+              (std::vector<std::string>{"#[Response]=HTTP/2 200", ":status=200", "server=s", "content-type=text/plain"}));
+}
+
+TEST_F(ViewPanesWindow, TheFindKeysOfTheContentTabFindTheSelectedTextAndOneFindWindowShowsAtATime) {
+    CPaneHttpView* response = ResponseView();
+    Select({kBigText});
+    ClickTab(response, tab::kContent);
+    WaitForTick(response);
+    auto* content = dynamic_cast<CSyntaxEditControl*>(response->TabWindow(tab::kContent));
+    ASSERT_NE(content, nullptr);
+    const auto key = [](CSyntaxEditControl* view, int command) {
+        wxCommandEvent event(wxEVT_MENU, CSyntaxEditControl::MenuItemId(command));
+        view->GetEventHandler()->ProcessEvent(event);
+    };
+    content->Editor()->SetSelection(0, 4);
+    key(content, syntax_cmd::Find);
+    CFindTextDlg* window = FindWindowOf(*content, false);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_EQ(window->Edit()->GetValue(), "line");
+
+    key(content, syntax_cmd::FindNext);
+    EXPECT_EQ(content->Editor()->GetSelectionStart(), 15) << "the next line";
+    EXPECT_EQ(content->Editor()->GetSelectionEnd(), 19);
+    // Another pass of the pane keeps the text and the hit: the body is unchanged.
+    frame_->ArmRefreshTimers(true);
+    testsupport::PumpEventsUntil([] { return false; }, milliseconds(400));
+    EXPECT_EQ(response->TabStrip()->SelectedTabId(), tab::kContent);
+    EXPECT_EQ(content->Editor()->GetSelectionStart(), 15);
+
+    auto* requestContent = dynamic_cast<CSyntaxEditControl*>(RequestView()->TabWindow(tab::kContent));
+    ASSERT_NE(requestContent, nullptr);
+    key(requestContent, syntax_cmd::Find);
+    EXPECT_FALSE(window->IsShown()) << "the request view's window took its place";
+    EXPECT_EQ(ActiveFindWindow(), FindWindowOf(*requestContent, false));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "session/body_text.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "body_support.h"
@@ -111,32 +113,54 @@ TEST(BodyTextTest, BlocksWithoutBytesAddNothing) {
     EXPECT_EQ(GetContentHexDump(MessagePart{}, true), "");
 }
 
-TEST(BodyTextTest, HexDumpStopsAfterTheBlockThatPassesTheMark) {
-    // Each 1,000-byte block dumps as 63 lines of 68 characters: 4,284.
-    MessagePart part;
-    AppendChunks(part, std::vector<std::string>(20, std::string(1000, 'q')));
-    const size_t blockDump = part.Blocks[0].HexDump(true).size();
-    ASSERT_EQ(blockDump, 4284u);
+TEST(BodyTextTest, HexDumpStopsAfterTheRowThatPassesTheMark) {
+    // A hex row is 68 characters (16 bytes), a plain row 66 (64 bytes); a
+    // hex block ends in a row for its last bytes, blank when there are none.
+    // 964 hex rows (65,552) and 993 plain rows (65,538) are the first to pass
+    // 65,536.
+    constexpr size_t kWhole = 0;
+    struct Case {
+        const char* name;
+        std::vector<size_t> sizes;
+        bool withHex;
+        size_t rows;  // rows shown before the note; kWhole: the whole dump, no note
+    };
+    const Case cases[] = {
+        {"blocks ending before the mark", std::vector<size_t>(10, 1000), true, kWhole},
+        {"blocks ending before the mark, plain", std::vector<size_t>(10, 1000), false, kWhole},
+        {"a block ending one row short, then the row that passes", {963 * 16 - 16, 100}, true, 964},
+        {"a block ending on the row that passes, then another", {963 * 16, 100}, true, 964},
+        {"the mark passed inside the sixteenth block", std::vector<size_t>(20, 1000), true, 964},
+        {"the mark passed inside a later block, plain", std::vector<size_t>(20, 5000), false, 993},
+        {"one block of 64 MiB", {64 * kMiB}, true, 964},
+        {"one block of 64 MiB, plain", {64 * kMiB}, false, 993},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessagePart part;
+        AppendChunks(part, std::vector<std::string>(1, std::string()));
+        for (size_t size : c.sizes) AppendChunks(part, {std::string(size, 'q')});
+        // The same rows from blocks cut short enough to be dumped whole.
+        std::string rowsOfEveryBlock;
+        for (size_t size : c.sizes) {
+            MessagePart shortened;
+            AppendChunks(shortened, {std::string(std::min<size_t>(size, 70000), 'q')});
+            rowsOfEveryBlock += shortened.Blocks[0].HexDump(c.withHex);
+        }
 
-    const std::string dump = GetContentHexDump(part, true);
-    const size_t blocksShown = kHexViewerLimit / blockDump + 1;  // 16: the one passing the mark is whole
-    ASSERT_EQ(dump.size(), blocksShown * blockDump + kHexViewerNote.size());
-    EXPECT_GT(blocksShown * blockDump, kHexViewerLimit);
-    EXPECT_TRUE(dump.ends_with(kHexViewerNote));
-    EXPECT_EQ(dump.substr(0, blockDump), part.Blocks[0].HexDump(true));
-
-    // Fewer blocks that stay under the mark: every dump, no note.
-    MessagePart small;
-    AppendChunks(small, std::vector<std::string>(blocksShown - 1, std::string(1000, 'q')));
-    const std::string whole = GetContentHexDump(small, true);
-    EXPECT_EQ(whole.size(), (blocksShown - 1) * blockDump);
-    EXPECT_EQ(whole.find("too large"), std::string::npos);
-
-    // The last block passing the mark still gets the note.
-    MessagePart last;
-    AppendChunks(last, {std::string(70000, 'z')});
-    const std::string plain = GetContentHexDump(last, false);
-    EXPECT_EQ(plain, last.Blocks[0].HexDump(false) + std::string(kHexViewerNote));
+        const std::string dump = GetContentHexDump(part, c.withHex);
+        if (c.rows == kWhole) {
+            EXPECT_EQ(dump, rowsOfEveryBlock);
+            EXPECT_LE(dump.size(), kHexViewerLimit);
+            continue;
+        }
+        const size_t rowChars = c.withHex ? 68 : 66;
+        ASSERT_EQ(dump.size(), c.rows * rowChars + kHexViewerNote.size());
+        EXPECT_GT(c.rows * rowChars, kHexViewerLimit);
+        EXPECT_LE((c.rows - 1) * rowChars, kHexViewerLimit);
+        EXPECT_EQ(dump.substr(0, c.rows * rowChars), rowsOfEveryBlock.substr(0, c.rows * rowChars));
+        EXPECT_TRUE(dump.ends_with(kHexViewerNote));
+    }
 }
 
 }  // namespace

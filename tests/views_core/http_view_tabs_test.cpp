@@ -492,3 +492,34 @@ TEST(HtmlViewStateTest, AnEmptyWaitingTextIsWrittenAsAnEmptyPage) {
     state.SetHtml("");
     EXPECT_EQ(state.OnDocumentComplete(true), std::optional<std::string>("<html></html>"));
 }
+
+TEST(HttpViewPane, TheHeaderKeyIsForgottenForAnotherTransactionSeveralRowsAndARowWithoutOne) {
+    HttpViewPaneLogic pane(ViewSide::Response);
+    RecordingWindows windows;
+    Session first(5);
+    Session second(6);
+    const GridRowEntry connectionRow{kConnectionRowId, nullptr, nullptr};
+    const auto showAndKey = [&](const GridRowEntry* row) {
+        pane.ShowRecord(row, true, windows, IsPngOrGif);
+        if (row != nullptr && row->transaction != nullptr) pane.HeaderKey().NeedsFill(row->transaction, pane.Side());
+    };
+
+    showAndKey(&first.entry);
+    ASSERT_TRUE(pane.HeaderKey().IsValid());
+    pane.ShowRecord(&first.entry, true, windows, IsPngOrGif);
+    EXPECT_TRUE(pane.HeaderKey().IsValid()) << "the same transaction keeps it";
+    pane.ShowRecord(&second.entry, true, windows, IsPngOrGif);
+    EXPECT_FALSE(pane.HeaderKey().IsValid()) << "another transaction";
+
+    showAndKey(&second.entry);
+    pane.ShowRecords({&first.entry, &second.entry}, true, windows);
+    EXPECT_FALSE(pane.HeaderKey().IsValid()) << "several rows";
+
+    showAndKey(&second.entry);
+    pane.ShowRecord(&connectionRow, true, windows, IsPngOrGif);
+    EXPECT_FALSE(pane.HeaderKey().IsValid()) << "a row without a transaction";
+
+    showAndKey(&second.entry);
+    pane.Forget();
+    EXPECT_FALSE(pane.HeaderKey().IsValid()) << "the window went";
+}

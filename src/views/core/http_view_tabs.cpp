@@ -104,8 +104,10 @@ void HttpViewPaneLogic::ShowRecord(const GridRowEntry* row, bool outbound, IHttp
     shownRow_.reset();
     if (row != nullptr) shownRow_ = *row;
     const uint32_t id = row != nullptr && row->transaction != nullptr ? row->transaction->Id : 0;
+    if (id == 0) headerKey_.Invalidate();
     if (id != shownTransactionId_) {
         cache_.Clear();
+        headerKey_.Invalidate();
         shownTransactionId_ = id;
     }
     severalRows_ = false;
@@ -130,6 +132,7 @@ void HttpViewPaneLogic::ShowRecord(const GridRowEntry* row, bool outbound, IHttp
 void HttpViewPaneLogic::ShowRecords(const std::vector<const GridRowEntry*>& rows, bool outbound,
                                     IHttpViewWindows& windows) {
     cache_.Clear();
+    headerKey_.Invalidate();
     shownTransactionId_ = 0;
     severalRows_ = true;
     outbound_ = outbound;
@@ -172,6 +175,7 @@ void HttpViewPaneLogic::Forget() {
     shownRow_.reset();
     shownTransactionId_ = 0;
     cache_.Clear();
+    headerKey_.Invalidate();
 }
 
 // ---- the HTML view ----

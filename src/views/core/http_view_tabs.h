@@ -16,6 +16,7 @@
 #include "grid/core/grid_row_entry.h"
 #include "session/message_part.h"
 #include "session/session_item.h"
+#include "views/core/header_rows.h"
 #include "views/core/view_side.h"
 
 namespace velmora::ui {
@@ -190,6 +191,10 @@ public:
     void NoteSelectedTab(int tabId) { lastSelectedTab_ = tabId; }
     TabCache& Cache() { return cache_; }
     const TabCache& Cache() const { return cache_; }
+    // What the headers tab shows; forgotten with the tab cache and for a row
+    // without a transaction.
+    HeaderViewKey& HeaderKey() { return headerKey_; }
+    const HeaderViewKey& HeaderKey() const { return headerKey_; }
 
 private:
     ViewSide side_;
@@ -197,6 +202,7 @@ private:
     std::optional<GridRowEntry> shownRow_;
     uint32_t shownTransactionId_ = 0;
     TabCache cache_;
+    HeaderViewKey headerKey_;
     int lastSelectedTab_ = http_view_tab::kHeaders;
     bool severalRows_ = false;
 };

@@ -1,0 +1,155 @@
+// One step of the find window's search on a real text view: where a step
+// starts, which hit it selects, and that a step without a hit changes nothing.
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+#include <string>
+
+#include "support/gui/gui_test.h"
+#include "views/core/syntax_view_logic.h"
+#include "views/find_text_dlg.h"
+#include "views/find_text_search.h"
+#include "views/scintilla_ctrl.h"
+#include "views/syntax_edit_control.h"
+
+using velmora::session::LexerKind;
+
+namespace {
+
+TEST(FindTextStep, SelectsTheNextHitInTheChosenDirectionWithoutWrapping) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "find", wxDefaultPosition, wxSize(400, 300));
+    CSyntaxEditControl* view = CSyntaxEditControl::Create(frame, 1002, true);
+    ASSERT_NE(view, nullptr);
+    frame->Show();
+    testsupport::PumpPendingEvents();
+    CScintillaCtrl& editor = *view->Editor();
+
+    const FindTextOptions down{true, false, false};
+    const FindTextOptions up{false, false, false};
+    struct Case {
+        const char* name;
+        std::string text;
+        int selectionStart, selectionEnd;  // the caret stands at the end
+        std::string search;
+        FindTextOptions options;
+        bool found;
+        int hitStart, hitEnd;  // the selection afterwards
+    };
+    const Case cases[] = {
+        {"a hit at the caret is skipped", "ab ab", 0, 0, "ab", down, true, 3, 5},
+        {"a touching hit is skipped", "abab", 0, 2, "ab", down, false, 0, 2},
+        {"a hit one character apart is found", "ab.ab", 0, 2, "ab", down, true, 3, 5},
+        {"backward from a selection", "ab ab ab", 6, 8, "ab", up, true, 3, 5},
+        {"backward at the start finds nothing", "ab ab", 0, 2, "ab", up, false, 0, 2},
+        {"nothing found", "abc abc", 1, 1, "zz", down, false, 1, 1},
+        {"any case", "x Ab ab", 0, 0, "ab", down, true, 2, 4},
+        {"match case", "x Ab ab", 0, 0, "ab", {true, true, false}, true, 5, 7},
+        {"part of a word", "xabc ab", 0, 0, "ab", down, true, 1, 3},
+        {"whole word", "xabc ab", 0, 0, "ab", {true, false, true}, true, 5, 7},
+        {"non-ASCII text, in bytes", "x \xC3\xA9 \xC3\xBC \xC3\xA9", 0, 0, "\xC3\xA9", down, true, 2, 4},
+        {"non-ASCII text, the next hit", "x \xC3\xA9 \xC3\xBC \xC3\xA9", 2, 4, "\xC3\xA9", down, true, 8, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->SetText(c.text, LexerKind::None);
+        editor.SetSelection(c.selectionStart, c.selectionEnd);
+        ASSERT_EQ(editor.GetCurrentPos(), c.selectionEnd);
+        EXPECT_EQ(FindTextStep(editor, c.search, c.options), c.found);
+        EXPECT_EQ(editor.GetSelectionStart(), c.hitStart);
+        EXPECT_EQ(editor.GetSelectionEnd(), c.hitEnd);
+        EXPECT_EQ(editor.GetCurrentPos(), c.hitEnd) << "the caret ends at the hit's end";
+    }
+    testsupport::DestroyTopLevel(frame);
+}
+
+}  // namespace
+
+namespace {
+
+// Two views in a shown frame, each with a text.
+class FindWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        frame_ = new wxFrame(nullptr, wxID_ANY, "find window", wxDefaultPosition, wxSize(600, 300));
+        first_ = CSyntaxEditControl::Create(frame_, 1002, true);
+        second_ = CSyntaxEditControl::Create(frame_, 1003, true);
+        ASSERT_TRUE(first_ && second_);
+        first_->SetSize(0, 0, 300, 300);
+        second_->SetSize(300, 0, 300, 300);
+        first_->SetText("one two one two", LexerKind::None);
+        second_->SetText("alpha beta", LexerKind::None);
+        frame_->Show();
+        testsupport::PumpPendingEvents();
+    }
+    void TearDown() override {
+        if (frame_ != nullptr) testsupport::DestroyTopLevel(frame_);
+    }
+    static bool Shown(CSyntaxEditControl* view) {
+        CFindTextDlg* window = FindWindowOf(*view, false);
+        return window != nullptr && window->IsShown();
+    }
+
+    wxFrame* frame_ = nullptr;
+    CSyntaxEditControl* first_ = nullptr;
+    CSyntaxEditControl* second_ = nullptr;
+};
+
+TEST_F(FindWindowTest, FindOpensTheViewsWindowWithTheSelectionAndHidesAnyOther) {
+    first_->Editor()->SetSelection(4, 7);
+    first_->RunCommand(syntax_cmd::Find);
+    ASSERT_TRUE(Shown(first_));
+    EXPECT_EQ(ActiveFindWindow(), FindWindowOf(*first_, false));
+    EXPECT_EQ(FindWindowOf(*first_, false)->Edit()->GetValue(), "two");
+
+    second_->Editor()->SetSelection(0, 0);
+    second_->RunCommand(syntax_cmd::Find);
+    EXPECT_TRUE(Shown(second_));
+    EXPECT_FALSE(Shown(first_)) << "one find window at a time";
+    EXPECT_EQ(FindWindowOf(*second_, false)->Edit()->GetValue(), "") << "no selection empties the edit";
+
+    // Shown again, the window takes the selection once more.
+    first_->Editor()->SetSelection(0, 3);
+    first_->RunCommand(syntax_cmd::Find);
+    EXPECT_EQ(FindWindowOf(*first_, false)->Edit()->GetValue(), "one");
+}
+
+TEST_F(FindWindowTest, FindNextSearchesWithTheWindowsTextOrOpensItEnterSearchesAndHidesEscHides) {
+    first_->RunCommand(syntax_cmd::FindNext);
+    CFindTextDlg* window = FindWindowOf(*first_, false);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsShown()) << "no text yet: the window opens";
+
+    window->Edit()->ChangeValue("two");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, CFindTextDlg::kEditId);
+    enter.SetEventObject(window->Edit());
+    window->Edit()->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_EQ(first_->Editor()->GetSelectionStart(), 4);
+    EXPECT_EQ(first_->Editor()->GetSelectionEnd(), 7);
+
+    first_->RunCommand(syntax_cmd::FindNext);
+    EXPECT_FALSE(window->IsShown()) << "with text it searches without showing";
+    EXPECT_EQ(first_->Editor()->GetSelectionStart(), 12);
+
+    first_->RunCommand(syntax_cmd::Find);
+    ASSERT_TRUE(window->IsShown());
+    wxKeyEvent esc(wxEVT_CHAR_HOOK);
+    esc.m_keyCode = WXK_ESCAPE;
+    window->GetEventHandler()->ProcessEvent(esc);
+    EXPECT_FALSE(window->IsShown());
+}
+
+TEST_F(FindWindowTest, ADestroyedViewClearsTheActiveWindowOnlyWhenItNamesItsOwn) {
+    first_->RunCommand(syntax_cmd::Find);
+    second_->RunCommand(syntax_cmd::Find);
+    CFindTextDlg* secondWindow = FindWindowOf(*second_, false);
+    ASSERT_EQ(ActiveFindWindow(), secondWindow);
+    first_->Destroy();
+    testsupport::PumpPendingEvents();
+    EXPECT_EQ(ActiveFindWindow(), secondWindow);
+    second_->Destroy();
+    testsupport::PumpPendingEvents();
+    EXPECT_EQ(ActiveFindWindow(), nullptr);
+}
+
+}  // namespace
