@@ -5,8 +5,8 @@
 //
 // Beyond surviving: a record read from a message and written again reads
 // back to the same bytes, and the assembled transactions keep their bounds
-// (body and frame sizes within the bytes given, pending events within their
-// limits).
+// (body and frame sizes within the bytes given, pending events and gRPC
+// messages within their limits).
 #include <cstring>
 #include <vector>
 
@@ -95,6 +95,9 @@ void CheckTransaction(const HttpTransaction& t, size_t given) {
     FUZZ_CHECK(charged == t.PendingSseBytes);
     for (size_t i = 1; i < t.SseEvents.size(); ++i) FUZZ_CHECK(t.SseEvents[i - 1].Number != t.SseEvents[i].Number);
     for (const SseEventRecord& event : t.SseEvents) FUZZ_CHECK(event.Data.size() <= kMaxSseEventBytes);
+    for (const auto* messages : {&t.RequestGrpcMessages, &t.ResponseGrpcMessages}) {
+        for (const GrpcMessageRecord& message : *messages) FUZZ_CHECK(message.Payload.size() <= kMaxGrpcMessageBytes);
+    }
 }
 
 }  // namespace
