@@ -6,10 +6,10 @@
 // that an input only costs time.
 //
 // One reassembler serves every input: its storage, up to the 32 MiB cap, is
-// taken once per process rather than page by page for each input, which made
-// an input near the cap take seconds. A slot with an impossible payload
-// length empties it (storage kept) before each input, so every input starts
-// from the same state.
+// taken once per process rather than afresh for each input (fresh pages under
+// the sanitizer are slow). A slot with an impossible payload length empties
+// it (storage kept) before each input, so every input starts from the same
+// state.
 #include <cstring>
 #include <string>
 
