@@ -1,9 +1,9 @@
 // Packet reassembly over a sequence of slots as a reader copies them out of a
 // channel. Each slot: a repeat byte, a 16-bit length and that many bytes; a
 // repeat byte of 250 or more feeds the slot hundreds of times, so the
-// assembly cap is within reach. Repeats stop once an input has fed twice the
-// cap (enough to fill a message to the cap, cross it and start again): past
-// that an input only costs time.
+// assembly cap is within reach. Repeats stop once an input has fed the cap and
+// two slots more (enough to fill a message to the cap, cross it and start
+// again): past that an input only costs time.
 //
 // One reassembler serves every input: its storage, up to the 32 MiB cap, is
 // taken once per process rather than afresh for each input (fresh pages under
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::span<const uint8_t> piece = in.Piece(kSlotCopyLimit);
         const std::span<const std::byte> slot(reinterpret_cast<const std::byte*>(piece.data()), piece.size());
         for (size_t r = 0; r < repeats; ++r) {
-            if (r > 0 && (repeatedBytes += slot.size()) > 2 * kMaxAssembledMessage) break;
+            if (r > 0 && (repeatedBytes += slot.size()) > kMaxAssembledMessage + 2 * kSlotCopyLimit) break;
             uint32_t payloadLength = 0;
             if (slot.size() >= kPacketHeaderSize) std::memcpy(&payloadLength, slot.data() + 8, 4);
             if (slot.size() >= kPacketHeaderSize && payloadLength <= slot.size() - kPacketHeaderSize) {

@@ -12,8 +12,8 @@
 # and a child that stops at the ten-second timeout (a machine busy with other
 # work can stall an input that long) is replaced by a new one while the timing
 # input is kept; every input slower than a second is noted, and each is run
-# again alone afterwards, a hang only when it takes over a second again. Any
-# other finding ends the target at once.
+# again alone afterwards, a hang only when it takes over a second of processor
+# time then. Any other finding ends the target at once.
 #   scripts/fuzz.sh [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,18 +57,32 @@ printf '%s\n' "${targets[@]}" | xargs -P "${#targets[@]}" -I{} bash -c \
     'run_target "$1" "$2" "$3" "$4"' _ {} "$seconds" "$workers" "$root"
 echo "== fuzz campaign: ${seconds} s per target, $workers child process(es) at a time each, $(( $(date +%s) - start )) s in all"
 
-# Slow inputs again, alone: a hang only when it takes over a second again.
+# Slow inputs again, alone: a hang when it fails or its run takes over a
+# second of processor time: the process's user and system time less that of
+# the same process with an empty input (the sanitizers' start alone takes most
+# of a second). Wall time would count the other work of a shared machine.
+cpu_seconds() {  # user + system seconds of running "$@"; fails when it fails
+    local times
+    times=$( { TIMEFORMAT='%3U %3S'; time "$@" >/dev/null 2>&1; } 2>&1 ) || return 1
+    awk -v times="$times" 'BEGIN { split(times, t, " "); print t[1] + t[2] }'
+}
+empty=$(mktemp)
 hangs=()
 for target in "${targets[@]}"; do
-    for unit in $(find "$root/findings/$target" -type f \( -name 'slow-unit-*' -o -name 'timeout-*' \) -newermt "@$start"); do
-        if "$root/fuzz/fuzz_$target" -timeout=1 "$unit" >/dev/null 2>&1; then
+    units=$(find "$root/findings/$target" -type f \( -name 'slow-unit-*' -o -name 'timeout-*' \) -newermt "@$start")
+    [ -n "$units" ] || continue
+    start_cpu=$(cpu_seconds "$root/fuzz/fuzz_$target" "$empty")
+    for unit in $units; do
+        if cpu=$(cpu_seconds "$root/fuzz/fuzz_$target" -timeout=30 "$unit") &&
+           awk -v run="$cpu" -v start="$start_cpu" 'BEGIN { exit !(run - start <= 1) }'; then
             rm -f "$unit"
         else
-            echo "$target: $(basename "$unit") takes over a second when run alone"
+            echo "$target: $(basename "$unit") fails or takes over a second when run alone (${cpu:-?} s, start $start_cpu s)"
             hangs+=("$unit")
         fi
     done
 done
+rm -f "$empty"
 
 # After each child the fork mode prints
 #   #<executions>: cov: .. corp: .. exec/s <that child's rate> oom/timeout/crash: o/t/c time: <s>s job: ..
