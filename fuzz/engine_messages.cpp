@@ -123,9 +123,9 @@ uint64_t DeclaredBufferBytes(std::span<const std::byte> bytes) {
 // Buffers declared per input before further such messages are left out. Under
 // the sanitizer a buffer at the 64 MiB limits costs a tenth of a second (its
 // shadow is written when it is taken and again when it is freed), and a few
-// kilobytes of input can declare a hundred of them; two at the limit reach
+// kilobytes of input can declare a hundred of them; one at the limit reaches
 // every path.
-constexpr uint64_t kDeclaredBufferBudget = 2 * uint64_t{kMaxWebSocketFrameBytes};
+constexpr uint64_t kDeclaredBufferBudget = kMaxWebSocketFrameBytes;
 
 }  // namespace
 
