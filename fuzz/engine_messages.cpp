@@ -5,8 +5,8 @@
 //
 // Beyond surviving: a record read from a message and written again reads
 // back to the same bytes, and the assembled transactions keep their bounds
-// (body and frame sizes within the bytes given, pending events within their
-// limits).
+// (body and frame sizes within the bytes given, pending events and gRPC
+// messages within their limits).
 #include <cstring>
 #include <vector>
 
@@ -95,13 +95,44 @@ void CheckTransaction(const HttpTransaction& t, size_t given) {
     FUZZ_CHECK(charged == t.PendingSseBytes);
     for (size_t i = 1; i < t.SseEvents.size(); ++i) FUZZ_CHECK(t.SseEvents[i - 1].Number != t.SseEvents[i].Number);
     for (const SseEventRecord& event : t.SseEvents) FUZZ_CHECK(event.Data.size() <= kMaxSseEventBytes);
+    for (const auto* messages : {&t.RequestGrpcMessages, &t.ResponseGrpcMessages}) {
+        for (const GrpcMessageRecord& message : *messages) FUZZ_CHECK(message.Payload.size() <= kMaxGrpcMessageBytes);
+    }
 }
+
+// The buffer a transaction message makes the reader take: a frame's length at
+// its first chunk, a gRPC message's total, each when within its limit; 0 for
+// every other message.
+uint64_t DeclaredBufferBytes(std::span<const std::byte> bytes) {
+    MessageBuffer message = MessageBuffer::Wrap(bytes);
+    switch (static_cast<TransactionMessageKind>(ReadTransactionMessageKind(message))) {
+        case TransactionMessageKind::WebSocketFrame: {
+            WebSocketFrameChunkRecord record;
+            const bool starts = ReadRecord(message, record) && record.Offset == 0;
+            return starts && record.TotalLength <= kMaxWebSocketFrameBytes ? record.TotalLength : 0;
+        }
+        case TransactionMessageKind::GrpcMessage: {
+            GrpcMessageChunkRecord record;
+            return ReadRecord(message, record) && record.Size <= kMaxGrpcMessageBytes ? record.Size : 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+// Buffers declared per input before further such messages are left out. Under
+// the sanitizer a buffer at the 64 MiB limits costs a tenth of a second (its
+// shadow is written when it is taken and again when it is freed), and a few
+// kilobytes of input can declare a hundred of them; one at the limit reaches
+// every path.
+constexpr uint64_t kDeclaredBufferBudget = kMaxWebSocketFrameBytes;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
     AssemblingSink sink;
+    uint64_t declared = 0;
     while (!in.Empty()) {
         const uint8_t channel = in.U8() % 3;
         const std::span<const uint8_t> piece = in.Piece();
@@ -116,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             MessageBuffer again = MessageBuffer::Wrap(bytes);
             CheckRebuild(again, BuildConnectionInfoMessage, false);
         } else {
-            DispatchTransactionMessage(message, sink);
+            declared += DeclaredBufferBytes(bytes);
+            if (declared <= kDeclaredBufferBudget) DispatchTransactionMessage(message, sink);
             CheckTransactionRebuild(bytes);
         }
     }

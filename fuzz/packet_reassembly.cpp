@@ -1,7 +1,15 @@
 // Packet reassembly over a sequence of slots as a reader copies them out of a
 // channel. Each slot: a repeat byte, a 16-bit length and that many bytes; a
 // repeat byte of 250 or more feeds the slot hundreds of times, so the
-// assembly cap is within reach.
+// assembly cap is within reach. Repeats stop once an input has fed the cap and
+// two slots more (enough to fill a message to the cap, cross it and start
+// again): past that an input only costs time.
+//
+// One reassembler serves every input: its storage, up to the 32 MiB cap, is
+// taken once per process rather than afresh for each input (fresh pages under
+// the sanitizer are slow). A slot with an impossible payload length empties
+// it (storage kept) before each input, so every input starts from the same
+// state.
 #include <cstring>
 #include <string>
 
@@ -13,15 +21,22 @@ using namespace velmora::fuzz;
 using namespace velmora::link;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static PacketReassembler reassembler;
+    PacketHeader discard{};
+    discard.PayloadLength = UINT32_MAX;
+    FUZZ_CHECK(!reassembler.Feed(std::as_bytes(std::span(&discard, 1))));
+    FUZZ_CHECK(reassembler.AssembledSize() == 0 && reassembler.Message().empty());
+
     FuzzInput in(data, size);
-    PacketReassembler reassembler;
     size_t givenSinceDelivery = 0;  // payload bytes fed since the last delivery
+    size_t repeatedBytes = 0;       // slot bytes fed by repeats
     while (!in.Empty()) {
         const uint8_t repeatByte = in.U8();
         const size_t repeats = repeatByte < 250 ? 1 : static_cast<size_t>(repeatByte - 249) * 400;
         const std::span<const uint8_t> piece = in.Piece(kSlotCopyLimit);
         const std::span<const std::byte> slot(reinterpret_cast<const std::byte*>(piece.data()), piece.size());
         for (size_t r = 0; r < repeats; ++r) {
+            if (r > 0 && (repeatedBytes += slot.size()) > kMaxAssembledMessage + 2 * kSlotCopyLimit) break;
             uint32_t payloadLength = 0;
             if (slot.size() >= kPacketHeaderSize) std::memcpy(&payloadLength, slot.data() + 8, 4);
             if (slot.size() >= kPacketHeaderSize && payloadLength <= slot.size() - kPacketHeaderSize) {

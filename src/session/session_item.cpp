@@ -28,6 +28,11 @@ bool GrpcMessageRecord::WritePayload(uint32_t offset, const void* data, int32_t 
     if (total > INT_MAX || offset > INT_MAX || length < 0) return false;
     if (offset > total || static_cast<uint32_t>(length) > total - offset) return false;
     if (length > 0 && data == nullptr) return false;
+    if (total > kMaxGrpcMessageBytes) {
+        LogDiagnostic("gRPC message %u of %u bytes is longer than %u; chunk dropped", Number, total,
+                      kMaxGrpcMessageBytes);
+        return false;
+    }
     if (Payload.size() != total) {
         try {
             Payload.resize(total);  // new bytes are 0

@@ -23,6 +23,11 @@ class XmlElementRef;
 
 namespace velmora::session {
 
+// The longest gRPC message assembled from chunks (64 MiB): the payload is
+// sized at the first chunk from the total it declares, and a damaged message
+// of a few bytes must not make it take gigabytes.
+constexpr uint32_t kMaxGrpcMessageBytes = 64u << 20;
+
 struct GrpcMessageRecord {
     uint32_t Direction = 0;        // 0 request side, 1 response side (stored as given)
     uint32_t Number = 0;           // message number within the call
@@ -38,8 +43,8 @@ struct GrpcMessageRecord {
     // order. Refused (false, nothing changed) when total, offset or length is
     // negative as a signed 32-bit value, when offset exceeds total, when
     // length exceeds total - offset, when `data` is null with a non-zero
-    // length, or when the payload cannot be allocated (with one diagnostics
-    // line).
+    // length, when total is above kMaxGrpcMessageBytes or when the payload
+    // cannot be allocated (these two with one diagnostics line).
     bool WritePayload(uint32_t offset, const void* data, int32_t length, uint32_t total);
     // Payload in Base64; empty for an empty payload or when encoding fails.
     std::string GetPayloadBase64() const;

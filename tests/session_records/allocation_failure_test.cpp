@@ -46,7 +46,7 @@ TEST(RecordsAllocationTest, HugeWireLengthsAreRefusedWithoutException) {
 
         GrpcMessageRecord record;
         ASSERT_TRUE(record.WritePayload(0, "abc", 3, 3));
-        EXPECT_FALSE(record.WritePayload(0, "abc", 3, 0x7FFFFFFFu));
+        EXPECT_FALSE(record.WritePayload(0, "abc", 3, kMaxGrpcMessageBytes));
         EXPECT_EQ(record.Payload, "abc");
         EXPECT_EQ(record.Size, 3u);
 

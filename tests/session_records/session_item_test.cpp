@@ -210,6 +210,7 @@ TEST(SessionItemTest, WritePayload) {
         {"negative total", "", 0, nullptr, 0, 0x80000000u, false, ""},
         {"negative offset", "", 0x80000000u, nullptr, 0, 0xFFFFFFFFu, false, ""},
         {"missing data", "keep", 0, nullptr, 2, 4, false, "keep"},
+        {"longer than the largest message", "keep", 0, "abcd", 4, kMaxGrpcMessageBytes + 1, false, "keep"},
     };
     for (const auto& c : cases) {
         GrpcMessageRecord record;
@@ -219,6 +220,14 @@ TEST(SessionItemTest, WritePayload) {
         EXPECT_EQ(record.Payload, c.after) << c.name;
         EXPECT_EQ(record.Size, c.ok ? c.total : 77u) << c.name;
     }
+}
+
+TEST(SessionItemTest, AMessageOfTheLargestSizeIsTaken) {
+    GrpcMessageRecord record;
+    ASSERT_TRUE(record.WritePayload(kMaxGrpcMessageBytes - 4, "wxyz", 4, kMaxGrpcMessageBytes));
+    ASSERT_EQ(record.Payload.size(), kMaxGrpcMessageBytes);
+    EXPECT_EQ(record.Payload.substr(kMaxGrpcMessageBytes - 5), std::string("\0wxyz", 5));
+    EXPECT_EQ(record.Size, kMaxGrpcMessageBytes);
 }
 
 TEST(SessionItemTest, ChunksInAnyOrderAssembleThePayload) {
