@@ -194,6 +194,8 @@ void CFiltersDlg::SetFilteredCount(bool anyFilterRuleEnabled, int hiddenCount) {
 
 void CFiltersDlg::DestroyPicker() {
     if (picker_ == nullptr) return;
+    // Hidden first, so that its input grab ends; Dismiss asks nothing more of the owner.
+    if (picker_->IsShown()) picker_->Dismiss();
     picker_->Destroy();
     picker_ = nullptr;
 }
