@@ -1,4 +1,5 @@
 #include "grid/c_grid.h"
+#include "grid/wx_view_rect.h"
 
 #include <wx/control.h>
 #include <wx/dcclient.h>
@@ -25,8 +26,6 @@ using namespace velmora::platform;
 
 namespace {
 
-wxRect ToWxRect(const ViewRect& r) { return {r.x, r.y, r.width, r.height}; }
-ViewRect ToViewRect(const wxRect& r) { return {r.x, r.y, r.width, r.height}; }
 int BarIndex(int orientation) { return orientation == wxHORIZONTAL ? 1 : 0; }
 
 }  // namespace

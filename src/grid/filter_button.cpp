@@ -1,4 +1,5 @@
 #include "grid/filter_button.h"
+#include "grid/wx_view_rect.h"
 
 #include <wx/dcclient.h>
 
@@ -15,9 +16,6 @@ namespace velmora::ui {
 using namespace velmora::platform;
 
 namespace {
-
-ViewRect ToViewRect(const wxRect& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
-wxRect ToWxRect(const ViewRect& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
 
 bool IsDark() { return GetTheme() == ThemeId::Dark; }
 
@@ -267,7 +265,7 @@ void CFilterChipButton::DrawTo(wxDC& dc) const {
     const wxRect client(GetClientSize());
     const wxWindow* parent = GetParent();
     const wxColour back = parent ? parent->GetBackgroundColour() : GetBackgroundColour();
-    FillSolidRect(dc, client, MakeColorRef(back.Red(), back.Green(), back.Blue()));
+    FillSolidRect(dc, client, ToColorRef(back));
     const FilterButtonColors colors = GetColors();
     dc.SetPen(wxPen(ToWxColour(colors.border), 1));
     dc.SetBrush(wxBrush(ToWxColour(colors.fill)));

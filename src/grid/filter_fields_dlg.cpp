@@ -11,6 +11,7 @@
 #include "grid/filter_button.h"
 #include "grid/picker_list.h"
 #include "grid/report_cell_drawing.h"
+#include "grid/wx_view_rect.h"
 #include "platform/ascii_case.h"
 #include "platform/text_bytes.h"
 #include "rules/rules_store.h"
@@ -211,14 +212,12 @@ void CFilterFieldsDlg::LayoutControls() {
         const PickerChipLayout layout =
             LayoutChips({1, 1, std::max(client.x - 2, 0), std::max(client.y - 2, 0)}, plan_, captionHeight, widths);
         for (size_t i = 0; i < chips_.size() && i < layout.chips.size(); ++i) {
-            const ViewRect& r = layout.chips[i];
-            chips_[i].button->SetSize(r.x, r.y, r.width, r.height);
+            chips_[i].button->SetSize(ToWxRect(layout.chips[i]));
             chips_[i].button->Show();
         }
         for (size_t i = 0; i < groups_.size() && i < layout.captions.size(); ++i) {
             if (groups_[i].caption == nullptr) continue;
-            const ViewRect& r = layout.captions[i];
-            groups_[i].caption->SetSize(r.x, r.y, r.width, r.height);
+            groups_[i].caption->SetSize(ToWxRect(layout.captions[i]));
             groups_[i].caption->Show();
         }
         return;
@@ -230,10 +229,9 @@ void CFilterFieldsDlg::LayoutControls() {
     list_->Show();
     const PickerControlsLayout layout = velmora::ui::LayoutControls(
         client.x, client.y, edit_->GetBestSize().y, IsScrollBarVisible(*scrollBar_), GetThemedScrollBarWidth());
-    const auto toRect = [](const ViewRect& r) { return wxRect(r.x, r.y, r.width, r.height); };
-    edit_->SetSize(toRect(layout.edit));
-    list_->SetSize(toRect(layout.list));
-    if (IsScrollBarVisible(*scrollBar_)) MoveScrollBar(*scrollBar_, toRect(layout.scrollBar));
+    edit_->SetSize(ToWxRect(layout.edit));
+    list_->SetSize(ToWxRect(layout.list));
+    if (IsScrollBarVisible(*scrollBar_)) MoveScrollBar(*scrollBar_, ToWxRect(layout.scrollBar));
 }
 
 void CFilterFieldsDlg::SyncScrollBar() {

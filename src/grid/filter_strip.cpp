@@ -1,4 +1,5 @@
 #include "grid/filter_strip.h"
+#include "grid/wx_view_rect.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
@@ -17,6 +18,7 @@
 #include "widgets/popup_menu.h"
 #include "widgets/themed_tooltip.h"
 #include "widgets/vmsg.h"
+#include "widgets/wx_color.h"
 
 namespace velmora::ui {
 
@@ -26,11 +28,6 @@ constexpr int kFindLightPng = 2030;
 constexpr int kFindDarkPng = 2031;
 constexpr int kCountLightPng = 2033;
 constexpr int kCountDarkPng = 2034;
-
-ViewRect ToViewRect(const wxRect& r) { return {r.x, r.y, r.width, r.height}; }
-wxRect ToWxRect(const ViewRect& r) { return {r.x, r.y, r.width, r.height}; }
-
-COLORREF ToColorRef(const wxColour& c) { return MakeColorRef(c.Red(), c.Green(), c.Blue()); }
 
 }  // namespace
 
@@ -197,6 +194,8 @@ void CFiltersDlg::SetFilteredCount(bool anyFilterRuleEnabled, int hiddenCount) {
 
 void CFiltersDlg::DestroyPicker() {
     if (picker_ == nullptr) return;
+    // Hidden first, so that its input grab ends; Dismiss asks nothing more of the owner.
+    if (picker_->IsShown()) picker_->Dismiss();
     picker_->Destroy();
     picker_ = nullptr;
 }

@@ -1,4 +1,5 @@
 #include "grid/report_cell_drawing.h"
+#include "grid/wx_view_rect.h"
 
 #include "platform/text_bytes.h"
 #include "widgets/wx_color.h"
@@ -15,7 +16,6 @@ const wxString& ChipGlyph() {
 
 wxString ToWx(const std::string& text) { return wxString::FromUTF8(BytesToUtf8(text)); }
 
-ViewRect ToViewRect(const wxRect& r) { return {r.x, r.y, r.width, r.height}; }
 
 // Draws `text` at x, centred vertically in `band`, on one line.
 void DrawLineAt(wxDC& dc, const wxString& text, int x, const wxRect& band, int height) {

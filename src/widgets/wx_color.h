@@ -1,5 +1,5 @@
 #pragma once
-// The one conversion from the program's COLORREF values (0x00BBGGRR) to
+// The conversions between the program's COLORREF values (0x00BBGGRR) and
 // wxWidgets colours.
 #include <wx/colour.h>
 
@@ -11,6 +11,10 @@ inline wxColour ToWxColour(COLORREF color) {
     return wxColour(static_cast<unsigned char>(ColorRefRed(color)),
                     static_cast<unsigned char>(ColorRefGreen(color)),
                     static_cast<unsigned char>(ColorRefBlue(color)));
+}
+
+inline COLORREF ToColorRef(const wxColour& colour) {
+    return MakeColorRef(colour.Red(), colour.Green(), colour.Blue());
 }
 
 }  // namespace velmora::ui
