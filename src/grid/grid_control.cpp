@@ -237,13 +237,23 @@ void CGridControl::AddTransactions(const std::vector<HttpTransaction*>* first,
 void CGridControl::RemoveTransaction(HttpTransaction* transaction) { Core().RemoveTransaction(transaction); }
 
 void CGridControl::ClearGrid() {
+    ForgetPointerRows();
     Core().ClearGrid();
     if (report_ != nullptr) report_->Populate();
 }
 
 void CGridControl::ClearAllRows() {
+    ForgetPointerRows();
     Core().ClearAllRows();
     if (report_ != nullptr) report_->Populate();
+}
+
+void CGridControl::ForgetPointerRows() {
+    // Clearing frees every record at once: the report's mouse must not keep
+    // the hot or pressed one.
+    if (report_ == nullptr) return;
+    report_->GetMouse().CaptureLost();
+    report_->GetMouse().Leave();
 }
 
 void CGridControl::RepopulateKeepSelection(const std::vector<GridRowEntry>* entries) {

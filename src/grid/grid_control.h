@@ -194,6 +194,7 @@ private:
     void OnShow(wxShowEvent& event);
     bool IsGridShown() const;
     void ApplyRefresh(RefreshAction action);
+    void ForgetPointerRows();
     void Unbind();
 
     wxWindow* window_ = nullptr;  // owned by its parent

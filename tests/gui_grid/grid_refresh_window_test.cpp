@@ -176,4 +176,30 @@ TEST_F(GridRefreshWindowTest, FocusScrollsTheRowIntoViewOnlyWhenAsked) {
     for (auto& t : transactions) grid_->RemoveTransaction(&t);
 }
 
+TEST_F(GridRefreshWindowTest, ClearingForgetsTheRowUnderThePointer) {
+    Model().SetFilterText("");
+    velmora::session::HttpTransaction transaction;
+    transaction.Id = 1;
+    transaction.IsClient = 1;
+    grid_->AddTransaction(&transaction, velmora::session::CaptureTotals{});
+    grid_->Populate();
+    CGrid* report = grid_->GetReport();
+    const ViewRect rows = report->GetGeometry().GetRowsRect();
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetPosition({rows.x + 40, rows.y + 2});
+    motion.SetEventObject(report);
+    report->GetEventHandler()->ProcessEvent(motion);
+    ASSERT_EQ(report->GetMouse().GetHotRecord(), grid_->FindRecord(1));
+    for (bool all : {false, true}) {
+        if (all) {
+            grid_->AddTransaction(&transaction, velmora::session::CaptureTotals{});
+            grid_->Populate();
+            report->GetEventHandler()->ProcessEvent(motion);
+            ASSERT_NE(report->GetMouse().GetHotRecord(), nullptr);
+        }
+        all ? grid_->ClearAllRows() : grid_->ClearGrid();
+        EXPECT_EQ(report->GetMouse().GetHotRecord(), nullptr);
+    }
+}
+
 }  // namespace

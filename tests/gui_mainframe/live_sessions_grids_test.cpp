@@ -223,7 +223,9 @@ TEST_F(LiveSessionsGrids, GroupingSwitchedWhileTrafficStreamsLosesAndDoublesNoRo
     EXPECT_EQ(core.GetMappedRowCount(), outbound);
     EXPECT_EQ(grid.GetRowCount(), static_cast<int>(outbound));
     for (HttpTransaction* t : StoredTransactions()) {
-        if (t->IsClient != 0) EXPECT_EQ(core.FindRecord(t->Id)->GetParent(), nullptr) << t->Id;
+        if (t->IsClient != 0) {
+            EXPECT_EQ(core.FindRecord(t->Id)->GetParent(), nullptr) << t->Id;
+        }
     }
 }
 
