@@ -46,3 +46,19 @@ protected:
     velmora::platform::Profile profile_;
     ThemeCache themeCache_{profile_};
 };
+
+// The same with the theme cache made current for the test's main window
+// `frame_`, which is closed when the test ends.
+class MainFrameWithThemeCache : public MainFrameWithTestEngine {
+protected:
+    void SetUp() override {
+        MainFrameWithTestEngine::SetUp();
+        SetCurrentThemeCache(&themeCache_);
+    }
+    void TearDown() override {
+        if (frame_ != nullptr) CloseFrame(frame_);
+        SetCurrentThemeCache(nullptr);
+    }
+
+    CMainFrame* frame_ = nullptr;
+};

@@ -17,16 +17,8 @@ using namespace velmora::rules;
 
 namespace {
 
-class MessageBarsWindow : public MainFrameWithTestEngine {
+class MessageBarsWindow : public MainFrameWithThemeCache {
 protected:
-    void SetUp() override {
-        MainFrameWithTestEngine::SetUp();
-        SetCurrentThemeCache(&themeCache_);
-    }
-    void TearDown() override {
-        if (frame_ != nullptr) CloseFrame(frame_);
-        SetCurrentThemeCache(nullptr);
-    }
     void SetCertificate(bool present) {
         const std::filesystem::path path = GetCaCertificatePath();
         if (present) {
@@ -70,7 +62,6 @@ protected:
         }
     }
 
-    CMainFrame* frame_ = nullptr;
     std::map<int, int> commands_;
 };
 

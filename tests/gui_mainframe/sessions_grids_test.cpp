@@ -16,24 +16,17 @@ namespace {
 using velmora::session::CaptureTotals;
 using velmora::session::HttpTransaction;
 
-class SessionsGridsTest : public MainFrameWithTestEngine {
+class SessionsGridsTest : public MainFrameWithThemeCache {
 protected:
     void SetUp() override {
-        MainFrameWithTestEngine::SetUp();
+        MainFrameWithThemeCache::SetUp();
         ASSERT_TRUE(themeCache_.StoreTheme(ThemeId::Light));
-        SetCurrentThemeCache(&themeCache_);
-    }
-    void TearDown() override {
-        if (frame_ != nullptr) CloseFrame(frame_);
-        SetCurrentThemeCache(nullptr);
     }
     CMainFrame* Make() { return frame_ = CreateShownFrame(false, profile_, client_); }
     void Close() {
         CloseFrame(frame_);
         frame_ = nullptr;
     }
-
-    CMainFrame* frame_ = nullptr;
 };
 
 std::vector<std::string> Captions(const CGridControl* grid) {

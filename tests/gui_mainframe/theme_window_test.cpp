@@ -33,16 +33,8 @@ struct ThemeColours {
     bool operator==(const ThemeColours&) const = default;
 };
 
-class ThemeWindow : public MainFrameWithTestEngine {
+class ThemeWindow : public MainFrameWithThemeCache {
 protected:
-    void SetUp() override {
-        MainFrameWithTestEngine::SetUp();
-        SetCurrentThemeCache(&themeCache_);
-    }
-    void TearDown() override {
-        if (frame_ != nullptr) CloseFrame(frame_);
-        SetCurrentThemeCache(nullptr);
-    }
     void Make() {
         frame_ = CreateShownFrame(false, profile_, client_);
         ASSERT_NE(frame_, nullptr);
@@ -61,7 +53,6 @@ protected:
     int64_t StoredLayout() const { return profile_.GetInt("", kLayoutPresetProfileValue, -1); }
     int64_t ProfileTheme() const { return profile_.GetInt("", kThemeProfileValue, -1); }
 
-    CMainFrame* frame_ = nullptr;
 };
 
 TEST_F(ThemeWindow, LightDarkLightEndsInTheColoursOfALightStartAndCommand32807ChangesNothing) {
