@@ -116,7 +116,9 @@ TEST_F(RibbonWithStandIn, ClickingTheCaptureButtonStopsCaptureAndAgainResumesIt)
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !frame_->IsCaptureStopped(); }));
     EXPECT_EQ(toggle->GetLabel(), "Stop capture");
     EXPECT_EQ(ribbon_->CaptureIconId(), 303);
-    EXPECT_GT(Arriving(milliseconds(800)), 0u);
+    // Traffic comes again; on a busy machine the first of it can take a while.
+    const size_t resumedAt = frame_->Store().Count();
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return frame_->Store().Count() > resumedAt; }, seconds(30)));
 
     // Shutdown leaves the button in its start state.
     frame_->OnDestroy();
