@@ -210,6 +210,9 @@ const std::map<uint32_t, CMainFrame::MessageHandler>& CMainFrame::MessageMap() {
         {WM_FILTER_RULES_CHANGED, &CMainFrame::OnFilterRulesChanged},
         {WM_AUTORESPONDER_RULES_CHANGED, &CMainFrame::OnAutoResponderRulesChanged},
         {WM_MODIFIER_RULES_CHANGED, &CMainFrame::OnModifierRulesChanged},
+        {WM_SELECT_TRANSACTION, &CMainFrame::OnSelectTransaction},
+        {WM_HEXVIEW_CHANGED, &CMainFrame::OnHexViewChanged},
+        {WM_REFRESH_CHART_PANE, &CMainFrame::OnRefreshChartPane},
     };
     return map;
 }
@@ -492,9 +495,6 @@ void CMainFrame::RelayoutAndRedraw() {
     LayoutClientArea();
     scheduler_.RunDeferredWork();
     if (layer_) layer_->RelayoutAndRedraw();
-}
-void CMainFrame::OnViewPaneHidden(PaneId pane) {
-    if (CPaneHttpView* view = ViewPane(pane)) view->OnPaneHidden();
 }
 void CMainFrame::PostFixLeftPane() { PostVMsg(WM_FIX_LEFT_PANE); }
 void CMainFrame::ArmRefreshTimers(bool force) { scheduler_.ArmRefreshTimers(force); }

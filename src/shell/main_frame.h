@@ -19,6 +19,7 @@
 #include "grid/grid_control.h"
 #include "platform/message_bus.h"
 #include "shell/core/app_startup.h"
+#include "shell/core/command_states.h"
 #include "shell/core/dock_host.h"
 #include "shell/core/main_ids.h"
 #include "shell/core/message_bars.h"
@@ -176,8 +177,21 @@ public:
     bool CreateRibbon();
     void LoadRibbonImages();
     CMainRibbon* Ribbon() const { return ribbon_.get(); }
-    // Whether a ribbon command has a handler (its button is enabled).
+    // Whether a ribbon command has a handler, or is a menu button one of
+    // whose items has one.
     bool HasRibbonCommand(int id) const;
+    // Whether the window's dispatch reaches a handler of command `id`.
+    bool HasCommandHandler(int id) const;
+    // The enable state of command `id` now: its rule over the window's
+    // state (shell/core/command_states.h), or, for a command without a
+    // rule, whether the window handles it (main_frame_command_states.cpp).
+    bool IsCommandEnabledNow(int id);
+    // The state the rules read, taken with lookups once an idle pass.
+    const CommandState& CurrentCommandState();
+    // Shows a transaction in its grid: the tab of its direction (the strip
+    // shown for an inbound one), the focus on that grid and its row focused
+    // and scrolled into view when the grid has one (main_frame_panes.cpp).
+    void SelectTransaction(const session::HttpTransaction& transaction);
     // Makes the window handle command `id` (wxEVT_MENU): its ribbon button and
     // menu items are enabled from then on.
     void AddCommandHandler(int id, std::function<void()> handler);
@@ -278,6 +292,20 @@ private:
     void ShowStatusPane(int index, const wxString& text);
 
     void OnVMsg(VMsgEvent& event);
+    // The panes' private messages (main_frame_panes.cpp).
+    intptr_t OnSelectTransaction(VMsgEvent& event);
+    intptr_t OnHexViewChanged(VMsgEvent& event);
+    intptr_t OnRefreshChartPane(VMsgEvent& event);
+    // The commands that show a pane, and the grouping switch, join the ribbon's.
+    void AddPaneCommands();
+    // Groups the active grid's rows by connection, or stops grouping them.
+    void ToggleConnectionTree();
+    void OnUpdateConnectionTree(wxUpdateUIEvent& event);
+    // The update handlers of the commands with a rule, and of the ribbon's
+    // other commands (main_frame_command_states.cpp).
+    void BindCommandStates();
+    void OnUpdateCommandRule(wxUpdateUIEvent& event);
+    void OnIdleForCommandStates(wxIdleEvent& event);
     intptr_t OnFixLeftPane(VMsgEvent& event);
     // Both sessions grids hear of a value picker's close request (main_frame_filters.cpp).
     intptr_t OnValuePickerClosed(VMsgEvent& event);
@@ -331,6 +359,9 @@ private:
     void OnSessionTabChanged(wxAuiNotebookEvent& event);
     void OnRibbonCommand(wxCommandEvent& event);
     void OnRibbonUpdateUI(wxUpdateUIEvent& event);
+    // The state of the current idle pass; taken again after the next idle
+    // event, a selection change or a right click.
+    std::optional<CommandState> commandState_;
     // The exports of the active grid's table (main_frame_exports.cpp): their
     // commands join the ribbon's.
     void AddExportCommands();

@@ -150,6 +150,7 @@ void CMainFrame::OnGridNotify(GridNotifyEvent& event) {
     }
     switch (event.code) {
         case GridNotifyCode::SelectionChanged:
+            commandState_.reset();
             scheduler_.OnSelectionChanged(static_cast<int>(GetSelectedRows().size()));
             break;
         case GridNotifyCode::ItemControlClick: {

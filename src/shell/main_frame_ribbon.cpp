@@ -23,8 +23,9 @@ bool CMainFrame::CreateRibbon() {
     ribbonCommands_ = commands;
     ribbonCommands_.merge(capture_->Commands());
     AddExportCommands();
+    AddPaneCommands();
     for (const auto& [id, handler] : ribbonCommands_) Bind(wxEVT_MENU, &CMainFrame::OnRibbonCommand, this, id);
-    for (int id : RibbonCommandIds()) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnRibbonUpdateUI, this, id);
+    BindCommandStates();
     return true;
 }
 
@@ -33,12 +34,16 @@ void CMainFrame::LoadRibbonImages() {
 }
 
 bool CMainFrame::HasRibbonCommand(int id) const {
-    // About is the application object's.
-    if (id == cmd::About || ribbonCommands_.contains(id)) return true;
+    if (HasCommandHandler(id)) return true;
     // A menu button while one of its items has a handler.
     const std::span<const RibbonMenuItemSpec> items = RibbonMenuOf(id);
     return std::any_of(items.begin(), items.end(),
                        [this](const RibbonMenuItemSpec& item) { return ribbonCommands_.contains(item.command); });
+}
+
+bool CMainFrame::HasCommandHandler(int id) const {
+    // About is the application object's.
+    return id == cmd::About || ribbonCommands_.contains(id);
 }
 
 void CMainFrame::AddCommandHandler(int id, std::function<void()> handler) {
@@ -52,9 +57,5 @@ void CMainFrame::OnRibbonCommand(wxCommandEvent& event) {
     const auto it = ribbonCommands_.find(event.GetId());
     if (it != ribbonCommands_.end()) it->second();
 }
-
-// Until each command reports its own state, a ribbon command the window has
-// no handler for is disabled.
-void CMainFrame::OnRibbonUpdateUI(wxUpdateUIEvent& event) { event.Enable(HasRibbonCommand(event.GetId())); }
 
 }  // namespace velmora::ui

@@ -202,15 +202,15 @@ TEST_F(RibbonWithStandIn, RibbonCommandsWithoutAHandlerAreDisabled) {
     const auto enabled = [&](int command) {
         return ribbon_->ButtonBarOf(command)->IsButtonEnabled(command);
     };
-    // The first page's buttons get their states on idle time.
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !enabled(cmd::Find); }));
-    EXPECT_FALSE(enabled(cmd::ShowComposer));
-    EXPECT_TRUE(enabled(cmd::RemoveSelected));  // the capture commands have theirs
-    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !ribbon_->ClearButton()->IsEnabled(); }));
+    // The first page's buttons get their states on idle time. A command
+    // without an enable rule of its own is enabled while the window handles
+    // it: the pane commands and the capture commands have theirs.
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return enabled(cmd::ShowAutoResponderList); }));
+    EXPECT_TRUE(enabled(cmd::OpenSessions));
     EXPECT_TRUE(ribbon_->CaptureToggle()->IsEnabled());
 
     ribbon_->Bar()->SetActivePage(1);
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !enabled(cmd::ShowTimeline); }));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return enabled(cmd::ShowTimeline); }));
     EXPECT_TRUE(enabled(cmd::ThemeDark));
     EXPECT_TRUE(enabled(cmd::LayoutRight));
     EXPECT_TRUE(enabled(cmd::ResetLayoutAndTheme));
@@ -230,7 +230,8 @@ TEST_F(RibbonWithStandIn, RibbonCommandsWithoutAHandlerAreDisabled) {
 
 namespace {
 
-// The export button drops the menu of the exports; the button and the items
+// The export button drops the menu of the exports; the button is enabled
+// once a session row is selected (the first one that arrives is), the items
 // the window handles are enabled, the others not yet, and a chosen item
 // raises its command at the window.
 TEST_F(RibbonWithStandIn, TheExportButtonDropsTheExportsOfWhichTheHandledOnesAreEnabled) {

@@ -27,6 +27,7 @@ namespace {
 struct PaneLog {
     std::vector<uint32_t> single;               // ShowRecord
     std::vector<std::vector<uint32_t>> lists;   // ShowRecords
+    std::vector<bool> outbound;                 // ShowRecords' outbound flag
     int asked = 0;                              // WantsRecords
 };
 
@@ -38,10 +39,11 @@ public:
     static inline std::set<PaneId> declining;  // answer FALSE to WantsRecords
 
     void ShowRecord(const GridRowEntry* row, bool) override { logs[id_].single.push_back(row->transactionId); }
-    void ShowRecords(const std::vector<const GridRowEntry*>& rows, bool) override {
+    void ShowRecords(const std::vector<const GridRowEntry*>& rows, bool outbound) override {
         std::vector<uint32_t> ids;
         for (const GridRowEntry* row : rows) ids.push_back(row->transactionId);
         logs[id_].lists.push_back(ids);
+        logs[id_].outbound.push_back(outbound);
     }
     bool WantsRecords(const std::vector<const GridRowEntry*>&, bool) override {
         ++logs[id_].asked;
@@ -226,6 +228,58 @@ TEST_F(PaneFeedWindow, TwoShownChartsShareOneFetchOfTheRows) {
     EXPECT_EQ(outbound_->allRowsFetches - fetchesBefore, 1);
     for (PaneId id : {PaneId::LargestRequests, PaneId::TopDomains})
         EXPECT_EQ(RecordingPane::logs[id].lists, std::vector<std::vector<uint32_t>>{RowIds({0, 1, 2})}) << ToInt(id);
+}
+
+// A chart asks for its rows by message: only a shown chart is fed, the
+// timeline with the selection and the others with every row, after the
+// queued new records reached the grid; the answer is 0 either way.
+TEST_F(PaneFeedWindow, AChartThatAsksIsFedWhileShownAfterTheQueueIsFlushed) {
+    using Lists = std::vector<std::vector<uint32_t>>;
+    struct Case {
+        PaneId id;
+        PaneState state;
+        bool fed;
+        bool allRows;
+    };
+    const Case cases[] = {
+        {PaneId::Timeline, PaneState::Shown, true, false},
+        {PaneId::LargestRequests, PaneState::Shown, true, true},
+        {PaneId::TopDomains, PaneState::Hidden, false, true},
+        {PaneId::LongestRequests, PaneState::NeverMade, false, true},
+        {PaneId::Highlighting, PaneState::Shown, false, false},  // no chart
+    };
+    uint32_t nextId = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToInt(c.id));
+        Prepare(c.id, c.state);
+        if (HasFatalFailure()) return;
+        // A new record still in the row queue.
+        auto queued = std::make_unique<HttpTransaction>();
+        queued->Id = nextId++;
+        queued->IsClient = 1;
+        frame_->Scheduler().QueueTransactionRow(queued.get(), true, 0);
+        records_.push_back(std::move(queued));
+        outbound_->selected = {1};
+
+        EXPECT_EQ(frame_->SendVMsg(WM_REFRESH_CHART_PANE, ToInt(c.id)), 0);
+        const PaneLog& log = RecordingPane::logs[c.id];
+        EXPECT_TRUE(log.single.empty());
+        EXPECT_EQ(frame_->Scheduler().QueuedNewCount(), c.fed ? 0u : 1u);
+        if (!c.fed) {
+            EXPECT_TRUE(log.lists.empty());
+        } else {
+            std::vector<size_t> all(outbound_->rows.size());
+            for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+            EXPECT_EQ(outbound_->rows.back().transactionId, records_.back()->Id);  // flushed first
+            EXPECT_EQ(log.lists, Lists{RowIds(c.allRows ? all : std::vector<size_t>{1})});
+            EXPECT_EQ(log.outbound, std::vector<bool>{true});
+        }
+        if (c.state == PaneState::Shown) {
+            Layer().Close(c.id);
+            ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !IsOnScreen(c.id); }, seconds(30)));
+        }
+        frame_->Scheduler().DropRowQueues();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The real main window's row menu: a right click in a sessions grid notes the
-// clicked cell, shows the session commands through the popup-menu seam,
+// clicked cell, shows the session commands through the popup-menu seam, each
+// enabled as the window's command states say,
 // raises the chosen one on the window and notes "TmCtx" once per run for a
 // click on a row.
 #include <gtest/gtest.h>
@@ -61,37 +62,40 @@ TEST_F(RowMenuWindow, MenuShowsTheSessionCommandsAndRaisesTheChoiceOnce) {
     frame_ = CreateShownFrame(false, profile_, client_);
     ASSERT_NE(frame_, nullptr);
     ASSERT_NE(grid_, nullptr);
-    int copied = 0;
-    frame_->AddCommandHandler(cmd::CopyUrls, [&] { ++copied; });
+    int exported = 0;
+    frame_->AddCommandHandler(cmd::ExportXml, [&] { ++exported; });
 
     ScriptedPopupMenuPresenter menus;
     ScopedPopupMenuOverride scope(menus);
-    menus.Choose(cmd::CopyUrls);
-    menus.Choose(cmd::Find);  // offered but disabled: nothing is raised
+    menus.Choose(cmd::ExportXml);
+    menus.Choose(cmd::Find);  // offered but disabled (no records): nothing is raised
     grid_->cellText = "example.com";
     RightClick(&ClickGrid::rowRecord);
-    EXPECT_EQ(copied, 1);
+    EXPECT_EQ(exported, 1);
     EXPECT_TRUE(frame_->HasClickedCellText());
     EXPECT_EQ(frame_->ClickedCellText(), "example.com");
 
     // A click on no cell forgets the last cell's text.
     grid_->cellText.clear();
     RightClick(&ClickGrid::rowRecord);
-    EXPECT_EQ(copied, 1);
+    EXPECT_EQ(exported, 1);
     EXPECT_FALSE(frame_->HasClickedCellText());
     EXPECT_EQ(frame_->ClickedCellText(), "");
 
     ASSERT_EQ(menus.Requests().size(), 2u);
     const PopupMenuRequest& request = menus.Requests()[0];
     EXPECT_EQ(request.owner, grid_->GetWindow());
-    const auto expected = BuildRowContextMenu([](int id) { return id == cmd::CopyUrls; });
+    const auto expected = BuildRowContextMenu([](int) { return true; });
     ASSERT_EQ(request.items.size(), expected.size());
+    // Without a stored session or records only the handled export and the
+    // cell just clicked are enabled.
     for (int id : {cmd::CopyUrls, cmd::CopyCell, cmd::Find, cmd::ExportXml, cmd::ClearSessions}) {
         const PopupMenuItem* item = FindPopupMenuItem(request.items, id);
         ASSERT_NE(item, nullptr) << id;
         EXPECT_EQ(item->caption, FindPopupMenuItem(expected, id)->caption);
-        EXPECT_EQ(item->enabled, id == cmd::CopyUrls) << id;
+        EXPECT_EQ(item->enabled, id == cmd::ExportXml || id == cmd::CopyCell) << id;
     }
+    EXPECT_FALSE(FindPopupMenuItem(menus.Requests()[1].items, cmd::CopyCell)->enabled);
 }
 
 TEST_F(RowMenuWindow, ContextMenuIsNotedOncePerRunForAClickOnARow) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/core/main_ids.h"
+
 namespace velmora::ui {
 
 namespace {
@@ -50,6 +52,37 @@ constexpr std::array<DockPaneSpec, kPaneIdCount> kPaneTable = {{
 }  // namespace
 
 std::span<const DockPaneSpec, kPaneIdCount> DockingPaneTable() { return kPaneTable; }
+
+namespace {
+
+constexpr PaneCommand kPaneCommands[] = {
+    {cmd::ShowStructure, PaneId::Structure, false},
+    {cmd::ShowSummary, PaneId::Summary, false},
+    {cmd::ShowRequestView, PaneId::RequestView, false},
+    {cmd::ShowResponseView, PaneId::ResponseView, false},
+    {cmd::ShowTimeline, PaneId::Timeline, false},
+    {cmd::ShowLargest, PaneId::LargestRequests, false},
+    {cmd::ShowLongest, PaneId::LongestRequests, false},
+    {cmd::ShowContentTypes, PaneId::TopContentTypes, false},
+    {cmd::ShowDomains, PaneId::TopDomains, false},
+    {cmd::ShowFilterList, PaneId::Filter, false},
+    {cmd::ShowFilterList2, PaneId::Filter, false},
+    {cmd::ShowHighlightingList, PaneId::Highlighting, false},
+    {cmd::ShowConverter, PaneId::Converter, false},
+    {cmd::ShowAutoResponderList, PaneId::AutoResponder, true},
+    {cmd::ShowModifierList, PaneId::Modifier, true},
+    {cmd::ShowRedirectorList, PaneId::TcpRedirector, true},
+};
+
+}  // namespace
+
+std::span<const PaneCommand> PaneCommandTable() { return kPaneCommands; }
+
+const PaneCommand* PaneCommandOf(int command) {
+    const auto it = std::find_if(std::begin(kPaneCommands), std::end(kPaneCommands),
+                                 [command](const PaneCommand& entry) { return entry.command == command; });
+    return it == std::end(kPaneCommands) ? nullptr : &*it;
+}
 
 const DockPaneSpec& DockPaneSpecOf(PaneId id) {
     auto it = std::find_if(kPaneTable.begin(), kPaneTable.end(),

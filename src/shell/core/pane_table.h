@@ -74,6 +74,17 @@ inline constexpr std::array<PaneId, 5> kRuleEditorPaneIds = {
     PaneId::ModifierRule, PaneId::TcpRedirectorRule,
 };
 
+// A command that only shows a pane; the left action pane and the ribbon send
+// the same ids. The rule lists of the advanced tools also note their use.
+struct PaneCommand {
+    int command;
+    PaneId pane;
+    bool marksAdvancedUse;
+};
+std::span<const PaneCommand> PaneCommandTable();
+// The pane command of `command`, null for any other command.
+const PaneCommand* PaneCommandOf(int command);
+
 // The left action pane is pinned to this width.
 inline constexpr int kLeftPaneWidth = 58;
 inline constexpr int kLeftPaneMaxHeight = 32000;

@@ -6,16 +6,16 @@ namespace velmora::ui {
 
 namespace {
 
-void SetEnabled(std::vector<PopupMenuItem>& items, const std::function<bool(int)>& hasHandler) {
+void SetEnabled(std::vector<PopupMenuItem>& items, const std::function<bool(int)>& isEnabled) {
     for (PopupMenuItem& item : items) {
-        if (item.kind == PopupMenuItem::Kind::Command) item.enabled = hasHandler(item.id);
-        if (item.kind == PopupMenuItem::Kind::SubMenu) SetEnabled(item.children, hasHandler);
+        if (item.kind == PopupMenuItem::Kind::Command) item.enabled = isEnabled(item.id);
+        if (item.kind == PopupMenuItem::Kind::SubMenu) SetEnabled(item.children, isEnabled);
     }
 }
 
 }  // namespace
 
-std::vector<PopupMenuItem> BuildRowContextMenu(const std::function<bool(int)>& hasHandler) {
+std::vector<PopupMenuItem> BuildRowContextMenu(const std::function<bool(int)>& isEnabled) {
     using Item = PopupMenuItem;
     std::vector<PopupMenuItem> items = {
         Item::Command(cmd::SendToComposer, "Send to Composer"),
@@ -60,7 +60,7 @@ std::vector<PopupMenuItem> BuildRowContextMenu(const std::function<bool(int)>& h
         Item::Separator(),
         Item::Command(cmd::ClearSessions, "Clear Sessions"),
     };
-    SetEnabled(items, hasHandler);
+    SetEnabled(items, isEnabled);
     return items;
 }
 

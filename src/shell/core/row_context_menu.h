@@ -1,6 +1,6 @@
 #pragma once
 // The sessions grids' row menu: the session commands, grouped as the user
-// looks for them. A command the main window cannot handle yet is disabled.
+// looks for them, each enabled as the main window says.
 #include <functional>
 #include <vector>
 
@@ -8,7 +8,7 @@
 
 namespace velmora::ui {
 
-// `hasHandler` tells whether the main window handles a command id.
-std::vector<PopupMenuItem> BuildRowContextMenu(const std::function<bool(int)>& hasHandler);
+// `isEnabled` tells whether the main window enables a command id.
+std::vector<PopupMenuItem> BuildRowContextMenu(const std::function<bool(int)>& isEnabled);
 
 }  // namespace velmora::ui

@@ -1,0 +1,92 @@
+#include "shell/core/command_states.h"
+
+#include <algorithm>
+
+#include "shell/core/main_ids.h"
+
+namespace velmora::ui {
+
+namespace {
+
+constexpr int kAlways[] = {cmd::InstallRootCertificateBar, cmd::JavaHelp, 33322, 33323, 33324, 33325, 33379,
+                           32852, 32853, 33476, 32854, 33424, cmd::OpenSharedLogs, 32836, 32894, 50005,
+                           cmd::ExportRules, cmd::ImportRules, cmd::ResetRules};
+constexpr int kSessionRow[] = {cmd::ExportMenu, 57634, 33357, cmd::ToggleBookmark, cmd::NextBookmark,
+                               cmd::ClearBookmarks, 33429, 32789, cmd::SendToComposer, 32937, 32938, 32939};
+constexpr int kStoredSession[] = {cmd::CopyRows, cmd::CopyUrls, cmd::CopyContentTypes,
+                                  cmd::CopyDomains, cmd::CopyIpAddresses, cmd::CopyHeads};
+constexpr int kAnyRecords[] = {cmd::Find, cmd::FindNext, cmd::SelectAll, cmd::ClearSessions, cmd::ShareLogs};
+constexpr int kCertificate[] = {cmd::InstallRootCertificate};
+constexpr int kCopyRequestBody[] = {cmd::CopyRequestBody};
+constexpr int kCopyResponseBody[] = {cmd::CopyResponseBody};
+constexpr int kSaveRequestBody[] = {cmd::SaveRequestBody};
+constexpr int kSaveResponseBody[] = {cmd::SaveResponseBody};
+constexpr int kRemoveSelected[] = {cmd::RemoveSelected};
+constexpr int kCopyCellText[] = {cmd::CopyCell};
+
+constexpr CommandRuleIds kRules[] = {
+    {CommandRule::Always, kAlways},
+    {CommandRule::SessionRow, kSessionRow},
+    {CommandRule::StoredSession, kStoredSession},
+    {CommandRule::AnyRecords, kAnyRecords},
+    {CommandRule::Certificate, kCertificate},
+    {CommandRule::CopyRequestBody, kCopyRequestBody},
+    {CommandRule::CopyResponseBody, kCopyResponseBody},
+    {CommandRule::SaveRequestBody, kSaveRequestBody},
+    {CommandRule::SaveResponseBody, kSaveResponseBody},
+    {CommandRule::RemoveSelected, kRemoveSelected},
+    {CommandRule::CopyCellText, kCopyCellText},
+};
+
+// The ribbon's groups and pop-ups. The ribbon tab item 9604 is not among
+// them: the rules file commands give its state.
+constexpr int kEnableStateOnly[] = {cmd::ExportMenu, 57634, 33379, 32852, 32853, 33476, 33357, 32854, 33429,
+                                    32789,           33424, 32836, 32894, 50005, 32937, 32938, 32939};
+
+bool IsSessionRow(const CommandState& state) { return state.row == SelectedRowKind::Session; }
+bool IsStoredSession(const CommandState& state) { return IsSessionRow(state) && state.stored; }
+
+}  // namespace
+
+bool IsCommandEnabled(CommandRule rule, const CommandState& state) {
+    switch (rule) {
+        case CommandRule::Always: return true;
+        case CommandRule::SessionRow: return IsSessionRow(state);
+        case CommandRule::StoredSession: return IsStoredSession(state);
+        case CommandRule::AnyRecords: return state.anyRecords;
+        case CommandRule::Certificate: return !state.certificateInstalled;
+        case CommandRule::CopyRequestBody:
+            return IsStoredSession(state) && (state.request.imageHead || state.request.text);
+        case CommandRule::CopyResponseBody:
+            return IsStoredSession(state) && (state.response.imageHead || state.response.text);
+        case CommandRule::SaveRequestBody: return IsStoredSession(state) && state.request.contentBytes > 0;
+        case CommandRule::SaveResponseBody: return IsStoredSession(state) && state.response.contentBytes > 0;
+        case CommandRule::RemoveSelected: return state.selectedRows > 0;
+        case CommandRule::CopyCellText: return state.clickedCellText;
+    }
+    return false;
+}
+
+std::span<const CommandRuleIds> CommandRuleTable() { return kRules; }
+
+std::optional<CommandRule> CommandRuleOf(int id) {
+    for (const CommandRuleIds& entry : kRules)
+        if (std::find(entry.ids.begin(), entry.ids.end(), id) != entry.ids.end()) return entry.rule;
+    return std::nullopt;
+}
+
+std::span<const int> EnableStateOnlyIds() { return kEnableStateOnly; }
+
+std::vector<std::pair<int, int>> ConsecutiveRuns(std::span<const int> ids) {
+    std::vector<int> sorted(ids.begin(), ids.end());
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::vector<std::pair<int, int>> runs;
+    for (int id : sorted) {
+        if (!runs.empty() && runs.back().second + 1 == id) runs.back().second = id;
+        else runs.emplace_back(id, id);
+    }
+    return runs;
+}
+
+}  // namespace velmora::ui
