@@ -14,6 +14,7 @@
 
 #include "frame_fixture.h"
 #include "recording_grid.h"
+#include "rules/rule_matching.h"
 #include "rules/rules_store.h"
 #include "session/http_transaction.h"
 #include "shell/core/pane_table.h"
@@ -27,7 +28,10 @@
 #include "widgets/themed_button.h"
 
 using std::chrono::seconds;
+using velmora::rules::FilterRuleResult;
+using velmora::rules::PreparedFilterRule;
 using velmora::rules::RulesStore;
+using velmora::rules::UrlRule;
 using velmora::session::HttpTransaction;
 
 namespace {
@@ -210,7 +214,7 @@ TEST_F(PaneCommandsWindow, HexViewChangeReachesBothViewsAndAHiddenPaneOnlyItsOwn
     EXPECT_FALSE(response->IsTabTimerRunning());
 }
 
-TEST_F(PaneCommandsWindow, MessagesAnswerWithTheirResults) {
+TEST_F(PaneCommandsWindow, MessagesAnswerWithTheirResultsAndAFilterRuleIsAppliedOnlyWhenEnabled) {
     struct Case {
         uint32_t message;
         uintptr_t wParam;
@@ -231,6 +235,32 @@ TEST_F(PaneCommandsWindow, MessagesAnswerWithTheirResults) {
     for (const Case& c : cases)
         EXPECT_EQ(frame_->SendVMsg(c.message, c.wParam), c.result) << std::hex << c.message << " " << c.wParam;
     EXPECT_EQ(frame_->Store().Count(), kRecords);
+
+    // A changed HTTP filter rule removes what it matches only while enabled,
+    // and only as the filter rule's notice.
+    UrlRule rule;
+    rule.Name = "first application";
+    rule.Id = 1;
+    rule.App = velmora::rules::StripArchSuffix(outbound_->rows.front().transaction->App);
+    const PreparedFilterRule prepared(rule);
+    const size_t matching = std::count_if(
+        frame_->Store().Transactions().begin(), frame_->Store().Transactions().end(), [&](const auto& t) {
+            return prepared.Evaluate(t->Request.Header, t->App, t->Url.starts_with("https://"), t->IpAddr) ==
+                   FilterRuleResult::Match;
+        });
+    ASSERT_GT(matching, 0u);
+    ASSERT_LT(matching, kRecords);
+    const auto lParam = reinterpret_cast<intptr_t>(&rule);
+    rule.Enabled = 0;
+    EXPECT_EQ(frame_->SendVMsg(WM_RULES_CHANGED, kRulesChangedFilterRule, lParam), 1);
+    EXPECT_EQ(frame_->Store().Count(), kRecords);
+    rule.Enabled = 1;
+    EXPECT_EQ(frame_->SendVMsg(WM_RULES_CHANGED, kRulesChangedHighlighting, lParam), 1);
+    EXPECT_EQ(frame_->SendVMsg(WM_RULES_CHANGED, 3, lParam), 1);
+    EXPECT_EQ(frame_->Store().Count(), kRecords);
+    EXPECT_EQ(frame_->SendVMsg(WM_RULES_CHANGED, kRulesChangedFilterRule, lParam), 1);
+    EXPECT_EQ(frame_->Store().Count(), kRecords - matching);
+    EXPECT_EQ(outbound_->rows.size() + inbound_->rows.size(), kRecords - matching);
 }
 
 TEST_F(PaneCommandsWindow, CommandStateFollowsTheSelectionTheStoreAndTheClickedCell) {

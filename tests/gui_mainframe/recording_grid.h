@@ -26,7 +26,16 @@ public:
                          const std::vector<velmora::session::HttpTransaction*>*,
                          const velmora::session::CaptureTotals&) override {}
     void UpdateTransaction(velmora::session::HttpTransaction*, int32_t) override {}
-    void RemoveTransaction(velmora::session::HttpTransaction*) override {}
+    // The row goes with its record; the selection keeps the other rows.
+    void RemoveTransaction(velmora::session::HttpTransaction* t) override {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].transaction != t) continue;
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+            std::erase(selected, i);
+            for (size_t& index : selected) index -= index > i ? 1 : 0;
+            return;
+        }
+    }
     void ClearGrid() override { rows.clear(), selected.clear(); }
     void ClearAllRows() override { ClearGrid(); }
     void RepopulateKeepSelection(const std::vector<GridRowEntry>*) override {}
