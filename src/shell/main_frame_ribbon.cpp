@@ -23,6 +23,7 @@ bool CMainFrame::CreateRibbon() {
     ribbonCommands_ = commands;
     ribbonCommands_.merge(capture_->Commands());
     AddExportCommands();
+    AddQuickRuleCommands();
     for (const auto& [id, handler] : ribbonCommands_) Bind(wxEVT_MENU, &CMainFrame::OnRibbonCommand, this, id);
     for (int id : RibbonCommandIds()) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnRibbonUpdateUI, this, id);
     return true;

@@ -24,7 +24,8 @@ void CMainFrame::OnGridRClick(CGridControl& grid, const GridNotifyEvent& event) 
     wxWindow* window = grid.GetWindow() != nullptr ? grid.GetWindow() : this;
     const wxPoint at = window->ScreenToClient(wxGetMousePosition());
     const std::optional<int> chosen =
-        ShowPopupMenu(window, BuildRowContextMenu([this](int id) { return HasRibbonCommand(id); }), at.x, at.y);
+        ShowPopupMenu(window, BuildRowContextMenu([this](int id) { return HasRibbonCommand(id); }, QuickRuleMenus()),
+                      at.x, at.y);
     if (onRow) usage_.MarkFeatureUsed(UsageFeature::ContextMenu);
     if (!chosen || shutDown_) return;
     wxCommandEvent command(wxEVT_MENU, *chosen);

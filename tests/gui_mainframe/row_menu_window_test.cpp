@@ -84,7 +84,7 @@ TEST_F(RowMenuWindow, MenuShowsTheSessionCommandsAndRaisesTheChoiceOnce) {
     ASSERT_EQ(menus.Requests().size(), 2u);
     const PopupMenuRequest& request = menus.Requests()[0];
     EXPECT_EQ(request.owner, grid_->GetWindow());
-    const auto expected = BuildRowContextMenu([](int id) { return id == cmd::CopyUrls; });
+    const auto expected = BuildRowContextMenu([](int id) { return id == cmd::CopyUrls; }, frame_->QuickRuleMenus());
     ASSERT_EQ(request.items.size(), expected.size());
     for (int id : {cmd::CopyUrls, cmd::CopyCell, cmd::Find, cmd::ExportXml, cmd::ClearSessions}) {
         const PopupMenuItem* item = FindPopupMenuItem(request.items, id);

@@ -8,7 +8,9 @@
 
 namespace velmora::ui {
 
-// `hasHandler` tells whether the main window handles a command id.
-std::vector<PopupMenuItem> BuildRowContextMenu(const std::function<bool(int)>& hasHandler);
+// `hasHandler` tells whether the main window handles a command id;
+// `quickRules` are the sub-menus of the rules made from the session.
+std::vector<PopupMenuItem> BuildRowContextMenu(const std::function<bool(int)>& hasHandler,
+                                               std::vector<PopupMenuItem> quickRules = {});
 
 }  // namespace velmora::ui
