@@ -11,4 +11,12 @@ std::string FormatDoubleG17(double value) {
     return std::string(text, result.ptr);
 }
 
+std::string FormatFixedDecimals(double value, int decimals) {
+    // 1e308 in fixed notation takes 309 digits before the point.
+    char text[400];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) return FormatDoubleG17(value);
+    return std::string(text, result.ptr);
+}
+
 }  // namespace velmora::platform

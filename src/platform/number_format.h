@@ -10,4 +10,8 @@ namespace velmora::platform {
 // "inf", "-inf" or "nan" for those values.
 std::string FormatDoubleG17(double value);
 
+// The double with `decimals` digits after the point, as printf's "%.3f" does
+// for 3, in the "C" locale; "inf", "-inf" or "nan" for those values.
+std::string FormatFixedDecimals(double value, int decimals);
+
 }  // namespace velmora::platform

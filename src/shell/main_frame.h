@@ -23,6 +23,7 @@
 #include "shell/core/dock_host.h"
 #include "shell/core/main_ids.h"
 #include "shell/core/message_bars.h"
+#include "shell/core/quick_rules.h"
 #include "shell/core/online_service_threads.h"
 #include "shell/core/refresh_scheduler.h"
 #include "shell/core/rule_changes.h"
@@ -277,6 +278,27 @@ public:
     // The memory box while it exists.
     CMessageBoxDlg* MemoryMessageBox() const { return memoryBox_.get(); }
 
+    // Rules made from the selected session (main_frame_quick_rules.cpp): each
+    // range handler builds the rule, shows its editor pane and loads the rule
+    // there as a new one; the update handlers set the items' captions.
+    void OnQuickFilterRule(int id);
+    void OnQuickHighlightRule(int id);
+    void OnQuickAutoResponderRule(int id);
+    void OnQuickRedirectRule(int id);
+    void OnQuickModifierRule(int id);
+    void OnUpdateQuickFilterRule(wxUpdateUIEvent& event);
+    void OnUpdateQuickHighlightRule(wxUpdateUIEvent& event);
+    void OnUpdateQuickAutoResponderRule(wxUpdateUIEvent& event);
+    void OnUpdateQuickRedirectRule(wxUpdateUIEvent& event);
+    void OnUpdateQuickModifierRule(wxUpdateUIEvent& event);
+    // The row menu's sub-menus of these commands, captioned for the selection.
+    std::vector<PopupMenuItem> QuickRuleMenus() const;
+    // A chart pane's row menu sets its values while it is open and clears
+    // them afterwards; meanwhile the highlighting commands use them.
+    void SetChartRuleValues(const ChartRuleValues& values);
+    void ClearChartRuleValues();
+    std::string GetChartRuleValue(int commandId) const;
+
 private:
     using MessageHandler = intptr_t (CMainFrame::*)(VMsgEvent& event);
 
@@ -368,6 +390,11 @@ private:
     void ExportActiveGridToWorkbook();
     void ExportActiveGridToTsv();
     void TrackNormalRect();
+    void AddQuickRuleCommands();
+    // The chart values while they are valid; null otherwise.
+    const ChartRuleValues* ValidChartRuleValues() const;
+    template <class Dlg, class Rule>
+    void OpenRuleEditor(PaneId pane, const Rule& rule);
 
     static const std::map<uint32_t, MessageHandler>& MessageMap();
 
@@ -416,6 +443,8 @@ private:
     std::unique_ptr<CMainRibbon> ribbon_;
     std::string_view ribbonStyleName_;
     std::map<int, std::function<void()>> ribbonCommands_;
+    ChartRuleValues m_chartRuleValues;
+    bool m_chartRuleValuesValid = false;
     wxPanel* dockHost_ = nullptr;     // the window wxAUI manages
     wxPanel* centre_ = nullptr;       // message-bar slot above the sessions tab
     wxPanel* messageBarSlot_ = nullptr;

@@ -24,6 +24,7 @@ bool CMainFrame::CreateRibbon() {
     ribbonCommands_.merge(capture_->Commands());
     AddExportCommands();
     AddPaneCommands();
+    AddQuickRuleCommands();
     for (const auto& [id, handler] : ribbonCommands_) Bind(wxEVT_MENU, &CMainFrame::OnRibbonCommand, this, id);
     BindCommandStates();
     return true;

@@ -26,7 +26,8 @@ void CMainFrame::OnGridRClick(CGridControl& grid, const GridNotifyEvent& event) 
     // Each item takes its enable state as the click left the window.
     commandState_.reset();
     const std::optional<int> chosen =
-        ShowPopupMenu(window, BuildRowContextMenu([this](int id) { return IsCommandEnabledNow(id); }), at.x, at.y);
+        ShowPopupMenu(window, BuildRowContextMenu([this](int id) { return IsCommandEnabledNow(id); }, QuickRuleMenus()),
+                      at.x, at.y);
     if (onRow) usage_.MarkFeatureUsed(UsageFeature::ContextMenu);
     if (!chosen || shutDown_) return;
     wxCommandEvent command(wxEVT_MENU, *chosen);

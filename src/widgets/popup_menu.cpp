@@ -14,10 +14,10 @@ public:
     std::optional<int> Present(const PopupMenuRequest& request) override {
         auto* owner = static_cast<wxWindow*>(request.owner);
         if (owner == nullptr) return std::nullopt;
-        std::unique_ptr<wxMenu> menu(BuildPopupMenu(request.items));
+        std::vector<int> commands;
+        std::unique_ptr<wxMenu> menu(BuildPopupMenu(request.items, commands));
         const int chosen = owner->GetPopupMenuSelectionFromUser(*menu, request.x, request.y);
-        if (chosen == wxID_NONE) return std::nullopt;
-        return chosen;
+        return CommandOfMenuItem(commands, chosen);
     }
 };
 
@@ -28,21 +28,31 @@ PopupMenuPresenter& ToolkitPopupMenuPresenter() {
     return presenter;
 }
 
-wxMenu* BuildPopupMenu(const std::vector<PopupMenuItem>& items) {
+std::optional<int> CommandOfMenuItem(const std::vector<int>& commands, int itemId) {
+    const int index = itemId - kFirstPopupMenuItemId;
+    if (index < 0 || static_cast<size_t>(index) >= commands.size()) return std::nullopt;
+    return commands[index];
+}
+
+wxMenu* BuildPopupMenu(const std::vector<PopupMenuItem>& items, std::vector<int>& commands) {
     auto* menu = new wxMenu;
     for (const PopupMenuItem& item : items) {
         switch (item.kind) {
             case PopupMenuItem::Kind::Separator: menu->AppendSeparator(); break;
             case PopupMenuItem::Kind::SubMenu:
-                menu->AppendSubMenu(BuildPopupMenu(item.children), wxString::FromUTF8(item.caption));
+                menu->AppendSubMenu(BuildPopupMenu(item.children, commands), wxString::FromUTF8(item.caption));
                 break;
             case PopupMenuItem::Kind::Command: {
                 // Captions are shown as they are: an "&" is no mnemonic.
                 wxString label = wxString::FromUTF8(item.caption);
                 label.Replace("&", "&&");
                 if (!item.shortcut.empty()) label += "\t" + wxString::FromUTF8(item.shortcut);
-                wxMenuItem* added = menu->Append(item.id, label, wxEmptyString,
-                                                 item.checkable ? wxITEM_CHECK : wxITEM_NORMAL);
+                // Menu item ids stop below 32767, under many command ids:
+                // the items carry their place in `commands` instead.
+                const int itemId = kFirstPopupMenuItemId + static_cast<int>(commands.size());
+                commands.push_back(item.id);
+                wxMenuItem* added =
+                    menu->Append(itemId, label, wxEmptyString, item.checkable ? wxITEM_CHECK : wxITEM_NORMAL);
                 if (item.checkable) added->Check(item.checked);
                 added->Enable(item.enabled);
                 break;

@@ -2,6 +2,7 @@
 // The toolkit side of the popup-menu seam: a wxMenu built from the request
 // and shown at its origin in the owner window.
 #include <optional>
+#include <vector>
 
 #include "widgets/core/popup_menu_seam.h"
 
@@ -13,8 +14,12 @@ namespace velmora::ui {
 // Shows each request as a wxMenu with GetPopupMenuSelectionFromUser.
 PopupMenuPresenter& ToolkitPopupMenuPresenter();
 
-// Builds the menu of `items` (owned by the caller).
-wxMenu* BuildPopupMenu(const std::vector<PopupMenuItem>& items);
+// Builds the menu of `items` (owned by the caller). Its command items get the
+// ids kFirstPopupMenuItemId, kFirstPopupMenuItemId + 1 ... in order, and
+// `commands` receives the command id of each; CommandOfMenuItem maps back.
+inline constexpr int kFirstPopupMenuItemId = 100;
+wxMenu* BuildPopupMenu(const std::vector<PopupMenuItem>& items, std::vector<int>& commands);
+std::optional<int> CommandOfMenuItem(const std::vector<int>& commands, int itemId);
 
 // Shows `items` at (x, y) of `owner`'s client area through the seam; the
 // chosen command id, or nothing.

@@ -214,7 +214,12 @@ TEST_F(RibbonWithStandIn, RibbonCommandsWithoutAHandlerAreDisabled) {
     EXPECT_TRUE(enabled(cmd::ThemeDark));
     EXPECT_TRUE(enabled(cmd::LayoutRight));
     EXPECT_TRUE(enabled(cmd::ResetLayoutAndTheme));
+    // The rules made from the selected session: every family's new rule.
     ribbon_->Bar()->SetActivePage(2);
+    ASSERT_EQ(ribbon_->Bar()->GetPage(2)->GetLabel(), "Rules");
+    for (int command : {33465, 33401, 33557, 33451, 33432})
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return enabled(command); })) << command;
+    ribbon_->Bar()->SetActivePage(3);
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !enabled(33372); }));
     EXPECT_TRUE(enabled(cmd::About));
 

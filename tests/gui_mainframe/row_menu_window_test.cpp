@@ -85,7 +85,7 @@ TEST_F(RowMenuWindow, MenuShowsTheSessionCommandsAndRaisesTheChoiceOnce) {
     ASSERT_EQ(menus.Requests().size(), 2u);
     const PopupMenuRequest& request = menus.Requests()[0];
     EXPECT_EQ(request.owner, grid_->GetWindow());
-    const auto expected = BuildRowContextMenu([](int) { return true; });
+    const auto expected = BuildRowContextMenu([](int) { return true; }, frame_->QuickRuleMenus());
     ASSERT_EQ(request.items.size(), expected.size());
     // Without a stored session or records only the handled export and the
     // cell just clicked are enabled.

@@ -1,6 +1,8 @@
 #include "shell/core/ribbon_images.h"
 
 #include "platform/resources.h"
+#include "shell/core/main_ids.h"
+#include "shell/core/quick_rules.h"
 
 namespace velmora::ui {
 
@@ -32,6 +34,14 @@ constexpr int kLargeStripCommands[] = {
 constexpr int kSmallStripCommands[] = {
     32783, 32784, 32786, 32785, 32787, 32789, 32790, 32791, 32795, 33359, 33360, 32837, 32838, 57664,
     32855, 32856, 32857, 33376, 33374, 33375, 32845, 32830, 32841, 59395, 32851, 33425, 33426, 32894,
+};
+
+// Commands that show another command's image: the new-rule buttons show
+// their rule list's.
+constexpr std::pair<int, int> kBorrowedImages[] = {
+    {quick::FilterNewRule, cmd::ShowFilterList2},        {quick::HighlightNewRule, cmd::ShowHighlightingList},
+    {quick::ReplyNewRule, cmd::ShowAutoResponderList},   {quick::ModifierNewRule, cmd::ShowModifierList},
+    {quick::RedirectNewRule, cmd::ShowRedirectorList},
 };
 
 std::optional<RgbaImage> LoadPng(int resourceId, const ResourceLookup& lookup) {
@@ -117,6 +127,13 @@ int FillRibbonImages(CommandImageList& list, ThemeId theme, const ResourceLookup
     const int svgIcons = LoadSvgCommandIcons(list, style, lookup);
     AddPngStrip(list, SmallStripResource(theme), kSmallIconSize, kSmallStripCommands, lookup);
     AddPngImage(list, kLogoImageId, kLogoImageId, lookup);
+    for (const auto& [command, owner] : kBorrowedImages)
+        for (int size : {kLargeIconSize, kSmallIconSize})
+            if (const CommandImage* image = list.Find(owner, size)) {
+                const CommandImage copy = *image;
+                list.Set(command, size, copy.normal);
+                if (!copy.disabled.IsEmpty()) list.SetDisabled(command, size, copy.disabled);
+            }
     for (int id : {kCaptureStartImageId, kCaptureStopImageId, kClearImageId})
         AddPngIconWithDisabled(list, id, CaptureImageResource(id, theme), lookup);
     return svgIcons;

@@ -1,6 +1,7 @@
 #include "shell/core/ribbon_layout.h"
 
 #include "shell/core/main_ids.h"
+#include "shell/core/quick_rules.h"
 
 namespace velmora::ui {
 
@@ -38,6 +39,22 @@ constexpr RibbonButtonSpec kRuleButtons[] = {
     {cmd::ShowModifierList, "Modifier", "Change requests and responses on the way"},
     {cmd::ShowRedirectorList, "Redirector", "Send connections to another address"},
 };
+// A new rule of each kind, prefilled from the selected session.
+constexpr RibbonButtonSpec kQuickFilterButtons[] = {
+    {quick::FilterNewRule, "New rule", "A new filter rule for the selected session's URL"},
+};
+constexpr RibbonButtonSpec kQuickHighlightButtons[] = {
+    {quick::HighlightNewRule, "New rule", "A new highlighting rule"},
+};
+constexpr RibbonButtonSpec kQuickReplyButtons[] = {
+    {quick::ReplyNewRule, "New rule", "A new auto-responder rule for the selected session's URL"},
+};
+constexpr RibbonButtonSpec kQuickModifierButtons[] = {
+    {quick::ModifierNewRule, "New rule", "A new header-modifier rule for the selected session's URL"},
+};
+constexpr RibbonButtonSpec kQuickRedirectButtons[] = {
+    {quick::RedirectNewRule, "New rule", "A new TCP redirect rule from the selected session's address"},
+};
 constexpr RibbonButtonSpec kPaneButtons[] = {
     {cmd::ShowSummary, "Summary", "Show the summary of the selected session"},
     {cmd::ShowStructure, "Structure", "Show the sessions as a tree of hosts and paths"},
@@ -71,11 +88,17 @@ constexpr RibbonPanelSpec kHomePanels[] = {
     {"Sessions", kSessionButtons}, {"Edit", kEditButtons}, {"Tools", kToolButtons}, {"Rules", kRuleButtons}};
 constexpr RibbonPanelSpec kViewPanels[] = {
     {"Panes", kPaneButtons}, {"Charts", kChartButtons}, {"Layout", kLayoutButtons}, {"Theme", kThemeButtons}};
+constexpr RibbonPanelSpec kQuickRulePanels[] = {
+    {"Filter", kQuickFilterButtons},          {"Highlighting", kQuickHighlightButtons},
+    {"Auto-responder", kQuickReplyButtons},   {"Modifier", kQuickModifierButtons},
+    {"Redirector", kQuickRedirectButtons},
+};
 constexpr RibbonPanelSpec kHelpPanels[] = {{"Help", kHelpButtons}};
 
 constexpr RibbonPageSpec kPages[] = {
     {kFirstRibbonPageId, "Home", kHomePanels},
     {kFirstRibbonPageId + 1, "View", kViewPanels},
+    {kFirstRibbonPageId + 3, "Rules", kQuickRulePanels},
     {kFirstRibbonPageId + 2, "Help", kHelpPanels},
 };
 

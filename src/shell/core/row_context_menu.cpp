@@ -15,7 +15,8 @@ void SetEnabled(std::vector<PopupMenuItem>& items, const std::function<bool(int)
 
 }  // namespace
 
-std::vector<PopupMenuItem> BuildRowContextMenu(const std::function<bool(int)>& isEnabled) {
+std::vector<PopupMenuItem> BuildRowContextMenu(const std::function<bool(int)>& isEnabled,
+                                               std::vector<PopupMenuItem> quickRules) {
     using Item = PopupMenuItem;
     std::vector<PopupMenuItem> items = {
         Item::Command(cmd::SendToComposer, "Send to Composer"),
@@ -60,6 +61,12 @@ std::vector<PopupMenuItem> BuildRowContextMenu(const std::function<bool(int)>& i
         Item::Separator(),
         Item::Command(cmd::ClearSessions, "Clear Sessions"),
     };
+    if (!quickRules.empty()) {
+        // Before the clearing, after the exports' separator.
+        const auto at = items.end() - 2;
+        quickRules.push_back(Item::Separator());
+        items.insert(at, std::make_move_iterator(quickRules.begin()), std::make_move_iterator(quickRules.end()));
+    }
     SetEnabled(items, isEnabled);
     return items;
 }

@@ -8,7 +8,9 @@
 
 namespace velmora::ui {
 
-// `isEnabled` tells whether the main window enables a command id.
-std::vector<PopupMenuItem> BuildRowContextMenu(const std::function<bool(int)>& isEnabled);
+// `isEnabled` tells whether the main window enables a command id;
+// `quickRules` are the sub-menus of the rules made from the session.
+std::vector<PopupMenuItem> BuildRowContextMenu(const std::function<bool(int)>& isEnabled,
+                                               std::vector<PopupMenuItem> quickRules = {});
 
 }  // namespace velmora::ui
