@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "grid/core/find_in_sessions.h"
+#include "mix_hash.h"
 #include "session/http_transaction.h"
 
 using namespace velmora::ui;
@@ -26,15 +27,6 @@ namespace {
 const char* const kHosts[] = {"api.example.com", "www.example.org", "cdn.static-files.net", "login.accounts.test",
                               "telemetry.vendor.io", "img.photos.example"};
 const char* const kWords[] = {"alpha", "order", "customer", "invoice", "delivery", "payment", "account", "history"};
-
-uint32_t Mix(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352d;
-    x ^= x >> 15;
-    x *= 0x846ca68b;
-    x ^= x >> 16;
-    return x;
-}
 
 std::string RequestHead(uint32_t n) {
     const char* host = kHosts[n % 6];

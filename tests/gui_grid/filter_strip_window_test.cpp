@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "button_events.h"
 #include "grid/c_grid.h"
 #include "grid/core/grid_commands.h"
 #include "grid/core/report_model.h"
@@ -70,20 +71,10 @@ protected:
     int Column(std::string_view caption) { return Model().FindColumnByCaption(caption); }
     CFilterStripButton* Facet(int index) { return bar_->FacetButton(index); }
 
-    void Click(wxWindow* button) {
-        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-        click.SetEventObject(button);
-        button->HandleWindowEvent(click);
-    }
+    void Click(wxWindow* button) { ClickButton(button); }
     // A press and a release of the left button inside `button`; the release clicks it.
-    void Mouse(wxWindow* button, wxEventType type) {
-        wxMouseEvent event(type);
-        event.SetPosition({5, 5});
-        event.SetEventObject(button);
-        button->HandleWindowEvent(event);
-    }
-    void Press(wxWindow* button) { Mouse(button, wxEVT_LEFT_DOWN); }
-    void Release(wxWindow* button) { Mouse(button, wxEVT_LEFT_UP); }
+    void Press(wxWindow* button) { SendMouse(button, wxEVT_LEFT_DOWN); }
+    void Release(wxWindow* button) { SendMouse(button, wxEVT_LEFT_UP); }
     // Settings packets that reached the engine: the first waited for long, a further one briefly.
     int Published(int expected) {
         int count = 0;

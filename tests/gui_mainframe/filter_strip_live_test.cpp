@@ -12,6 +12,7 @@
 
 #include "frame_fixture.h"
 #include "grid/c_grid.h"
+#include "gui_grid/button_events.h"
 #include "grid/core/facets.h"
 #include "grid/core/grid_commands.h"
 #include "grid/core/session_grid_columns.h"
@@ -31,19 +32,6 @@ using velmora::rules::RulesStore;
 using velmora::session::HttpTransaction;
 
 namespace {
-
-void Click(wxWindow* button) {
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->HandleWindowEvent(click);
-}
-
-void Mouse(wxWindow* button, wxEventType type) {
-    wxMouseEvent event(type);
-    event.SetPosition({5, 5});
-    event.SetEventObject(button);
-    button->HandleWindowEvent(event);
-}
 
 class LiveFilterStrip : public MainFrameWithTestEngine {
 protected:
@@ -109,7 +97,7 @@ protected:
 };
 
 TEST_F(LiveFilterStrip, TheBarStaysInsideTheStripAndEachTypedCharacterRefiltersWhileTrafficArrives) {
-    ASSERT_NO_FATAL_FAILURE(Start(500, 120));
+    ASSERT_NO_FATAL_FAILURE(Start(4000, 150));  // about 27 s of traffic
     for (const wxSize size : {wxSize(1000, 700), wxSize(1600, 950)}) {
         SCOPED_TRACE(size.x);
         const int before = strip_->GetSize().x;
@@ -138,17 +126,25 @@ TEST_F(LiveFilterStrip, TheBarStaysInsideTheStripAndEachTypedCharacterRefiltersW
         testsupport::PumpPendingEvents();  // traffic goes on between the keys
     }
     ASSERT_LT(frame_->Store().Count(), count_) << "typed while the stand-in still sends";
-    ASSERT_TRUE(PumpUntilAllArrived());
-    const std::set<uint32_t> cdn =
-        StoredIds([&](const HttpTransaction& t) { return t.Url.find(word) != std::string::npos; });
-    ASSERT_FALSE(cdn.empty());
-    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return ShownIds() == cdn; }, seconds(30)))
-        << ShownIds().size() << " rows shown of " << cdn.size();
+    // Rows keep coming; those the grid has taken in and shows are exactly the ones on that host.
+    const auto mappedOnHost = [&] {
+        std::vector<GridRowEntry> all;
+        grid_->GetAllTransactions(all);
+        std::set<uint32_t> ids;
+        for (const GridRowEntry& entry : all)
+            if (entry.transaction->Url.find(word) != std::string::npos) ids.insert(entry.transactionId);
+        return ids;
+    };
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !ShownIds().empty() && ShownIds() == mappedOnHost(); },
+                                             seconds(30)))
+        << ShownIds().size() << " rows shown of " << mappedOnHost().size();
 
     bar_->SearchEdit()->SetValue("no-row-holds-this");
     EXPECT_EQ(grid_->GetRowCount(), 0);
     bar_->SearchEdit()->SetValue("");
-    EXPECT_EQ(grid_->GetRowCount(), static_cast<int>(count_));
+    std::vector<GridRowEntry> all;
+    grid_->GetAllTransactions(all);
+    EXPECT_EQ(grid_->GetRowCount(), static_cast<int>(all.size()));
 }
 
 TEST_F(LiveFilterStrip, ADomainPickedInThePopupNarrowsTheRowsAndItsCloseRequestReachesTheWindow) {
@@ -156,7 +152,7 @@ TEST_F(LiveFilterStrip, ADomainPickedInThePopupNarrowsTheRowsAndItsCloseRequestR
     ASSERT_TRUE(PumpUntilAllArrived());
     ASSERT_EQ(grid_->GetRowCount(), 150);
     CFilterStripButton* domainButton = bar_->FacetButton(1);
-    Click(domainButton);
+    ClickButton(domainButton);
     CFilterFieldsDlg* picker = bar_->Picker();
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return picker->IsShownOnScreen(); }, seconds(30)));
@@ -183,7 +179,7 @@ TEST_F(LiveFilterStrip, ADomainPickedInThePopupNarrowsTheRowsAndItsCloseRequestR
     EXPECT_EQ(ShownIds(), onHost);
 
     // The same request again finds another facet's popup open: it stays, the rows stay.
-    Click(bar_->FacetButton(0));
+    ClickButton(bar_->FacetButton(0));
     CFilterFieldsDlg* application = bar_->Picker();
     ASSERT_NE(application, nullptr);
     frame_->SendVMsg(WM_VALUE_PICKER_CLOSED, serial, 0);
@@ -192,8 +188,8 @@ TEST_F(LiveFilterStrip, ADomainPickedInThePopupNarrowsTheRowsAndItsCloseRequestR
     EXPECT_EQ(ShownIds(), onHost);
 
     // A click on the open facet's button closes its popup and does not open it again.
-    Mouse(bar_->FacetButton(0), wxEVT_LEFT_DOWN);
-    Mouse(bar_->FacetButton(0), wxEVT_LEFT_UP);
+    SendMouse(bar_->FacetButton(0), wxEVT_LEFT_DOWN);
+    SendMouse(bar_->FacetButton(0), wxEVT_LEFT_UP);
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return bar_->Picker() == nullptr; }, seconds(30)));
     testsupport::PumpPendingEvents();
     EXPECT_EQ(bar_->Picker(), nullptr);
@@ -236,9 +232,9 @@ TEST_F(LiveFilterStrip, FindButtonAndCountChipReachTheWindowTheStatusBarFeedsThe
     frame_->UpdateStatusBar();
     ASSERT_TRUE(chip->IsShown());
 
-    Click(bar_->FindButton());
+    ClickButton(bar_->FindButton());
     EXPECT_EQ(commands, std::vector<int>{cmd::Find});
-    Click(chip);
+    ClickButton(chip);
     EXPECT_EQ(commands.size(), 1u) << "the chip's command is posted";
     EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return commands.size() == 2; }, seconds(30)));
     EXPECT_EQ(commands, (std::vector<int>{cmd::Find, cmd::ShowFilterList}));

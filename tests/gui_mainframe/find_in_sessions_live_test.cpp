@@ -36,15 +36,15 @@ protected:
 };
 
 TEST_F(LiveFindInSessions, AHostIsFoundRowAfterRowInDisplayOrderAndATextFoundNowhereGivesOneBox) {
-    constexpr size_t kCount = 600;
+    constexpr size_t kCount = 4000;  // about 27 s of traffic
     standIn_ = std::make_unique<EngineProcess>(
-        env_, std::vector<std::string>{"--count", std::to_string(kCount), "--seed", "62", "--rate", "120", "--sizes",
+        env_, std::vector<std::string>{"--count", std::to_string(kCount), "--seed", "62", "--rate", "150", "--sizes",
                                        "small", "--inbound", "0", "--protocols", "http1=100"});
     ASSERT_TRUE(standIn_->WaitReady()) << standIn_->Stderr();
     frame_ = CreateShownFrame(false, profile_, client_);
     ASSERT_NE(frame_, nullptr);
     CGridControl* grid = frame_->OutboundGrid();
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return grid->GetRowCount() >= 60; }, seconds(60)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return grid->GetRowCount() >= 120; }, seconds(60)));
     const TransactionStore& store = frame_->Store();
     window_ = new CFindGridContentDlg(frame_, [&store](uint32_t id) -> const HttpTransaction* {
         return store.FindTransaction(id);
