@@ -25,6 +25,7 @@
 #include "grid/core/report_model.h"
 #include "grid/core/report_view_hit_test.h"
 #include "live_bytes.h"
+#include "mix_hash.h"
 #include "platform/process_info.h"
 #include "widgets/core/cell_format.h"
 
@@ -52,15 +53,6 @@ const char* const kCategories[] = {"json", "html", "javascript", "css", "image",
 const char* const kApps[] = {"chrome.exe", "firefox.exe", "curl.exe x86", "updater.exe *32", "code.exe",
                              "slack.exe", "teams.exe", "python.exe"};
 const char* const kUsers[] = {"alice", "bob", "carol", "system"};
-
-uint32_t Mix(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352d;
-    x ^= x >> 15;
-    x *= 0x846ca68b;
-    x ^= x >> 16;
-    return x;
-}
 
 void AppendNumber(std::string& out, uint64_t value) {
     char buf[24];
