@@ -46,6 +46,7 @@ class wxStatusBar;
 namespace velmora::ui {
 
 class CMainFrameCapture;
+class CMainFrameSessionCommands;
 class CMainRibbon;
 class CPaneBase;
 class CPaneHttpView;
@@ -116,6 +117,8 @@ public:
     // The capture commands: start and stop, clear, remove, session files and
     // the log-folder import (main_frame_capture.cpp).
     CMainFrameCapture& Capture() { return *capture_; }
+    // The default base name of export files.
+    const wxString& ExportBaseName() const { return exportBaseName_; }
     // The answers to the rule panes' notices (main_frame_rules.cpp).
     RuleChanges& Rules() { return *ruleChanges_; }
     // The rule list of the pane whose window was just made receives its
@@ -331,11 +334,6 @@ private:
     void OnSessionTabChanged(wxAuiNotebookEvent& event);
     void OnRibbonCommand(wxCommandEvent& event);
     void OnRibbonUpdateUI(wxUpdateUIEvent& event);
-    // The exports of the active grid's table (main_frame_exports.cpp): their
-    // commands join the ribbon's.
-    void AddExportCommands();
-    void ExportActiveGridToWorkbook();
-    void ExportActiveGridToTsv();
     void TrackNormalRect();
 
     static const std::map<uint32_t, MessageHandler>& MessageMap();
@@ -370,6 +368,7 @@ private:
     SessionGridOps outboundOps_{store_};
     SessionGridOps inboundOps_{store_};
     std::unique_ptr<CMainFrameCapture> capture_;
+    std::unique_ptr<CMainFrameSessionCommands> sessionCommands_;
     std::unique_ptr<RuleChanges> ruleChanges_;
     wxWeakRef<CMessageBoxDlg> memoryBox_;
 
