@@ -84,13 +84,14 @@ TEST_F(RowMenuWindow, MenuShowsTheSessionCommandsAndRaisesTheChoiceOnce) {
     ASSERT_EQ(menus.Requests().size(), 2u);
     const PopupMenuRequest& request = menus.Requests()[0];
     EXPECT_EQ(request.owner, grid_->GetWindow());
-    const auto expected = BuildRowContextMenu([](int id) { return id == cmd::CopyUrls; });
+    // Each item is enabled while the window handles its command.
+    const auto expected = BuildRowContextMenu([&](int id) { return frame_->HasRibbonCommand(id); });
     ASSERT_EQ(request.items.size(), expected.size());
     for (int id : {cmd::CopyUrls, cmd::CopyCell, cmd::Find, cmd::ExportXml, cmd::ClearSessions}) {
         const PopupMenuItem* item = FindPopupMenuItem(request.items, id);
         ASSERT_NE(item, nullptr) << id;
         EXPECT_EQ(item->caption, FindPopupMenuItem(expected, id)->caption);
-        EXPECT_EQ(item->enabled, id == cmd::CopyUrls) << id;
+        EXPECT_EQ(item->enabled, FindPopupMenuItem(expected, id)->enabled) << id;
     }
 }
 
