@@ -54,7 +54,15 @@ void CMainFrameSessionCommands::CopyClickedCell() {
 }
 
 void CMainFrameSessionCommands::SelectAll() {
-    if (CGridControl* grid = ActiveGrid()) grid->SelectAllRows();
+    CGridControl* grid = ActiveGrid();
+    if (grid == nullptr) return;
+    grid->SelectAllRows();
+    NoteSelectionChanged();
+}
+
+// The panes follow a selection the commands made as they follow the user's.
+void CMainFrameSessionCommands::NoteSelectionChanged() {
+    frame_.Scheduler().OnSelectionChanged(static_cast<int>(frame_.GetSelectedRows().size()));
 }
 
 bool CMainFrameSessionCommands::HasActiveGrid() const { return ActiveGrid() != nullptr; }
@@ -74,8 +82,13 @@ std::vector<GridRowEntry> CMainFrameSessionCommands::DisplayedRows(int& focused)
     return rows;
 }
 
+// The row becomes the focused and the one selected row.
 void CMainFrameSessionCommands::FocusRow(const GridRowEntry& row) {
-    if (CGridControl* grid = ActiveGrid()) grid->FocusRecord(row.row, true);
+    CGridControl* grid = ActiveGrid();
+    if (grid == nullptr) return;
+    grid->FocusRecord(row.row, true);
+    grid->SelectTransactions({row.transactionId});
+    NoteSelectionChanged();
 }
 
 bool CMainFrameSessionCommands::IsOutboundActive() const {

@@ -26,6 +26,7 @@ private:
     CGridControl* ActiveGrid() const;
     void CopyClickedCell();
     void SelectAll();
+    void NoteSelectionChanged();
 
     // ISessionCommandsWindow (main_frame_session_commands.cpp).
     bool HasActiveGrid() const override;

@@ -459,6 +459,8 @@ TEST_F(SessionCommandsWindowTest, BookmarksShowInTheIconCellAndNextBookmarkWraps
     grid->FocusRecord(grid->FindRecord(outbound[2]->Id), false);
     Raise(cmd::NextBookmark);
     EXPECT_EQ(focusedId(), outbound[3]->Id);
+    ASSERT_NE(frame_->GetSelectedTransaction(), nullptr);
+    EXPECT_EQ(frame_->GetSelectedTransaction()->Id, outbound[3]->Id) << "the hit is the selected session";
     Raise(cmd::NextBookmark);
     EXPECT_EQ(focusedId(), outbound[1]->Id) << "wrapped to the first";
 
