@@ -6,16 +6,9 @@
 #include "views/core/syntax_view_logic.h"
 #include "views/scintilla_ctrl.h"
 #include "views/syntax_edit_control.h"
+#include "widgets/active_find_window.h"
 
 namespace velmora::ui {
-
-namespace {
-
-CFindTextDlg* g_activeFindWindow = nullptr;
-
-}  // namespace
-
-CFindTextDlg* ActiveFindWindow() { return g_activeFindWindow; }
 
 CFindTextDlg::CFindTextDlg(wxWindow* parent, CScintillaCtrl* editor)
     : CThemedDialog<wxDialog>(parent, wxID_ANY, "Find", wxDefaultPosition, wxDefaultSize,
@@ -70,7 +63,7 @@ CFindTextDlg::CFindTextDlg(wxWindow* parent, CScintillaCtrl* editor)
 }
 
 CFindTextDlg::~CFindTextDlg() {
-    if (g_activeFindWindow == this) g_activeFindWindow = nullptr;
+    ForgetActiveFindWindow(this);
 }
 
 FindTextOptions CFindTextDlg::Options() const {
@@ -120,8 +113,7 @@ void RunFindCommand(CSyntaxEditControl& view, int command) {
         window->Search();
         return;
     }
-    if (CFindTextDlg* other = g_activeFindWindow; other != nullptr && other != window) other->Hide();
-    g_activeFindWindow = window;
+    MakeActiveFindWindow(window);
     window->Show();
     window->Raise();
 }

@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "views/find_text_search.h"
+#include "widgets/active_find_window.h"
 #include "widgets/themed_button.h"
 #include "widgets/themed_dialog.h"
 
@@ -57,9 +58,6 @@ private:
     CThemedButton* findNext_ = nullptr;
     CThemedButton* close_ = nullptr;
 };
-
-// The find window shown last, null when none (or it was destroyed).
-CFindTextDlg* ActiveFindWindow();
 
 // The view's find window, made on first use; null without an editor.
 CFindTextDlg* FindWindowOf(CSyntaxEditControl& view, bool make);

@@ -16,6 +16,7 @@
 #include "grid/filter_strip.h"
 #include "gui_theme/theme_fixture.h"
 #include "link/ipc_client.h"
+#include "session/http_transaction.h"
 #include "support/engine_host.h"
 #include "widgets/core/main_window_messages.h"
 #include "widgets/core/popup_menu_seam.h"
@@ -26,6 +27,7 @@ namespace {
 
 using testsupport::PumpEventsUntil;
 using testsupport::PumpPendingEvents;
+using velmora::session::HttpTransaction;
 
 // The grid's owner: the commands it was given, in order.
 class CommandRecorder : public wxEvtHandler {
@@ -249,6 +251,43 @@ TEST_F(FilterStripWindowTest, TheEditSetsTheWordFilterOnEveryChange) {
     EXPECT_EQ(Model().GetFilterText(), "example");
     bar_->SearchEdit()->SetValue("");
     EXPECT_EQ(Model().GetFilterText(), "");
+}
+
+TEST_F(FilterStripWindowTest, CreationPublishesAndRepopulatesOnlyWhenAValidationChangedTheMap) {
+    const int type = Column(kTypeCategoryCaption);  // the same item in every outbound grid
+    ASSERT_GE(type, 0);
+    struct Case {
+        const char* name;
+        const char* stored;  // null: no value
+        const char* kept;    // null: erased
+        int published;
+    } const cases[] = {
+        {"no value", nullptr, nullptr, 0},
+        {"a value of the list", "json", "json", 0},
+        {"a value that is no type", "no-such-type", nullptr, 1},
+        {"a value after blanks, with a second line", " json\nxml", "json", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGridStream other;
+        other.SetProfile(&profile_);
+        ReportModel& model = other.GetCore().Model();
+        if (c.stored != nullptr) model.ColumnValueFilters[type] = c.stored;
+        // A row of no type: the rows are laid out again once the map lost its value.
+        auto t = std::make_unique<HttpTransaction>();
+        t->Id = 1;
+        t->IsClient = 1;
+        other.AddTransaction(t.get(), {});
+        ASSERT_TRUE(other.CreateGridWindow(panel_, &owner_, 1002));
+        EXPECT_EQ(Published(c.published), c.published);
+        if (c.kept != nullptr) {
+            ASSERT_EQ(model.ColumnValueFilters.count(type), 1u);
+            EXPECT_EQ(model.ColumnValueFilters.at(type), c.kept);
+        } else {
+            EXPECT_EQ(model.ColumnValueFilters.count(type), 0u);
+        }
+        EXPECT_EQ(other.GetRowCount(), c.kept == nullptr ? 1 : 0);
+    }
 }
 
 TEST_F(FilterStripWindowTest, FindChipAndMenuCommandsReachTheOwner) {

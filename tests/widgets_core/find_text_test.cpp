@@ -52,6 +52,8 @@ TEST(FindTextInBuffer, Table) {
         {"empty pattern", data, "", 0, size, size, true, -1},
         {"null data", nullptr, "GET", 0, size, size, true, -1},
         {"no match", data, "absent", 0, size, size, false, -1},
+        {"first byte in both cases before the hit", "aXAyAbq", "ab", 0, 7, 7, false, 4},
+        {"first byte found, rest past the limit", "xxab", "ab", 0, 3, 3, false, -1},
         {"folding is ASCII only: @ is not `", "a@b", "A`B", 0, 3, 3, false, -1},
         {"folding is ASCII only: [ is not {", "x[y", "X{Y", 0, 3, 3, false, -1},
     };
