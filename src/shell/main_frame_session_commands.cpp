@@ -5,10 +5,12 @@
 
 #include <wx/aui/auibook.h>
 
+#include "grid/core/grid_commands.h"
 #include "session/http_transaction.h"
 #include "shell/core/main_ids.h"
 #include "shell/main_frame.h"
 #include "views/image_decoding.h"
+#include "widgets/active_find_window.h"
 #include "widgets/shell_services.h"
 
 namespace velmora::ui {
@@ -36,8 +38,10 @@ std::map<int, std::function<void()>> CMainFrameSessionCommands::Handlers() {
         {cmd::ToggleBookmark, [c] { c->OnToggleBookmark(); }},
         {cmd::NextBookmark, [c] { c->OnNextBookmark(); }},
         {cmd::ClearBookmarks, [c] { c->OnClearBookmarks(); }},
+        {cmd::Find, [this] { OpenFindWindow(); }},
+        {cmd::FindNext, [this] { FindNext(); }},
         {cmd::SelectAll, [this] { SelectAll(); }},
-        {cmd::ClearSessions, [this] { frame_.ClearSessions(); }},
+        {cmd::ClearSessions, [this] { ClearSessions(); }},
         {cmd::ExportSpreadsheet, [c] { c->OnExportWorkbook(); }},
         {cmd::ExportXml, [c, baseName] { c->OnExportTable(SessionFileFormat::Xml, baseName()); }},
         {cmd::ExportJson, [c, baseName] { c->OnExportTable(SessionFileFormat::Json, baseName()); }},
@@ -63,6 +67,30 @@ void CMainFrameSessionCommands::SelectAll() {
 // The panes follow a selection the commands made as they follow the user's.
 void CMainFrameSessionCommands::NoteSelectionChanged() {
     frame_.Scheduler().OnSelectionChanged(static_cast<int>(frame_.GetSelectedRows().size()));
+}
+
+void CMainFrameSessionCommands::OpenFindWindow() {
+    if (!findWindow_) {
+        const TransactionStore& store = frame_.Store();
+        findWindow_ = new CFindGridContentDlg(
+            &frame_, [&store](uint32_t id) -> const HttpTransaction* { return store.FindTransaction(id); });
+        findWindow_->Centre();
+    }
+    findWindow_->SetGrid(ActiveGrid());
+    MakeActiveFindWindow(findWindow_);
+    findWindow_->Show();
+    findWindow_->Raise();
+    findWindow_->Edit()->SetFocus();
+}
+
+void CMainFrameSessionCommands::FindNext() {
+    if (findWindow_ && !findWindow_->Edit()->GetValue().empty()) findWindow_->FindNext();
+    else OpenFindWindow();
+}
+
+void CMainFrameSessionCommands::ClearSessions() {
+    frame_.ClearSessions();
+    if (findWindow_) findWindow_->ResetSearch();
 }
 
 bool CMainFrameSessionCommands::HasActiveGrid() const { return ActiveGrid() != nullptr; }

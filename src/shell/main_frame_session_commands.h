@@ -2,8 +2,14 @@
 // The main window's side of the session commands (shell/core/session_commands.h):
 // its grids, store, clipboard, dialogs and export writers as the commands
 // drive them, and the commands it binds.
+#include <type_traits>  // before wx/weakref.h, which needs it and does not include it
+
+#include <wx/weakref.h>
+
 #include <functional>
 #include <map>
+
+#include "grid/find_grid_content_dlg.h"
 
 #include "shell/core/session_commands.h"
 
@@ -27,6 +33,13 @@ private:
     void CopyClickedCell();
     void SelectAll();
     void NoteSelectionChanged();
+    // The find window: made on first use, given the active grid and shown
+    // with the focus in its text box; Find next searches when the box holds
+    // text, else opens it. Clearing the sessions starts the next search at
+    // the first row.
+    void OpenFindWindow();
+    void FindNext();
+    void ClearSessions();
 
     // ISessionCommandsWindow (main_frame_session_commands.cpp).
     bool HasActiveGrid() const override;
@@ -60,6 +73,8 @@ private:
 
     CMainFrame& frame_;
     SessionCommands commands_{*this};
+    // A child of the window, destroyed with it.
+    wxWeakRef<CFindGridContentDlg> findWindow_;
 };
 
 }  // namespace velmora::ui

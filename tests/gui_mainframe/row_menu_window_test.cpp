@@ -8,6 +8,7 @@
 #include "grid/direction_grids.h"
 #include "shell/core/row_context_menu.h"
 #include "shell/core/usage_counters.h"
+#include "widgets/active_find_window.h"
 #include "widgets/core/popup_menu_seam.h"
 
 namespace {
@@ -67,17 +68,19 @@ TEST_F(RowMenuWindow, MenuShowsTheSessionCommandsAndRaisesTheChoiceOnce) {
     ScriptedPopupMenuPresenter menus;
     ScopedPopupMenuOverride scope(menus);
     menus.Choose(cmd::CopyUrls);
-    menus.Choose(cmd::Find);  // offered but disabled: nothing is raised
+    menus.Choose(cmd::Find);
     grid_->cellText = "example.com";
     RightClick(&ClickGrid::rowRecord);
     EXPECT_EQ(copied, 1);
     EXPECT_TRUE(frame_->HasClickedCellText());
     EXPECT_EQ(frame_->ClickedCellText(), "example.com");
 
-    // A click on no cell forgets the last cell's text.
+    // A click on no cell forgets the last cell's text; Find opens the find window.
     grid_->cellText.clear();
     RightClick(&ClickGrid::rowRecord);
     EXPECT_EQ(copied, 1);
+    ASSERT_NE(ActiveFindWindow(), nullptr);
+    EXPECT_TRUE(ActiveFindWindow()->IsShown());
     EXPECT_FALSE(frame_->HasClickedCellText());
     EXPECT_EQ(frame_->ClickedCellText(), "");
 

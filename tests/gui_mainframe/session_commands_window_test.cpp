@@ -21,11 +21,14 @@
 #include <vector>
 
 #include "frame_fixture.h"
+#include "grid/core/grid_commands.h"
 #include "grid/core/report_model.h"
+#include "grid/find_grid_content_dlg.h"
 #include "grid/core/sessions_grid_host.h"
 #include "shell/core/pane_ids.h"
 #include "support/image_fixtures.h"
 #include "views/image_decoding.h"
+#include "widgets/active_find_window.h"
 #include "widgets/shell_services.h"
 #include "session/http_transaction.h"
 #include "support/engine_process.h"
@@ -535,6 +538,49 @@ TEST_F(SessionCommandsWindowTest, BodiesExportWritesFilesAndAFolderThatCannotBeW
     boxes_.Answer(IDCANCEL);
     Raise(cmd::ExportBodies);
     EXPECT_EQ(boxes_.Requests().size(), 4u);
+}
+
+TEST_F(SessionCommandsWindowTest, FindOpensOneWindowOnTheActiveGridAndClearingRestartsItsSearch) {
+    // A text view's find window is shown: the sessions' one takes its place.
+    auto* other = new wxDialog(frame_, wxID_ANY, "another find window");
+    MakeActiveFindWindow(other);
+    other->Show();
+
+    // Find next before any text: the window opens instead.
+    Raise(cmd::FindNext);
+    auto* find = dynamic_cast<CFindGridContentDlg*>(ActiveFindWindow());
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->IsShown());
+    EXPECT_FALSE(other->IsShown());
+    EXPECT_EQ(find->Grid(), frame_->OutboundGrid());
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return wxWindow::FindFocus() == find->Edit(); }, seconds(10)));
+    EXPECT_EQ(find->Edit()->GetId(), 1018);
+
+    // Opened again from the inbound tab: the same window, given that grid.
+    find->Hide();
+    frame_->SessionTabs()->SetSelection(1);
+    Raise(cmd::Find);
+    EXPECT_EQ(ActiveFindWindow(), find);
+    EXPECT_TRUE(find->IsShown());
+    EXPECT_EQ(find->Grid(), frame_->InboundGrid());
+    EXPECT_EQ(std::count_if(wxTopLevelWindows.begin(), wxTopLevelWindows.end(),
+                            [](wxWindow* w) { return dynamic_cast<CFindGridContentDlg*>(w) != nullptr; }),
+              1);
+
+    // With text in its box Find next searches: the first row holds its own request line.
+    const std::vector<const HttpTransaction*> inbound = Shown(frame_->InboundGrid());
+    const std::string& head = inbound[0]->Request.Header;
+    find->Edit()->ChangeValue(wxString::FromUTF8(head.substr(0, head.find("\r\n"))));
+    find->Hide();
+    Raise(cmd::FindNext);
+    EXPECT_FALSE(find->IsShown()) << "searched without showing the window";
+    EXPECT_EQ(find->NextRow(), 1);
+    EXPECT_TRUE(boxes_.Requests().empty());
+
+    // Cleared: the next search starts at the first row.
+    Raise(cmd::ClearSessions);
+    EXPECT_EQ(frame_->Store().Count(), 0u);
+    EXPECT_EQ(find->NextRow(), 0);
 }
 
 }  // namespace
