@@ -203,10 +203,11 @@ TEST_F(RibbonWithStandIn, RibbonCommandsWithoutAHandlerAreDisabled) {
         return ribbon_->ButtonBarOf(command)->IsButtonEnabled(command);
     };
     // The first page's buttons get their states on idle time.
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !enabled(cmd::Find); }));
-    EXPECT_FALSE(enabled(cmd::ShowComposer));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !enabled(cmd::ShowConverter); }));
     EXPECT_TRUE(enabled(cmd::RemoveSelected));  // the capture commands have theirs
-    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !ribbon_->ClearButton()->IsEnabled(); }));
+    EXPECT_TRUE(enabled(cmd::Find));            // and the session commands
+    EXPECT_TRUE(enabled(cmd::ShowComposer));
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return ribbon_->ClearButton()->IsEnabled(); }));
     EXPECT_TRUE(ribbon_->CaptureToggle()->IsEnabled());
 
     ribbon_->Bar()->SetActivePage(1);
@@ -231,8 +232,8 @@ TEST_F(RibbonWithStandIn, RibbonCommandsWithoutAHandlerAreDisabled) {
 namespace {
 
 // The export button drops the menu of the exports; the button and the items
-// the window handles are enabled, the others not yet, and a chosen item
-// raises its command at the window.
+// the window handles are enabled, and a chosen item raises its command at the
+// window.
 TEST_F(RibbonWithStandIn, TheExportButtonDropsTheExportsOfWhichTheHandledOnesAreEnabled) {
     ASSERT_NE(ribbon_->ButtonBarOf(cmd::ExportMenu), nullptr);
     EXPECT_TRUE(testsupport::PumpEventsUntil(
@@ -251,7 +252,7 @@ TEST_F(RibbonWithStandIn, TheExportButtonDropsTheExportsOfWhichTheHandledOnesAre
         enabled.push_back(item->IsEnabled());
     }
     // Spreadsheet, JSON, XML, tab-separated text.
-    EXPECT_EQ(enabled, (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, true}));
 
     ScriptedModalPresenter boxes;
     ScopedModalOverride seam(boxes);
