@@ -311,6 +311,15 @@ void CGridControl::GetSelectedTransactions(std::vector<GridRowEntry>& out) const
 
 void CGridControl::GetAllTransactions(std::vector<GridRowEntry>& out) const { CollectAllEntries(Core(), out); }
 
+void CGridControl::GetDisplayedRows(std::vector<GridRowEntry>& out, int& focused) const {
+    CollectDisplayedRows(Core(), out, focused);
+}
+
+void CGridControl::SelectAllRows() {
+    SelectEveryRecord(Core().Model());
+    if (report_ != nullptr) report_->Refresh();
+}
+
 const GridRowEntry* CGridControl::GetRowEntry(const void* row) const {
     return Core().GetRowEntry(static_cast<const ReportRecord*>(row));
 }

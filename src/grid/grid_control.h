@@ -131,6 +131,11 @@ public:
     virtual void GetSelectedTransactions(std::vector<GridRowEntry>& out) const;
     // The entries of every row in display order, each once.
     virtual void GetAllTransactions(std::vector<GridRowEntry>& out) const;
+    // One entry per displayed row in order (a connection row as an entry
+    // without transaction) and the focused row's index, -1 for none.
+    virtual void GetDisplayedRows(std::vector<GridRowEntry>& out, int& focused) const;
+    // Selects every row, the children of collapsed rows included.
+    virtual void SelectAllRows();
     virtual const GridRowEntry* GetRowEntry(const void* row) const;
     virtual const void* FindRecord(uint32_t transactionId) const;
     // Expands the row's ancestors, focuses it and, when asked, scrolls it

@@ -20,6 +20,7 @@
 #include "shell/core/layout_preset.h"
 #include "shell/core/update_check.h"
 #include "shell/main_frame_capture.h"
+#include "shell/main_frame_session_commands.h"
 #include "shell/main_ribbon.h"
 #include "views/core/syntax_view_logic.h"
 #include "views/http_view_pane.h"
@@ -66,6 +67,7 @@ CMainFrame::CMainFrame(bool firstRun, velmora::platform::Profile& profile, IPCCo
       scheduler_(*this, *this, *this, this),
       store_(scheduler_, *this, usage_, profile),
       capture_(std::make_unique<CMainFrameCapture>(*this)),
+      sessionCommands_(std::make_unique<CMainFrameSessionCommands>(*this)),
       ruleChanges_(std::make_unique<RuleChanges>(store_, scheduler_, capture_->Control(), capture_->Window())) {
     // GTK sets the locale too; numbers the program reads back ignore it.
     std::setlocale(LC_ALL, "");

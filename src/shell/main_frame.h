@@ -48,6 +48,7 @@ class wxStatusBar;
 namespace velmora::ui {
 
 class CMainFrameCapture;
+class CMainFrameSessionCommands;
 class CMainRibbon;
 class CPaneBase;
 class CPaneHttpView;
@@ -118,6 +119,8 @@ public:
     // The capture commands: start and stop, clear, remove, session files and
     // the log-folder import (main_frame_capture.cpp).
     CMainFrameCapture& Capture() { return *capture_; }
+    // The default base name of export files.
+    const wxString& ExportBaseName() const { return exportBaseName_; }
     // The answers to the rule panes' notices (main_frame_rules.cpp).
     RuleChanges& Rules() { return *ruleChanges_; }
     // The rule list of the pane whose window was just made receives its
@@ -384,11 +387,6 @@ private:
     // The state of the current idle pass; taken again after the next idle
     // event, a selection change or a right click.
     std::optional<CommandState> commandState_;
-    // The exports of the active grid's table (main_frame_exports.cpp): their
-    // commands join the ribbon's.
-    void AddExportCommands();
-    void ExportActiveGridToWorkbook();
-    void ExportActiveGridToTsv();
     void TrackNormalRect();
     void AddQuickRuleCommands();
     // The chart values while they are valid; null otherwise.
@@ -428,6 +426,7 @@ private:
     SessionGridOps outboundOps_{store_};
     SessionGridOps inboundOps_{store_};
     std::unique_ptr<CMainFrameCapture> capture_;
+    std::unique_ptr<CMainFrameSessionCommands> sessionCommands_;
     std::unique_ptr<RuleChanges> ruleChanges_;
     wxWeakRef<CMessageBoxDlg> memoryBox_;
 

@@ -1,50 +1,68 @@
-// The exports of what the active sessions grid shows: its rows as a workbook
-// that the desktop's spreadsheet application opens, or as a tab-separated
-// text file the user chooses. The exports tell their own failures.
+// The session commands' dialogs and writers: the save-file dialog and the
+// folder picker over the window, the body file, and the exports of the
+// active grid's table (a workbook the desktop's spreadsheet application
+// opens, or a tab-separated file), of the records as XML or JSON, and of
+// their bodies as files. The writers tell their own failures.
+#include <cerrno>
+#include <cstring>
+
+#include "formats/body_files.h"
+#include "grid/core/folder_exports.h"
 #include "grid/export_messages.h"
-#include "shell/core/main_ids.h"
 #include "shell/main_frame.h"
+#include "shell/main_frame_session_commands.h"
 #include "widgets/toolkit_modal.h"
 
 namespace velmora::ui {
+using namespace velmora::session;
 
-namespace {
-
-constexpr char kTsvDialogTitle[] = "Export as Tab-Separated Text";
-constexpr char kTsvWildcard[] = "Tab-separated text (*.tsv)|*.tsv|All files (*.*)|*.*";
-
-// The rows an export takes: the selection when it holds two or more, else
-// every row of the grid.
-std::vector<GridRowEntry> RowsToExport(const CGridControl& grid) {
-    std::vector<GridRowEntry> rows;
-    grid.GetSelectedTransactions(rows);
-    if (rows.size() < 2) grid.GetAllTransactions(rows);
-    return rows;
+bool CMainFrameSessionCommands::ChooseFileToSave(const SaveFileOffer& offer, std::string& path) {
+    return velmora::ui::ChooseFileToSave(path, wxString::FromUTF8(offer.title), wxString::FromUTF8(offer.wildcard),
+                                         &frame_);
 }
 
-}  // namespace
-
-void CMainFrame::AddExportCommands() {
-    ribbonCommands_[cmd::ExportSpreadsheet] = [this] { ExportActiveGridToWorkbook(); };
-    ribbonCommands_[cmd::ExportTsv] = [this] { ExportActiveGridToTsv(); };
+bool CMainFrameSessionCommands::BrowseForFolder(std::string& folder) {
+    return velmora::ui::BrowseForFolder(folder, &frame_);
 }
 
-void CMainFrame::ExportActiveGridToWorkbook() {
-    const CGridControl* grid = GetActiveGrid();
-    if (grid == nullptr) return;
-    const std::vector<GridRowEntry> rows = RowsToExport(*grid);
-    ExportSessionsToExcel(grid->GetReportModel(), EntryPointers(rows), this);
+// The body file's writer reports nothing itself: a failed write is told
+// like a folder export's file.
+void CMainFrameSessionCommands::SaveBody(const HttpTransaction& transaction, int side, const std::string& path) {
+    errno = 0;
+    if (formats::SaveContentToFile(&transaction, path, side)) return;
+    const int error = errno;
+    velmora::ui::ReportExportProblems({{path, error != 0 ? std::strerror(error) : "nothing to write"}}, &frame_);
 }
 
-void CMainFrame::ExportActiveGridToTsv() {
-    if (GetActiveGrid() == nullptr) return;
-    std::string path = exportBaseName_.ToStdString() + ".tsv";
-    if (!ChooseFileToSave(path, kTsvDialogTitle, kTsvWildcard, this)) return;
-    // Traffic may have come in while the dialog was open: the rows are taken now.
-    const CGridControl* grid = GetActiveGrid();
-    if (grid == nullptr) return;
-    const std::vector<GridRowEntry> rows = RowsToExport(*grid);
-    ExportSessionsToTsv(grid->GetReportModel(), EntryPointers(rows), path, this);
+void CMainFrameSessionCommands::ExportWorkbook(const std::vector<GridRowEntry>& rows) {
+    if (const CGridControl* grid = ActiveGrid()) ExportSessionsToExcel(grid->GetReportModel(), EntryPointers(rows), &frame_);
+}
+
+void CMainFrameSessionCommands::ExportTsv(const std::vector<GridRowEntry>& rows, const std::string& path) {
+    if (const CGridControl* grid = ActiveGrid())
+        ExportSessionsToTsv(grid->GetReportModel(), EntryPointers(rows), path, &frame_);
+}
+
+void CMainFrameSessionCommands::ExportXml(const std::vector<HttpTransaction*>& records, const std::string& path) {
+    ExportSessionsToXml(records, &frame_.Store().Totals(), path, &frame_);
+}
+
+void CMainFrameSessionCommands::ExportJson(const std::vector<HttpTransaction*>& records, const std::string& path) {
+    ExportSessionsToJson(records, &frame_.Store().Totals(), path, &frame_);
+}
+
+void CMainFrameSessionCommands::ExportBodies(const HttpTransaction& record, const std::string& folder,
+                                             ExportProblems& problems) {
+    ExportBodiesToFolder(record, folder, problems);
+}
+
+void CMainFrameSessionCommands::ExportFolderTree(const HttpTransaction& record, const std::string& folder,
+                                                 ExportProblems& problems) {
+    ExportSessionsToFolders(record, folder, problems);
+}
+
+void CMainFrameSessionCommands::ReportExportProblems(const ExportProblems& problems) {
+    velmora::ui::ReportExportProblems(problems, &frame_);
 }
 
 }  // namespace velmora::ui

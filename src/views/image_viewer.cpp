@@ -1,7 +1,6 @@
 #include "views/image_viewer.h"
 
 #include <wx/app.h>
-#include <wx/clipbrd.h>
 #include <wx/dcclient.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -18,6 +17,7 @@
 #include "widgets/core/theme.h"
 #include "widgets/mem_dc.h"
 #include "widgets/message_box.h"
+#include "widgets/shell_services.h"
 #include "widgets/toolkit_modal.h"
 #include "widgets/wx_color.h"
 
@@ -207,13 +207,7 @@ void CImageViewer::RunCommand(int id) {
 }
 
 void CImageViewer::CopyImage() {
-    bool copied = false;
-    if (wxTheClipboard->Open()) {
-        wxTheClipboard->Clear();
-        copied = wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(*CurrentImage())));
-        wxTheClipboard->Close();
-    }
-    if (!copied) {
+    if (!CopyImageToClipboard(*CurrentImage(), this)) {
         ShowMessageBox("The image could not be copied to the clipboard.", wxTheApp->GetTopWindow(), false,
                        MB_ICONERROR);
     }

@@ -1,8 +1,10 @@
 #include "widgets/shell_services.h"
 
 #include <wx/app.h>
+#include <wx/bitmap.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/image.h>
 #include <wx/module.h>
 #include <wx/utils.h>
 
@@ -78,6 +80,14 @@ bool CopyTextToClipboard(std::string_view text, wxWindow*) {
     text = text.substr(0, text.find('\0'));  // the text ends at its terminator, as C text does
     const wxString shown = wxString::FromUTF8(velmora::platform::BytesToUtf8(text));
     return wxTheClipboard->SetData(new wxTextDataObject(shown));
+}
+
+bool CopyImageToClipboard(const wxImage& image, wxWindow*) {
+    if (!image.IsOk()) return false;
+    wxClipboardLocker lock;
+    if (!lock) return false;
+    wxTheClipboard->UsePrimarySelection(false);
+    return wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(image)));
 }
 
 }  // namespace velmora::ui

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+class wxImage;
 class wxWindow;
 
 namespace velmora::ui {
@@ -37,5 +38,9 @@ std::string CompareInDiffTool();
 // copies outlive it where a clipboard manager runs. False when the clipboard
 // cannot be opened.
 bool CopyTextToClipboard(std::string_view text, wxWindow* owner = nullptr);
+
+// Replaces the clipboard's contents with the image as a bitmap. False when
+// the image is not valid or the clipboard cannot be opened.
+bool CopyImageToClipboard(const wxImage& image, wxWindow* owner = nullptr);
 
 }  // namespace velmora::ui

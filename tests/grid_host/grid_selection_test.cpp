@@ -106,6 +106,38 @@ TEST(GridCollections, AllEntriesFollowTheSortedDisplayOrder) {
     EXPECT_EQ(out[0].row, grid.FindRecord(4));
 }
 
+TEST(GridCollections, DisplayedRowsMarkConnectionRowsAndGiveTheFocusedIndex) {
+    GroupedRows rows;
+    ReportModel& model = rows.grid.Model();
+    std::vector<GridRowEntry> out{GridRowEntry{77, nullptr, nullptr}};  // replaced, not appended to
+    int focused = 5;
+    CollectDisplayedRows(rows.grid, out, focused);
+    EXPECT_EQ(focused, -1) << "nothing focused";
+    EXPECT_EQ(Ids(out), (std::vector<uint32_t>{1, kConnectionRowId, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(out[1].transaction, nullptr);
+    EXPECT_EQ(out[1].row, rows.Connection());
+    EXPECT_EQ(out[3].transaction, rows.transactions[2].get());
+
+    // Collapsed: the children have no rows; the index is the focused row's.
+    model.SetExpanded(rows.Connection(), false);
+    ASSERT_TRUE(model.SetFocusedRecord(rows.Row(5)));
+    CollectDisplayedRows(rows.grid, out, focused);
+    EXPECT_EQ(Ids(out), (std::vector<uint32_t>{1, kConnectionRowId, 5, 6}));
+    EXPECT_EQ(focused, 2);
+}
+
+TEST(GridSelect, EveryRecordReplacesTheSelectionAndReachesChildrenOfCollapsedRows) {
+    GroupedRows rows;
+    ReportModel& model = rows.grid.Model();
+    model.SetExpanded(rows.Connection(), false);
+    rows.Select({rows.Row(6)});
+    SelectEveryRecord(model);
+    EXPECT_EQ(model.GetSelectedCount(), 7u);
+    std::vector<GridRowEntry> out;
+    CollectSelectedEntries(rows.grid, out);
+    EXPECT_EQ(Ids(out), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+}
+
 TEST(GridFocus, AfterRemoval) {
     struct Case {
         const char* name;

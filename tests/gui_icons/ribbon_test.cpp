@@ -257,7 +257,7 @@ TEST_F(RibbonWithStandIn, TheExportButtonDropsTheExportsOfWhichTheHandledOnesAre
         enabled.push_back(item->IsEnabled());
     }
     // Spreadsheet, JSON, XML, tab-separated text.
-    EXPECT_EQ(enabled, (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, true}));
 
     ScriptedModalPresenter boxes;
     ScopedModalOverride seam(boxes);

@@ -9,6 +9,7 @@
 #include "grid/direction_grids.h"
 #include "shell/core/row_context_menu.h"
 #include "shell/core/usage_counters.h"
+#include "widgets/active_find_window.h"
 #include "widgets/core/popup_menu_seam.h"
 
 namespace {

@@ -44,6 +44,25 @@ void CollectAllEntries(const SessionsGridHost& host, std::vector<GridRowEntry>& 
     for (int i = 0; i < count; ++i) CollectRecord(host, model.GetRowRecord(i), mark, out);
 }
 
+void CollectDisplayedRows(const SessionsGridHost& host, std::vector<GridRowEntry>& out, int& focused) {
+    out.clear();
+    const ReportModel& model = host.Model();
+    const int count = model.GetRowCount();
+    out.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const ReportRecord* record = model.GetRowRecord(i);
+        const GridRowEntry* entry = host.GetRowEntry(record);
+        out.push_back(entry != nullptr ? *entry : GridRowEntry{kConnectionRowId, nullptr, record});
+    }
+    const ReportRecord* focusedRecord = model.GetFocusedRecord();
+    focused = focusedRecord != nullptr ? model.GetRowIndex(focusedRecord) : -1;
+}
+
+void SelectEveryRecord(ReportModel& model) {
+    model.ClearSelection();
+    model.SelectAll();
+}
+
 bool FindFocusAfterRemoval(const SessionsGridHost& host, uint32_t& id) {
     const ReportModel& model = host.Model();
     const int count = model.GetRowCount();

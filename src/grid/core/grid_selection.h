@@ -23,6 +23,14 @@ void CollectSelectedEntries(const SessionsGridHost& host, std::vector<GridRowEnt
 // The entries of every row of the row list in display order, collected the
 // same way, each once.
 void CollectAllEntries(const SessionsGridHost& host, std::vector<GridRowEntry>& out);
+// One entry per row of the row list in display order: a transaction row's
+// own entry; a row without one (a connection row) an entry with id
+// kConnectionRowId, no transaction and its record. `focused` receives the
+// focused row's index, -1 when no row is focused.
+void CollectDisplayedRows(const SessionsGridHost& host, std::vector<GridRowEntry>& out, int& focused);
+// Replaces the selection with every shown record of the tree, children of
+// collapsed rows included.
+void SelectEveryRecord(ReportModel& model);
 
 // The transaction to focus once the selected rows (the focused row when none
 // is selected) are removed: the one just above the first selected row; when
