@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
                 kWorkerBodyBytes, static_cast<unsigned long long>(kWorkerDecodedPixels));
     for (const Case& c : cases) Measure(c, *view);
 
-    const Bytes photo = WithExif(Encode(Picture(1600, 1600), wxBITMAP_TYPE_JPEG));
+    const Bytes photo = WithExif(Encode(Picture(2800, 2800), wxBITMAP_TYPE_JPEG));
     MeasureSummaryFacts("JPEG with Exif", "jpg", photo);
     MeasureSummaryFacts("PNG 4 Mpx", "png", Encode(Picture(2048, 2048), wxBITMAP_TYPE_PNG));
 
