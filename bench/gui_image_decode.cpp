@@ -5,7 +5,9 @@
 // the first paint of an 800x600 window. Needs
 // a display (run under xvfb-run). Targets: header read under 50 us; the UI
 // thread's ShowImage under 16 ms for worker bodies and under 30 ms for a PNG
-// and a JPEG just under both worker thresholds.
+// and a JPEG just under both worker thresholds. Last, the summary pane's image
+// facts beyond the decode (header, depth, resolution, Exif, and the rows) of a
+// JPEG of about 1 MiB with an Exif block and a 4 Mpx PNG: target under 1 ms.
 #include <webp/encode.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -28,6 +30,7 @@
 #include "support/image_fixtures.h"
 #include "views/core/image_header.h"
 #include "views/core/image_limits.h"
+#include "views/core/summary_facts.h"
 #include "views/image_decoding.h"
 #include "views/image_viewer.h"
 
@@ -145,6 +148,45 @@ void Measure(const Case& c, CImageViewer& view) {
                 onWorker ? "worker" : "inline", takeMs, paintMs);
 }
 
+// A JPEG with an Exif block of maker, model and date after its start.
+Bytes WithExif(Bytes jpeg) {
+    const Bytes block = {'I', 'I', 42, 0, 8, 0, 0, 0, 3, 0,
+                         0x0F, 0x01, 2, 0, 6, 0, 0, 0, 50, 0, 0, 0,   // maker at 50
+                         0x10, 0x01, 2, 0, 3, 0, 0, 0, 'X', '1', 0, 0,
+                         0x32, 0x01, 2, 0, 20, 0, 0, 0, 56, 0, 0, 0,  // date at 56
+                         0, 0, 0, 0,
+                         'C', 'a', 'm', 'c', 'o', 0,
+                         '2', '0', '2', '1', ':', '0', '2', ':', '0', '3', ' ',
+                         '0', '4', ':', '0', '5', ':', '0', '6', 0};
+    Bytes segment = {0xFF, 0xE1, uint8_t((block.size() + 8) >> 8), uint8_t(block.size() + 8), 'E', 'x', 'i', 'f', 0, 0};
+    segment.insert(segment.end(), block.begin(), block.end());
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
+}
+
+void MeasureSummaryFacts(const std::string& name, const std::string& extension, const Bytes& body) {
+    const ViewImages images = DecodeForView(extension, body.data(), body.size());
+    const ImageFrame& frame = images.single;
+    if (frame.IsEmpty()) {
+        std::printf("summary facts %-24s not decoded\n", name.c_str());
+        return;
+    }
+    constexpr int kRuns = 200;
+    size_t rows = 0;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kRuns; ++i) {
+        SummaryFactList facts;
+        AddImageSummaryFacts(facts, {"Response"},
+                             SummarizeImage(extension, uint32_t(frame.Image().GetWidth()),
+                                            uint32_t(frame.Image().GetHeight()), frame.GetNumFrames(),
+                                            frame.GetFrameDelay(), 0, body.data(), body.size()));
+        rows = facts.Facts().size();
+    }
+    const double us = MillisecondsSince(start) * 1000.0 / kRuns;
+    std::printf("summary facts %-24s %9.0f KiB  rows %2zu  beyond the decode %8.2f us (target under 1000 us)\n",
+                name.c_str(), body.size() / 1024.0, rows, us);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,6 +235,10 @@ int main(int argc, char** argv) {
     std::printf("worker thresholds: more than %zu bytes or more than %llu pixels over all frames\n",
                 kWorkerBodyBytes, static_cast<unsigned long long>(kWorkerDecodedPixels));
     for (const Case& c : cases) Measure(c, *view);
+
+    const Bytes photo = WithExif(Encode(Picture(2800, 2800), wxBITMAP_TYPE_JPEG));
+    MeasureSummaryFacts("JPEG with Exif", "jpg", photo);
+    MeasureSummaryFacts("PNG 4 Mpx", "png", Encode(Picture(2048, 2048), wxBITMAP_TYPE_PNG));
 
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();

@@ -309,6 +309,8 @@ private:
     // The request and response views' pane objects, handed to the docking
     // layer, which keeps them while their windows come and go.
     void RegisterViewPanes();
+    // The summary pane, made anew each time its pane is shown.
+    void RegisterSummaryPane();
     bool StartEngineLink();
     void RestorePlacement();
     void StorePlacement();

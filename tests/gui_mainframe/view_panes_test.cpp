@@ -28,6 +28,7 @@
 #include "views/find_text_dlg.h"
 #include "views/property_grid_control.h"
 #include "views/scintilla_ctrl.h"
+#include "views/summary_pane.h"
 #include "views/syntax_edit_control.h"
 
 using namespace velmora::session;
@@ -41,8 +42,8 @@ namespace {
 // The sessions of the replay, in send order; the engine numbers them from 1.
 enum SessionNumber : uint32_t {
     kHtml = 1, kText, kJsonA, kJsonB, kPlain, kQuery, kForm,
-    kJsonBody, kBigText, kBinary, kPng, kBadPng, kHttp2,
-    kSessionCount = kHttp2
+    kJsonBody, kBigText, kBinary, kPng, kBadPng, kHttp2, kGzip,
+    kSessionCount = kGzip
 };
 
 constexpr size_t kBigTextBytes = 3 * 1024 * 1024;
@@ -121,6 +122,9 @@ protected:
         http2->Response.Header = "HTTP/2 200\r\ncontent-type: text/plain\r\ncontent-length: 2\r\n\r\n";
         http2->ResponseMetadataRaw = ":status: 200\r\nx-exhdr-tls: 1.3\r\nserver: s\r\ncontent-type: text/plain";
         sessions.push_back(std::move(http2));
+        auto gzip = MakeSession(kGzip, "Content-Type: text/plain\r\nContent-Encoding: gzip\r\n", std::string(300, 'z'));
+        gzip->Response.ContentSizeUnzip = 1000;
+        sessions.push_back(std::move(gzip));
         std::vector<SessionItem*> items;
         for (auto& t : sessions) items.push_back(t.get());
         const std::string path = env_.Path("views.xml");
@@ -551,6 +555,44 @@ TEST_F(ViewPanesWindow, TheFindKeysOfTheContentTabFindTheSelectedTextAndOneFindW
     key(requestContent, syntax_cmd::Find);
     EXPECT_FALSE(window->IsShown()) << "the request view's window took its place";
     EXPECT_EQ(ActiveFindWindow(), FindWindowOf(*requestContent, false));
+}
+
+TEST_F(ViewPanesWindow, TheSummaryPaneListsTheSelectionAndShowsItAgainWhenReopened) {
+    auto summary = [&] { return dynamic_cast<CPaneSummary*>(frame_->GetPaneById(ToInt(PaneId::Summary))); };
+    auto shows = [&](const SummaryCategory& path, const std::string& caption, const std::string& value) {
+        return testsupport::PumpEventsUntil(
+            [&] { return summary() != nullptr && summary()->FindValue(path, caption) == value; }, seconds(30));
+    };
+    frame_->ShowToolPane(ToInt(PaneId::Summary));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return summary() != nullptr && summary()->IsShownOnScreen(); },
+                                             seconds(30)));
+
+    Select({kPng});
+    ASSERT_TRUE(shows({"Response", "Image"}, "Size", "3 x 2"));
+    EXPECT_EQ(summary()->FindValue({"Request"}, "URL"), "http://views.test/" + std::to_string(kPng));
+    EXPECT_EQ(summary()->FindValue({"Response"}, "Content type"), "image/png");
+    EXPECT_EQ(summary()->FindValue({"Response", "Image"}, "Type"), "png");
+    EXPECT_EQ(summary()->FindValue({"General"}, "Application"), "browser x64");
+
+    Select({kGzip});
+    ASSERT_TRUE(shows({"Response", "Compression"}, "Compression ratio", "70.0 %"));
+    EXPECT_EQ(summary()->FindValue({"Response", "Compression"}, "Content encoding"), "gzip");
+    EXPECT_EQ(summary()->FindValue({"Response", "Compression"}, "Decompressed size (KB)"), "0.977");
+    EXPECT_FALSE(summary()->HasCategory({"Response", "Image"}));
+
+    Select({kPng, kGzip});
+    ASSERT_TRUE(shows({"Main"}, "Requests", "2"));
+    EXPECT_TRUE(summary()->HasCategory({"Sizes", "Compression"}));
+    EXPECT_FALSE(summary()->HasCategory({"General"}));
+
+    // Closed as its caption button does, then shown again: a new pane that
+    // shows the selection once more.
+    frame_->DockLayer()->Close(PaneId::Summary);
+    ReactToDockEvent(DockEvent::Closed, PaneId::Summary, *frame_);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return summary() == nullptr || !summary()->IsShownOnScreen(); },
+                                             seconds(30)));
+    frame_->ShowToolPane(ToInt(PaneId::Summary));
+    ASSERT_TRUE(shows({"Main"}, "Requests", "2"));
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 
 #include <string>
 
+#include "gui_theme/theme_fixture.h"
 #include "support/gui/gui_test.h"
 #include "views/core/syntax_view_logic.h"
 #include "views/find_text_dlg.h"
 #include "views/find_text_search.h"
 #include "views/scintilla_ctrl.h"
 #include "views/syntax_edit_control.h"
+#include "widgets/core/themed_palettes.h"
+#include "widgets/themed_button.h"
 
 using velmora::session::LexerKind;
 
@@ -150,6 +153,31 @@ TEST_F(FindWindowTest, ADestroyedViewClearsTheActiveWindowOnlyWhenItNamesItsOwn)
     second_->Destroy();
     testsupport::PumpPendingEvents();
     EXPECT_EQ(ActiveFindWindow(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class FindWindowThemeTest : public ThemeFixture {};
+
+TEST_F(FindWindowThemeTest, AThemeSwitchRecoloursTheWindowItsFieldsAndButtons) {
+    CSyntaxEditControl* view = CSyntaxEditControl::Create(panel_, 1002, true);
+    ASSERT_NE(view, nullptr);
+    view->SetText("one two", LexerKind::None);
+    CFindTextDlg* window = FindWindowOf(*view, true);
+    ASSERT_NE(window, nullptr);
+    auto* findNext = dynamic_cast<CThemedButton*>(window->FindWindow(CFindTextDlg::kFindNextId));
+    ASSERT_NE(findNext, nullptr);
+    for (ThemeId theme : {ThemeId::Dark, ThemeId::Light}) {
+        SCOPED_TRACE(static_cast<int>(theme));
+        SetTheme(theme);
+        window->OnThemeChanged();
+        EXPECT_EQ(window->BackColor(), ThemedDialogBackColor(theme));
+        EXPECT_EQ(ToColorRef(window->GetBackgroundColour()), ThemedDialogBackColor(theme));
+        EXPECT_EQ(ToColorRef(window->MatchCase()->GetForegroundColour()), ThemedDialogTextColor(theme));
+        EXPECT_EQ(findNext->GetPalette().back, ThemedButtonPaletteFor(theme).back);
+    }
 }
 
 }  // namespace

@@ -218,6 +218,105 @@ TEST(ImageHeader, GifRecordsEachFramesControlAndEnd) {
     EXPECT_LT(header.gifFrames[0].endOffset, header.gifFrames[1].endOffset);
 }
 
+// A PNG head of `depth` and `colourType`, then a pHYs chunk when `unit` is
+// 0 or 1 (its CRC is not read).
+Bytes PngOf(uint8_t depth, uint8_t colourType, int unit = -1, uint32_t perUnitX = 0, uint32_t perUnitY = 0) {
+    Bytes out = Png(4, 3);  // ends after the IHDR chunk
+    out[24] = depth;
+    out[25] = colourType;
+    if (unit >= 0) {
+        Be32(out, 9);
+        out = Cat(out, Text("pHYs"));
+        Be32(out, perUnitX);
+        Be32(out, perUnitY);
+        out.push_back(uint8_t(unit));
+        Be32(out, 0);
+    }
+    Be32(out, 0);
+    return Cat(out, Text("IDAT"));
+}
+
+// A JPEG head: a JFIF segment of `units` and densities, an Exif segment
+// holding `exif` when it is not empty, and a frame of `components`.
+Bytes JpegOf(uint8_t units, uint16_t x, uint16_t y, const Bytes& exif, uint8_t components = 3) {
+    Bytes out = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10};
+    out = Cat(out, Text("JFIF"));
+    out.insert(out.end(), {0, 1, 1, units, uint8_t(x >> 8), uint8_t(x), uint8_t(y >> 8), uint8_t(y), 0, 0});
+    if (!exif.empty()) {
+        const size_t length = exif.size() + 8;
+        out.insert(out.end(), {0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length)});
+        out = Cat(out, Bytes{'E', 'x', 'i', 'f', 0, 0});
+        out = Cat(out, exif);
+    }
+    out.insert(out.end(), {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0xC8, 0x01, 0x2C, components});
+    out.insert(out.end(), 9, 0);
+    return out;
+}
+
+Bytes BmpWithDensity(uint16_t bits, uint32_t perMetreX, uint32_t perMetreY) {
+    Bytes out = Bmp(4, 3, bits);
+    for (int i = 0; i < 4; ++i) {
+        out[14 + 24 + size_t(i)] = uint8_t(perMetreX >> (8 * i));
+        out[14 + 28 + size_t(i)] = uint8_t(perMetreY >> (8 * i));
+    }
+    return out;
+}
+
+// A GIF whose global table holds 2^bits colours.
+Bytes GifWithTable(int bits) {
+    Bytes gif = BuildGif(2, 2, {}, GifFrames(1));
+    gif[10] = uint8_t(0x80 | (bits - 1));
+    gif.erase(gif.begin() + 13 + 3 * (1 << bits), gif.begin() + 13 + 3 * 256);
+    return gif;
+}
+
+TEST(ImageHeader, ReadsDepthResolutionAndTheExifBlock) {
+    const Bytes exif = {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    struct Case {
+        const char* name;
+        ImageFormat format;
+        Bytes body;
+        int bitsPerPixel;
+        uint32_t dpiX, dpiY;
+    } const cases[] = {
+        {"png true colour with alpha", ImageFormat::Png, PngOf(8, 6), 24, 0, 0},
+        {"png true colour", ImageFormat::Png, PngOf(16, 2), 24, 0, 0},
+        {"png palette of 1 bit", ImageFormat::Png, PngOf(1, 3), 1, 0, 0},
+        {"png palette of 2 bits", ImageFormat::Png, PngOf(2, 3), 4, 0, 0},
+        {"png palette of 8 bits", ImageFormat::Png, PngOf(8, 3), 8, 0, 0},
+        {"png grey of 4 bits", ImageFormat::Png, PngOf(4, 0), 4, 0, 0},
+        {"png grey of 16 bits", ImageFormat::Png, PngOf(16, 0), 8, 0, 0},
+        {"png pHYs in metres", ImageFormat::Png, PngOf(8, 2, 1, 2835, 3780), 24, 72, 96},
+        {"png pHYs aspect only", ImageFormat::Png, PngOf(8, 2, 0, 2835, 3780), 24, 0, 0},
+        {"jpeg dpi", ImageFormat::Jpeg, JpegOf(1, 300, 150, {}), 24, 300, 150},
+        {"jpeg dots per cm", ImageFormat::Jpeg, JpegOf(2, 118, 38, {}), 24, 300, 97},
+        {"jpeg aspect only, grey", ImageFormat::Jpeg, JpegOf(0, 1, 1, {}, 1), 8, 0, 0},
+        {"bmp per metre", ImageFormat::Bmp, BmpWithDensity(8, 3780, 2835), 8, 96, 72},
+        {"bmp 32 bits", ImageFormat::Bmp, BmpWithDensity(32, 0, 0), 24, 0, 0},
+        {"gif of 2 colours", ImageFormat::Gif, GifWithTable(1), 1, 0, 0},
+        {"gif of 8 colours", ImageFormat::Gif, GifWithTable(3), 4, 0, 0},
+        {"gif of 32 colours", ImageFormat::Gif, GifWithTable(5), 8, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImageHeader header = ReadImageHeader(c.format, c.body.data(), c.body.size());
+        ASSERT_TRUE(header.readable);
+        EXPECT_EQ(header.bitsPerPixel, c.bitsPerPixel);
+        EXPECT_EQ(header.dpiX, c.dpiX);
+        EXPECT_EQ(header.dpiY, c.dpiY);
+        EXPECT_EQ(header.exifSize, 0u);
+    }
+
+    const Bytes jpeg = JpegOf(0, 1, 1, exif);
+    const ImageHeader header = ReadImageHeader(ImageFormat::Jpeg, jpeg.data(), jpeg.size());
+    ASSERT_TRUE(header.readable);
+    ASSERT_EQ(header.exifSize, exif.size());
+    EXPECT_TRUE(std::equal(exif.begin(), exif.end(), jpeg.begin() + std::ptrdiff_t(header.exifOffset)));
+    // A segment that runs past the body is no Exif block.
+    const Bytes cut = Truncated(jpeg, 20 + 10 + 6);
+    EXPECT_EQ(ReadImageHeader(ImageFormat::Jpeg, cut.data(), cut.size()).exifSize, 0u);
+}
+
 TEST(ImageLimits, FramesAllowedByCanvasFramesAndBytes) {
     const struct {
         uint32_t width, height, frames, allowed;

@@ -48,12 +48,43 @@ ImageHeader Still(ImageFormat format, uint32_t width, uint32_t height) {
     return header;
 }
 
+// Palette and grey depths as an image library keeps them: 1, 4 or 8 bits.
+int PaletteBits(int bits) { return bits <= 1 ? 1 : bits <= 4 ? 4 : 8; }
+
+// Dots per inch from dots per metre, rounded; 0 for none.
+uint32_t DpiFromPerMetre(uint32_t perMetre) { return uint32_t((uint64_t(perMetre) * 254 + 5000) / 10000); }
+
+// The pHYs chunk of a PNG (in metres) before its image data, from `at`.
+void ReadPngDensity(const ByteReader& in, size_t at, ImageHeader& header) {
+    while (in.Has(at, 8)) {
+        const uint32_t length = in.Be32(at);
+        if (in.Equals(at + 4, "IDAT", 4) || in.Equals(at + 4, "IEND", 4)) return;
+        if (in.Equals(at + 4, "pHYs", 4)) {
+            if (length < 9 || !in.Has(at + 8, 9)) return;
+            if (in.U8(at + 16) == 1) {
+                header.dpiX = DpiFromPerMetre(in.Be32(at + 8));
+                header.dpiY = DpiFromPerMetre(in.Be32(at + 12));
+            }
+            return;
+        }
+        if (!in.Has(at + 8, size_t(length) + 4)) return;
+        at += 12 + size_t(length);
+    }
+}
+
 ImageHeader ReadPng(const ByteReader& in, size_t at = 0) {
     if (!in.Equals(at, kPngSignature, 8) || !in.Has(at + 8, 16) || !in.Equals(at + 12, "IHDR", 4))
         return {};
     const uint32_t width = in.Be32(at + 16), height = in.Be32(at + 20);
     if (width > kMaxPngSide || height > kMaxPngSide) return {};
-    return Still(ImageFormat::Png, width, height);
+    ImageHeader header = Still(ImageFormat::Png, width, height);
+    if (in.Has(at + 24, 2)) {
+        const int depth = in.U8(at + 24), colourType = in.U8(at + 25);
+        if (colourType == 3) header.bitsPerPixel = PaletteBits(depth);
+        else if (colourType == 0 || colourType == 4) header.bitsPerPixel = PaletteBits(std::min(depth, 8));
+        ReadPngDensity(in, at + 33, header);
+    }
+    return header;
 }
 
 bool IsStartOfFrame(uint8_t marker) {
@@ -62,6 +93,8 @@ bool IsStartOfFrame(uint8_t marker) {
 
 ImageHeader ReadJpeg(const ByteReader& in) {
     if (!in.Has(0, 2) || in.U8(0) != 0xFF || in.U8(1) != 0xD8) return {};
+    uint32_t dpiX = 0, dpiY = 0;
+    size_t exifOffset = 0, exifSize = 0;
     size_t at = 2;
     while (in.Has(at, 2)) {
         if (in.U8(at) != 0xFF) return {};
@@ -77,7 +110,28 @@ ImageHeader ReadJpeg(const ByteReader& in) {
         if (length < 2) return {};
         if (IsStartOfFrame(marker)) {
             if (length < 8 || !in.Has(at, 7)) return {};
-            return Still(ImageFormat::Jpeg, in.Be16(at + 5), in.Be16(at + 3));
+            ImageHeader header = Still(ImageFormat::Jpeg, in.Be16(at + 5), in.Be16(at + 3));
+            header.bitsPerPixel = in.Has(at + 7, 1) && in.U8(at + 7) == 1 ? 8 : 24;
+            header.dpiX = dpiX;
+            header.dpiY = dpiY;
+            header.exifOffset = exifOffset;
+            header.exifSize = exifSize;
+            return header;
+        }
+        if (marker == 0xE0 && length >= 14 && in.Has(at, 14) && in.Equals(at + 2, "JFIF\0", 5)) {
+            const uint8_t units = in.U8(at + 9);
+            const uint32_t x = in.Be16(at + 10), y = in.Be16(at + 12);
+            if (units == 1) {
+                dpiX = x;
+                dpiY = y;
+            } else if (units == 2) {  // dots per centimetre
+                dpiX = (x * 254 + 50) / 100;
+                dpiY = (y * 254 + 50) / 100;
+            }
+        } else if (marker == 0xE1 && exifSize == 0 && length > 8 && in.Has(at, length) &&
+                   in.Equals(at + 2, "Exif\0\0", 6)) {
+            exifOffset = at + 8;
+            exifSize = size_t(length) - 8;
         }
         at += length;
     }
@@ -94,6 +148,7 @@ ImageHeader ReadDib(const ByteReader& in, size_t at, ImageFormat format) {
     int32_t width, height;
     uint16_t bitsPerPixel;
     uint32_t compression = 0;
+    uint32_t perMetreX = 0, perMetreY = 0;
     if (headerSize == 12) {
         if (!in.Has(at, 12)) return {};
         width = int16_t(in.Le16(at + 4));
@@ -105,6 +160,8 @@ ImageHeader ReadDib(const ByteReader& in, size_t at, ImageFormat format) {
         height = int32_t(in.Le32(at + 8));
         bitsPerPixel = in.Le16(at + 14);
         compression = in.Le32(at + 16);
+        perMetreX = std::max(int32_t(in.Le32(at + 24)), 0);
+        perMetreY = std::max(int32_t(in.Le32(at + 28)), 0);
     } else {
         return {};
     }
@@ -121,7 +178,11 @@ ImageHeader ReadDib(const ByteReader& in, size_t at, ImageFormat format) {
     default:
         return {};
     }
-    return Still(format, uint32_t(width), uint32_t(height));
+    ImageHeader header = Still(format, uint32_t(width), uint32_t(height));
+    header.bitsPerPixel = bitsPerPixel <= 8 ? bitsPerPixel : 24;
+    header.dpiX = DpiFromPerMetre(perMetreX);
+    header.dpiY = DpiFromPerMetre(perMetreY);
+    return header;
 }
 
 ImageHeader ReadBmp(const ByteReader& in) {
@@ -228,6 +289,7 @@ ImageHeader ReadGif(const ByteReader& in) {
 
     ImageHeader header;
     header.format = ImageFormat::Gif;
+    header.bitsPerPixel = (screenFlags & 0x80) ? PaletteBits((screenFlags & 0x07) + 1) : 8;
     GifFrameRecord control;  // from the last graphic control extension
     bool done = false;
     while (!done && in.Has(at, 1)) {
@@ -271,7 +333,10 @@ ImageHeader ReadGif(const ByteReader& in) {
         } else if (frame.width > canvasWidth || frame.height > canvasHeight) {
             break;
         }
-        if (flags & 0x80) at += 3 * (size_t(2) << (flags & 0x07));
+        if (flags & 0x80) {
+            if (header.gifFrames.empty() && !(screenFlags & 0x80)) header.bitsPerPixel = PaletteBits((flags & 0x07) + 1);
+            at += 3 * (size_t(2) << (flags & 0x07));
+        }
         // The LZW code size: the decoder's tables hold codes of up to 12 bits.
         if (!in.Has(at, 1) || in.U8(at) == 0 || in.U8(at) > 8) break;
         bool complete;

@@ -37,6 +37,17 @@ struct ImageHeader {
     bool animated = false;           // a WebP with the animation flag
     std::vector<GifFrameRecord> gifFrames;
 
+    // The bits of a pixel as an image library keeps them: 1, 4 or 8 for
+    // palette and grey images (2-bit depths widened to 4, 16-bit grey cut to
+    // 8), 24 for true colour with or without alpha.
+    int bitsPerPixel = 24;
+    // The resolution in dots per inch when the file gives one (PNG pHYs in
+    // metres, JPEG JFIF density, BMP pixels per metre); 0 when it gives none.
+    uint32_t dpiX = 0, dpiY = 0;
+    // Where a JPEG's Exif block (its TIFF structure after "Exif\0\0") lies
+    // in the body; size 0 when there is none.
+    size_t exifOffset = 0, exifSize = 0;
+
     // The pixels of all frames decoded as whole canvases.
     uint64_t DecodedPixels() const { return uint64_t(width) * height * frames; }
 };
