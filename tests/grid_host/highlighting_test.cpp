@@ -183,6 +183,28 @@ Styles WholeRowBut(CellStyle style, int item, CellStyle other) {
 
 constexpr int32_t kMethod = Col::Method, kUrl = Col::Url, kStatus = Col::Status, kDuration = Col::Duration;
 
+// The test grid with one row, of transaction 1; its heads for the pattern rules.
+struct OneRowGrid {
+    explicit OneRowGrid(int32_t isError = 0) {
+        transaction->IsError = isError;
+        transaction->Request.Header = "GET /path HTTP/1.1\r\nHost: host1.test\r\nX-Trace: on\r\n\r\n";
+        transaction->Response.Header = "HTTP/1.1 200 OK\r\ncontent-TYPE:  Image/WebP\r\n\r\n";
+        AddRow();
+    }
+    void AddRow() {
+        std::vector<HttpTransaction*> rows{transaction.get()};
+        grid.AddTransactions(&rows, nullptr, nullptr);
+        record = grid.FindRecord(1);
+    }
+    Styles Apply(const std::vector<HighlightRule>& rules, ThemeId theme = ThemeId::Light) {
+        grid.ApplyHighlightRules(transaction.get(), rules, theme);
+        return StylesOf(grid, record);
+    }
+    TestSessionsGrid grid;
+    std::unique_ptr<HttpTransaction> transaction = MakeTransaction(1);
+    const ReportRecord* record = nullptr;
+};
+
 struct RuleCase {
     const char* name;
     std::vector<HighlightRule> rules;
@@ -228,44 +250,27 @@ TEST(Highlighting, RulesPaintCellsAndRowsInListOrder) {
         {"also without rules", {}, {{kStatusItem, kError}}, ThemeId::Dark, 1},
     };
     for (const RuleCase& c : cases) {
-        TestSessionsGrid grid;
-        auto transaction = MakeTransaction(1);
-        transaction->IsError = c.isError;
-        std::vector<HttpTransaction*> rows{transaction.get()};
-        grid.AddTransactions(&rows, nullptr, nullptr);
-        ReportRecord* record = grid.FindRecord(1);
-        ASSERT_NE(record, nullptr);
-        grid.ApplyHighlightRules(transaction.get(), c.rules, c.theme);
-        EXPECT_EQ(StylesOf(grid, record), c.expected) << c.name;
+        OneRowGrid fixture(c.isError);
+        ASSERT_NE(fixture.record, nullptr);
+        EXPECT_EQ(fixture.Apply(c.rules, c.theme), c.expected) << c.name;
     }
 }
 
 TEST(Highlighting, EachPassStartsFromTheDefaultStyles) {
-    TestSessionsGrid grid;
-    auto transaction = MakeTransaction(1);
-    std::vector<HttpTransaction*> rows{transaction.get()};
-    grid.AddTransactions(&rows, nullptr, nullptr);
-    const ReportRecord* record = grid.FindRecord(1);
-
-    grid.ApplyHighlightRules(transaction.get(), {RowRule(kUrl, StartsWith, "https")}, ThemeId::Light);
-    EXPECT_EQ(StylesOf(grid, record), WholeRow(kA));
-    grid.ApplyHighlightRules(transaction.get(), {CellRule(kMethod, Equal, "get", true)}, ThemeId::Light);
-    EXPECT_EQ(StylesOf(grid, record), (Styles{{kMethodItem, kB}}));
-    grid.ApplyHighlightRules(transaction.get(), {}, ThemeId::Light);
-    EXPECT_EQ(record->GetStyleIndex(), 0u);
+    OneRowGrid fixture;
+    EXPECT_EQ(fixture.Apply({RowRule(kUrl, StartsWith, "https")}), WholeRow(kA));
+    EXPECT_EQ(fixture.Apply({CellRule(kMethod, Equal, "get", true)}), (Styles{{kMethodItem, kB}}));
+    fixture.Apply({});
+    EXPECT_EQ(fixture.record->GetStyleIndex(), 0u);
     // The transaction changed: the next pass follows it.
-    transaction->Method = "POST";
-    grid.ApplyHighlightRules(transaction.get(), {CellRule(kMethod, Equal, "post")}, ThemeId::Light);
-    EXPECT_EQ(StylesOf(grid, record), (Styles{{kMethodItem, kA}}));
+    fixture.transaction->Method = "POST";
+    EXPECT_EQ(fixture.Apply({CellRule(kMethod, Equal, "post")}), (Styles{{kMethodItem, kA}}));
 }
 
 TEST(Highlighting, ATransactionWithoutItsOwnRowChangesNothing) {
-    TestSessionsGrid grid;
-    auto transaction = MakeTransaction(1);
-    std::vector<HttpTransaction*> rows{transaction.get()};
-    grid.AddTransactions(&rows, nullptr, nullptr);
-    const ReportRecord* record = grid.FindRecord(1);
-    grid.ApplyHighlightRules(transaction.get(), {CellRule(kMethod, Equal, "get")}, ThemeId::Light);
+    OneRowGrid fixture;
+    TestSessionsGrid& grid = fixture.grid;
+    fixture.Apply({CellRule(kMethod, Equal, "get")});
 
     const std::vector<HighlightRule> everything = {RowRule(kUrl, StartsWith, "", true)};
     auto unknown = MakeTransaction(2);
@@ -276,7 +281,7 @@ TEST(Highlighting, ATransactionWithoutItsOwnRowChangesNothing) {
     grid.ApplyHighlightRules(repeated.get(), everything, ThemeId::Light);
     grid.ApplyHighlightRules(nullptr, everything, ThemeId::Light);
     EXPECT_EQ(grid.FindRecord(2), nullptr);
-    EXPECT_EQ(StylesOf(grid, record), (Styles{{kMethodItem, kA}}));
+    EXPECT_EQ(StylesOf(grid, fixture.record), (Styles{{kMethodItem, kA}}));
 }
 
 // ---- Pattern rules ----------------------------------------------------------------------
@@ -287,23 +292,6 @@ HighlightRule PatternRule(int32_t column, int32_t side, std::string pattern, boo
     rule.Expression = side;
     return rule;
 }
-
-struct PatternGrid {
-    PatternGrid() {
-        transaction->Request.Header = "GET /path HTTP/1.1\r\nHost: host1.test\r\nX-Trace: on\r\n\r\n";
-        transaction->Response.Header = "HTTP/1.1 200 OK\r\ncontent-TYPE:  Image/WebP\r\n\r\n";
-        std::vector<HttpTransaction*> rows{transaction.get()};
-        grid.AddTransactions(&rows, nullptr, nullptr);
-        record = grid.FindRecord(1);
-    }
-    Styles Apply(const std::vector<HighlightRule>& rules) {
-        grid.ApplyHighlightRules(transaction.get(), rules, ThemeId::Light);
-        return StylesOf(grid, record);
-    }
-    TestSessionsGrid grid;
-    std::unique_ptr<HttpTransaction> transaction = MakeTransaction(1);
-    const ReportRecord* record = nullptr;
-};
 
 TEST(Highlighting, PatternsSearchTheRequestHeadForZeroAndTheResponseHeadOtherwise) {
     const struct {
@@ -316,14 +304,14 @@ TEST(Highlighting, PatternsSearchTheRequestHeadForZeroAndTheResponseHeadOtherwis
         {-1, "content-type:\\s*image/", true}, {0, "", true},          {1, "webp$", false},
     };
     for (const auto& c : cases) {
-        PatternGrid fixture;
+        OneRowGrid fixture;
         const Styles expected = c.matches ? Styles{{kStatusItem, kA}} : Styles{};
         EXPECT_EQ(fixture.Apply({PatternRule(kStatus, c.side, c.pattern)}), expected)
             << c.side << " " << c.pattern;
     }
     // In pattern mode Column still names the painted cell; a missing column
     // paints only through an entire row.
-    PatternGrid fixture;
+    OneRowGrid fixture;
     EXPECT_EQ(fixture.Apply({PatternRule(kDuration, 0, "host1")}), Styles{});
     HighlightRule row = PatternRule(kDuration, 0, "host1");
     row.EntireRow = 1;
@@ -331,7 +319,7 @@ TEST(Highlighting, PatternsSearchTheRequestHeadForZeroAndTheResponseHeadOtherwis
 }
 
 TEST(Highlighting, PatternsAreCachedPerGridUntilTheCacheIsCleared) {
-    PatternGrid fixture;
+    OneRowGrid fixture;
     SessionsGridHost& grid = fixture.grid;
     // An invalid pattern is entered once and never matches.
     EXPECT_EQ(fixture.Apply({PatternRule(kStatus, 0, "([a-")}), Styles{});
@@ -353,9 +341,7 @@ TEST(Highlighting, PatternsAreCachedPerGridUntilTheCacheIsCleared) {
 
     grid.ClearHighlightingCache();
     EXPECT_TRUE(grid.PatternCache().empty());
-    std::vector<HttpTransaction*> rows{fixture.transaction.get()};
-    grid.AddTransactions(&rows, nullptr, nullptr);
-    fixture.record = grid.FindRecord(1);
+    fixture.AddRow();
     EXPECT_EQ(fixture.Apply(rules), (Styles{{kStatusItem, kA}}));
     EXPECT_TRUE(grid.PatternCache().at("host1").valid);
 
@@ -365,7 +351,7 @@ TEST(Highlighting, PatternsAreCachedPerGridUntilTheCacheIsCleared) {
 }
 
 TEST(Highlighting, ACatastrophicPatternOverAHugeHeadMatchesNothing) {
-    PatternGrid fixture;
+    OneRowGrid fixture;
     fixture.transaction->Response.Header = "HTTP/1.1 200 OK\r\nX-Long: " + std::string(1 << 20, 'a') + "!\r\n\r\n";
     EXPECT_EQ(fixture.Apply({PatternRule(kStatus, 1, "(a+)+$"), PatternRule(kUrl, 1, "(a|aa)*b", true)}), Styles{});
     // The grid stays usable: a plain pattern over the same head still matches.
