@@ -110,12 +110,6 @@ void ExpectCompareTable() {
 
 TEST(Highlighting, CompareByOperatorTable) { ExpectCompareTable(); }
 
-TEST(Highlighting, CompareByOperatorIgnoresADecimalCommaLocale) {
-    const testsupport::TestEnvironment env;
-    const testsupport::DecimalCommaLocale locale(env);
-    if (!locale.active()) GTEST_SKIP() << "no decimal-comma locale";
-    ExpectCompareTable();
-}
 
 TEST(Highlighting, StatusNumberTextTakesTheCodeOfAStatusLine) {
     const std::pair<const char*, const char*> cases[] = {
@@ -451,6 +445,36 @@ TEST(Highlighting, TheBuiltInRulesPaintTheCellsTheirConditionsSelect) {
         Styles expected;
         for (const auto& [kind, style] : c.expected) expected[grid.GetColumnByKind(kind)->GetItemIndex()] = style;
         EXPECT_EQ(StylesOf(grid, grid.FindRecord(1)), expected) << c.name;
+    }
+}
+
+// The operators read numbers in the C locale; a number cell's caption, which
+// follows the locale, reads as the number it shows.
+TEST(Highlighting, NumbersReadTheSameUnderADecimalCommaLocale) {
+    const testsupport::TestEnvironment env;
+    const testsupport::DecimalCommaLocale locale(env);
+    if (!locale.active()) GTEST_SKIP() << "no decimal-comma locale";
+    ExpectCompareTable();
+
+    DirectionSessionsGrid grid(1001, true);
+    grid.Model().SetWorkerThreads(0);
+    grid.CreateAllColumns();
+    auto transaction = QuietTransaction();
+    transaction->Response.ContentSizeRaw = 5632;
+    std::vector<HttpTransaction*> rows{transaction.get()};
+    grid.AddTransactions(&rows, nullptr, nullptr);
+    const ReportRecord* record = grid.FindRecord(1);
+    ASSERT_EQ(grid.GetCellText(record, ColumnKind::Size), "5,500");
+    const int size = grid.GetColumnByKind(ColumnKind::Size)->GetItemIndex();
+    const struct {
+        HighlightOperator op;
+        const char* val1;
+        bool matches;
+    } cases[] = {{NumberAtMost, "5", false}, {NumberAtLeast, "5.5", true}, {NumberEqual, "5.5", true},
+                 {EndsWith, ",500", true}};
+    for (const auto& c : cases) {
+        grid.ApplyHighlightRules(transaction.get(), {CellRule(Col::Size, c.op, c.val1)}, ThemeId::Light);
+        EXPECT_EQ(StylesOf(grid, record), (c.matches ? Styles{{size, kA}} : Styles{})) << c.val1;
     }
 }
 

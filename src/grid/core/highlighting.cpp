@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <clocale>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -29,6 +30,17 @@ double RoundedNumber(std::string_view text) {
     const double value = ScanDouble(std::string(text)).value_or(0.0);
     constexpr double kFactor = 1000.0;
     return std::floor(value * kFactor + 0.5) / kFactor;
+}
+
+// A number cell's caption follows the process locale ("5,500" under a
+// decimal-comma LC_NUMERIC); the number operators read it with '.' again.
+std::string WithPointAsDecimal(std::string caption) {
+    const std::string_view point = std::localeconv()->decimal_point;
+    if (point.empty() || point == ".") return caption;
+    for (size_t at = caption.find(point); at != std::string::npos; at = caption.find(point, at + 1)) {
+        caption.replace(at, point.size(), ".");
+    }
+    return caption;
 }
 
 bool IsNumberOperator(int32_t op) {
@@ -106,12 +118,24 @@ void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, c
         return found != nullptr ? found->GetItemIndex() : -1;
     };
 
-    // Cell texts are read once per pass, on first use.
+    // Cell texts are read once per pass, on first use; the number operators
+    // read a status line's code and a number cell's caption with '.'.
     std::array<std::optional<std::string>, kLastColumnKind + 1> texts;
-    std::optional<std::string> statusNumber;
+    std::array<std::optional<std::string>, kLastColumnKind + 1> numberTexts;
     const auto cellText = [&](int32_t column) -> const std::string& {
         std::optional<std::string>& text = texts[static_cast<size_t>(column)];
         if (!text) text = GetCellText(record, static_cast<ColumnKind>(column));
+        return *text;
+    };
+    const auto numberText = [&](int32_t column) -> const std::string& {
+        std::optional<std::string>& text = numberTexts[static_cast<size_t>(column)];
+        if (!text) {
+            const int item = itemOfKind(column);
+            if (column == HighlightColumn::Status) text = StatusNumberText(cellText(column));
+            else if (item >= 0 && model_.GetCellClass(*record, item) == CellClass::Number)
+                text = WithPointAsDecimal(cellText(column));
+            else text = cellText(column);
+        }
         return *text;
     };
 
@@ -125,12 +149,10 @@ void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, c
             if (regex == nullptr || !regex->Search(head)) continue;
         } else {
             static const std::string kNoText;
-            const std::string* text = IsValidColumnKind(rule.Column) ? &cellText(rule.Column) : &kNoText;
-            if (rule.Column == HighlightColumn::Status && IsNumberOperator(rule.Expression)) {
-                if (!statusNumber) statusNumber = StatusNumberText(*text);
-                text = &*statusNumber;
-            }
-            if (!CompareByOperator(*text, rule.Expression, rule.Val1, rule.Val2)) continue;
+            const std::string& text = !IsValidColumnKind(rule.Column)       ? kNoText
+                                      : IsNumberOperator(rule.Expression) ? numberText(rule.Column)
+                                                                          : cellText(rule.Column);
+            if (!CompareByOperator(text, rule.Expression, rule.Val1, rule.Val2)) continue;
         }
         const CellStyle style{dark ? rule.DarkThemeColor : rule.WhiteThemeColor, rule.Bold == 1};
         if (rule.EntireRow != 0) {
