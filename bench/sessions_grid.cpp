@@ -236,12 +236,10 @@ void CollectValuesFigure(size_t count) {
 std::vector<velmora::rules::HighlightRule> BenchHighlightRules() {
     velmora::rules::RulesStore store;
     velmora::rules::SeedDefaultRules(store);
-    velmora::rules::HighlightRule pattern;
-    pattern.UseRegex = 1;
-    pattern.Expression = static_cast<int32_t>(velmora::rules::HeaderSide::Response);
-    pattern.Column = static_cast<int32_t>(ColumnKind::Type);
-    pattern.Val1 = "content-type:\\s*(image|font)/";
-    store.HighlightRules.push_back(pattern);
+    store.HighlightRules.push_back({.UseRegex = 1,
+                                    .Column = static_cast<int32_t>(ColumnKind::Type),
+                                    .Expression = static_cast<int32_t>(velmora::rules::HeaderSide::Response),
+                                    .Val1 = "content-type:\\s*(image|font)/"});
     return store.HighlightRules;
 }
 
