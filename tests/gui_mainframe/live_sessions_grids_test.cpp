@@ -413,6 +413,9 @@ TEST_F(LiveSessionsGrids, RowsArriveColouredByTheRulesAndTakeTheDarkColoursAfter
     EXPECT_TRUE(core.PatternCache().at(json.Val1).valid);
     expectStyles(true);
     for (int code : {404, 500, 200}) EXPECT_TRUE(paintedStatusHas(rowOfCode[code], StatusColour(code)->dark)) << code;
+    // And back: the light colours again.
+    frame_->SetTheme(ThemeId::Light);
+    expectStyles(false);
 }
 
 }  // namespace
