@@ -26,6 +26,11 @@
 //     transactions, a fifth of them on HTTP/2 connections of ten.
 //   - the value picker's CollectValues over 1,000,000 rows holding 100,000
 //     distinct domains, each in two letter cases (target under 500 ms).
+//   - highlighting on the outbound grid's core with the built-in rules and
+//     one pattern rule on the response head: the cost per row (target under
+//     3 us), the re-application to every row after the pattern cache was
+//     cleared, and the add rate through AddTransactions with highlighting on
+//     beside the same without rules (target at least 50,000 a second).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +39,8 @@
 #include "grid/core/direction_sessions_grid.h"
 #include "grid/core/grid_selection.h"
 #include "grid/core/value_picker.h"
+#include "rules/default_rules.h"
+#include "rules/rules_store.h"
 #include "live_bytes.h"
 #include "process_figures.h"
 #include "synthetic_transactions.h"
@@ -225,6 +232,52 @@ void CollectValuesFigure(size_t count) {
                 values.size(), seconds);
 }
 
+// The built-in highlighting rules and one pattern rule on the response head.
+std::vector<velmora::rules::HighlightRule> BenchHighlightRules() {
+    velmora::rules::RulesStore store;
+    velmora::rules::SeedDefaultRules(store);
+    store.HighlightRules.push_back({.UseRegex = 1,
+                                    .Column = static_cast<int32_t>(ColumnKind::Type),
+                                    .Expression = static_cast<int32_t>(velmora::rules::HeaderSide::Response),
+                                    .Val1 = "content-type:\\s*(image|font)/"});
+    return store.HighlightRules;
+}
+
+void HighlightingFigures(const std::vector<velmora::session::HttpTransaction*>& pointers,
+                         const velmora::session::CaptureTotals& totals) {
+    const std::vector<velmora::rules::HighlightRule> rules = BenchHighlightRules();
+    DirectionSessionsGrid grid(1001, true);
+    grid.CreateAllColumns();
+    for (velmora::session::HttpTransaction* transaction : pointers) grid.AddTransaction(transaction, &totals);
+    const double rows = double(grid.GetMappedRowCount());
+    for (int pass = 0; pass < 2; ++pass) {
+        grid.ClearHighlightingCache();
+        const auto start = Clock::now();
+        for (velmora::session::HttpTransaction* transaction : pointers) {
+            grid.ApplyHighlightRules(transaction, rules, ThemeId::Light);
+        }
+        const double seconds = SecondsSince(start);
+        std::printf("highlighting (%zu rules, one a pattern), pass %d: %.0f rows in %.3f s, %.2f us per row "
+                    "(target < 3 us); %zu style sets\n",
+                    rules.size(), pass + 1, rows, seconds, seconds * 1e6 / rows, grid.Model().GetStyleSetCount());
+    }
+
+    // AddTransactions highlights through the process's store.
+    std::vector<velmora::rules::HighlightRule>& stored = velmora::rules::RulesStore::Instance().HighlightRules;
+    const std::vector<velmora::rules::HighlightRule> kept = stored;
+    for (bool on : {false, true}) {
+        stored = on ? rules : std::vector<velmora::rules::HighlightRule>{};
+        DirectionSessionsGrid added(1001, true);
+        added.CreateAllColumns();
+        const auto start = Clock::now();
+        added.AddTransactions(&pointers, nullptr, &totals);
+        const double seconds = SecondsSince(start);
+        std::printf("outbound grid AddTransactions, highlighting %s: %.0f rows/s (target >= 50,000)\n",
+                    on ? "with the rules" : "without rules", double(added.GetMappedRowCount()) / seconds);
+    }
+    stored = kept;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -245,6 +298,7 @@ int main(int argc, char** argv) {
         pointers[i]->ProtocolVersion = velmora::session::kProtocolHttp2;
     }
     OutboundAddRates(pointers, totals);
+    HighlightingFigures(pointers, totals);
     GroupingSwitchFigures(pointers, totals);
     CollectValuesFigure(count);
 

@@ -1,12 +1,16 @@
 // The real main window's two sessions grids fed live by velmora-engine's
 // generator: one row per stored transaction in the grid of its direction,
 // cells that read their records once the responses arrived, the traffic
-// chips and their click, and the grouping switch while traffic streams in.
+// chips and their click, the grouping switch while traffic streams in, and
+// the rows' highlighting in both themes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +19,9 @@
 #include "grid/c_grid.h"
 #include "grid/core/session_grid_columns.h"
 #include "grid/direction_grids.h"
+#include "platform/ascii_case.h"
+#include "rules/default_rules.h"
+#include "rules/rules_store.h"
 #include "session/http_transaction.h"
 #include "session/transaction_texts.h"
 #include "shell/tab_group_layer.h"
@@ -277,6 +284,138 @@ TEST_F(LiveSessionsGrids, SelectionAndScrollStayThroughFlushesAndTheHiddenGridCa
     ASSERT_TRUE(testsupport::PumpEventsUntil(
         [&] { return inbound.GetReport()->GetGeometry().GetRowCount() == inboundRows; }, seconds(30)));
     EXPECT_FALSE(inbound.IsRefreshOwed());
+}
+
+// The process's highlighting rules for one test, put back when it ends.
+class StoredHighlightRules {
+public:
+    explicit StoredHighlightRules(std::vector<velmora::rules::HighlightRule> rules) : kept_(std::move(Stored())) {
+        Stored() = std::move(rules);
+    }
+    ~StoredHighlightRules() { Stored() = std::move(kept_); }
+    StoredHighlightRules(const StoredHighlightRules&) = delete;
+    StoredHighlightRules& operator=(const StoredHighlightRules&) = delete;
+
+private:
+    static std::vector<velmora::rules::HighlightRule>& Stored() {
+        return velmora::rules::RulesStore::Instance().HighlightRules;
+    }
+    std::vector<velmora::rules::HighlightRule> kept_;
+};
+
+// The theme cache registered for one test.
+class CurrentThemeCacheScope {
+public:
+    explicit CurrentThemeCacheScope(ThemeCache& cache) { SetCurrentThemeCache(&cache); }
+    ~CurrentThemeCacheScope() { SetCurrentThemeCache(nullptr); }
+    CurrentThemeCacheScope(const CurrentThemeCacheScope&) = delete;
+    CurrentThemeCacheScope& operator=(const CurrentThemeCacheScope&) = delete;
+};
+
+struct ThemeColour {
+    COLORREF light;
+    COLORREF dark;
+};
+
+// The built-in rules' colours of the status codes the generator answers with.
+std::optional<ThemeColour> StatusColour(int code) {
+    if (code >= 100 && code <= 122) return ThemeColour{0x105B7C, 0x58B2CF};
+    if (code >= 200 && code <= 226) return ThemeColour{0x44773A, 0x93C28F};
+    if (code >= 300 && code <= 308) return ThemeColour{0x76762E, 0xC2C27B};
+    if (code >= 400 && code <= 599) return ThemeColour{0x32389F, 0x6A70D9};
+    return std::nullopt;
+}
+
+// "HTTP/1.1 404 Not Found" and "HTTP/2 404": 404; 0 without a status line.
+int StatusCodeOf(const HttpTransaction& t) {
+    const size_t space = t.StatusCode.find(' ');
+    return space == std::string::npos ? 0 : std::atoi(t.StatusCode.c_str() + space + 1);
+}
+
+constexpr ThemeColour kJsonColour{0x00A000, 0x40E040};
+
+TEST_F(LiveSessionsGrids, RowsArriveColouredByTheRulesAndTakeTheDarkColoursAfterAThemeSwitch) {
+    ASSERT_TRUE(themeCache_.StoreTheme(ThemeId::Light));
+    const CurrentThemeCacheScope themeScope(themeCache_);
+    velmora::rules::RulesStore defaults;
+    velmora::rules::SeedDefaultRules(defaults);
+    const velmora::rules::HighlightRule json{.UseRegex = 1,
+                                             .DarkThemeColor = kJsonColour.dark,
+                                             .WhiteThemeColor = kJsonColour.light,
+                                             .Column = static_cast<int32_t>(ColumnKind::Type),
+                                             .Expression = static_cast<int32_t>(velmora::rules::HeaderSide::Response),
+                                             .Val1 = "\ncontent-type:\\s*APPLICATION/JSON"};
+    defaults.HighlightRules.push_back(json);
+    const StoredHighlightRules rules(defaults.HighlightRules);
+
+    constexpr size_t kCount = 200;
+    Start({"--count", std::to_string(kCount), "--seed", "41", "--rate", "0", "--sizes", "small", "--inbound", "0",
+           "--protocols", "http1=45,http2=45,failed=10"});
+    ASSERT_TRUE(PumpUntilAllArrived(kCount)) << frame_->Store().Count();
+    DirectionSessionsGrid& core = Core(true);
+    const int statusItem = core.GetColumnByKind(ColumnKind::Status)->GetItemIndex();
+    const int typeItem = core.GetColumnByKind(ColumnKind::Type)->GetItemIndex();
+
+    // Every row's status and type cells as the rules select them; a row of
+    // each code, for sampling the painted grid.
+    std::map<int, const ReportRecord*> rowOfCode;
+    const auto expectStyles = [&](bool dark) {
+        size_t jsonRows = 0;
+        for (HttpTransaction* t : StoredTransactions()) {
+            SCOPED_TRACE(t->Id);
+            const ReportRecord* row = core.FindRecord(t->Id);
+            ASSERT_NE(row, nullptr);
+            ASSERT_EQ(t->IsError, 0);
+            const int code = StatusCodeOf(*t);
+            const std::optional<ThemeColour> colour = StatusColour(code);
+            const CellStyle status = colour ? CellStyle{dark ? colour->dark : colour->light, true} : CellStyle{};
+            EXPECT_EQ(core.Model().GetCellStyle(*row, statusItem), status) << t->StatusCode;
+            const bool isJson = velmora::platform::ContainsNoCase(t->Response.Header, "content-type: application/json");
+            jsonRows += isJson;
+            const CellStyle type = isJson ? CellStyle{dark ? kJsonColour.dark : kJsonColour.light, false} : CellStyle{};
+            EXPECT_EQ(core.Model().GetCellStyle(*row, typeItem), type) << t->Response.Header;
+            rowOfCode.emplace(code, row);
+        }
+        EXPECT_GT(jsonRows, 0u);
+    };
+    // The painted status cell of the row holds the colour.
+    CGrid* report = frame_->OutboundGrid()->GetReport();
+    const std::vector<const ReportColumn*> shown = core.Model().GetVisibleColumns();
+    const int statusPosition = static_cast<int>(
+        std::find_if(shown.begin(), shown.end(), [&](const ReportColumn* c) { return c->GetItemIndex() == statusItem; }) -
+        shown.begin());
+    ASSERT_LT(statusPosition, static_cast<int>(shown.size()));
+    const auto paintedStatusHas = [&](const ReportRecord* row, COLORREF colour) {
+        const int index = core.Model().GetRowIndex(row);
+        report->ScrollToRow(index);
+        const wxSize size = report->GetClientSize();
+        const wxImage image = testsupport::RenderToImage(size, 0, [&](wxDC& dc) { report->PaintTo(dc, wxRect(size)); });
+        const ReportViewGeometry& geometry = report->GetGeometry();
+        const ViewRect cell = geometry.CellRect(geometry.RowRect(index), statusPosition);
+        const wxRect area = wxRect(cell.x, cell.y, cell.width, cell.height).Intersect(wxRect(size));
+        return !area.IsEmpty() && testsupport::AreaHasColor(image, area, colour);
+    };
+
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return frame_->OutboundGrid()->GetRowCount() == static_cast<int>(kCount); }, seconds(30)));
+    frame_->OutboundGrid()->ClearSelection();
+    expectStyles(false);
+    ASSERT_EQ(rowOfCode.count(404), 1u) << "the seed gives a 404";
+    ASSERT_EQ(rowOfCode.count(500), 1u) << "the seed gives a 500";
+    ASSERT_EQ(rowOfCode.count(200), 1u);
+    for (int code : {404, 500, 200}) {
+        EXPECT_TRUE(paintedStatusHas(rowOfCode[code], StatusColour(code)->light)) << code;
+        EXPECT_FALSE(paintedStatusHas(rowOfCode[code], StatusColour(code)->dark)) << code;
+    }
+
+    // The switch empties the grids' pattern caches and applies the rules again.
+    frame_->SetTheme(ThemeId::Dark);
+    EXPECT_TRUE(core.PatternCache().at(json.Val1).valid);
+    expectStyles(true);
+    for (int code : {404, 500, 200}) EXPECT_TRUE(paintedStatusHas(rowOfCode[code], StatusColour(code)->dark)) << code;
+    // And back: the light colours again.
+    frame_->SetTheme(ThemeId::Light);
+    expectStyles(false);
 }
 
 }  // namespace

@@ -243,12 +243,15 @@ public:
     // Every column's cell.
     void SetRowStyle(ReportRecord& record, CellStyle style);
     void ResetCellStyles(ReportRecord& record) { record.styleIndex_ = 0; }
+    // The styles of a row's cells by item index, default styles left out.
+    using StyleSet = std::vector<std::pair<int, CellStyle>>;
+    // Replaces every cell style of the row at once: `set` ascending by item,
+    // without default styles.
+    void SetCellStyles(ReportRecord& record, StyleSet set) { record.styleIndex_ = InternStyleSet(std::move(set)); }
     // Distinct style sets in use so far (the empty one included).
     size_t GetStyleSetCount() const { return styleSets_.size(); }
 
 private:
-    using StyleSet = std::vector<std::pair<int, CellStyle>>;  // by item index, default styles left out
-
     std::vector<ReportRecord*>& ChildList(ReportRecord* parent) { return parent ? parent->children_ : topLevel_; }
     ReportRecord* NewRecord(void* key, ReportRecord* parent);
     // Applies pending removals and additions to the records and rows.

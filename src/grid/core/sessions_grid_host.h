@@ -28,16 +28,15 @@
 #include "grid/core/column_kind.h"
 #include "grid/core/connection_groups.h"
 #include "grid/core/grid_row_entry.h"
+#include "grid/core/highlighting.h"
 #include "grid/core/report_model.h"
+#include "rules/rule_records.h"
 #include "session/capture_totals.h"
+#include "widgets/core/theme.h"
 
 namespace velmora::platform {
 class Profile;
 }
-namespace velmora::rules {
-class CompiledRegex;
-}
-
 namespace velmora::ui {
 
 // The state-icon column's width as it is made.
@@ -101,12 +100,6 @@ SessionCellReader PlainCells(SessionTextReader caption = {});
 // row's transaction.
 SessionCellReader ApplicationCells(SessionTextReader label);
 SessionCellReader TrafficChipCells(SessionTextReader text);
-
-// A compiled highlighting pattern, cached by its text.
-struct CachedPattern {
-    bool valid = false;
-    std::shared_ptr<const rules::CompiledRegex> regex;
-};
 
 class SessionsGridHost : public CellSource {
 public:
@@ -203,8 +196,22 @@ public:
     virtual bool UsesHighlighting() const { return true; }
     // The Url cell's tooltip is the transaction's URL.
     virtual void SetRowTooltips(ReportRecord* record, session::HttpTransaction* transaction);
-    // Filled by the highlighting.
-    virtual void ApplyHighlighting(session::HttpTransaction* transaction) {}
+    // ---- Highlighting (grid/core/highlighting.cpp) ---------------------------
+    // ApplyHighlightRules with the rules store's highlighting list and the
+    // current theme.
+    virtual void ApplyHighlighting(session::HttpTransaction* transaction);
+    // Recolours the transaction's row (nothing when the row holds another
+    // transaction or there is none): every cell back to the default style,
+    // then each enabled rule in order paints its cell or the whole row on a
+    // match (a later rule over an earlier one), and an error transaction's
+    // status cell is painted red and bold last. The colours are the rule's
+    // dark ones for ThemeId::Dark and its light ones for any other value.
+    // Repaints nothing.
+    void ApplyHighlightRules(const session::HttpTransaction* transaction,
+                             const std::vector<rules::HighlightRule>& rules, ThemeId theme);
+    // The grid's compiled pattern of that text (GetCachedRegex over the
+    // grid's cache); null for a pattern that does not compile.
+    const rules::CompiledRegex* GetCachedRegex(std::string_view pattern);
     // Told by UpdateTrafficChip of a traffic-chip cell's current chip text
     // (the window repaints the row when it is on screen and the text differs
     // from the one it drew last).
@@ -213,7 +220,8 @@ public:
 
     // ---- State ----------------------------------------------------------------
     int ConnectionTreeMode = 0;
-    std::map<std::string, CachedPattern>& PatternCache() { return patternCache_; }
+    // Kept for the grid's life; only ClearHighlightingCache empties it.
+    HighlightPatternCache& PatternCache() { return patternCache_; }
     void ClearHighlightingCache() { patternCache_.clear(); }
     ReportColumn* GetIconColumn() const { return iconColumn_; }
 
@@ -290,7 +298,7 @@ private:
     ReportColumn* iconColumn_ = nullptr;
     std::vector<std::unique_ptr<SessionCellReader>> readers_;  // by item index
     std::unordered_map<uint32_t, ReportRecord*> recordById_;
-    std::map<std::string, CachedPattern> patternCache_;
+    HighlightPatternCache patternCache_;
     // Rows live in chunks, so their addresses stay put; freed ones are reused.
     std::vector<std::unique_ptr<SessionRow[]>> rowChunks_;
     size_t chunkUsed_ = 0;
