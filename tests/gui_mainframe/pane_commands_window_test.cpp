@@ -329,50 +329,60 @@ TEST_F(PaneCommandsWindow, CommandStateFollowsTheSelectionTheStoreAndTheClickedC
     EXPECT_TRUE(frame_->IsCommandEnabledNow(kUnusedCommand));
 }
 
-// The main window's command list, each id with the issue that builds its
-// handler. Issue 0: a later issue not yet filed.
+// The main window's command list, each id with the feature whose handler
+// it runs. NotBuilt: a feature still to come.
+enum class Feature { NotBuilt, SessionCommands, TableExports, ThemeAndLayout, QuickRules, Panes };
 struct ListedCommand {
     int first;
     int last;
-    int issue;
+    Feature feature;
 };
 constexpr ListedCommand kCommandList[] = {
     // Help, web links and prompts.
-    {166, 166, 0}, {32855, 32858, 0}, {32892, 32892, 0}, {33371, 33374, 0}, {33322, 33325, 0},
-    {33376, 33376, 0}, {33434, 33434, 0}, {33380, 33380, 0},
+    {166, 166, Feature::NotBuilt}, {32855, 32858, Feature::NotBuilt}, {32892, 32892, Feature::NotBuilt},
+    {33371, 33374, Feature::NotBuilt}, {33322, 33325, Feature::NotBuilt}, {33376, 33376, Feature::NotBuilt},
+    {33434, 33434, Feature::NotBuilt}, {33380, 33380, Feature::NotBuilt},
     // Log sharing.
-    {33425, 33426, 0},
+    {33425, 33426, Feature::NotBuilt},
     // Session commands.
-    {32893, 32893, 66}, {32829, 32829, 66}, {32926, 32930, 66}, {32934, 32936, 66}, {32940, 32940, 66},
-    {33427, 33428, 66}, {33358, 33360, 66}, {32810, 32810, 66}, {32795, 32795, 66}, {32809, 32809, 66},
-    {32783, 32783, 66}, {32785, 32786, 66}, {32790, 32791, 66},
+    {32893, 32893, Feature::SessionCommands}, {32829, 32829, Feature::SessionCommands},
+    {32926, 32930, Feature::SessionCommands}, {32934, 32936, Feature::SessionCommands},
+    {32940, 32940, Feature::SessionCommands}, {33427, 33428, Feature::SessionCommands},
+    {33358, 33360, Feature::SessionCommands}, {32810, 32810, Feature::SessionCommands},
+    {32795, 32795, Feature::SessionCommands}, {32809, 32809, Feature::SessionCommands},
+    {32783, 32783, Feature::SessionCommands}, {32785, 32786, Feature::SessionCommands},
+    {32790, 32791, Feature::SessionCommands},
     // The spreadsheet and tab-separated exports.
-    {32784, 32784, 64}, {32787, 32787, 64},
+    {32784, 32784, Feature::TableExports}, {32787, 32787, Feature::TableExports},
     // Theme and layout.
-    {32806, 32808, 43}, {32792, 32793, 43}, {32840, 32840, 43},
-    // Quick rules.
-    {33461, 33467, 68}, {33390, 33401, 68}, {33550, 33557, 68}, {33430, 33432, 68}, {33444, 33451, 68},
+    {32806, 32808, Feature::ThemeAndLayout}, {32792, 32793, Feature::ThemeAndLayout},
+    {32840, 32840, Feature::ThemeAndLayout},
+    // Rules made from the selected session.
+    {33461, 33467, Feature::QuickRules}, {33390, 33401, Feature::QuickRules}, {33550, 33557, Feature::QuickRules},
+    {33430, 33432, Feature::QuickRules}, {33444, 33451, Feature::QuickRules},
     // The pane commands.
-    {59395, 59396, 67}, {32804, 32805, 67}, {32851, 32851, 67}, {32900, 32901, 67}, {32906, 32907, 67},
-    {23370, 23370, 67}, {33460, 33460, 67}, {33375, 33375, 67}, {33354, 33354, 67}, {32845, 32845, 67},
-    {32830, 32830, 67}, {32841, 32841, 67},
+    {59395, 59396, Feature::Panes}, {32804, 32805, Feature::Panes}, {32851, 32851, Feature::Panes},
+    {32900, 32901, Feature::Panes}, {32906, 32907, Feature::Panes}, {23370, 23370, Feature::Panes},
+    {33460, 33460, Feature::Panes}, {33375, 33375, Feature::Panes}, {33354, 33354, Feature::Panes},
+    {32845, 32845, Feature::Panes}, {32830, 32830, Feature::Panes}, {32841, 32841, Feature::Panes},
 };
-constexpr int kLandedIssues[] = {64, 67};
+constexpr Feature kBuiltFeatures[] = {Feature::SessionCommands, Feature::TableExports, Feature::QuickRules,
+                                      Feature::Panes};
 
-TEST_F(PaneCommandsWindow, EveryListedCommandOfALandedIssueReachesAHandler) {
-    std::vector<int> waiting;  // ids whose issue has not landed and that have no handler yet
+TEST_F(PaneCommandsWindow, EveryListedCommandOfABuiltFeatureReachesAHandler) {
+    std::vector<int> waiting;  // ids of features still to come that have no handler yet
     for (const ListedCommand& entry : kCommandList) {
-        const bool landed = std::find(std::begin(kLandedIssues), std::end(kLandedIssues), entry.issue) !=
-                            std::end(kLandedIssues);
+        const bool built = std::find(std::begin(kBuiltFeatures), std::end(kBuiltFeatures), entry.feature) !=
+                           std::end(kBuiltFeatures);
         for (int id = entry.first; id <= entry.last; ++id) {
-            if (landed) EXPECT_TRUE(frame_->HasCommandHandler(id)) << id << " (issue " << entry.issue << ")";
+            if (built) EXPECT_TRUE(frame_->HasCommandHandler(id)) << id;
             else if (!frame_->HasCommandHandler(id)) waiting.push_back(id);
         }
     }
     // Every pane command of the pane table is in the list.
     for (const PaneCommand& pane : PaneCommandTable())
         EXPECT_TRUE(std::any_of(std::begin(kCommandList), std::end(kCommandList), [&](const ListedCommand& entry) {
-            return entry.issue == 67 && pane.command >= entry.first && pane.command <= entry.last;
+            return entry.feature == Feature::Panes && pane.command >= entry.first && pane.command <= entry.last;
         })) << pane.command;
     RecordProperty("WaitingForHandlers", static_cast<int>(waiting.size()));
 }
