@@ -128,6 +128,7 @@ bool CMainFrame::OnCreate() {
     layer_->Manager().AddPane(centre_, wxAuiPaneInfo().Name("sessions").CenterPane().PaneBorder(false));
     toolPanes_.Register(*layer_, [this](PaneId id, CPaneBase&) { AttachHitCounts(id); });
     RegisterViewPanes();
+    RegisterMessagesPane();
     dockingPanes_ = std::make_unique<DockingPanes>(*layer_, *this);
     dockingPanes_->CreateDockingPanes(profile_);
 

@@ -49,6 +49,7 @@ class CMainFrameCapture;
 class CMainRibbon;
 class CPaneBase;
 class CPaneHttpView;
+class CPaneMessagesEvents;
 class CTabGroupLayer;
 class DockingPanes;
 class IThemedWindow;
@@ -137,6 +138,11 @@ public:
     // The request (1011) or the response view (1012) while its window
     // exists; null for every other pane.
     CPaneHttpView* ViewPane(PaneId id) const;
+    // The stream-messages pane (1032) while its window exists, else null.
+    CPaneMessagesEvents* MessagesPane() const;
+    // Before records are freed: the stream-messages pane's pending refresh
+    // ends, and the pane is emptied when its stream is no longer stored.
+    void ReleaseMessagesPane();
     // The stream-messages pane's caption for the row (none: null).
     void UpdateMessagesPaneTitle(const GridRowEntry* row);
     wxString MessagesPaneTitle() const { return messagesPaneTitle_; }
@@ -270,6 +276,8 @@ private:
     // The request and response views' pane objects, handed to the docking
     // layer, which keeps them while their windows come and go.
     void RegisterViewPanes();
+    // The stream-messages pane, made anew each time it is shown.
+    void RegisterMessagesPane();
     bool StartEngineLink();
     void RestorePlacement();
     void StorePlacement();
