@@ -155,14 +155,7 @@ void CPaneMessagesEvents::CreateColumns() {
 void CPaneMessagesEvents::RemoveAllRows() { list_->GetModel().RemoveAllRecords(); }
 
 void CPaneMessagesEvents::AddRow(const StreamDisplayItem& item) {
-    ReportRecord* record = CStreamMessageRecord::Add(list_->GetModel(), item.Number);
-    if (record == nullptr) return;
-    std::array<std::string, 6> texts = StreamRowTexts(item);
-    std::vector<std::unique_ptr<StoredCell>> cells;
-    cells.reserve(texts.size());
-    for (const std::string& text : texts) cells.push_back(MakeTextCell(text));
-    cells[1]->SetTooltip(item.DirectionCaption);
-    cells_.SetCells(*record, std::move(cells));
+    if (ReportRecord* record = CStreamMessageRecord::Add(list_->GetModel(), item.Number)) cells_.SetRow(*record, item);
 }
 
 void CPaneMessagesEvents::CommitRows() {

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "grid/core/layout_observer.h"
-#include "grid/core/stored_cells.h"
 #include "shell/pane_base.h"
 #include "views/core/stream_pane.h"
 #include "views/core/stream_pane_layout.h"
+#include "views/core/stream_row_cells.h"
 #include "widgets/themed_dialog.h"
 
 class wxPropertyGrid;
@@ -133,7 +133,7 @@ private:
 
     StreamPaneLogic logic_{*this};
     std::function<session::HttpTransaction*(uint32_t)> findTransaction_;
-    StoredCellSource cells_;
+    StreamRowCells cells_;
     bool created_ = false;
     bool outbound_ = false;
     wxTimer timer_;
