@@ -323,6 +323,7 @@ TEST(StreamPaneRefreshTest, SetStreamViewAppendsKeepsOrReplaces) {
 TEST(StreamPaneRefreshTest, DecodedDetailsCarryOverToTheSameMessageOnly) {
     PaneFixture p;
     auto t = WebSocket(9, 2);
+    p.Store(*t);
     p.logic.ShowRecord(t.get());
     p.UserSelects(2);  // decodes frame 2; frame 1 was decoded when it was first selected
     ASSERT_TRUE(p.logic.ShownView().Items[0].DetailsReady);
@@ -460,6 +461,18 @@ TEST(StreamPaneRefreshTest, AGrpcRequestAfterTheResponsesRemakesTheRowsBelowIt) 
     p.Refresh(*t);
     EXPECT_EQ(p.w.removals, 0);
     EXPECT_EQ(p.w.rowsAdded, 1);
+}
+
+TEST(StreamPaneRefreshTest, AFrameIsDecodedOnlyWhileTheStoreHoldsItsRecord) {
+    PaneFixture p;
+    auto t = WebSocket(4, 2);
+    p.Store(*t);
+    p.logic.ShowRecord(t.get());
+    ASSERT_TRUE(p.logic.ShownView().Items[0].DetailsReady);
+    p.w.store.clear();  // freed without the pane being told
+    p.UserSelects(2);
+    EXPECT_FALSE(p.logic.ShownView().Items[1].DetailsReady);
+    EXPECT_EQ(p.logic.RememberedNumber(), 2);
 }
 
 // ---- the filters ----
@@ -661,6 +674,7 @@ TEST(StreamPaneSelectionTest, PreferredTabsGiveWayToTheUsersTabUntilAnotherProto
     AddFrame(*t, true, kWebSocketTextOpCode, "text one");
     AddFrame(*t, false, kWebSocketBinaryOpCode, std::string("\x01\x02\x03", 3));
     AddFrame(*t, true, kWebSocketTextOpCode, "text two");
+    p.Store(*t);
     p.logic.ShowRecord(t.get());
     EXPECT_EQ(p.w.tab, DetailTab::Pretty);
     p.UserSelects(2);

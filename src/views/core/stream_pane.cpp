@@ -487,7 +487,10 @@ void StreamPaneLogic::ForgetDetailKeys() {
 
 void StreamPaneLogic::ShowSelectedItem() {
     StreamDisplayItem* item = GetSelectedItem();
-    if (item != nullptr && !item->DetailsReady && filterProtocol_ == kWebSocketProtocol) {
+    // The frame is read from the shown record only while the store still
+    // holds it.
+    if (item != nullptr && !item->DetailsReady && filterProtocol_ == kWebSocketProtocol && shown_ != nullptr &&
+        windows_.FindTransaction(shownId_) == shown_) {
         if (DecodeWebSocketMessage(shown_, *item)) {
             ++item->DetailsRevision;
             ForgetDetailKeys();
