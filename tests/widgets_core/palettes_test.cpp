@@ -81,11 +81,12 @@ TEST(ThemedPalettesTest, ThreeReadingsOfDark) {
         bool tabSet;
         std::optional<COLORREF> reportText;
         COLORREF scrollThumb;
+        COLORREF propertyCellBack;
     } const cases[] = {
-        {ThemeId::Light, 0x707070, true, 0x0C0C0C, 0xC6C6C6},
-        {ThemeId::Dark, 0x8A8A8A, true, 0xE1E1E1, 0x4D4D4D},
-        {ThemeId::NotLoaded, 0x707070, false, std::nullopt, 0xC6C6C6},
-        {kOdd, 0x707070, false, std::nullopt, 0xC6C6C6},
+        {ThemeId::Light, 0x707070, true, 0x0C0C0C, 0xC6C6C6, 0xFFFFFF},
+        {ThemeId::Dark, 0x8A8A8A, true, 0xE1E1E1, 0x4D4D4D, 0x252525},
+        {ThemeId::NotLoaded, 0x707070, false, std::nullopt, 0xC6C6C6, 0xFFFFFF},
+        {kOdd, 0x707070, false, std::nullopt, 0xC6C6C6, 0xFFFFFF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.theme));
@@ -93,6 +94,7 @@ TEST(ThemedPalettesTest, ThreeReadingsOfDark) {
         EXPECT_EQ(TabColorSetFor(c.theme).has_value(), c.tabSet);
         EXPECT_EQ(ReportTextColorFor(c.theme), c.reportText);
         EXPECT_EQ(ScrollBarPaletteFor(c.theme).thumb, c.scrollThumb);
+        EXPECT_EQ(PropertyGridPaletteFor(c.theme).cellBack, c.propertyCellBack);
     }
     EXPECT_EQ(TabColorSetFor(ThemeId::Light)->hot, 0xFAF4F0u);
     EXPECT_EQ(TabColorSetFor(ThemeId::Dark)->selectedHot, 0x606060u);

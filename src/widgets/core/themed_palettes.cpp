@@ -116,4 +116,30 @@ int GetThemedScrollBarWidth(int systemScrollBarWidth) {
     return std::max(systemScrollBarWidth - 4, 10);
 }
 
+PropertyGridPalette PropertyGridPaletteFor(ThemeId theme) {
+    PropertyGridPalette palette;
+    if (theme == ThemeId::Dark) {
+        palette.captionBack = 0x333333;
+        palette.captionText = 0xE1E1E1;
+        palette.cellBack = 0x252525;
+        palette.cellText = 0xE1E1E1;
+        palette.margin = 0x333333;
+        palette.line = 0x3F3F3F;
+        palette.emptySpace = 0x252525;
+        palette.selectionBack = 0x6F4A26;
+        palette.selectionText = 0xFFFFFF;
+        return palette;
+    }
+    palette.captionBack = 0xEEEEEE;
+    palette.captionText = 0x0C0C0C;
+    palette.cellBack = 0xFFFFFF;
+    palette.cellText = 0x0C0C0C;
+    palette.margin = 0xEEEEEE;
+    palette.line = 0xE0E0E0;
+    palette.emptySpace = 0xFFFFFF;
+    palette.selectionBack = 0xF7E6CD;
+    palette.selectionText = 0x0C0C0C;
+    return palette;
+}
+
 }  // namespace velmora::ui

@@ -92,4 +92,20 @@ ScrollBarPalette ScrollBarPaletteFor(ThemeId theme);
 // minus 4, at least 10.
 int GetThemedScrollBarWidth(int systemScrollBarWidth);
 
+// The property grids' colours: category captions, value cells, the left
+// margin, the lines between rows and the space below the last row.
+struct PropertyGridPalette {
+    COLORREF captionBack = 0;
+    COLORREF captionText = 0;
+    COLORREF cellBack = 0;
+    COLORREF cellText = 0;
+    COLORREF margin = 0;
+    COLORREF line = 0;
+    COLORREF emptySpace = 0;
+    COLORREF selectionBack = 0;
+    COLORREF selectionText = 0;
+};
+// Dark for exactly Dark (2), light otherwise.
+PropertyGridPalette PropertyGridPaletteFor(ThemeId theme);
+
 }  // namespace velmora::ui
