@@ -1,7 +1,6 @@
 #include "views/stream_messages_pane.h"
 
 #include <wx/dcclient.h>
-#include <wx/propgrid/propgrid.h>
 #include <wx/settings.h>
 
 #include "grid/core/grid_selection.h"
@@ -10,6 +9,7 @@
 #include "platform/text_bytes.h"
 #include "shell/app.h"
 #include "shell/pane_content.h"
+#include "views/my_property_grid.h"
 #include "views/stream_messages_grid.h"
 #include "views/syntax_edit_control.h"
 #include "views/core/websocket_stream.h"
@@ -128,8 +128,10 @@ void CPaneMessagesEvents::CreateChildren() {
     tabs_ = new wxAuiNotebook(this, kTabsId, wxDefaultPosition, wxDefaultSize, wxAUI_NB_TOP | wxCLIP_CHILDREN);
     for (const auto& [tab, caption] : kDetailTabs) tabs_->AddPage(new wxPanel(tabs_), caption);
 
-    info_ = new InfoGrid(this, kInfoGridId, wxDefaultPosition, wxDefaultSize,
-                         wxPG_DEFAULT_STYLE | wxPG_HIDE_MARGIN | wxPG_STATIC_SPLITTER);
+    info_ = new CMyPropertyGrid;
+    if (!info_->Create(this, kInfoGridId, wxDefaultPosition, wxDefaultSize,
+                       wxPG_DEFAULT_STYLE | wxPG_HIDE_MARGIN | wxPG_STATIC_SPLITTER))
+        info_ = nullptr;
     text_ = CSyntaxEditControl::Create(this, kTextViewId, true);
     if (text_ != nullptr) text_->SetOwnerWindow(this);
     SelectDetailTab(DetailTab::Pretty);
@@ -257,6 +259,8 @@ void CPaneMessagesEvents::ShowInfo(const std::vector<StreamInfoCategory>& catego
     const wxString state = info_->SaveEditableState(wxPropertyGrid::ExpandedState | wxPropertyGrid::SelectionState);
     info_->Freeze();
     info_->Clear();
+    info_->HideNativeScrollBar();
+    info_->Sync();
     int serial = 0;
     for (const StreamInfoCategory& category : categories) {
         wxPGProperty* parent = info_->Append(new wxPropertyCategory(
@@ -271,6 +275,8 @@ void CPaneMessagesEvents::ShowInfo(const std::vector<StreamInfoCategory>& catego
     }
     info_->RestoreEditableState(state, wxPropertyGrid::ExpandedState | wxPropertyGrid::SelectionState);
     info_->Thaw();
+    info_->HideNativeScrollBar();
+    info_->Sync();
 }
 
 void CPaneMessagesEvents::SelectDetailTab(DetailTab tab) {
@@ -361,7 +367,7 @@ void CPaneMessagesEvents::ApplyTheme() {
     SetBackgroundColour(theme == ThemeId::Dark ? wxColour(0x25, 0x25, 0x25) : *wxWHITE);
     if (list_ != nullptr) list_->ApplyTheme();
     if (listBar_ != nullptr) ApplyScrollBarTheme(*listBar_);
-    // INFO_THEME
+    if (info_ != nullptr) info_->ApplyTheme();
     if (text_ != nullptr) text_->ApplyTheme();
     InstallThemedTabPaintManager(tabs_);
     const wxFont font = GetFont().IsOk() ? GetFont()

@@ -22,11 +22,10 @@
 #include "views/core/stream_row_cells.h"
 #include "widgets/themed_dialog.h"
 
-class wxPropertyGrid;
-
 namespace velmora::ui {
 
 class CEditWithIcon;
+class CMyPropertyGrid;
 class CMyComboBox;
 class CStreamMessagesGrid;
 class CSyntaxEditControl;
@@ -81,8 +80,7 @@ public:
     CStreamMessagesGrid* List() const { return list_; }
     CThemedScrollBar* ListBar() const { return listBar_; }
     wxAuiNotebook* Tabs() const { return tabs_; }
-    using InfoGrid = wxPropertyGrid;
-    InfoGrid* InfoGridWindow() const { return info_; }
+    CMyPropertyGrid* InfoGrid() const { return info_; }
     CSyntaxEditControl* TextView() const { return text_; }
     bool IsRefreshTimerRunning() const { return timer_.IsRunning(); }
     // The texts of the list row showing item `number`, column by column;
@@ -146,7 +144,7 @@ private:
     CStreamMessagesGrid* list_ = nullptr;
     CThemedScrollBar* listBar_ = nullptr;
     wxAuiNotebook* tabs_ = nullptr;
-    InfoGrid* info_ = nullptr;
+    CMyPropertyGrid* info_ = nullptr;
     CSyntaxEditControl* text_ = nullptr;
     bool laying_ = false;  // LayoutChildren is running
 };

@@ -5,7 +5,6 @@
 // pane emptied for several rows and for cleared sessions.
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
-#include <wx/propgrid/propgrid.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "shell/core/pane_ids.h"
 #include "shell/tab_group_layer.h"
 #include "support/engine_process.h"
+#include "views/my_property_grid.h"
 #include "views/stream_messages_grid.h"
 #include "views/stream_messages_pane.h"
 #include "views/syntax_edit_control.h"
@@ -194,7 +194,7 @@ TEST_F(StreamPaneWindow, TheSelectedStreamsMessagesLiveWithTheirDetails) {
     EXPECT_EQ(pane_->RowTexts(1).at(3), "Request");
     PickTab("Info");
     EXPECT_FALSE(pane_->TextView()->IsShown());
-    auto* info = pane_->InfoGridWindow();
+    CMyPropertyGrid* info = pane_->InfoGrid();
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(info->IsShown());
     EXPECT_NE(info->GetPropertyByLabel("Call"), nullptr);
