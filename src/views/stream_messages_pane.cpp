@@ -3,6 +3,8 @@
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 
+#include <utility>
+
 #include "grid/core/grid_selection.h"
 #include "grid/grid_control.h"
 #include "grid/wx_view_rect.h"
@@ -154,14 +156,20 @@ void CPaneMessagesEvents::CreateColumns() {
 
 // ---- the list ----
 
-void CPaneMessagesEvents::RemoveAllRows() { list_->GetModel().RemoveAllRecords(); }
+void CPaneMessagesEvents::RemoveAllRows() {
+    list_->GetModel().RemoveAllRecords();
+    rowsRemoved_ = true;
+}
 
 void CPaneMessagesEvents::AddRow(const StreamDisplayItem& item) {
     if (ReportRecord* record = CStreamMessageRecord::Add(list_->GetModel(), item.Number)) cells_.SetRow(*record, item);
 }
 
 void CPaneMessagesEvents::CommitRows() {
-    list_->Populate();
+    // A refill orders every row anew; appended rows are placed after the
+    // others without going over them all.
+    if (std::exchange(rowsRemoved_, false)) list_->Populate();
+    else list_->RefreshLayout();
     list_->Refresh(false);
 }
 

@@ -146,7 +146,8 @@ private:
     wxAuiNotebook* tabs_ = nullptr;
     CMyPropertyGrid* info_ = nullptr;
     CSyntaxEditControl* text_ = nullptr;
-    bool laying_ = false;  // LayoutChildren is running
+    bool laying_ = false;       // LayoutChildren is running
+    bool rowsRemoved_ = false;  // the rows were removed since the last commit
 };
 
 }  // namespace velmora::ui
