@@ -131,6 +131,7 @@ bool CMainFrame::OnCreate() {
     toolPanes_.Register(*layer_, [this](PaneId id, CPaneBase&) { AttachHitCounts(id); });
     RegisterViewPanes();
     RegisterSummaryPane();
+    RegisterMessagesPane();
     dockingPanes_ = std::make_unique<DockingPanes>(*layer_, *this);
     dockingPanes_->CreateDockingPanes(profile_);
 

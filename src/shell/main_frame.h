@@ -52,6 +52,7 @@ class CMainFrameSessionCommands;
 class CMainRibbon;
 class CPaneBase;
 class CPaneHttpView;
+class CPaneMessagesEvents;
 class CTabGroupLayer;
 class DockingPanes;
 class IThemedWindow;
@@ -142,6 +143,11 @@ public:
     // The request (1011) or the response view (1012) while its window
     // exists; null for every other pane.
     CPaneHttpView* ViewPane(PaneId id) const;
+    // The stream-messages pane (1032) while its window exists, else null.
+    CPaneMessagesEvents* MessagesPane() const;
+    // Before records are freed: the stream-messages pane's pending refresh
+    // ends, and the pane is emptied when its stream is no longer stored.
+    void ReleaseMessagesPane();
     // The stream-messages pane's caption for the row (none: null).
     void UpdateMessagesPaneTitle(const GridRowEntry* row);
     wxString MessagesPaneTitle() const { return messagesPaneTitle_; }
@@ -311,6 +317,8 @@ private:
     void RegisterViewPanes();
     // The summary pane, made anew each time its pane is shown.
     void RegisterSummaryPane();
+    // The stream-messages pane, made anew each time it is shown.
+    void RegisterMessagesPane();
     bool StartEngineLink();
     void RestorePlacement();
     void StorePlacement();

@@ -92,6 +92,7 @@ void CMainFrameCapture::ReleasePanes() {
     const bool outbound = active == frame_.OutboundGrid();
     const std::vector<const GridRowEntry*> none;
 
+    frame_.ReleaseMessagesPane();
     const std::vector<GridRowEntry> selected = frame_.GetSelectedRows();
     std::vector<const GridRowEntry*> selection;
     for (const GridRowEntry& row : selected) selection.push_back(&row);

@@ -1,0 +1,191 @@
+// The stream-messages pane window on a live stream (bench_stream_pane gives
+// the figures of its views without a window):
+//   - a WebSocket session receiving 100,000 frames at 10,000 a second, both
+//     sides, while the pane shows it: every 10 ms the frames due by then are
+//     added and the pane's ShowRecord is called as the selection feed calls
+//     it; the pane refreshes on its own 150 ms timer;
+//   - then a Server-Sent-Events stream the same way.
+// For each timer pass it prints the refresh (the view's update and the new
+// rows appended) and the paint of the list, as median, 95th percentile and
+// maximum over the first and the last tenth of the run and over all passes;
+// the delay from the last message's ShowRecord to its row painted; and the
+// heap bytes per message held by the pane (view and rows) and in all.
+//
+//   xvfb-run -a bench_gui_stream_pane [messages = 100000]
+//
+// Targets: every pass under 16 ms and not growing with the count; the last
+// row shown within two timer periods (300 ms).
+#include <malloc.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/sizer.h>
+#include <wx/timer.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "grid/core/grid_row_entry.h"
+#include "paint_timing.h"
+#include "session/http_transaction.h"
+#include "views/stream_messages_grid.h"
+#include "views/stream_messages_pane.h"
+
+using namespace velmora::ui;
+using namespace velmora::session;
+using bench::Ms;
+using bench::PaintClock;
+using bench::Stats;
+using bench::Summarize;
+
+namespace {
+
+constexpr int kPerSecond = 10000;
+constexpr int kTickMs = 10;
+
+size_t HeapBytes() { return mallinfo2().uordblks; }
+
+struct Pass {
+    size_t rows;
+    double refresh;
+    double paint;
+};
+
+void PrintStats(const char* what, const std::vector<Pass>& passes, size_t from, size_t to) {
+    std::vector<double> refresh, paint;
+    for (size_t i = from; i < to && i < passes.size(); ++i) {
+        refresh.push_back(passes[i].refresh);
+        paint.push_back(passes[i].paint);
+    }
+    if (refresh.empty()) return;
+    const Stats r = Summarize(refresh);
+    const Stats p = Summarize(paint);
+    std::printf("  %-22s %4zu passes, rows %7zu..%7zu: refresh median %6.2f p95 %6.2f max %6.2f ms | paint median "
+                "%6.2f p95 %6.2f max %6.2f ms\n",
+                what, refresh.size(), passes[from].rows, passes[std::min(to, passes.size()) - 1].rows, r.median, r.p95,
+                r.max, p.median, p.p95, p.max);
+}
+
+// Runs one live stream through the pane: `add(t, i)` adds message i (from 0).
+void RunLive(const char* name, wxFrame* frame, HttpTransaction& t, int total,
+             const std::function<void(HttpTransaction&, int)>& add) {
+    const size_t heapStart = HeapBytes();
+    auto* pane = new CPaneMessagesEvents([&t](uint32_t id) { return id == t.Id ? &t : nullptr; });
+    pane->CreatePane(frame, "Messages", 1032);
+    frame->GetSizer()->Add(pane, 1, wxEXPAND);
+    frame->Layout();
+    CStreamMessagesGrid* list = pane->List();
+    wxBitmap bitmap(list->GetClientSize());
+    GridRowEntry row{t.Id, &t, &t};
+
+    std::vector<Pass> passes;
+    int added = 0;
+    PaintClock::time_point lastShown{};
+    double lastDelay = -1;
+    bool done = false;
+
+    // The pane's refresh timer, timed: this handler is bound after the
+    // pane's own and runs instead of it.
+    pane->Bind(
+        wxEVT_TIMER,
+        [&](wxTimerEvent&) {
+            const auto start = PaintClock::now();
+            pane->Logic().OnRefreshTimer();
+            const auto refreshed = PaintClock::now();
+            const double paint = bench::PaintPass(list, bitmap);
+            passes.push_back({static_cast<size_t>(list->GetModel().GetRowCount()), Ms(refreshed - start), paint});
+            if (added == total && list->GetModel().GetRowCount() == total && lastDelay < 0) {
+                lastDelay = Ms(PaintClock::now() - lastShown);
+                done = true;
+            }
+        },
+        CPaneMessagesEvents::kRefreshTimerId);
+
+    const auto begin = PaintClock::now();
+    wxTimer feed;
+    feed.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const int due = std::min<int>(total, static_cast<int>(Ms(PaintClock::now() - begin) * kPerSecond / 1000) + 1);
+        if (due <= added) return;
+        while (added < due) add(t, added++);
+        t.Timings.recvEnd = added;
+        pane->ShowRecord(&row, true);
+        if (added == total) {
+            lastShown = PaintClock::now();
+            feed.Stop();
+        }
+    });
+    feed.Start(kTickMs);
+    while (!done) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(1);
+    }
+    const double seconds = Ms(PaintClock::now() - begin) / 1000;
+
+    const size_t heapFull = HeapBytes();
+    pane->ClearStream();
+    const size_t heapCleared = HeapBytes();
+    std::printf("%s: %d messages in %.1f s\n", name, total, seconds);
+    const size_t tenth = std::max<size_t>(1, passes.size() / 10);
+    PrintStats("first tenth", passes, 0, tenth);
+    PrintStats("last tenth", passes, passes.size() - tenth, passes.size());
+    PrintStats("all", passes, 0, passes.size());
+    std::printf("  last message to its row painted: %.1f ms\n", lastDelay);
+    std::printf("  heap bytes per message: %.0f held by the pane (view and rows), %.0f in all\n",
+                double(heapFull - heapCleared) / total, double(heapFull - heapStart) / total);
+    frame->GetSizer()->Detach(pane);
+    pane->DestroyPane();
+    wxTheApp->Yield(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int total = argc > 1 ? std::atoi(argv[1]) : 100000;
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "no display\n");
+        return 1;
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(700, 900));
+    frame->SetSizer(new wxBoxSizer(wxVERTICAL));
+    frame->Show();
+
+    {
+        HttpTransaction ws;
+        ws.Id = 1;
+        ws.IsWebsocket = 1;
+        ws.Response.Header = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n\r\n";
+        ws.Timings.sendStart = 1;
+        RunLive("WebSocket", frame, ws, total, [](HttpTransaction& t, int i) {
+            const bool sent = i % 3 == 0;
+            std::string payload = "{\"seq\":" + std::to_string(i) + ",\"data\":\"" + std::string(20 + i % 200, 'x') + "\"}";
+            (sent ? t.Request : t.Response)
+                .AppendWebSocketFrame(i + 1, kWebSocketTextOpCode, 1, 0, sent, 0, payload.data(),
+                                      static_cast<uint32_t>(payload.size()), 10 + i / 10, 0);
+        });
+    }
+    {
+        HttpTransaction sse;
+        sse.Id = 2;
+        sse.IsSse = 1;
+        sse.Response.Header = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n\r\n";
+        sse.Timings.sendStart = 1;
+        RunLive("Server-Sent Events", frame, sse, total, [](HttpTransaction& t, int i) {
+            SseEventRecord e;
+            e.Number = i + 1;
+            e.HasEventType = i % 4 == 0;
+            e.EventType = "tick";
+            e.Data = "{\"seq\":" + std::to_string(i) + ",\"data\":\"" + std::string(20 + i % 200, 'y') + "\"}";
+            e.Timing = 10 + i / 10;
+            t.SseEvents.push_back(std::move(e));
+        });
+    }
+    frame->Destroy();
+    wxTheApp->Yield(true);
+    wxEntryCleanup();
+    return 0;
+}
