@@ -131,6 +131,11 @@ public:
     // follow it, timer 3 every row to the charts.
     void RefreshViewPanes() override;
     void RefreshChartPanes() override;
+    // The structure pane (main_frame_structure.cpp): its dialog, its grid
+    // while the window exists, and whether it is on screen.
+    CStructureDlg* StructureDialog() const { return toolPanes_.Dialog<CStructureDlg>(); }
+    CGridStructure* StructureGridControl() const;
+    bool IsStructurePaneShown() const;
     // The content of a pane, or null while it has none (the structure pane
     // and unknown ids always).
     CPaneBase* GetPaneById(int id) const;
@@ -279,6 +284,13 @@ private:
 
     void OnVMsg(VMsgEvent& event);
     intptr_t OnFixLeftPane(VMsgEvent& event);
+    // The structure pane: a double click on a transaction selects it in the
+    // active grid (wParam: its id; an id no longer stored is ignored).
+    intptr_t OnSelectTransaction(VMsgEvent& event);
+    // The pane just made learns to rebuild its tree whenever it comes into view.
+    void AttachStructurePane(PaneId pane);
+    // The tree of the active tab's direction, while the pane is shown.
+    void ShowStructureDirection();
     // Both sessions grids hear of a value picker's close request (main_frame_filters.cpp).
     intptr_t OnValuePickerClosed(VMsgEvent& event);
     // The rule panes' notices (main_frame_rules.cpp).
@@ -303,7 +315,7 @@ private:
     std::optional<SessionGrid> ActiveGrid() const override;
     // IRefreshWork (the rest is public above).
     void HandOverHitCounts(HitCountList list) override;
-    IStructureGrid* VisibleStructureGrid() override { return nullptr; }  // comes with the structure pane
+    IStructureGrid* VisibleStructureGrid() override;
     void ShowFirstRunDialog() override;
     bool HasMessageBars() const override;
     void RelayoutForStart() override;
