@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -93,9 +94,12 @@ double TimedShowDirection(StructureGrid& grid, const std::vector<HttpTransaction
 
 }  // namespace
 
-int main() {
+// An argument 0, 1 or 2 runs only that shape's ShowDirection figures.
+int main(int argc, char** argv) {
+    const int only = argc > 1 ? std::atoi(argv[1]) : -1;
     std::printf("ShowDirection (clear, add, populate), nodes folded as they start:\n");
     for (Shape shape : {Shape::ManyHosts, Shape::OneHostManyDirectories, Shape::DeepPaths}) {
+        if (only >= 0 && static_cast<int>(shape) != only) continue;
         double small = 0;
         for (size_t count : {size_t{10000}, size_t{100000}}) {
             const auto owned = MakeTransactions(shape, count);
@@ -115,6 +119,7 @@ int main() {
         }
     }
 
+    if (only >= 0) return 0;
     const auto owned = MakeTransactions(Shape::DeepPaths, 100000);
     StructureGrid grid;
     grid.CreateAllColumns();

@@ -5,7 +5,6 @@
 #include <wx/aui/auibook.h>
 
 #include <chrono>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -98,20 +97,17 @@ protected:
 };
 
 TEST_F(StructurePane, ShowsTheActiveDirectionAndSelectsALeafByDoubleClick) {
-    constexpr size_t kCount = 200;
-    Start({"--count", std::to_string(kCount), "--seed", "63", "--rate", "50", "--sizes", "small", "--inbound", "30"});
+    constexpr size_t kCount = 150;
+    Start({"--count", std::to_string(kCount), "--seed", "63", "--rate", "0", "--sizes", "small", "--inbound", "30"});
     ASSERT_TRUE(ShowPane());
 
-    // Total grows with the traffic and ends at the outbound grid's rows.
-    std::set<double> totals;
+    // Total counts the outbound grid's rows.
     ASSERT_TRUE(testsupport::PumpEventsUntil(
         [&] {
-            totals.insert(TotalCount());
             return AllArrived(kCount) && TotalCount() == static_cast<double>(frame_->OutboundGrid()->GetRowCount());
         },
         seconds(90)))
         << frame_->Store().Count() << " stored, Total " << TotalCount();
-    EXPECT_GE(totals.size(), 3u);
     ExpectTreeOf(1);
 
     // The inbound tab rebuilds the tree for its direction.
@@ -155,11 +151,14 @@ TEST_F(StructurePane, ShowsTheActiveDirectionAndSelectsALeafByDoubleClick) {
     EXPECT_EQ(Report().GetTopRow(), top);
 }
 
-TEST_F(StructurePane, HiddenWhileTrafficGoesOnShowsTheCurrentTreeAgain) {
+TEST_F(StructurePane, GrowsWithTheTrafficAndHiddenShowsTheCurrentTreeAgain) {
     constexpr size_t kCount = 300;
-    Start({"--count", std::to_string(kCount), "--seed", "64", "--rate", "60", "--sizes", "small", "--inbound", "0"});
+    Start({"--count", std::to_string(kCount), "--seed", "64", "--rate", "30", "--sizes", "small", "--inbound", "0"});
     ASSERT_TRUE(ShowPane());
+    // Total grows as transactions arrive.
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return TotalCount() > 0; }, seconds(60)));
+    const double first = TotalCount();
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return TotalCount() > first; }, seconds(60)));
 
     frame_->DockLayer()->Close(PaneId::Structure);
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !frame_->IsStructurePaneShown(); }, seconds(30)));

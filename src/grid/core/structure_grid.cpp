@@ -162,18 +162,21 @@ size_t StructureGrid::FindChildIndex(const ReportRecord* parent, std::string_vie
 }
 
 ReportRecord* StructureGrid::GetOrCreateNode(ReportRecord* parent, std::string_view name) {
-    std::string key = BuildNodePath(parent, name);
-    if (const auto it = nodes_.find(key); it != nodes_.end()) return it->second;
+    const auto [slot, isNew] = nodes_.try_emplace(BuildNodePath(parent, name), nullptr);
+    if (!isNew) return slot->second;
     TreeCells* parentCells = CellsOf(parent);
     ReportRecord* record = parent == nullptr ? Model().AddRecord(nullptr)
                                              : Model().InsertRecord(nullptr, parent, FindChildIndex(parent, name));
-    if (record == nullptr) return nullptr;
+    if (record == nullptr) {
+        nodes_.erase(slot);
+        return nullptr;
+    }
     if (parentCells != nullptr) ++parentCells->nodeChildren;
+    slot->second = record;
     TreeCells& cells = cells_[record];
     cells.caption = name;
-    cells.key = key;
+    cells.key = slot->first;
     cells.node = true;
-    nodes_.emplace(std::move(key), record);
     return record;
 }
 
@@ -237,31 +240,31 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
     struct Pending {
         HttpTransaction* transaction;
         StructurePlace place;
+        ReportRecord* host = nullptr;
         ReportRecord* node = nullptr;
     };
     std::vector<Pending> pending;
     pending.reserve(transactions.size());
+    cells_.reserve(cells_.size() + transactions.size());
     for (HttpTransaction* transaction : transactions) {
         if (!TakesTransaction(transaction) || FindRecord(transaction->Id) != nullptr) continue;
         // Hosts in arrival order.
         Pending& p = pending.emplace_back(Pending{transaction, PlaceOfTransaction(*transaction)});
-        p.node = GetOrCreateNode(nullptr, p.place.host);
+        p.host = GetOrCreateNode(nullptr, p.place.host);
     }
     // Directories in caption order: each new one then goes to the end of its
     // parent's directories. Equal places are walked once.
     std::vector<size_t> order(pending.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::sort(order.begin(), order.end(), [&pending](size_t a, size_t b) {
-        const StructurePlace& pa = pending[a].place;
-        const StructurePlace& pb = pending[b].place;
-        if (pa.host != pb.host) return pa.host < pb.host;
-        return pa.directories < pb.directories;
+        // By host record: the hosts' own order does not matter here.
+        if (pending[a].host != pending[b].host) return pending[a].host < pending[b].host;
+        return pending[a].place.directories < pending[b].place.directories;
     });
     const Pending* previous = nullptr;
     for (size_t index : order) {
         Pending& p = pending[index];
-        if (previous != nullptr && previous->place.host == p.place.host &&
-            previous->place.directories == p.place.directories) {
+        if (previous != nullptr && previous->host == p.host && previous->place.directories == p.place.directories) {
             p.node = previous->node;
         } else {
             p.node = NodeOfPlace(p.place);
