@@ -13,30 +13,21 @@
 #include "grid/structure_grid.h"
 #include "session/http_transaction.h"
 #include "shell/tab_group_layer.h"
-#include "support/engine_process.h"
 
 using std::chrono::seconds;
 using velmora::session::HttpTransaction;
 
 namespace {
 
-class StructurePane : public MainFrameWithTestEngine {
+class StructurePane : public MainFrameWithStandInProcess {
 protected:
-    // The stand-in makes the engine's objects itself: no test engine here.
     void SetUp() override {
-        ASSERT_TRUE(profile_.Open(velmora::platform::Profile::UserProfilePath()));
+        MainFrameWithStandInProcess::SetUp();
         SetCurrentThemeCache(&themeCache_);
     }
     void TearDown() override {
-        if (frame_ != nullptr) CloseFrame(frame_);
+        MainFrameWithStandInProcess::TearDown();
         SetCurrentThemeCache(nullptr);
-    }
-    void Start(const std::vector<std::string>& arguments) {
-        standIn_ = std::make_unique<EngineProcess>(env_, arguments);
-        ASSERT_TRUE(standIn_->WaitReady()) << standIn_->Stderr();
-        frame_ = CreateShownFrame(false, profile_, client_);
-        ASSERT_NE(frame_, nullptr);
-        frame_->SetSize(wxRect(10, 10, 1400, 900));
     }
     bool ShowPane() {
         frame_->ShowToolPane(ToInt(PaneId::Structure));
@@ -91,9 +82,6 @@ protected:
         Mouse(wxEVT_LEFT_DCLICK, row);
         Mouse(wxEVT_LEFT_UP, row);
     }
-
-    std::unique_ptr<EngineProcess> standIn_;
-    CMainFrame* frame_ = nullptr;
 };
 
 TEST_F(StructurePane, ShowsTheActiveDirectionAndSelectsALeafByDoubleClick) {
