@@ -177,15 +177,15 @@ ReportRecord* StructureGrid::GetOrCreateNode(ReportRecord* parent, std::string_v
     cells.caption = name;
     cells.key = slot->first;
     cells.node = true;
+    cells.parent = parentCells;
     return record;
 }
 
 void StructureGrid::AddToAncestors(double kilobytes, const ReportRecord* record, int countDelta) {
-    for (const ReportRecord* p = record ? record->GetParent() : nullptr; p != nullptr; p = p->GetParent()) {
-        if (TreeCells* cells = CellsOf(p)) {
-            cells->count += countDelta;
-            cells->kilobytes += kilobytes;
-        }
+    const TreeCells* own = CellsOf(record);
+    for (TreeCells* cells = own ? own->parent : nullptr; cells != nullptr; cells = cells->parent) {
+        cells->count += countDelta;
+        cells->kilobytes += kilobytes;
     }
     if (TreeCells* total = CellsOf(EnsureTotalRow())) {
         total->count += countDelta;
@@ -225,7 +225,8 @@ void StructureGrid::AddLeaf(HttpTransaction* transaction, ReportRecord* node, st
     cells.caption = std::move(caption);
     cells.count = 1;
     cells.kilobytes = Kilobytes(transaction->GetTotalSize());
-    if (TreeCells* parent = CellsOf(node)) ++parent->leafChildren;
+    cells.parent = CellsOf(node);
+    if (cells.parent != nullptr) ++cells.parent->leafChildren;
     MapRecord(transaction, leaf);
     AddToAncestors(cells.kilobytes, leaf, 1);
 }

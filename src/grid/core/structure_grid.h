@@ -132,6 +132,9 @@ private:
         uint32_t nodeChildren = 0;  // directories, at the front of the children
         uint32_t leafChildren = 0;
         bool node = false;
+        // The parent's cells (entries of the table keep their addresses); a
+        // record outlives none of its children.
+        TreeCells* parent = nullptr;
     };
 
     TreeCells* CellsOf(const ReportRecord* record);
