@@ -101,7 +101,7 @@ bool CGridControl::CreateGridWindow(wxWindow* parent, wxEvtHandler* owner, int i
     CreateColumns();
     LoadGridState();
     report_->Populate();
-    CreateFilterStrip();
+    if (UsesFilterStrip()) CreateFilterStrip();
     return true;
 }
 

@@ -96,6 +96,8 @@ public:
     // selected, or without a list those selected before that still pass, and
     // the top row stays.
     virtual void RepopulateKeepSelection(const std::vector<GridRowEntry>* entries);
+    // Populates the rows again keeping the top row (the grids without filter).
+    virtual void RepopulateKeepTopRow() { Populate(); }
     // Arms the refresh timer unless it is armed already: a burst of calls
     // gives one refresh.
     virtual void ScheduleRefresh(int milliseconds);
@@ -184,6 +186,8 @@ public:
 
 protected:
     virtual SessionsGridHost& Core() = 0;
+    // Whether CreateGridWindow puts a filter strip over the report's band.
+    virtual bool UsesFilterStrip() const { return true; }
     // Destroys the window and its report while the core they draw still
     // lives; the concrete grid's destructor calls it.
     void DestroyGridWindow();

@@ -128,7 +128,10 @@ bool CMainFrame::OnCreate() {
     if (!firstRun_ && !CreateMessageBars()) return false;
     if (!CreateSessionTabs()) return false;
     layer_->Manager().AddPane(centre_, wxAuiPaneInfo().Name("sessions").CenterPane().PaneBorder(false));
-    toolPanes_.Register(*layer_, [this](PaneId id, CPaneBase&) { AttachHitCounts(id); });
+    toolPanes_.Register(*layer_, [this](PaneId id, CPaneBase&) {
+        AttachHitCounts(id);
+        AttachStructurePane(id);
+    });
     RegisterViewPanes();
     RegisterSummaryPane();
     RegisterMessagesPane();
@@ -209,12 +212,12 @@ bool CMainFrame::PostVMsg(uint32_t number, uintptr_t wParam, intptr_t lParam) {
 const std::map<uint32_t, CMainFrame::MessageHandler>& CMainFrame::MessageMap() {
     static const std::map<uint32_t, MessageHandler> map = {
         {WM_FIX_LEFT_PANE, &CMainFrame::OnFixLeftPane},
+        {WM_SELECT_TRANSACTION, &CMainFrame::OnSelectTransaction},
         {WM_VALUE_PICKER_CLOSED, &CMainFrame::OnValuePickerClosed},
         {WM_RULES_CHANGED, &CMainFrame::OnRulesChanged},
         {WM_FILTER_RULES_CHANGED, &CMainFrame::OnFilterRulesChanged},
         {WM_AUTORESPONDER_RULES_CHANGED, &CMainFrame::OnAutoResponderRulesChanged},
         {WM_MODIFIER_RULES_CHANGED, &CMainFrame::OnModifierRulesChanged},
-        {WM_SELECT_TRANSACTION, &CMainFrame::OnSelectTransaction},
         {WM_HEXVIEW_CHANGED, &CMainFrame::OnHexViewChanged},
         {WM_REFRESH_CHART_PANE, &CMainFrame::OnRefreshChartPane},
     };
@@ -339,6 +342,7 @@ void CMainFrame::OnSessionTabChanged(wxAuiNotebookEvent& event) {
     if (shutDown_) return;
     if (CGridControl* grid = GetActiveGrid(); grid != nullptr && grid->GetWindow() != nullptr)
         grid->GetWindow()->SetFocus();
+    ShowStructureDirection();
     ArmRefreshTimers(true);
     ArmRefreshTimers(false);
 }

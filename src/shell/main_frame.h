@@ -137,6 +137,11 @@ public:
     // follow it, timer 3 every row to the charts.
     void RefreshViewPanes() override;
     void RefreshChartPanes() override;
+    // The structure pane (main_frame_structure.cpp): its dialog, its grid
+    // while the window exists, and whether it is on screen.
+    CStructureDlg* StructureDialog() const { return toolPanes_.Dialog<CStructureDlg>(); }
+    CGridStructure* StructureGridControl() const;
+    bool IsStructurePaneShown() const;
     // The content of a pane, or null while it has none (the structure pane
     // and unknown ids always).
     CPaneBase* GetPaneById(int id) const;
@@ -342,6 +347,10 @@ private:
     void OnUpdateCommandRule(wxUpdateUIEvent& event);
     void OnIdleForCommandStates(wxIdleEvent& event);
     intptr_t OnFixLeftPane(VMsgEvent& event);
+    // The pane just made learns to rebuild its tree whenever it comes into view.
+    void AttachStructurePane(PaneId pane);
+    // The tree of the active tab's direction, while the pane is shown.
+    void ShowStructureDirection();
     // Both sessions grids hear of a value picker's close request (main_frame_filters.cpp).
     intptr_t OnValuePickerClosed(VMsgEvent& event);
     // The rule panes' notices (main_frame_rules.cpp).
@@ -366,7 +375,7 @@ private:
     std::optional<SessionGrid> ActiveGrid() const override;
     // IRefreshWork (the rest is public above).
     void HandOverHitCounts(HitCountList list) override;
-    IStructureGrid* VisibleStructureGrid() override { return nullptr; }  // comes with the structure pane
+    IStructureGrid* VisibleStructureGrid() override;
     void ShowFirstRunDialog() override;
     bool HasMessageBars() const override;
     void RelayoutForStart() override;

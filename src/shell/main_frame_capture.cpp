@@ -46,7 +46,7 @@ bool CMainFrameCapture::GridOps::HasActiveFilter() const {
     return grid->IsWordFilterActive() || grid->IsValueFilterActive();
 }
 void CMainFrameCapture::GridOps::RepopulateKeepSelection() { grid->RepopulateKeepSelection(nullptr); }
-void CMainFrameCapture::GridOps::RepopulateKeepTopRow() { grid->Populate(); }
+void CMainFrameCapture::GridOps::RepopulateKeepTopRow() { grid->RepopulateKeepTopRow(); }
 void CMainFrameCapture::GridOps::GetSelectedTransactions(std::vector<GridRowEntry>& out) const {
     grid->GetSelectedTransactions(out);
 }
@@ -65,6 +65,13 @@ ICaptureGrid* CMainFrameCapture::CaptureGrid(SessionGrid which) {
     ops.grid = which == SessionGrid::Outbound ? frame_.OutboundGrid() : frame_.InboundGrid();
     return ops.grid != nullptr ? &ops : nullptr;
 }
+
+ICaptureGrid* CMainFrameCapture::StructureGrid() {
+    structure_.grid = frame_.StructureGridControl();
+    return structure_.grid != nullptr ? &structure_ : nullptr;
+}
+
+bool CMainFrameCapture::IsStructureVisible() const { return frame_.IsStructurePaneShown(); }
 
 std::optional<SessionGrid> CMainFrameCapture::ActiveGrid() const {
     const CGridControl* grid = frame_.GetActiveGrid();

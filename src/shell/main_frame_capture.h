@@ -57,9 +57,8 @@ private:
     // ICaptureWindow.
     ICaptureGrid* CaptureGrid(SessionGrid which) override;
     std::optional<SessionGrid> ActiveGrid() const override;
-    // The structure pane comes with its own work: until then it has no grid.
-    ICaptureGrid* StructureGrid() override { return nullptr; }
-    bool IsStructureVisible() const override { return false; }
+    ICaptureGrid* StructureGrid() override;
+    bool IsStructureVisible() const override;
     void SetTabStripVisible(bool visible) override;
     void HandOverHitCounts(HitCountList list) override;
     void ReleasePanes() override;
@@ -73,6 +72,7 @@ private:
     CMainFrame& frame_;
     GridOps outbound_;
     GridOps inbound_;
+    GridOps structure_;  // over the structure pane's grid while it exists
     // Fed into the window's engine slots, its messages over the window.
     LogFolderImport ownImporter_;
     ILogFolderImport* importer_ = &ownImporter_;

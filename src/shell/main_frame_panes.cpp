@@ -74,7 +74,12 @@ void CMainFrame::SelectTransaction(const HttpTransaction& transaction) {
     CGridControl* grid = GetActiveGrid();
     if (grid == nullptr) return;
     if (wxWindow* window = grid->GetWindow()) window->SetFocus();
-    if (const void* row = grid->FindRecord(transaction.Id)) grid->FocusRecord(row, true);
+    // The row becomes the selection as well as the focus, and the panes follow it.
+    if (const void* row = grid->FindRecord(transaction.Id)) {
+        grid->SelectTransactions({transaction.Id});
+        grid->FocusRecord(row, true);
+        ArmRefreshTimers(true);
+    }
 }
 
 intptr_t CMainFrame::OnHexViewChanged(VMsgEvent&) {

@@ -1,11 +1,12 @@
 #pragma once
-// The eighteen dialogs that the main window's tool and rule panes host. A
+// The dialogs that the main window's tool and rule panes host. A
 // dialog that is not built yet stands here as a placeholder of its template id
 // and profile section that shows nothing and keeps the pane protocol's
 // defaults; each dialog's own header replaces its line.
 #include <string>
 #include <variant>
 
+#include "grid/structure_grid.h"  // CStructureDlg
 #include "rules/rule_records.h"
 #include "shell/core/hit_counts.h"
 #include "shell/pane_base_dlg.h"
@@ -55,7 +56,6 @@ private:
 };
 
 // clang-format off
-class CStructureDlg final : public CPlaceholderPaneDlg<179> { public: explicit CStructureDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\Structure") {} };
 class CChartTimelineDlg final : public CPlaceholderPaneDlg<173> { public: explicit CChartTimelineDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\ChartTimeline") {} };
 class CChartSizesDlg final : public CPlaceholderPaneDlg<173> { public: explicit CChartSizesDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\ChartSizes") {} };
 class CChartDurationsDlg final : public CPlaceholderPaneDlg<173> { public: explicit CChartDurationsDlg(wxWindow* w) : CPlaceholderPaneDlg(w, "Settings\\ChartDurations") {} };

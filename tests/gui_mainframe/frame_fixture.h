@@ -8,6 +8,7 @@
 #include "widgets/core/theme.h"
 #include "shell/main_frame.h"
 #include "support/engine_host.h"
+#include "support/engine_process.h"
 #include "support/gui/gui_test.h"
 #include "support/test_env.h"
 
@@ -60,5 +61,26 @@ protected:
         SetCurrentThemeCache(nullptr);
     }
 
+    CMainFrame* frame_ = nullptr;
+};
+
+// The window fed by velmora-engine, which makes the engine's objects itself
+// (no test engine here): Start runs it with the arguments, then makes the
+// window, shown at 1400 x 900. The window is closed when the test ends.
+class MainFrameWithStandInProcess : public MainFrameWithTestEngine {
+protected:
+    void SetUp() override { ASSERT_TRUE(profile_.Open(velmora::platform::Profile::UserProfilePath())); }
+    void TearDown() override {
+        if (frame_ != nullptr) CloseFrame(frame_);
+    }
+    void Start(const std::vector<std::string>& arguments) {
+        standIn_ = std::make_unique<EngineProcess>(env_, arguments);
+        ASSERT_TRUE(standIn_->WaitReady()) << standIn_->Stderr();
+        frame_ = CreateShownFrame(false, profile_, client_);
+        ASSERT_NE(frame_, nullptr);
+        frame_->SetSize(wxRect(10, 10, 1400, 900));
+    }
+
+    std::unique_ptr<EngineProcess> standIn_;
     CMainFrame* frame_ = nullptr;
 };

@@ -35,20 +35,8 @@ namespace {
 
 constexpr const char* kEveryProtocol = "http1=20,http2=30,websocket=15,grpc=15,sse=15,failed=5";
 
-class LiveSessionsGrids : public MainFrameWithTestEngine {
+class LiveSessionsGrids : public MainFrameWithStandInProcess {
 protected:
-    // The stand-in makes the engine's objects itself: no test engine here.
-    void SetUp() override { ASSERT_TRUE(profile_.Open(velmora::platform::Profile::UserProfilePath())); }
-    void TearDown() override {
-        if (frame_ != nullptr) CloseFrame(frame_);
-    }
-    void Start(const std::vector<std::string>& arguments) {
-        standIn_ = std::make_unique<EngineProcess>(env_, arguments);
-        ASSERT_TRUE(standIn_->WaitReady()) << standIn_->Stderr();
-        frame_ = CreateShownFrame(false, profile_, client_);
-        ASSERT_NE(frame_, nullptr);
-        frame_->SetSize(wxRect(10, 10, 1400, 900));
-    }
     // Pumps until the stand-in sent everything and the window took it all in.
     bool PumpUntilAllArrived(size_t count) {
         return testsupport::PumpEventsUntil(
@@ -77,9 +65,6 @@ protected:
         grid.EndUpdate();
         grid.Populate();
     }
-
-    std::unique_ptr<EngineProcess> standIn_;
-    CMainFrame* frame_ = nullptr;
 };
 
 std::string ChipOf(const DirectionSessionsGrid& core, const ReportRecord* record) {

@@ -1,0 +1,153 @@
+// The structure grid's tree over synthetic transactions. Printed:
+//   - ShowDirection (clear, add, populate) at 10,000 and 100,000 outbound
+//     transactions in three shapes: as many hosts; one host with as many
+//     directories (arriving in shuffled order); 3,000 hosts with paths one to
+//     six directories deep. Target under 500 ms at 100,000 and growth from
+//     10,000 to 100,000 under 15 times;
+//   - 100,000 UpdateTransaction calls on the third shape at 100,000 (target
+//     under 200 ms);
+//   - RemoveTransaction of 10,000 leaves of it inside one update bracket,
+//     with the bracket's end, as the main window removes (target under 200 ms).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "grid/core/structure_grid.h"
+#include "session/http_transaction.h"
+
+using namespace velmora::ui;
+using velmora::session::HttpTransaction;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+enum class Shape { ManyHosts, OneHostManyDirectories, DeepPaths };
+
+const char* NameOf(Shape shape) {
+    switch (shape) {
+    case Shape::ManyHosts: return "as many hosts";
+    case Shape::OneHostManyDirectories: return "one host, as many directories";
+    case Shape::DeepPaths: return "3,000 hosts, paths 1-6 deep";
+    }
+    return "";
+}
+
+std::vector<std::unique_ptr<HttpTransaction>> MakeTransactions(Shape shape, size_t count) {
+    std::mt19937 random(1234);
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<std::unique_ptr<HttpTransaction>> out;
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        auto t = std::make_unique<HttpTransaction>();
+        t->Id = static_cast<uint32_t>(i + 1);
+        t->IsClient = 1;
+        t->Request.Header = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+        t->Response.ContentSizeRaw = random() % 50000;
+        switch (shape) {
+        case Shape::ManyHosts:
+            t->ServerName = "host" + std::to_string(order[i]) + ".example";
+            t->UrlPath = "/index.html";
+            break;
+        case Shape::OneHostManyDirectories:
+            t->ServerName = "one.example";
+            t->UrlPath = "/dir" + std::to_string(order[i]) + "/page.html";
+            break;
+        case Shape::DeepPaths: {
+            t->ServerName = "h" + std::to_string(random() % 3000) + ".example";
+            const int depth = 1 + static_cast<int>(random() % 6);
+            std::string path;
+            for (int d = 0; d < depth; ++d) path += "/d" + std::to_string(d) + "_" + std::to_string(random() % 8);
+            t->UrlPath = path + "/item" + std::to_string(i);
+            t->ExtraInfo = i % 3 == 0 ? "?page=" + std::to_string(i % 17) : "";
+            break;
+        }
+        }
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+std::vector<HttpTransaction*> Pointers(const std::vector<std::unique_ptr<HttpTransaction>>& owned) {
+    std::vector<HttpTransaction*> out;
+    out.reserve(owned.size());
+    for (const auto& t : owned) out.push_back(t.get());
+    return out;
+}
+
+double TimedShowDirection(StructureGrid& grid, const std::vector<HttpTransaction*>& transactions) {
+    const auto start = Clock::now();
+    grid.ShowDirection(transactions, 1);
+    return MillisecondsSince(start);
+}
+
+}  // namespace
+
+// An argument 0, 1 or 2 runs only that shape's ShowDirection figures.
+int main(int argc, char** argv) {
+    const int only = argc > 1 ? std::atoi(argv[1]) : -1;
+    std::printf("ShowDirection (clear, add, populate), nodes folded as they start:\n");
+    for (Shape shape : {Shape::ManyHosts, Shape::OneHostManyDirectories, Shape::DeepPaths}) {
+        if (only >= 0 && static_cast<int>(shape) != only) continue;
+        double small = 0;
+        for (size_t count : {size_t{10000}, size_t{100000}}) {
+            const auto owned = MakeTransactions(shape, count);
+            StructureGrid grid;
+            grid.CreateAllColumns();
+            // Once into the empty grid, then the figure of a rebuild over a full one.
+            TimedShowDirection(grid, Pointers(owned));
+            const double ms = TimedShowDirection(grid, Pointers(owned));
+            std::printf("  %-32s %7zu transactions: %8.1f ms, %zu nodes", NameOf(shape), count, ms,
+                        grid.GetNodeCount());
+            if (count == 10000) {
+                small = ms;
+                std::printf("\n");
+            } else {
+                std::printf(" (target < 500 ms), growth x%.1f from 10,000 (target < 15)\n", ms / small);
+            }
+        }
+    }
+
+    if (only >= 0) return 0;
+    const auto owned = MakeTransactions(Shape::DeepPaths, 100000);
+    StructureGrid grid;
+    grid.CreateAllColumns();
+    grid.ShowDirection(Pointers(owned), 1);
+
+    std::mt19937 random(99);
+    std::vector<std::pair<HttpTransaction*, int32_t>> updates;
+    updates.reserve(100000);
+    for (size_t i = 0; i < 100000; ++i) {
+        HttpTransaction* t = owned[random() % owned.size()].get();
+        const auto grow = static_cast<int32_t>(random() % 4096);
+        updates.emplace_back(t, grow);
+    }
+    auto start = Clock::now();
+    for (auto& [t, grow] : updates) {
+        t->Response.ContentSizeRaw += static_cast<uint32_t>(grow);
+        grid.UpdateTransaction(t, grow);
+    }
+    std::printf("100,000 UpdateTransaction calls: %.1f ms (target < 200 ms)\n", MillisecondsSince(start));
+
+    std::vector<HttpTransaction*> removed = Pointers(owned);
+    std::shuffle(removed.begin(), removed.end(), random);
+    removed.resize(10000);
+    start = Clock::now();
+    grid.Model().BeginUpdate();
+    for (HttpTransaction* t : removed) grid.RemoveTransaction(t);
+    grid.Model().EndUpdate();
+    std::printf("RemoveTransaction of 10,000 leaves in one update bracket: %.1f ms (target < 200 ms), %zu nodes left\n",
+                MillisecondsSince(start), grid.GetNodeCount());
+    return 0;
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The row logic of the structure grid, free of any toolkit: the transactions
+// of one direction as a tree of hosts, path directories and transaction
+// leaves, each record with its request count and kilobytes, and a pinned
+// Total footer row.
+//
+// Leaves are transaction rows (they carry a GridRowEntry, so selection and
+// export see them); hosts, directories and Total are records without entry.
+// Every record's caption, count and kilobytes live in a side table keyed by
+// the record. Directories stay sorted by caption (byte-wise) before the
+// leaves of their parent, which keep their arrival order; hosts keep the
+// order in which they first appeared.
+//
+// Sums move by the leaf's own change: an update sets the leaf to its total
+// size / 1024 and adds the difference to every ancestor and to Total, and a
+// removal takes away the leaf's current value, so every sum stays equal to
+// its leaves whatever byte delta the caller hands in.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "grid/core/sessions_grid_host.h"
+
+namespace velmora::ui {
+
+// The columns' item indices (item 0 is the host's hidden state-icon column).
+inline constexpr int kStructureTreeItem = 1;
+inline constexpr int kStructureCountItem = 2;
+inline constexpr int kStructureSizeItem = 3;
+
+inline constexpr std::string_view kStructureTotalCaption = "Total";
+inline constexpr std::string_view kStructureLeafHint = "Double-click to select this session in the sessions list";
+
+// Where a transaction goes in the tree: its host (the server name, or the IP
+// address when that is empty), the directories below it and the leaf's
+// caption.
+struct StructurePlace {
+    std::string host;
+    std::vector<std::string> directories;
+    std::string leafCaption;
+};
+StructurePlace PlaceOfTransaction(const session::HttpTransaction& transaction);
+
+// The five-line breakdown of a leaf's count and size cells: request head,
+// request content, response head, response content and total, in kilobytes.
+std::string StructureSizeBreakdown(const session::HttpTransaction& transaction);
+
+class StructureGrid : public SessionsGridHost {
+public:
+    StructureGrid();
+
+    // The IsClient value of the transactions shown: 1 outbound (the
+    // default), 0 inbound.
+    int GetDirection() const { return direction_; }
+    void SetDirection(int direction) { direction_ = direction; }
+    bool TakesTransaction(const session::HttpTransaction* transaction) const;
+
+    // ---- The tree ------------------------------------------------------------
+    // The node `name` below `parent` (a host for null), made when missing: a
+    // host at the end of the top level, a directory at FindChildIndex.
+    ReportRecord* GetOrCreateNode(ReportRecord* parent, std::string_view name);
+    // The place of a new directory `name` among `parent`'s children: before
+    // the first leaf or the first directory whose caption is byte-wise not
+    // less than `name`; the child count when there is none.
+    size_t FindChildIndex(const ReportRecord* parent, std::string_view name) const;
+    // The node map's key: the captions from the host down to `name`, joined by "/".
+    std::string BuildNodePath(const ReportRecord* parent, std::string_view name) const;
+    // Adds `countDelta` and `kilobytes` to every ancestor of `record` and to
+    // Total (the record's own cells stay).
+    void AddToAncestors(double kilobytes, const ReportRecord* record, int countDelta);
+    // The Total row, made when missing.
+    ReportRecord* EnsureTotalRow();
+    ReportRecord* GetTotalRow() const { return total_; }
+    // The node of a key; null when there is none.
+    ReportRecord* FindNode(std::string_view key) const;
+    size_t GetNodeCount() const { return nodes_.size(); }
+
+    // ---- Transactions --------------------------------------------------------
+    // The transactions of the direction not shown yet, as AddTransaction one
+    // by one would place them; faster for many (the directories are made in
+    // caption order first, so each goes to the end of its parent's).
+    void AddTransactionBatch(const std::vector<session::HttpTransaction*>& transactions);
+    // Rebuilds the tree for `direction` from `transactions` (cleared and
+    // added in one update bracket), then populates.
+    void ShowDirection(const std::vector<session::HttpTransaction*>& transactions, int direction);
+    void UpdateTransaction(session::HttpTransaction* transaction, int32_t byteDelta) override;
+    // Removes the leaf (also below a collapsed node), then each node that it
+    // left empty, up to the first that keeps children.
+    void RemoveTransaction(session::HttpTransaction* transaction) override;
+    // Populates again keeping the top row index.
+    void RepopulateKeepTopRow();
+    // Every record goes, the node map empties and Total is forgotten; the
+    // tree column stays.
+    void ClearGrid() override;
+    void ClearAllRows() override;
+
+    // ---- Cells ------------------------------------------------------------------
+    // The caption as stored (the bytes of the URL); drawn through BytesToUtf8.
+    std::string GetRecordCaption(const ReportRecord* record) const;
+    double GetRecordCount(const ReportRecord* record) const;
+    double GetRecordKilobytes(const ReportRecord* record) const;
+    bool IsNode(const ReportRecord* record) const;
+
+    ReportColumn* GetColumnByKind(ColumnKind kind) const override;
+    bool UsesHighlighting() const override { return false; }
+    // Nothing to store: a leaf's tooltips are read from its transaction.
+    void SetRowTooltips(ReportRecord* record, session::HttpTransaction* transaction) override {}
+    void ApplyDefaultColumns() override;
+
+    // CellSource.
+    CellClass GetCellClass(const ReportRecord& record, int item) const override;
+    void GetCaption(const ReportRecord& record, int item, std::string& out) const override;
+    double GetNumber(const ReportRecord& record, int item) const override;
+    int GetIcon(const ReportRecord& record, int item) const override { return kNoIcon; }
+    std::string GetTooltip(const ReportRecord& record, int item) const override;
+    void OnRecordRemoved(const ReportRecord& record) override;
+    void OnAllRecordsRemoved() override;
+
+protected:
+    void AddTransactionRow(session::HttpTransaction* transaction, const session::CaptureTotals* totals) override;
+    void CreateColumns() override;
+
+private:
+    struct TreeCells {
+        std::string caption;
+        std::string key;  // nodes: the node map's key
+        double count = 0;
+        double kilobytes = 0;
+        uint32_t nodeChildren = 0;  // directories, at the front of the children
+        uint32_t leafChildren = 0;
+        bool node = false;
+        // The parent's cells (entries of the table keep their addresses); a
+        // record outlives none of its children.
+        TreeCells* parent = nullptr;
+    };
+
+    TreeCells* CellsOf(const ReportRecord* record);
+    const TreeCells* CellsOf(const ReportRecord* record) const;
+    // The transaction's leaf when this grid shows this very transaction.
+    ReportRecord* LeafOf(const session::HttpTransaction* transaction) const;
+    // The node of the place's host and directories, made where missing.
+    ReportRecord* NodeOfPlace(const StructurePlace& place);
+    void AddLeaf(session::HttpTransaction* transaction, ReportRecord* node, std::string caption);
+    void ForgetTree();
+
+    int direction_ = 1;
+    std::array<ReportColumn*, 3> columns_{};  // tree, count, size
+    std::unordered_map<std::string, ReportRecord*> nodes_;
+    std::unordered_map<const ReportRecord*, TreeCells> cells_;
+    ReportRecord* total_ = nullptr;
+};
+
+}  // namespace velmora::ui
