@@ -31,6 +31,7 @@
 #include "widgets/core/theme.h"
 #include "widgets/message_box.h"
 #include "shell/core/window_placement.h"
+#include "shell/left_action_pane.h"
 #include "shell/message_bar.h"
 #include "shell/tool_panes.h"
 
@@ -176,6 +177,13 @@ public:
     bool CreateRibbon();
     void LoadRibbonImages();
     CMainRibbon* Ribbon() const { return ribbon_.get(); }
+
+    // The left action pane (main_frame_left_pane.cpp) while its window exists.
+    CLeftActionPane* LeftActionPane() const;
+    // Makes the pane's buttons from now on (tests: a button that cannot be made).
+    void SetLeftPaneButtonFactory(CLeftActionPane::ButtonFactory factory) {
+        leftPaneButtonFactory_ = std::move(factory);
+    }
     // Whether a ribbon command has a handler (its button is enabled).
     bool HasRibbonCommand(int id) const;
     // Makes the window handle command `id` (wxEVT_MENU): its ribbon button and
@@ -270,6 +278,10 @@ private:
     // The request and response views' pane objects, handed to the docking
     // layer, which keeps them while their windows come and go.
     void RegisterViewPanes();
+    // The left action pane's content and the state of its menus' commands.
+    void RegisterLeftActionPane();
+    // The main accelerator table (main_frame_accelerators.cpp).
+    void InstallAccelerators();
     bool StartEngineLink();
     void RestorePlacement();
     void StorePlacement();
@@ -399,6 +411,7 @@ private:
     std::unique_ptr<CGridControl> inboundGrid_;
     std::unique_ptr<CTabGroupLayer> layer_;
     std::unique_ptr<DockingPanes> dockingPanes_;
+    CLeftActionPane::ButtonFactory leftPaneButtonFactory_;
 
     wxStatusBar* statusBar_ = nullptr;
     std::array<wxString, 7> statusTexts_;
