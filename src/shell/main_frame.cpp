@@ -135,9 +135,11 @@ bool CMainFrame::OnCreate() {
     RegisterViewPanes();
     RegisterSummaryPane();
     RegisterMessagesPane();
+    RegisterLeftActionPane();
     dockingPanes_ = std::make_unique<DockingPanes>(*layer_, *this);
     dockingPanes_->CreateDockingPanes(profile_);
 
+    InstallAccelerators();
     UpdateStatusBar();
     SetTheme(GetTheme());
 
@@ -487,8 +489,11 @@ void CMainFrame::OnMove(wxMoveEvent& event) {
 int CMainFrame::GetMinFrameHeight() const {
     std::optional<int> paneHeight;
     // A left pane without content has no buttons to fit: only the decorations count.
+    // Nor does a pane not laid out to its height yet: what surrounds it would
+    // read too large and the frame would grow.
     if (layer_ != nullptr && LeftPaneMinHeight() > 0)
-        if (wxWindow* pane = layer_->Holder(PaneId::LeftActionPane)) paneHeight = pane->GetSize().y;
+        if (wxWindow* pane = layer_->Holder(PaneId::LeftActionPane); pane && pane->GetSize().y >= LeftPaneMinHeight())
+            paneHeight = pane->GetSize().y;
     return ui::GetMinFrameHeight(LeftPaneMinHeight(), paneHeight, GetSize().y, GetSize().y - GetClientSize().y);
 }
 
@@ -508,7 +513,6 @@ void CMainFrame::PostFixLeftPane() { PostVMsg(WM_FIX_LEFT_PANE); }
 void CMainFrame::ArmRefreshTimers(bool force) { scheduler_.ArmRefreshTimers(force); }
 void CMainFrame::EnterSizing() { scheduler_.EnterSizing(); }
 void CMainFrame::ExitSizing() { scheduler_.ExitSizing(); }
-int CMainFrame::LeftPaneMinHeight() const { return 0; }
 void CMainFrame::LayoutClientArea() {
     if (centre_ != nullptr) centre_->Layout();
     // The left pane may have changed its height.

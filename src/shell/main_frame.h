@@ -33,6 +33,7 @@
 #include "widgets/core/theme.h"
 #include "widgets/message_box.h"
 #include "shell/core/window_placement.h"
+#include "shell/left_action_pane.h"
 #include "shell/message_bar.h"
 #include "shell/tool_panes.h"
 
@@ -192,6 +193,13 @@ public:
     bool CreateRibbon();
     void LoadRibbonImages();
     CMainRibbon* Ribbon() const { return ribbon_.get(); }
+
+    // The left action pane (main_frame_left_pane.cpp) while its window exists.
+    CLeftActionPane* LeftActionPane() const;
+    // Makes the pane's buttons from now on (tests: a button that cannot be made).
+    void SetLeftPaneButtonFactory(CLeftActionPane::ButtonFactory factory) {
+        leftPaneButtonFactory_ = std::move(factory);
+    }
     // Whether a ribbon command has a handler, or is a menu button one of
     // whose items has one.
     bool HasRibbonCommand(int id) const;
@@ -324,6 +332,10 @@ private:
     void RegisterSummaryPane();
     // The stream-messages pane, made anew each time it is shown.
     void RegisterMessagesPane();
+    // The left action pane's content and the state of its menus' commands.
+    void RegisterLeftActionPane();
+    // The main accelerator table (main_frame_accelerators.cpp).
+    void InstallAccelerators();
     bool StartEngineLink();
     void RestorePlacement();
     void StorePlacement();
@@ -477,6 +489,7 @@ private:
     std::unique_ptr<CGridControl> inboundGrid_;
     std::unique_ptr<CTabGroupLayer> layer_;
     std::unique_ptr<DockingPanes> dockingPanes_;
+    CLeftActionPane::ButtonFactory leftPaneButtonFactory_;
 
     wxStatusBar* statusBar_ = nullptr;
     std::array<wxString, 7> statusTexts_;

@@ -58,7 +58,8 @@ bool CMainFrame::HasWindow(ThemeStep step) const {
         case ThemeStep::SummaryPane: return ThemedContent(PaneId::Summary) != nullptr;
         case ThemeStep::MessagesPane: return ThemedContent(PaneId::MessagesEvents) != nullptr;
         case ThemeStep::MessageBar: return ShownMessageBar() != nullptr;
-        // The left action pane and the find dialog have no window yet.
+        case ThemeStep::LeftPane: return LeftActionPane() != nullptr;
+        // The find dialog has no window yet.
         default: return false;
     }
 }
@@ -110,6 +111,9 @@ void CMainFrame::Apply(ThemeStep step, ThemeId theme) {
                 statusBar_->Refresh();
             }
             break;
+        case ThemeStep::LeftPane:
+            if (CLeftActionPane* pane = LeftActionPane()) pane->RenderForTheme();
+            break;
         case ThemeStep::MessageBar: ApplyMessageBarTheme(); break;
         case ThemeStep::RefreshDockAndRibbon:
             if (layer_) layer_->Manager().Update();
@@ -119,7 +123,6 @@ void CMainFrame::Apply(ThemeStep step, ThemeId theme) {
         case ThemeStep::ReapplyHighlighting: ruleChanges_->ReapplyHighlighting(); break;
         case ThemeStep::RedrawFrame: RedrawNow(); break;
         case ThemeStep::ToolDialog:
-        case ThemeStep::LeftPane:
         case ThemeStep::FindDialog: break;
     }
 }

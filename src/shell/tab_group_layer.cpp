@@ -499,11 +499,12 @@ void CTabGroupLayer::EnsureContent(Slot& slot) {
     const PaneContentFactory factory =
         registered != factories_.end() && registered->second.make ? registered->second : EmptyPaneContent(spec.id);
 
-    // A summary or messages pane is made anew each time; another pane that
-    // is not its own window keeps its object and only makes its window again.
+    // A summary or messages pane, and the left action pane's maker, are made
+    // anew each time; another pane that is not its own window keeps its object
+    // and only makes its window again.
     std::unique_ptr<CPaneBase> fresh;
     CPaneBase* pane = nullptr;
-    if (slot.ownedContent && spec.content != PaneContent::HeapPane) {
+    if (slot.ownedContent && spec.content != PaneContent::HeapPane && spec.content != PaneContent::LeftActionPane) {
         pane = slot.ownedContent.get();
     } else {
         slot.ownedContent.reset();

@@ -1,6 +1,7 @@
 #pragma once
 // Making and closing the real main window in the window tests.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/toplevel.h>
 
 #include "link/ipc_client.h"
@@ -24,6 +25,30 @@ inline CMainFrame* CreateShownFrame(bool firstRun, velmora::platform::Profile& p
     frame->Show();
     testsupport::PumpEventsUntil([frame] { return frame->IsShownOnScreen(); });
     return frame;
+}
+
+// What GTK draws of `window` now (its children included), into a memory
+// image; the screen is not read.
+inline wxImage DrawnImage(wxWindow* window) {
+    GtkWidget* widget = window->GetHandle();
+    GtkAllocation size;
+    gtk_widget_get_allocation(widget, &size);
+    if (size.width <= 0 || size.height <= 0) return {};
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    wxImage image(size.width, size.height);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x) {
+            const uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+            image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+        }
+    cairo_surface_destroy(surface);
+    return image;
 }
 
 // Closes the window as the user does and pumps until it has been deleted.

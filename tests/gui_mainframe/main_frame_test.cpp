@@ -107,15 +107,15 @@ TEST_F(MainFrameTest, PlacementRoundTripsAndWithoutARecordTheWindowGrowsByFive) 
     CMainFrame* frame = Make(false);
     ASSERT_NE(frame, nullptr);
     const wxRect created = frame->GetRect();
-    frame->SetSize(wxRect(50, 60, 1000, 700));
-    testsupport::PumpEventsUntil([&] { return frame->GetRect() == wxRect(50, 60, 1000, 700); });
+    frame->SetSize(wxRect(50, 60, 1000, 800));
+    testsupport::PumpEventsUntil([&] { return frame->GetRect() == wxRect(50, 60, 1000, 800); });
     Close();
     auto stored = profile_.GetBinary("Layout\\CMainFrame", "WindowPlacement");
     ASSERT_TRUE(stored);
     auto placement = DecodePlacement(*stored);
     ASSERT_TRUE(placement);
     EXPECT_EQ(placement->showCmd, kShowNormal);
-    EXPECT_EQ(placement->normal, (PlacementRect{50, 60, 1050, 760}));
+    EXPECT_EQ(placement->normal, (PlacementRect{50, 60, 1050, 860}));
     EXPECT_EQ(created.GetSize(), wxSize(1285, 805));  // first creation had no record
 
     // An off-screen rectangle comes back onto the display.

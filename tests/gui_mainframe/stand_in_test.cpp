@@ -133,7 +133,7 @@ TEST_F(MainFrameWithStandIn, ShutdownUnderHeavyTrafficEndsInOrderWithinABound) {
     ASSERT_TRUE(testsupport::WaitUntil([&] { return LinkThreadCount() == 0; }, seconds(30)));
     CMainFrame* frame = Make();
     ASSERT_NE(frame, nullptr);
-    frame->SetSize(wxRect(40, 30, 1100, 720));
+    frame->SetSize(wxRect(40, 30, 1100, 820));
     // Traffic flows (a sanitizer build on a busy machine takes a while for the first hundreds).
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame->Store().Count() > 200; }, seconds(60)))
         << frame->Store().Count() << " records, " << frame->Reader().QueuedMessageCount() << " queued";
@@ -167,7 +167,7 @@ TEST_F(MainFrameWithStandIn, ShutdownUnderHeavyTrafficEndsInOrderWithinABound) {
     ASSERT_TRUE(stored);
     const auto placement = DecodePlacement(*stored);
     ASSERT_TRUE(placement);
-    EXPECT_EQ(placement->normal, (PlacementRect{40, 30, 1140, 750}));
+    EXPECT_EQ(placement->normal, (PlacementRect{40, 30, 1140, 850}));
 }
 
 // The transactions the stand-in sends, computed as it computes them: the

@@ -1,10 +1,15 @@
 // The theme and layout commands in the whole window.
 #include <gtest/gtest.h>
+#include <wx/aui/framemanager.h>
+#include <wx/aui/dockart.h>  // after the manager, which it needs
 #include <wx/ribbon/art.h>
 #include <wx/statusbr.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "frame_fixture.h"
 #include "shell/core/layout_preset.h"
@@ -12,6 +17,9 @@
 #include "shell/main_ribbon.h"
 #include "shell/tab_group_layer.h"
 #include "shell/tool_pane_dialogs.h"
+#include "support/engine_process.h"
+#include "widgets/core/themed_palettes.h"
+#include "widgets/themed_static.h"
 #include "widgets/wx_color.h"
 
 using std::chrono::seconds;
@@ -157,6 +165,157 @@ TEST_F(ThemeWindow, TheHiddenFirstRunFrameIsResetWithoutFreezing) {
     frame->ResetLayoutAndTheme();
     EXPECT_FALSE(frame->IsFrozen());
     EXPECT_EQ(frame->RibbonStyleName(), RibbonStyleFor(GetTheme()).name);
+}
+
+}  // namespace
+
+namespace {
+
+// The window on screen, fed by velmora-engine's generator while it switches
+// theme: the parts each theme reaches, sampled from the window as GTK draws it.
+class ThemeWindowWithTraffic : public MainFrameWithTestEngine {
+protected:
+    // The stand-in makes the engine's objects itself: no test engine here.
+    void SetUp() override {
+        ASSERT_TRUE(profile_.Open(velmora::platform::Profile::UserProfilePath()));
+        SetCurrentThemeCache(&themeCache_);
+    }
+    void TearDown() override {
+        if (frame_ != nullptr) CloseFrame(frame_);
+        SetCurrentThemeCache(nullptr);
+    }
+
+    // What the window shows at each part the theme reaches.
+    struct Drawn {
+        COLORREF captionGradient, sash, tabStrip, dialog, staticBack, bar, ribbonTabRow, ribbonPage, statusBar;
+        bool captionText;  // the caption's text colour drawn in its caption
+        COLORREF staticInk;  // the label's pixel farthest from its background
+        bool operator==(const Drawn&) const = default;
+    };
+    static wxPoint In(wxWindow* window, wxPoint offset, wxWindow* frame) {
+        return window->GetScreenPosition() - frame->GetScreenPosition() + offset;
+    }
+    Drawn Sample() const {
+        const wxImage image = DrawnImage(frame_);
+        const auto at = [&](wxWindow* window, wxPoint offset) {
+            const wxPoint p = In(window, offset, frame_);
+            return testsupport::PixelAt(image, p.x, p.y);
+        };
+        wxWindow* composer = frame_->DockLayer()->ContentWindow(PaneId::Composer);
+        wxAuiDockArt* art = frame_->DockLayer()->Manager().GetArtProvider();
+        const int captionHeight = art->GetMetric(wxAUI_DOCKART_CAPTION_SIZE);
+        const wxPoint caption = In(composer, {0, -captionHeight}, frame_);
+        const COLORREF text = ToColorRef(art->GetColour(wxAUI_DOCKART_INACTIVE_CAPTION_TEXT_COLOUR));
+        const wxSize tabs = frame_->SessionTabs()->GetSize();
+        const wxSize bar = frame_->Ribbon()->Bar()->GetSize();
+        const wxPoint label = In(static_, {0, 0}, frame_);
+        const COLORREF labelBack = at(static_, {static_->GetSize().x - 2, 1});
+        COLORREF ink = labelBack;
+        int farthest = 0;
+        for (int y = 0; y < static_->GetSize().y; ++y)
+            for (int x = 0; x < static_->GetSize().x; ++x) {
+                const COLORREF c = testsupport::PixelAt(image, label.x + x, label.y + y);
+                const int d = std::abs(int(ColorRefRed(c)) - int(ColorRefRed(labelBack))) +
+                              std::abs(int(ColorRefGreen(c)) - int(ColorRefGreen(labelBack)));
+                if (d > farthest) farthest = d, ink = c;
+            }
+        return {at(composer, {composer->GetSize().x / 2, -captionHeight / 2}),
+                at(composer, {-3, composer->GetSize().y / 2}),
+                at(frame_->SessionTabs(), {tabs.x - 20, tabs.y - 8}),
+                at(composer, {composer->GetSize().x / 2, composer->GetSize().y / 2}),
+                labelBack,
+                at(frame_->ShownMessageBar(), {2, 2}),
+                at(frame_->Ribbon()->Bar(), {bar.x / 2, 3}),
+                at(frame_->Ribbon()->Bar(), {bar.x - 60, bar.y / 2}),
+                at(frame_->GetStatusBar(), {frame_->GetStatusBar()->GetSize().x - 40, 3}),
+                testsupport::AreaHasColor(image, wxRect(caption, wxSize(80, captionHeight)), text),
+                ink};
+    }
+    std::vector<uint32_t> SelectedIds() const {
+        std::vector<GridRowEntry> rows;
+        frame_->OutboundGrid()->GetSelectedTransactions(rows);
+        std::vector<uint32_t> ids;
+        for (const GridRowEntry& row : rows) ids.push_back(row.transactionId);
+        return ids;
+    }
+    // Switches and pumps until the window has drawn the switch and more rows came.
+    void SwitchTo(int command) {
+        const size_t rows = frame_->Store().Count();
+        RunCommand(frame_, command);
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return frame_->Store().Count() > rows; }, seconds(60)));
+    }
+
+    std::unique_ptr<EngineProcess> standIn_;
+    CMainFrame* frame_ = nullptr;
+    CThemedStatic* static_ = nullptr;
+};
+
+int Brightness(COLORREF c) { return int(ColorRefRed(c) + ColorRefGreen(c) + ColorRefBlue(c)); }
+
+TEST_F(ThemeWindowWithTraffic, LightDarkLightDrawsEveryPartAsAFreshLightStartAndKeepsRowsAndSelection) {
+    ASSERT_TRUE(themeCache_.StoreTheme(ThemeId::Light));
+    standIn_ = std::make_unique<EngineProcess>(
+        env_, std::vector<std::string>{"--count", "100000", "--seed", "43", "--rate", "100", "--sizes", "small"});
+    ASSERT_TRUE(standIn_->WaitReady()) << standIn_->Stderr();
+    frame_ = CreateShownFrame(false, profile_, client_);
+    ASSERT_NE(frame_, nullptr);
+    frame_->SetSize(wxRect(0, 0, 1400, 1000));
+    frame_->ShowToolPane(ToInt(PaneId::Composer));
+    ASSERT_TRUE(frame_->ShowUpdateMessageBar() || frame_->ShownMessageBar() != nullptr);
+    frame_->SetTabStripVisible(true);
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return frame_->DockLayer()->ContentWindow(PaneId::Composer) != nullptr; }, seconds(30)));
+    auto* dialog = frame_->ToolDialog<CHttpSubmitterDlg>();
+    static_ = new CThemedStatic(dialog, wxID_ANY, "Requests", wxPoint(10, 10), wxSize(200, 20));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame_->Store().Count() >= 20; }, seconds(60)));
+    std::vector<uint32_t> chosen;
+    for (const auto& record : frame_->Store().Transactions())
+        if (record->IsClient != 0 && chosen.size() < 3) chosen.push_back(record->Id);
+    ASSERT_EQ(chosen.size(), 3u);
+    // Once the grid shows the chosen rows.
+    std::vector<uint32_t> selected;
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] {
+            frame_->SelectTransactions(SessionGrid::Outbound, chosen);
+            selected = SelectedIds();
+            return selected.size() == chosen.size();
+        },
+        seconds(60)));
+    testsupport::PumpEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    const Drawn light = Sample();
+
+    SwitchTo(cmd::ThemeDark);
+    const Drawn dark = Sample();
+    wxAuiDockArt* art = frame_->DockLayer()->Manager().GetArtProvider();
+    const COLORREF from = ToColorRef(art->GetColour(wxAUI_DOCKART_INACTIVE_CAPTION_COLOUR));
+    const COLORREF to = ToColorRef(art->GetColour(wxAUI_DOCKART_INACTIVE_CAPTION_GRADIENT_COLOUR));
+    for (unsigned (*channel)(COLORREF) : {ColorRefRed, ColorRefGreen, ColorRefBlue}) {
+        EXPECT_GE(channel(dark.captionGradient), std::min(channel(from), channel(to)));
+        EXPECT_LE(channel(dark.captionGradient), std::max(channel(from), channel(to)));
+    }
+    EXPECT_NE(dark.captionGradient, light.captionGradient);
+    EXPECT_TRUE(dark.captionText);
+    EXPECT_TRUE(light.captionText);
+    EXPECT_EQ(dark.sash, GetThemeBackColor(ThemeId::Dark));
+    EXPECT_EQ(dark.tabStrip, TabColorSetFor(ThemeId::Dark)->normal);
+    EXPECT_EQ(dark.dialog, ToColorRef(dialog->GetBackgroundColour()));
+    EXPECT_EQ(dark.staticBack, dark.dialog);
+    EXPECT_EQ(dark.bar, ToColorRef(frame_->ShownMessageBar()->GetBackgroundColour()));
+    EXPECT_EQ(dark.statusBar, GetThemeBackColor(ThemeId::Dark));
+    // Dark backgrounds with light text, where the light theme is light with dark text.
+    for (COLORREF back : {dark.sash, dark.tabStrip, dark.dialog, dark.bar, dark.ribbonPage, dark.statusBar})
+        EXPECT_LT(Brightness(back), 3 * 0x60) << std::hex << back;
+    for (COLORREF back : {light.sash, light.tabStrip, light.dialog, light.bar, light.ribbonPage, light.statusBar})
+        EXPECT_GT(Brightness(back), 3 * 0xC0) << std::hex << back;
+    EXPECT_GT(Brightness(dark.staticInk), Brightness(dark.staticBack) + 3 * 0x40);
+    EXPECT_LT(Brightness(light.staticInk), Brightness(light.staticBack) - 3 * 0x40);
+    EXPECT_NE(dark.ribbonTabRow, light.ribbonTabRow);
+
+    SwitchTo(cmd::ThemeLight);
+    EXPECT_EQ(Sample(), light);
+    EXPECT_EQ(profile_.GetInt("", kThemeProfileValue, -1), 0);
+    EXPECT_EQ(SelectedIds(), selected);
+    EXPECT_FALSE(frame_->IsFrozen());
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ TEST_F(FramePanesTest, ADialogThatCannotBeMadeLeavesAnEmptyHost) {
         }
 
         const wxSize before = host->GetClientSize();
-        frame_->SetSize(frame_->GetSize() - wxSize(150, 100));
+        frame_->SetSize(frame_->GetSize() + wxSize(150, 100));  // shorter would go below the minimum height
         testsupport::PumpEventsUntil([&] { return host->GetClientSize() != before; });
         EXPECT_NE(host->GetClientSize(), before);
         if (dialog->GetHandle()) {

@@ -30,6 +30,7 @@ struct PopupMenuItem {
     static PopupMenuItem Command(int id, std::string caption, std::string shortcut = {});
     static PopupMenuItem Separator();
     static PopupMenuItem SubMenu(std::string caption, std::vector<PopupMenuItem> children);
+    bool operator==(const PopupMenuItem&) const = default;
 };
 
 struct PopupMenuRequest {
