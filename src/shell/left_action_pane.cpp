@@ -40,8 +40,8 @@ void CLeftPaneGroupDivider::OnPaint(wxPaintEvent&) {
     dc.DrawRectangle(line->x0, line->y, line->x1 - line->x0, 1);
 }
 
-CLeftActionPane::CLeftActionPane(CommandSender send, ButtonFactory makeButton)
-    : send_(std::move(send)), makeButton_(std::move(makeButton)) {
+CLeftActionPane::CLeftActionPane(CommandSender send, ButtonFactory makeButton, CommandEnabled isEnabled)
+    : send_(std::move(send)), makeButton_(std::move(makeButton)), isEnabled_(std::move(isEnabled)) {
     if (!makeButton_)
         makeButton_ = [](wxWindow* parent, int controlId) { return new CSvgIconButton(parent, controlId); };
 }
@@ -129,17 +129,19 @@ void CLeftActionPane::OnButton(wxCommandEvent& event) {
 
 void CLeftActionPane::DropPopup(const LeftPaneButton& row, CSvgIconButton& button) {
     const wxRect rect = button.GetRect();
-    const std::optional<int> chosen =
-        ShowPopupMenu(this, LeftPanePopupItems(row.popup, GetTheme()), rect.GetRight() + 1, rect.GetTop());
+    std::vector<PopupMenuItem> items = LeftPanePopupItems(row.popup, GetTheme());
+    if (isEnabled_) SetPopupMenuEnabled(items, isEnabled_);
+    const std::optional<int> chosen = ShowPopupMenu(this, std::move(items), rect.GetRight() + 1, rect.GetTop());
     if (chosen && send_) send_(*chosen);
 }
 
 CLeftActionPaneContent::CLeftActionPaneContent(CLeftActionPane::CommandSender send,
-                                               CLeftActionPane::ButtonFactory makeButton)
-    : CPaneBase(0), send_(std::move(send)), makeButton_(std::move(makeButton)) {}
+                                               CLeftActionPane::ButtonFactory makeButton,
+                                               CLeftActionPane::CommandEnabled isEnabled)
+    : CPaneBase(0), send_(std::move(send)), makeButton_(std::move(makeButton)), isEnabled_(std::move(isEnabled)) {}
 
 bool CLeftActionPaneContent::CreatePane(wxWindow* parent, wxString windowName, wxWindowID id) {
-    auto* window = new CLeftActionPane(send_, makeButton_);
+    auto* window = new CLeftActionPane(send_, makeButton_, isEnabled_);
     if (!window->Create(parent, id, windowName)) {
         // A window that exists goes with its children; one that does not is only an object.
         if (window->GetHandle() != nullptr) window->Destroy();

@@ -33,7 +33,10 @@ public:
     // Makes the button of a control id in the bar; null when it cannot.
     using ButtonFactory = std::function<CSvgIconButton*(wxWindow* parent, int controlId)>;
 
-    explicit CLeftActionPane(CommandSender send, ButtonFactory makeButton = {});
+    // Whether a command of the popups is enabled now; empty: all are.
+    using CommandEnabled = std::function<bool(int command)>;
+
+    explicit CLeftActionPane(CommandSender send, ButtonFactory makeButton = {}, CommandEnabled isEnabled = {});
 
     // Makes the window with its buttons and dividers and lays them out;
     // false when any of them could not be made (the window then exists
@@ -64,6 +67,7 @@ private:
 
     CommandSender send_;
     ButtonFactory makeButton_;
+    CommandEnabled isEnabled_;
     std::array<CSvgIconButton*, kLeftPaneButtonCount> buttons_{};
     std::array<CLeftPaneGroupDivider*, 2> dividers_{};
 };
@@ -72,7 +76,8 @@ private:
 // pane's holder. The bar takes no rows.
 class CLeftActionPaneContent : public CPaneBase {
 public:
-    CLeftActionPaneContent(CLeftActionPane::CommandSender send, CLeftActionPane::ButtonFactory makeButton);
+    CLeftActionPaneContent(CLeftActionPane::CommandSender send, CLeftActionPane::ButtonFactory makeButton,
+                           CLeftActionPane::CommandEnabled isEnabled = {});
 
     bool CreatePane(wxWindow* parent, wxString windowName, wxWindowID id) override;
     void DestroyPane() override;
@@ -84,6 +89,7 @@ public:
 private:
     CLeftActionPane::CommandSender send_;
     CLeftActionPane::ButtonFactory makeButton_;
+    CLeftActionPane::CommandEnabled isEnabled_;
     wxWeakRef<CLeftActionPane> window_;  // the holder destroys it with itself
 };
 

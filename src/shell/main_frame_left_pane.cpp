@@ -9,17 +9,6 @@
 
 namespace velmora::ui {
 
-namespace {
-
-void CollectCommands(const std::vector<PopupMenuItem>& items, std::set<int>& commands) {
-    for (const PopupMenuItem& item : items) {
-        if (item.kind == PopupMenuItem::Kind::Command) commands.insert(item.id);
-        CollectCommands(item.children, commands);
-    }
-}
-
-}  // namespace
-
 void CMainFrame::RegisterLeftActionPane() {
     const auto send = [this](int command) {
         wxCommandEvent event(wxEVT_MENU, command);
@@ -28,18 +17,20 @@ void CMainFrame::RegisterLeftActionPane() {
     };
     layer_->RegisterPaneContent(
         PaneId::LeftActionPane,
-        {[this, send] { return std::make_unique<CLeftActionPaneContent>(send, leftPaneButtonFactory_); },
+        {[this, send] {
+             // The popups' items take their states as the click leaves the window.
+             const auto isEnabled = [this](int command) {
+                 commandState_.reset();
+                 return IsCommandEnabledNow(command);
+             };
+             return std::make_unique<CLeftActionPaneContent>(send, leftPaneButtonFactory_, isEnabled);
+         },
          [this](CPaneBase&) {
              // The bar's height now counts for the pane, and for the frame
              // once the pane is laid out again (LayoutClientArea).
              if (dockingPanes_) dockingPanes_->SetLeftPaneLimits();
              PostFixLeftPane();
          }});
-    // A command of the popups without a handler yet is shown disabled.
-    std::set<int> commands;
-    for (const LeftPaneButton& row : kLeftPaneButtons)
-        CollectCommands(LeftPanePopupItems(row.popup, ThemeId::Light), commands);
-    for (int id : commands) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnRibbonUpdateUI, this, id);
 }
 
 CLeftActionPane* CMainFrame::LeftActionPane() const {

@@ -92,7 +92,9 @@ TEST_F(LeftPaneWindow, EachPopupButtonDropsItsMenuAndSendsOnlyAChoice) {
             if (row.popup == LeftPanePopup::None) continue;
             SCOPED_TRACE(testing::Message() << row.controlId << " theme " << int(theme));
             CSvgIconButton* button = ButtonOfRow(row);
-            const std::vector<PopupMenuItem> expected = LeftPanePopupItems(row.popup, theme);
+            // Each item as the window enables it.
+            std::vector<PopupMenuItem> expected = LeftPanePopupItems(row.popup, theme);
+            SetPopupMenuEnabled(expected, [&](int id) { return frame_->IsCommandEnabledNow(id); });
             recorder_.ids.clear();
             presenter.Dismiss();
             Click(button);

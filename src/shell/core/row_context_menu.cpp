@@ -4,17 +4,6 @@
 
 namespace velmora::ui {
 
-namespace {
-
-void SetEnabled(std::vector<PopupMenuItem>& items, const std::function<bool(int)>& isEnabled) {
-    for (PopupMenuItem& item : items) {
-        if (item.kind == PopupMenuItem::Kind::Command) item.enabled = isEnabled(item.id);
-        if (item.kind == PopupMenuItem::Kind::SubMenu) SetEnabled(item.children, isEnabled);
-    }
-}
-
-}  // namespace
-
 std::vector<PopupMenuItem> BuildRowContextMenu(const std::function<bool(int)>& isEnabled,
                                                std::vector<PopupMenuItem> quickRules) {
     using Item = PopupMenuItem;
@@ -67,7 +56,7 @@ std::vector<PopupMenuItem> BuildRowContextMenu(const std::function<bool(int)>& i
         quickRules.push_back(Item::Separator());
         items.insert(at, std::make_move_iterator(quickRules.begin()), std::make_move_iterator(quickRules.end()));
     }
-    SetEnabled(items, isEnabled);
+    SetPopupMenuEnabled(items, isEnabled);
     return items;
 }
 

@@ -48,6 +48,13 @@ PopupMenuItem PopupMenuItem::SubMenu(std::string caption, std::vector<PopupMenuI
     return item;
 }
 
+void SetPopupMenuEnabled(std::vector<PopupMenuItem>& items, const std::function<bool(int)>& isEnabled) {
+    for (PopupMenuItem& item : items) {
+        if (item.kind == PopupMenuItem::Kind::Command) item.enabled = isEnabled(item.id);
+        if (item.kind == PopupMenuItem::Kind::SubMenu) SetPopupMenuEnabled(item.children, isEnabled);
+    }
+}
+
 const PopupMenuItem* FindPopupMenuItem(const std::vector<PopupMenuItem>& items, int id) {
     for (const PopupMenuItem& item : items) {
         if (item.kind == PopupMenuItem::Kind::Command && item.id == id) return &item;

@@ -10,6 +10,7 @@
 //      to stderr and nothing is chosen;
 //   3. the toolkit's presenter the caller passes in, which shows the real menu.
 // Everything here runs on the UI thread.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ struct PopupMenuRequest {
     int y = 0;
     void* owner = nullptr;  // the owner window (a wxWindow*), or null
 };
+
+// Sets each command item's enabled flag, through the sub-menus, to `isEnabled`'s answer.
+void SetPopupMenuEnabled(std::vector<PopupMenuItem>& items, const std::function<bool(int)>& isEnabled);
 
 // The command item with `id`, searched through the sub-menus; null: none.
 const PopupMenuItem* FindPopupMenuItem(const std::vector<PopupMenuItem>& items, int id);
