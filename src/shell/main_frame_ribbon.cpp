@@ -17,6 +17,7 @@ bool CMainFrame::CreateRibbon() {
     const std::map<int, std::function<void()>> commands = {
         {cmd::ThemeLight, [this] { SetTheme(ThemeId::Light); }},
         {cmd::ThemeDark, [this] { SetTheme(ThemeId::Dark); }},
+        {cmd::ThemeUnchanged, [] {}},  // the theme range's middle id changes nothing
         {cmd::LayoutBottom, [this] { if (dockingPanes_) dockingPanes_->ApplyLayoutPreset(0, true); }},
         {cmd::LayoutRight, [this] { if (dockingPanes_) dockingPanes_->ApplyLayoutPreset(1, true); }},
         {cmd::ResetLayoutAndTheme, [this] { ResetLayoutAndTheme(); }},

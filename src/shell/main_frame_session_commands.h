@@ -27,6 +27,8 @@ public:
     SessionCommands& Commands() { return commands_; }
     // The commands it handles, by command id.
     std::map<int, std::function<void()>> Handlers();
+    // The sessions' find window once made; null before and after.
+    CFindGridContentDlg* FindWindow() const { return findWindow_.get(); }
 
 private:
     CGridControl* ActiveGrid() const;

@@ -2,6 +2,7 @@
 // shell/core/theme_sequence.h's), the ribbon's colour scheme, and the reset
 // of layout and theme.
 #include "shell/main_frame.h"
+#include "shell/main_frame_session_commands.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/statusbr.h>
@@ -59,7 +60,7 @@ bool CMainFrame::HasWindow(ThemeStep step) const {
         case ThemeStep::MessagesPane: return ThemedContent(PaneId::MessagesEvents) != nullptr;
         case ThemeStep::MessageBar: return ShownMessageBar() != nullptr;
         case ThemeStep::LeftPane: return LeftActionPane() != nullptr;
-        // The find dialog has no window yet.
+        case ThemeStep::FindDialog: return sessionCommands_ && sessionCommands_->FindWindow() != nullptr;
         default: return false;
     }
 }
@@ -122,8 +123,11 @@ void CMainFrame::Apply(ThemeStep step, ThemeId theme) {
             break;
         case ThemeStep::ReapplyHighlighting: ruleChanges_->ReapplyHighlighting(); break;
         case ThemeStep::RedrawFrame: RedrawNow(); break;
-        case ThemeStep::ToolDialog:
-        case ThemeStep::FindDialog: break;
+        case ThemeStep::FindDialog:
+            if (CFindGridContentDlg* find = sessionCommands_ ? sessionCommands_->FindWindow() : nullptr)
+                find->OnThemeChanged();
+            break;
+        case ThemeStep::ToolDialog: break;
     }
 }
 

@@ -366,7 +366,7 @@ constexpr ListedCommand kCommandList[] = {
     {33460, 33460, Feature::Panes}, {33375, 33375, Feature::Panes}, {33354, 33354, Feature::Panes},
     {32845, 32845, Feature::Panes}, {32830, 32830, Feature::Panes}, {32841, 32841, Feature::Panes},
 };
-constexpr Feature kBuiltFeatures[] = {Feature::SessionCommands, Feature::TableExports, Feature::QuickRules,
+constexpr Feature kBuiltFeatures[] = {Feature::SessionCommands, Feature::TableExports, Feature::ThemeAndLayout, Feature::QuickRules,
                                       Feature::Panes};
 
 TEST_F(PaneCommandsWindow, EveryListedCommandOfABuiltFeatureReachesAHandler) {

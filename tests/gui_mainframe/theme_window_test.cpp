@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "frame_fixture.h"
+#include "grid/find_grid_content_dlg.h"
+#include "widgets/active_find_window.h"
+#include "widgets/themed_dialog.h"
 #include "shell/core/layout_preset.h"
 #include "shell/core/ribbon_layout.h"
 #include "shell/main_ribbon.h"
@@ -91,6 +94,22 @@ TEST_F(ThemeWindow, LightDarkLightEndsInTheColoursOfALightStartAndCommand32807Ch
     EXPECT_EQ(ProfileTheme(), 0);
     EXPECT_EQ(Colours(), light);
     EXPECT_FALSE(frame_->IsFrozen());
+}
+
+// The sessions' find window, once opened, follows the theme with the window.
+TEST_F(ThemeWindow, TheSessionsFindWindowFollowsTheTheme) {
+    ASSERT_TRUE(themeCache_.StoreTheme(ThemeId::Light));
+    Make();
+    RunCommand(frame_, cmd::Find);
+    auto* find = dynamic_cast<CFindGridContentDlg*>(ActiveFindWindow());
+    ASSERT_NE(find, nullptr);
+    const wxColour light = find->GetBackgroundColour();
+    EXPECT_EQ(light, ToWxColour(ThemedDialogBackColor(ThemeId::Light)));
+    RunCommand(frame_, cmd::ThemeDark);
+    EXPECT_EQ(find->GetBackgroundColour(), ToWxColour(ThemedDialogBackColor(ThemeId::Dark)));
+    EXPECT_NE(find->Edit()->GetBackgroundColour(), wxColour(*wxWHITE));
+    RunCommand(frame_, cmd::ThemeLight);
+    EXPECT_EQ(find->GetBackgroundColour(), light);
 }
 
 TEST_F(ThemeWindow, AnotherThemeValueIsStoredAndTheWindowKeepsItsColoursAndRedraws) {
