@@ -188,7 +188,8 @@ void CFilterFieldsDlg::DestroyChips() {
 }
 
 const wxFont& CFilterFieldsDlg::GetCaptionFont() {
-    if (!GetFont().IsOk()) return GetFont();
+    // Without a window font there is nothing to derive from: the caption font stays unset.
+    if (!GetFont().IsOk()) return captionFont_;
     if (!captionFont_.IsOk() && !CreateFontOfRuledHeight(GetFont(), &PickerCaptionFontHeight, captionFont_))
         captionFont_ = GetFont();
     return captionFont_;

@@ -27,20 +27,15 @@ using velmora::rules::UrlRule;
 
 namespace {
 
-class QuickRulesWithStandIn : public testing::Test {
+class QuickRulesWithStandIn : public MainFrameWithStandInProcess {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(profile_.Open(Profile::UserProfilePath()));
-        SetCurrentThemeCache(&themeCache_);
+        MainFrameWithStandInProcess::SetUp();
         savedRules_ = RulesStore::Instance();
-        engine_ = std::make_unique<EngineProcess>(env_, std::vector<std::string>{"--rate", "200", "--count", "60"});
-        ASSERT_TRUE(engine_->WaitReady()) << engine_->Stderr();
-        frame_ = CreateShownFrame(false, profile_, client_);
-        ASSERT_NE(frame_, nullptr);
+        Start({"--rate", "200", "--count", "60"});
     }
     void TearDown() override {
-        if (frame_ != nullptr) CloseFrame(frame_);
-        SetCurrentThemeCache(nullptr);
+        MainFrameWithStandInProcess::TearDown();
         RulesStore::Instance() = savedRules_;
     }
     // Selects the first outbound row and opens the row menu on it.
@@ -60,17 +55,11 @@ protected:
         return selected;
     }
 
-    testsupport::TestEnvironment env_;
-    std::unique_ptr<EngineProcess> engine_;
-    IPCControllerClient client_;
-    Profile profile_;
-    ThemeCache themeCache_{profile_};
     RulesStore savedRules_;
-    CMainFrame* frame_ = nullptr;
 };
 
 TEST_F(QuickRulesWithStandIn, RowMenuOpensTheFilterEditorWithTheSessionsOriginAndPublishesNothing) {
-    const size_t settingsBefore = engine_->Lines("settings").size();
+    const size_t settingsBefore = standIn_->Lines("settings").size();
     const RulesStore storeBefore = RulesStore::Instance();
     ScriptedPopupMenuPresenter menus;
     ScopedPopupMenuOverride scope(menus);
@@ -96,7 +85,7 @@ TEST_F(QuickRulesWithStandIn, RowMenuOpensTheFilterEditorWithTheSessionsOriginAn
     // The rule lives only in the editor.
     EXPECT_EQ(RulesStore::Instance().HttpFilterRules, storeBefore.HttpFilterRules);
     for (int i = 0; i < 20; ++i) wxYield();
-    EXPECT_EQ(engine_->Lines("settings").size(), settingsBefore);
+    EXPECT_EQ(standIn_->Lines("settings").size(), settingsBefore);
 }
 
 TEST_F(QuickRulesWithStandIn, EachFamilyReachesItsEditorAndAReplyFileIsAskedFor) {

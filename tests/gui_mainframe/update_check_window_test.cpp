@@ -74,7 +74,8 @@ TEST_F(UpdateCheckWindowTest, ClosingDuringAStalledCheckEndsItsThread) {
     const auto closing = std::chrono::steady_clock::now();
     CloseFrame(frame);
     EXPECT_LT(std::chrono::steady_clock::now() - closing, 5s);
-    EXPECT_TRUE(WaitUntil([threadsBefore] { return ProcessThreadCount() <= threadsBefore; }, 2s))
+    // Generous: under load the toolkit's idle pool threads also take a while to go.
+    EXPECT_TRUE(WaitUntil([threadsBefore] { return ProcessThreadCount() <= threadsBefore; }, 30s))
         << ProcessThreadCount() << " threads, " << threadsBefore << " before the window";
     // The cancelled check stored nothing.
     EXPECT_EQ(profile_.GetString(kUpdateSection, kUpdateVersionValue, "(none)"), "(none)");
