@@ -141,7 +141,9 @@ TEST_F(StructurePane, ShowsTheActiveDirectionAndSelectsALeafByDoubleClick) {
 
 TEST_F(StructurePane, GrowsWithTheTrafficAndHiddenShowsTheCurrentTreeAgain) {
     constexpr size_t kCount = 300;
-    Start({"--count", std::to_string(kCount), "--seed", "64", "--rate", "30", "--sizes", "small", "--inbound", "0"});
+    // 20 s of traffic: the pane is hidden while some is still to come, even when
+    // a loaded machine stalls the window for a while.
+    Start({"--count", std::to_string(kCount), "--seed", "64", "--rate", "15", "--sizes", "small", "--inbound", "0"});
     ASSERT_TRUE(ShowPane());
     // Total grows as transactions arrive.
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return TotalCount() > 0; }, seconds(60)));
@@ -151,7 +153,7 @@ TEST_F(StructurePane, GrowsWithTheTrafficAndHiddenShowsTheCurrentTreeAgain) {
     frame_->DockLayer()->Close(PaneId::Structure);
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !frame_->IsStructurePaneShown(); }, seconds(30)));
     const double whenHidden = TotalCount();
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return AllArrived(kCount); }, seconds(90)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return AllArrived(kCount); }, seconds(120)));
     // Not fed while hidden.
     EXPECT_EQ(TotalCount(), whenHidden);
     EXPECT_LT(whenHidden, static_cast<double>(kCount));
