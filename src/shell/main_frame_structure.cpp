@@ -4,7 +4,7 @@
 // click on one of its transactions selects that transaction in the active grid.
 #include <wx/aui/auibook.h>
 
-#include "grid/structure_grid.h"
+#include "shell/structure_dlg.h"
 #include "shell/main_frame.h"
 #include "widgets/vmsg.h"
 

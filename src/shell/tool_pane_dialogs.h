@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "grid/structure_grid.h"  // CStructureDlg
+#include "shell/structure_dlg.h"
 #include "rules/rule_records.h"
 #include "shell/core/hit_counts.h"
 #include "shell/pane_base_dlg.h"

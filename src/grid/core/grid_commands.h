@@ -16,6 +16,9 @@ inline constexpr int Find = 32810;
 
 namespace velmora::ui {
 
+// The structure pane's grid, a child of the pane's dialog.
+inline constexpr int kStructureGridId = 1003;
+
 // A value picker's list tells its popup that a value was chosen.
 inline constexpr uint32_t WM_FILTERPICK_CHOSEN = 0x8192;
 // A filter button tells its parent that its facet is to be cleared (its clear

@@ -8,7 +8,7 @@
 #include "platform/white_space.h"
 #include "rules/tokenizer.h"
 #include "session/http_transaction.h"
-#include "shell/core/main_ids.h"
+#include "grid/core/grid_commands.h"
 #include "widgets/core/cell_format.h"
 
 namespace velmora::ui {

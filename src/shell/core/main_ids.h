@@ -4,7 +4,7 @@
 // On wxWidgets the window ids and the wxEVT_VMSG ids are these numbers.
 #include <cstdint>
 
-#include "grid/core/grid_commands.h"  // the grids' commands and messages (RemoveSelected, WM_VALUE_PICKER_CLOSED)
+#include "grid/core/grid_commands.h"  // the grids' commands and messages (RemoveSelected, WM_VALUE_PICKER_CLOSED, kStructureGridId)
 
 namespace velmora::ui {
 
@@ -12,7 +12,6 @@ namespace velmora::ui {
 inline constexpr int kSessionTabsId = 1000;
 inline constexpr int kOutboundGridId = 1001;
 inline constexpr int kInboundGridId = 1002;
-inline constexpr int kStructureGridId = 1003;
 inline constexpr int kMessageBarId = 59398;
 inline constexpr int kStatusBarId = 59393;
 
