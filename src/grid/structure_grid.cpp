@@ -20,7 +20,7 @@ bool CGridStructure::CreateGridWindow(wxWindow* parent, wxEvtHandler* owner, int
 }
 
 void CGridStructure::AddTransaction(HttpTransaction* transaction, const CaptureTotals&) {
-    core_.AddTransaction(transaction, nullptr);
+    core_.AddOrUpdateTransaction(transaction);
 }
 
 void CGridStructure::AddTransactions(const std::vector<HttpTransaction*>* first,

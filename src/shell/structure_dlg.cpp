@@ -71,7 +71,7 @@ void CStructureDlg::OnGridNotify(GridNotifyEvent& event) {
 }
 
 void CStructureDlg::AddTransaction(HttpTransaction* transaction) {
-    if (grid_ != nullptr) grid_->GetCore().AddTransaction(transaction, nullptr);
+    if (grid_ != nullptr) grid_->GetCore().AddOrUpdateTransaction(transaction);
 }
 
 void CStructureDlg::UpdateTransaction(HttpTransaction* transaction, int32_t byteDelta) {

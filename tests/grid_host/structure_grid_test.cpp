@@ -349,6 +349,26 @@ TEST(StructureGridDirection, OtherDirectionIgnoredAndShowDirectionRebuilds) {
     EXPECT_EQ(grid.Model().GetTreeColumn(), kStructureTreeItem);
 }
 
+// A rebuild can take a transaction before the feed adds it; the feed's add
+// then brings the size the tree keeps up to date, one by one or in a batch.
+TEST(StructureGridSums, AnAddOfAShownTransactionBringsItsSizeUpToDate) {
+    std::vector<std::unique_ptr<HttpTransaction>> owned;
+    owned.push_back(MakeRequest(1, {"h", "/a"}));
+    owned.push_back(MakeRequest(2, {"h", "/b"}));
+    Structure grid;
+    grid.ShowDirection(Pointers(owned), 1);
+    const ReportRecord* total = grid.GetTotalRow();
+    const double before = grid.GetRecordKilobytes(total);
+    owned[0]->Response.ContentSizeRaw = 2048;
+    owned[1]->Response.ContentSizeRaw = 1024;
+    grid.AddOrUpdateTransaction(owned[0].get());
+    EXPECT_EQ(grid.GetRecordKilobytes(grid.FindRecord(1)), static_cast<double>(owned[0]->GetTotalSize()) / 1024);
+    grid.AddTransactionBatch({owned[1].get()});
+    EXPECT_EQ(grid.GetRecordKilobytes(grid.FindRecord(2)), static_cast<double>(owned[1]->GetTotalSize()) / 1024);
+    EXPECT_EQ(grid.GetRecordKilobytes(total), before + 3);
+    EXPECT_EQ(Dump(grid), (std::vector<std::string>{"h 2", "  a 1", "  b 1", "Total 2"}));
+}
+
 TEST(StructureGridCells, ColumnsFormatsAndTooltips) {
     Structure grid;
     const ReportModel& model = grid.Model();

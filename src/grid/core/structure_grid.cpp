@@ -248,7 +248,11 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
     pending.reserve(transactions.size());
     cells_.reserve(cells_.size() + transactions.size());
     for (HttpTransaction* transaction : transactions) {
-        if (!TakesTransaction(transaction) || FindRecord(transaction->Id) != nullptr) continue;
+        if (!TakesTransaction(transaction)) continue;
+        if (FindRecord(transaction->Id) != nullptr) {
+            UpdateTransaction(transaction, 0);
+            continue;
+        }
         // Hosts in arrival order.
         Pending& p = pending.emplace_back(Pending{transaction, PlaceOfTransaction(*transaction)});
         p.host = GetOrCreateNode(nullptr, p.place.host);
@@ -285,6 +289,12 @@ void StructureGrid::ShowDirection(const std::vector<HttpTransaction*>& transacti
     AddTransactionBatch(transactions);
     Model().EndUpdate();
     Model().Populate();
+}
+
+void StructureGrid::AddOrUpdateTransaction(HttpTransaction* transaction) {
+    if (transaction == nullptr) return;
+    if (FindRecord(transaction->Id) != nullptr) UpdateTransaction(transaction, 0);
+    else AddTransaction(transaction, nullptr);
 }
 
 void StructureGrid::UpdateTransaction(HttpTransaction* transaction, int32_t) {

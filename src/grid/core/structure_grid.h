@@ -79,10 +79,14 @@ public:
     size_t GetNodeCount() const { return nodes_.size(); }
 
     // ---- Transactions --------------------------------------------------------
-    // The transactions of the direction not shown yet, as AddTransaction one
-    // by one would place them; faster for many (the directories are made in
+    // The transactions of the direction, as AddOrUpdateTransaction one by one
+    // would place them or bring them up to date; faster for many (the directories are made in
     // caption order first, so each goes to the end of its parent's).
     void AddTransactionBatch(const std::vector<session::HttpTransaction*>& transactions);
+    // AddTransaction, or for a transaction the tree already holds, its size
+    // brought up to date: the tree keeps sizes of its own, and a rebuild can
+    // take a transaction before the feed adds it, with the size it had then.
+    void AddOrUpdateTransaction(session::HttpTransaction* transaction);
     // Rebuilds the tree for `direction` from `transactions` (cleared and
     // added in one update bracket), then populates.
     void ShowDirection(const std::vector<session::HttpTransaction*>& transactions, int direction);
