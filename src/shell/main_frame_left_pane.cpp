@@ -18,11 +18,8 @@ void CMainFrame::RegisterLeftActionPane() {
     layer_->RegisterPaneContent(
         PaneId::LeftActionPane,
         {[this, send] {
-             // The popups' items take their states as the click leaves the window.
-             const auto isEnabled = [this](int command) {
-                 commandState_.reset();
-                 return IsCommandEnabledNow(command);
-             };
+             // The popups' items take their states from this idle pass's state.
+             const auto isEnabled = [this](int command) { return IsCommandEnabledNow(command); };
              return std::make_unique<CLeftActionPaneContent>(send, leftPaneButtonFactory_, isEnabled);
          },
          [this](CPaneBase&) {
