@@ -40,20 +40,12 @@ constexpr RibbonButtonSpec kRuleButtons[] = {
     {cmd::ShowRedirectorList, "Redirector", "Send connections to another address"},
 };
 // A new rule of each kind, prefilled from the selected session.
-constexpr RibbonButtonSpec kQuickFilterButtons[] = {
-    {quick::FilterNewRule, "New rule", "A new filter rule for the selected session's URL"},
-};
-constexpr RibbonButtonSpec kQuickHighlightButtons[] = {
-    {quick::HighlightNewRule, "New rule", "A new highlighting rule"},
-};
-constexpr RibbonButtonSpec kQuickReplyButtons[] = {
-    {quick::ReplyNewRule, "New rule", "A new auto-responder rule for the selected session's URL"},
-};
-constexpr RibbonButtonSpec kQuickModifierButtons[] = {
-    {quick::ModifierNewRule, "New rule", "A new header-modifier rule for the selected session's URL"},
-};
-constexpr RibbonButtonSpec kQuickRedirectButtons[] = {
-    {quick::RedirectNewRule, "New rule", "A new TCP redirect rule from the selected session's address"},
+constexpr RibbonButtonSpec kQuickRuleButtons[] = {
+    {quick::FilterNewRule, "Filter", "A new filter rule for the selected session's URL"},
+    {quick::HighlightNewRule, "Highlight", "A new highlighting rule"},
+    {quick::ReplyNewRule, "Auto-responder", "A new auto-responder rule for the selected session's URL"},
+    {quick::ModifierNewRule, "Modifier", "A new header-modifier rule for the selected session's URL"},
+    {quick::RedirectNewRule, "Redirector", "A new TCP redirect rule from the selected session's address"},
 };
 constexpr RibbonButtonSpec kPaneButtons[] = {
     {cmd::ShowSummary, "Summary", "Show the summary of the selected session"},
@@ -88,11 +80,7 @@ constexpr RibbonPanelSpec kHomePanels[] = {
     {"Sessions", kSessionButtons}, {"Edit", kEditButtons}, {"Tools", kToolButtons}, {"Rules", kRuleButtons}};
 constexpr RibbonPanelSpec kViewPanels[] = {
     {"Panes", kPaneButtons}, {"Charts", kChartButtons}, {"Layout", kLayoutButtons}, {"Theme", kThemeButtons}};
-constexpr RibbonPanelSpec kQuickRulePanels[] = {
-    {"Filter", kQuickFilterButtons},          {"Highlighting", kQuickHighlightButtons},
-    {"Auto-responder", kQuickReplyButtons},   {"Modifier", kQuickModifierButtons},
-    {"Redirector", kQuickRedirectButtons},
-};
+constexpr RibbonPanelSpec kQuickRulePanels[] = {{"New rule", kQuickRuleButtons}};
 constexpr RibbonPanelSpec kHelpPanels[] = {{"Help", kHelpButtons}};
 
 constexpr RibbonPageSpec kPages[] = {
