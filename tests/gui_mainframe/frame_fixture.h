@@ -2,6 +2,9 @@
 // Making and closing the real main window in the window tests.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstring>
 #include <wx/toplevel.h>
 
 #include "link/ipc_client.h"
@@ -28,27 +31,44 @@ inline CMainFrame* CreateShownFrame(bool firstRun, velmora::platform::Profile& p
 }
 
 // What GTK draws of `window` now (its children included), into a memory
-// image; the screen is not read.
+// image; the screen is not read. GTK refuses to draw a widget whose size is
+// still to be allocated (it warns and draws nothing), so such a draw is
+// retried after the events that allocate it have run.
 inline wxImage DrawnImage(wxWindow* window) {
     GtkWidget* widget = window->GetHandle();
-    GtkAllocation size;
-    gtk_widget_get_allocation(widget, &size);
-    if (size.width <= 0 || size.height <= 0) return {};
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height);
-    cairo_t* cr = cairo_create(surface);
-    gtk_widget_draw(widget, cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    wxImage image(size.width, size.height);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < size.height; ++y)
-        for (int x = 0; x < size.width; ++x) {
-            const uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
-            image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+    static bool refused = false;
+    const auto noteRefusal = [](const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
+        if (message != nullptr && std::strstr(message, "alloc_needed") != nullptr) refused = true;
+    };
+    for (int attempt = 0;; ++attempt) {
+        GtkAllocation size;
+        gtk_widget_get_allocation(widget, &size);
+        if (size.width <= 0 || size.height <= 0) return {};
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height);
+        cairo_t* cr = cairo_create(surface);
+        refused = false;
+        const guint handler = g_log_set_handler("Gtk", G_LOG_LEVEL_CRITICAL, noteRefusal, nullptr);
+        gtk_widget_draw(widget, cr);
+        g_log_remove_handler("Gtk", handler);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        if (refused && attempt < 50) {
+            cairo_surface_destroy(surface);
+            testsupport::PumpEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+            continue;
         }
-    cairo_surface_destroy(surface);
-    return image;
+        EXPECT_FALSE(refused) << "GTK kept the window's allocation pending";
+        wxImage image(size.width, size.height);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) {
+                const uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+                image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+            }
+        cairo_surface_destroy(surface);
+        return image;
+    }
 }
 
 // Closes the window as the user does and pumps until it has been deleted.
