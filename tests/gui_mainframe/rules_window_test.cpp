@@ -168,10 +168,12 @@ protected:
 
 // The order of the traffic: the rule's application is captured, the rule is
 // published and the stand-in hides the rest of its traffic (slot 0), then
-// the rule is saved in the window and removes what was captured of it.
+// the rule is saved in the window and removes what was captured of it. The
+// traffic starts once the window is up (with the first rules published) and
+// lasts some 8 s, so a slow machine still publishes the rule while it runs.
 TEST_F(FilterRuleWithStandIn, ASavedRuleRemovesWhatWasCapturedAndTheStandInHidesTheRest) {
     engine_ = std::make_unique<EngineProcess>(
-        env_, std::vector<std::string>{"--rate", "100", "--count", "400", "--inbound", "20"});
+        env_, std::vector<std::string>{"--await-rules", "--rate", "100", "--count", "800", "--inbound", "20"});
     ASSERT_TRUE(engine_->WaitReady()) << engine_->Stderr();
     frame_ = CreateShownFrame(false, profile_, client_);
     ASSERT_NE(frame_, nullptr);
@@ -181,6 +183,7 @@ TEST_F(FilterRuleWithStandIn, ASavedRuleRemovesWhatWasCapturedAndTheStandInHides
 
     RulesStore& store = RulesStore::Instance();
     store.HttpFilterRules.clear();
+    Publish();
     UrlRule rule;
     rule.Name = "chrome";
     rule.Id = store.NextHttpFilterId++;
