@@ -5,6 +5,7 @@
 #include "shell/main_frame_session_commands.h"
 
 #include <wx/aui/auibook.h>
+#include <wx/panel.h>
 #include <wx/statusbr.h>
 
 #include "shell/core/docking_panes.h"
@@ -38,9 +39,34 @@ void CMainFrame::ApplyRibbonStyle(const RibbonStyle& style) {
     ribbonStyleName_ = style.name;
     if (!ribbon_ || ribbon_->Bar() == nullptr) return;
     wxRibbonBar* bar = ribbon_->Bar();
-    bar->GetArtProvider()->SetColourScheme(ToWxColour(style.primary), ToWxColour(style.secondary),
-                                           ToWxColour(style.tertiary));
-    const wxColour tabRow = bar->GetArtProvider()->GetColour(wxRIBBON_ART_TAB_CTRL_BACKGROUND_GRADIENT_COLOUR);
+    wxRibbonArtProvider* art = bar->GetArtProvider();
+    // The scheme sets every colour afresh, those of an earlier tab row too.
+    art->SetColourScheme(ToWxColour(style.primary), ToWxColour(style.secondary), ToWxColour(style.tertiary));
+    if (style.overrides) {
+        const wxColour back = ToWxColour(style.overrides->tabRow);
+        const wxColour label = ToWxColour(style.overrides->label);
+        art->SetColour(wxRIBBON_ART_TAB_CTRL_BACKGROUND_COLOUR, back);
+        art->SetColour(wxRIBBON_ART_TAB_CTRL_BACKGROUND_GRADIENT_COLOUR, back);
+        for (int id : {wxRIBBON_ART_TAB_LABEL_COLOUR, wxRIBBON_ART_TAB_HOVER_LABEL_COLOUR,
+                       wxRIBBON_ART_TAB_ACTIVE_LABEL_COLOUR, wxRIBBON_ART_PANEL_LABEL_COLOUR,
+                       wxRIBBON_ART_PANEL_HOVER_LABEL_COLOUR})
+            art->SetColour(id, label);
+        // The active tab opens into its page; the others lift a little off the row.
+        const wxColour page = art->GetColour(wxRIBBON_ART_PAGE_BACKGROUND_TOP_COLOUR);
+        for (int id : {wxRIBBON_ART_TAB_ACTIVE_BACKGROUND_TOP_COLOUR, wxRIBBON_ART_TAB_ACTIVE_BACKGROUND_TOP_GRADIENT_COLOUR,
+                       wxRIBBON_ART_TAB_ACTIVE_BACKGROUND_COLOUR, wxRIBBON_ART_TAB_ACTIVE_BACKGROUND_GRADIENT_COLOUR})
+            art->SetColour(id, page);
+        const wxColour lifted = back.ChangeLightness(115);
+        for (int id : {wxRIBBON_ART_TAB_HOVER_BACKGROUND_TOP_COLOUR, wxRIBBON_ART_TAB_HOVER_BACKGROUND_TOP_GRADIENT_COLOUR,
+                       wxRIBBON_ART_TAB_HOVER_BACKGROUND_COLOUR, wxRIBBON_ART_TAB_HOVER_BACKGROUND_GRADIENT_COLOUR})
+            art->SetColour(id, lifted);
+    }
+    const wxColour tabRow = art->GetColour(wxRIBBON_ART_TAB_CTRL_BACKGROUND_GRADIENT_COLOUR);
+    // The row's buttons clear to their parent's colour.
+    if (wxPanel* row = ribbon_->TabRowPanel()) {
+        row->SetBackgroundColour(tabRow);
+        row->Refresh();
+    }
     const ThemeId theme = style.name == RibbonStyleFor(ThemeId::Dark).name ? ThemeId::Dark : ThemeId::Light;
     for (CThemedButton* button : {ribbon_->CaptureToggle(), ribbon_->ClearButton()}) {
         if (button == nullptr) continue;

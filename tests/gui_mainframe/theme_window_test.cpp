@@ -209,6 +209,7 @@ protected:
         COLORREF captionGradient, sash, tabStrip, dialog, staticBack, bar, ribbonTabRow, ribbonPage, statusBar;
         bool captionText;  // the caption's text colour drawn in its caption
         COLORREF staticInk;  // the label's pixel farthest from its background
+        COLORREF captureButton;  // beside the ribbon's tabs
         bool operator==(const Drawn&) const = default;
     };
     static wxPoint In(wxWindow* window, wxPoint offset, wxWindow* frame) {
@@ -248,7 +249,8 @@ protected:
                 at(frame_->Ribbon()->Bar(), {bar.x - 60, bar.y / 2}),
                 at(frame_->GetStatusBar(), {frame_->GetStatusBar()->GetSize().x - 40, 3}),
                 testsupport::AreaHasColor(image, wxRect(caption, wxSize(80, captionHeight)), text),
-                ink};
+                ink,
+                at(frame_->Ribbon()->CaptureToggle(), {2, 2})};
     }
     std::vector<uint32_t> SelectedIds() const {
         std::vector<GridRowEntry> rows;
@@ -322,9 +324,11 @@ TEST_F(ThemeWindowWithTraffic, LightDarkLightDrawsEveryPartAsAFreshLightStartAnd
     EXPECT_EQ(dark.bar, ToColorRef(frame_->ShownMessageBar()->GetBackgroundColour()));
     EXPECT_EQ(dark.statusBar, GetThemeBackColor(ThemeId::Dark));
     // Dark backgrounds with light text, where the light theme is light with dark text.
-    for (COLORREF back : {dark.sash, dark.tabStrip, dark.dialog, dark.bar, dark.ribbonPage, dark.statusBar})
+    for (COLORREF back : {dark.sash, dark.tabStrip, dark.dialog, dark.bar, dark.ribbonTabRow, dark.ribbonPage,
+                          dark.statusBar, dark.captureButton})
         EXPECT_LT(Brightness(back), 3 * 0x60) << std::hex << back;
-    for (COLORREF back : {light.sash, light.tabStrip, light.dialog, light.bar, light.ribbonPage, light.statusBar})
+    for (COLORREF back : {light.sash, light.tabStrip, light.dialog, light.bar, light.ribbonTabRow, light.ribbonPage,
+                          light.statusBar, light.captureButton})
         EXPECT_GT(Brightness(back), 3 * 0xC0) << std::hex << back;
     EXPECT_GT(Brightness(dark.staticInk), Brightness(dark.staticBack) + 3 * 0x40);
     EXPECT_LT(Brightness(light.staticInk), Brightness(light.staticBack) - 3 * 0x40);

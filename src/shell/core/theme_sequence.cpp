@@ -3,8 +3,12 @@
 namespace velmora::ui {
 
 RibbonStyle RibbonStyleFor(ThemeId theme) {
-    if (theme == ThemeId::Dark) return {"OFFICE2016WORDBLACK_INI", 0x363636, 0x1F1F1F, 0xE1E1E1};
-    return {"OFFICE2016WORDWHITE_INI", 0xF3F3F3, 0x9A572B, 0x0C0C0C};
+    // The scheme shades the dark tab row from dark to light grey, under which
+    // the light captions of the tabs and of the row's buttons fade, and writes
+    // the groups' captions dark on dark.
+    if (theme == ThemeId::Dark)
+        return {"OFFICE2016WORDBLACK_INI", 0x363636, 0x1F1F1F, 0xE1E1E1, RibbonOverrides{0x1F1F1F, 0xE1E1E1}};
+    return {"OFFICE2016WORDWHITE_INI", 0xF3F3F3, 0x9A572B, 0x0C0C0C, std::nullopt};
 }
 
 void ApplyThemeSequence(IThemeTargets& targets, ThemeId theme) {

@@ -3,6 +3,7 @@
 // sequence is one list, so that no part is themed twice or out of turn; the
 // main window carries each step out (IThemeTargets).
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "shell/core/pane_ids.h"
@@ -42,12 +43,20 @@ inline constexpr std::array<PaneId, 18> kThemedToolDialogs = {
     PaneId::TcpRedirector,   PaneId::TcpRedirectorRule,
 };
 
+// Colours laid over a scheme whose own shading does not suit the theme: one
+// flat colour behind the tabs and the buttons beside them, and the colour of
+// the tabs' and the groups' captions.
+struct RibbonOverrides {
+    COLORREF tabRow;
+    COLORREF label;
+};
 // The ribbon's colour scheme of a theme, kept under its style name.
 struct RibbonStyle {
     std::string_view name;
     COLORREF primary;
     COLORREF secondary;
     COLORREF tertiary;
+    std::optional<RibbonOverrides> overrides;
 };
 // The scheme of Light (0) and of Dark (2); any other value reads as Light.
 RibbonStyle RibbonStyleFor(ThemeId theme);
