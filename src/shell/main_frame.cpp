@@ -374,9 +374,12 @@ int CMainFrame::StatusIndex(int id) const {
 }
 
 void CMainFrame::ShowStatusPane(int index, const wxString& text) {
-    const int width = text.empty() || index == 0
-                          ? (index == 0 ? -1 : 0)
-                          : statusBar_->GetTextExtent(text).x + 2 * ScaleForScreen(kStatusPadding);
+    int width = text.empty() || index == 0 ? (index == 0 ? -1 : 0)
+                                           : statusBar_->GetTextExtent(text).x + 2 * ScaleForScreen(kStatusPadding);
+    // The size grip is drawn over the bar's right end, a square as high as
+    // the bar: the last pane leaves room for it after its text.
+    if (width > 0 && index == static_cast<int>(statusWidths_.size()) - 1 && statusBar_->HasFlag(wxSTB_SIZEGRIP))
+        width += statusBar_->GetClientSize().y;
     // Text before a pane narrows, width before it widens: a pane is never
     // drawn with text that does not fit its width.
     const auto applyWidth = [&] {

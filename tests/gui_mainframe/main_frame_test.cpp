@@ -2,6 +2,7 @@
 #include "shell/main_frame.h"
 
 #include <gtest/gtest.h>
+#include <wx/statusbr.h>
 #include <wx/aui/auibook.h>
 
 #include <thread>
@@ -210,6 +211,14 @@ TEST_F(MainFrameTest, StatusBarSettersHideEmptyValuesAndRewriteOnlyChangedTexts)
     frame->SetStatusPaneNumber(0.0, kStatusTrafficPane, "%.1f Kb");
     EXPECT_FALSE(frame->IsStatusPaneShown(kStatusTrafficPane));
     frame->SetStatusPaneText(4242, "no such pane");  // nothing happens
+
+    // The last pane holds room after its text for the size grip, which is
+    // drawn over the bar's right end.
+    frame->SetStatusPaneText(kStatusDurationPane, "38.6 sec");
+    wxStatusBar* bar = frame->GetStatusBar();
+    wxRect last;
+    ASSERT_TRUE(bar->GetFieldRect(bar->GetFieldsCount() - 1, last));
+    EXPECT_GE(last.width, bar->GetTextExtent("38.6 sec").x + bar->GetClientSize().y);
 }
 
 TEST_F(MainFrameTest, ToolPanesShowExactlyWhileOneOfTheirRulesIsEnabled) {
