@@ -176,14 +176,16 @@ TEST(GridFocus, AfterRemoval) {
     }
 }
 
-TEST(GridFocus, FocusExpandsAncestorsAndLeavesFilteredRecordsAlone) {
+TEST(GridFocus, FocusExpandsAncestorsSelectsOnlyTheRowAndLeavesFilteredRecordsAlone) {
     GroupedRows rows;
     ReportModel& model = rows.grid.Model();
+    model.SelectRows({rows.Row(0), rows.Row(1)});
     model.SetExpanded(rows.Connection(), false);
     ASSERT_EQ(model.GetRowIndex(rows.Row(4)), -1);
     ASSERT_TRUE(FocusShownRecord(model, rows.Row(4)));
     EXPECT_TRUE(rows.Connection()->IsExpanded());
     EXPECT_EQ(model.GetFocusedRecord(), rows.Row(4));
+    EXPECT_EQ(model.GetSelectedRecords(), std::vector<ReportRecord*>{rows.Row(4)});
     EXPECT_EQ(model.GetRowIndex(rows.Row(4)), 4);
 
     model.SetExpanded(rows.Connection(), false);
@@ -193,6 +195,7 @@ TEST(GridFocus, FocusExpandsAncestorsAndLeavesFilteredRecordsAlone) {
     EXPECT_FALSE(FocusShownRecord(model, rows.Row(3)));
     EXPECT_FALSE(rows.Connection()->IsExpanded());
     EXPECT_EQ(model.GetFocusedRecord(), focused);
+    EXPECT_EQ(model.GetSelectedRecords(), std::vector<ReportRecord*>{rows.Row(4)});
     EXPECT_FALSE(FocusShownRecord(model, nullptr));
 }
 

@@ -232,6 +232,10 @@ TEST_F(LiveSessionsGrids, SelectionAndScrollStayThroughFlushesAndTheHiddenGridCa
     outbound.Populate();
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return outbound.GetRowCount() >= 120; }, seconds(60)));
     ASSERT_LT(frame_->Store().Count(), kCount) << "chosen while the stand-in still sends";
+    // The grid's first row was selected as it arrived, so it is drawn selected
+    // while the grid does not have the focus.
+    ASSERT_NE(model.GetFocusedRecord(), nullptr);
+    EXPECT_EQ(model.GetSelectedRecords(), std::vector<ReportRecord*>{model.GetFocusedRecord()});
     CGrid* report = outbound.GetReport();
     report->ScrollToRow(10);
     ASSERT_EQ(report->GetTopRow(), 10);

@@ -96,7 +96,11 @@ bool FocusShownRecord(ReportModel& model, ReportRecord* record) {
     if (record == nullptr || record->IsRemoved() || !record->IsShown()) return false;
     model.ExpandAncestors(record);
     model.SetExpanded(record, true);
-    return model.SetFocusedRecord(record);
+    if (!model.SetFocusedRecord(record)) return false;
+    // As a plain click: the focused row is the one selected row, which the
+    // grid shows highlighted also while another window has the focus.
+    model.SelectRows({record});
+    return true;
 }
 
 int TopRowShowing(int row, int top, int pageRows) {

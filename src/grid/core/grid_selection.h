@@ -38,8 +38,9 @@ void SelectEveryRecord(ReportModel& model);
 // when every transaction row is selected or nothing is selected or focused.
 bool FindFocusAfterRemoval(const SessionsGridHost& host, uint32_t& id);
 
-// Expands the record's ancestors and the record and focuses its row; false
-// (and nothing changes) for a record the filter hides or one removed.
+// Expands the record's ancestors and the record and makes its row the focused
+// and the one selected row; false (and nothing changes) for a record the
+// filter hides or one removed.
 bool FocusShownRecord(ReportModel& model, ReportRecord* record);
 
 // The top row that brings row `row` into a page of `pageRows` rows shown
