@@ -11,6 +11,7 @@
 #include "frame_fixture.h"
 #include "grid/c_grid.h"
 #include "grid/structure_grid.h"
+#include "rules/rules_store.h"
 #include "session/http_transaction.h"
 #include "shell/tab_group_layer.h"
 
@@ -141,10 +142,13 @@ TEST_F(StructurePane, ShowsTheActiveDirectionAndSelectsALeafByDoubleClick) {
 
 TEST_F(StructurePane, GrowsWithTheTrafficAndHiddenShowsTheCurrentTreeAgain) {
     constexpr size_t kCount = 300;
-    // 20 s of traffic: the pane is hidden while some is still to come, even when
-    // a loaded machine stalls the window for a while.
-    Start({"--count", std::to_string(kCount), "--seed", "64", "--rate", "15", "--sizes", "small", "--inbound", "0"});
+    // 20 s of traffic, which starts once the pane is up (the stand-in holds it
+    // back until the window's rules come): the pane is hidden while some is
+    // still to come, even when a loaded machine stalls the window for a while.
+    Start({"--await-rules", "--count", std::to_string(kCount), "--seed", "64", "--rate", "15", "--sizes", "small",
+           "--inbound", "0"});
     ASSERT_TRUE(ShowPane());
+    velmora::rules::RulesStore::Instance().SendToEngine(0, client_);
     // Total grows as transactions arrive.
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return TotalCount() > 0; }, seconds(60)));
     const double first = TotalCount();
