@@ -79,7 +79,10 @@ TEST_F(RibbonWithStandIn, CaptureAndClearSitOnTheTabRowWithIconAndCaptionAtTheir
     EXPECT_EQ(ribbon_->CaptureIconId(), 303);
     EXPECT_EQ(clear->GetLabel(), "Clear");
 
-    // Within the tab row's right end: above the pages, right of the tabs' room.
+    // Within the tab row's right end: above the pages, right of the tabs' room
+    // (once GTK has moved the row to where the frame's last resize put it).
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return clear->GetScreenRect().GetRight() <= ribbon_->Bar()->GetScreenRect().GetRight(); }, seconds(30)));
     const wxRect bar = ribbon_->Bar()->GetScreenRect();
     const int pagesTop = ribbon_->Bar()->GetPage(0)->GetScreenRect().y;
     for (CThemedButton* button : {toggle, clear}) {
