@@ -7,10 +7,11 @@ packages=(
   clang libclang-rt-dev
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev
   zlib1g-dev libjsoncpp-dev libtinyxml2-dev libwebp-dev libpng-dev librsvg2-dev
-  libpcre2-dev libcurl4-openssl-dev libxlsxwriter-dev libxxhash-dev
+  libpcre2-dev libcurl4-openssl-dev libssl-dev libxlsxwriter-dev libxxhash-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   locales
   xvfb xauth
+  nginx openssl
 )
 
 missing=()

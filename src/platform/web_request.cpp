@@ -79,6 +79,7 @@ bool RunRequest(std::string_view verb, std::string_view url, std::optional<std::
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, settings->totalTimeoutMs);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.caFile.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, lines.Get());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &TakeBody);

@@ -30,6 +30,8 @@ struct WebRequestOptions {
     // Reading stops after this many body bytes; the response says the body
     // was cut (the bytes read still count).
     size_t maxBodyBytes = kNoBodyLimit;
+    // Certificates to trust instead of the system's (tests); empty: the system's.
+    std::string caFile;
 };
 
 struct WebResponse {

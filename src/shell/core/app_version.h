@@ -2,6 +2,8 @@
 // The program's version and the identifiers the online services send.
 #include <string>
 
+#include "widgets/core/user_agent.h"  // GetUserAgent: title "/" GetFileVersionString
+
 namespace velmora::ui {
 
 // The build's four-part version "a.b.c.d", set when the program is compiled.
