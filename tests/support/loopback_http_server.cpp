@@ -154,11 +154,12 @@ bool LoopbackHttpServer::HandleInput(Connection& c) {
     }
     arrived_.notify_all();
     const ScriptedAnswer answer = script ? script(request) : ScriptedAnswer::Status(404, "Not Found");
+    if (answer.raw) WriteAll(c.fd, *answer.raw);
     if (answer.stall) {
         c.stalled = true;
         return true;
     }
-    WriteAll(c.fd, AnswerText(answer));
+    if (!answer.raw) WriteAll(c.fd, AnswerText(answer));
     return false;
 }
 

@@ -33,7 +33,10 @@ struct ScriptedAnswer {
     std::string reason = "OK";
     std::vector<std::string> headerLines;  // besides Content-Length and Connection
     std::string body;
-    bool stall = false;  // never answer; keep the connection open
+    bool stall = false;  // never answer (or nothing after `raw`); keep the connection open
+    // When set, these bytes are the whole answer, sent as they stand (empty:
+    // the connection closes without an answer).
+    std::optional<std::string> raw = std::nullopt;
 
     static ScriptedAnswer Ok(std::string body) { return {200, "OK", {}, std::move(body)}; }
     static ScriptedAnswer Status(int status, std::string reason) { return {status, std::move(reason), {}, {}}; }
@@ -41,6 +44,9 @@ struct ScriptedAnswer {
         return {302, "Found", {"Location: " + location}, "Moved to " + location};
     }
     static ScriptedAnswer Stall() { return {0, {}, {}, {}, true}; }
+    static ScriptedAnswer Raw(std::string bytes) { return {0, {}, {}, {}, false, std::move(bytes)}; }
+    // `bytes`, then the connection stays open unanswered.
+    static ScriptedAnswer RawThenStall(std::string bytes) { return {0, {}, {}, {}, true, std::move(bytes)}; }
 };
 
 class LoopbackHttpServer {

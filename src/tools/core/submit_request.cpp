@@ -50,6 +50,7 @@ struct Exchange {
     size_t sent = 0;
     bool requireHttp2 = false;
     bool http2Refused = false;
+    bool headEnded = false;  // the last response's head arrived up to its empty line
 };
 
 bool NegotiatedHttp2(CURL* handle) {
@@ -95,7 +96,12 @@ int SeekBody(void* user, curl_off_t offset, int origin) {
 size_t TakeHeader(char* data, size_t size, size_t count, void* user) {
     auto* x = static_cast<Exchange*>(user);
     const size_t total = size * count;
-    if (total >= 5 && std::memcmp(data, "HTTP/", 5) == 0) x->status->Show("Receiving response headers...");
+    if (total >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
+        x->headEnded = false;
+        x->status->Show("Receiving response headers...");
+    } else if ((total == 2 && std::memcmp(data, "\r\n", 2) == 0) || (total == 1 && data[0] == '\n')) {
+        x->headEnded = true;
+    }
     return total;
 }
 
@@ -224,6 +230,7 @@ bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOp
         const SubmitHttpVersion version = SubmitHttpVersionFor(job.ProtocolMode, hop.target.secure);
         x.requireHttp2 = version == SubmitHttpVersion::RequireHttp2;
         x.http2Refused = false;
+        x.headEnded = false;
         x.sent = 0;
         errorBuffer[0] = '\0';
         curl_easy_setopt(h, CURLOPT_URL, hop.target.url.c_str());
@@ -235,6 +242,8 @@ bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOp
         if (x.http2Refused) return Fail(result, "The server did not agree to HTTP/2.");
         if (result == CURLE_ABORTED_BY_CALLBACK) return Fail(result, "The send was cancelled.");
         if (result != CURLE_OK) return Fail(result, platform::CurlErrorText(result, errorBuffer));
+        // libcurl takes a connection closed inside the head for its end.
+        if (!x.headEnded) return Fail(CURLE_PARTIAL_FILE, "The server closed the connection inside the response's head.");
 
         long code = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
