@@ -4,49 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
-#include "platform/profile.h"
-#include "support/loopback_http_server.h"
-#include "support/test_env.h"
+#include "submit_fixture.h"
 #include "widgets/core/user_agent.h"
 
 using namespace velmora::tools;
 using namespace testsupport;
-using namespace std::chrono_literals;
 
 namespace {
 
-struct RecordingStatus : SubmitStatusSink {
-    void ShowSubmitStatus(const std::string& text) override { texts.push_back(text); }
-    std::vector<std::string> texts;
-};
-
-class SubmitRequestTest : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(server_.IsListening());
-        ASSERT_TRUE(profile_.Open(env_.Path("profile")));
-    }
-
-    static SubmitOptions Short() {
-        SubmitOptions options;
-        options.connectTimeout = 2s;
-        options.stallTimeout = 2s;
-        return options;
-    }
-
-    SubmitJob Job(const std::string& path, const std::string& method = "GET") const {
-        SubmitJob job;
-        job.Url = server_.BaseUrl() + path;
-        job.Method = method;
-        return job;
-    }
-
-    TestEnvironment env_;  // a private profile, no proxy in the environment
-    velmora::platform::Profile profile_;
-    LoopbackHttpServer server_;
-};
+using SubmitRequestTest = submittest::SubmitFixture;
+using submittest::RecordingStatus;
 
 TEST_F(SubmitRequestTest, RequestLeavesAsWritten) {
     server_.AnswerAlways(ScriptedAnswer::Ok("fine"));

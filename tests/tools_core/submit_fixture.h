@@ -1,0 +1,53 @@
+#pragma once
+// What the composer transport's tests share: a private profile, no proxy in
+// the environment, a loopback server, short time limits and a status sink
+// that keeps every text.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/profile.h"
+#include "support/loopback_http_server.h"
+#include "support/test_env.h"
+#include "tools/core/submit_request.h"
+
+namespace submittest {
+
+struct RecordingStatus : velmora::tools::SubmitStatusSink {
+    void ShowSubmitStatus(const std::string& text) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
+class SubmitFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.IsListening());
+        ASSERT_TRUE(profile_.Open(env_.Path("profile")));
+    }
+
+    static velmora::tools::SubmitOptions Short() {
+        velmora::tools::SubmitOptions options;
+        options.connectTimeout = std::chrono::seconds(2);
+        options.stallTimeout = std::chrono::seconds(2);
+        return options;
+    }
+
+    velmora::tools::SubmitJob Job(const std::string& path, const std::string& method = "GET") const {
+        velmora::tools::SubmitJob job;
+        job.Url = server_.BaseUrl() + path;
+        job.Method = method;
+        return job;
+    }
+
+    void Set(const char* name, int64_t value) {
+        profile_.WriteInt(velmora::tools::kSubmitterSection, name, value);
+    }
+
+    testsupport::TestEnvironment env_;  // a private profile, no proxy in the environment
+    velmora::platform::Profile profile_;
+    testsupport::LoopbackHttpServer server_;
+};
+
+}  // namespace submittest
