@@ -22,6 +22,7 @@ public:
     NginxServer& operator=(const NginxServer&) = delete;
 
     bool IsRunning() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     // Why it is not running (the step that failed, nginx's error log).
     const std::string& Failure() const { return failure_; }
 

@@ -2,6 +2,9 @@
 // refused and required, h2c with prior knowledge, certificate checks.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cerrno>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -191,6 +194,23 @@ TEST_F(SubmitTlsTest, RedirectFromHttpsToHttpIsRefused) {
     EXPECT_EQ(LoggedSince(nginx_.TlsHttp2Port(), 0, "https"), std::vector<std::string>{"GET /to-http HTTP/2.0 302"});
     // The http:// target was never asked.
     EXPECT_EQ(LoggedSince(nginx_.H2cPort(), 0, "http"), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NginxServerTest, LeavesNoProcess) {
+    TestEnvironment env;
+    pid_t pid = -1;
+    {
+        NginxServer nginx(env.Path("nginx"));
+        ASSERT_TRUE(nginx.IsRunning()) << nginx.Failure();
+        pid = nginx.Pid();
+        EXPECT_EQ(::kill(pid, 0), 0);
+    }
+    EXPECT_EQ(::kill(pid, 0), -1);  // reaped, not a zombie
+    EXPECT_EQ(errno, ESRCH);
 }
 
 }  // namespace
