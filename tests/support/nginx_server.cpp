@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -29,8 +30,9 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// Runs a program to its end with its output in `log`; true when it exited 0.
-bool Run(const std::vector<std::string>& arguments, const std::string& log) {
+// Starts `arguments` (the program found at `program`, else on PATH) with its
+// output appended to `log`; the child's id, or -1.
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& log, const char* program = nullptr) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -39,9 +41,16 @@ bool Run(const std::vector<std::string>& arguments, const std::string& log) {
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = program != nullptr ? posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ)
+                                           : posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
+    return spawned == 0 ? pid : -1;
+}
+
+// Runs a program to its end; true when it exited 0.
+bool Run(const std::vector<std::string>& arguments, const std::string& log) {
+    const pid_t pid = Spawn(arguments, log);
+    if (pid < 0) return false;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -76,15 +85,18 @@ bool Accepts(uint16_t port) {
 
 bool MakeCertificates(const std::string& f) {
     const std::string log = f + "/openssl.log";
+    const std::vector<std::string> newKey = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
     std::ofstream(f + "/leaf.ext") << "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
-                                      "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n";
-    return Run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", f + "/ca.key", "-out",
-                f + "/ca.pem", "-days", "2", "-subj", "/CN=Velmora Test CA", "-addext",
-                "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
-               log) &&
-           Run({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", f + "/leaf.key", "-out", f + "/leaf.csr",
-                "-subj", "/CN=localhost"},
-               log) &&
+                                      "keyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n";
+    std::vector<std::string> ca = {"openssl", "req", "-x509"};
+    ca.insert(ca.end(), newKey.begin(), newKey.end());
+    ca.insert(ca.end(), {"-keyout", f + "/ca.key", "-out", f + "/ca.pem", "-days", "2", "-subj", "/CN=Velmora Test CA",
+                         "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                         "keyUsage=critical,keyCertSign,cRLSign"});
+    std::vector<std::string> request = {"openssl", "req"};
+    request.insert(request.end(), newKey.begin(), newKey.end());
+    request.insert(request.end(), {"-keyout", f + "/leaf.key", "-out", f + "/leaf.csr", "-subj", "/CN=localhost"});
+    return Run(ca, log) && Run(request, log) &&
            Run({"openssl", "x509", "-req", "-in", f + "/leaf.csr", "-CA", f + "/ca.pem", "-CAkey", f + "/ca.key",
                 "-CAcreateserial", "-out", f + "/leaf.pem", "-days", "2", "-extfile", f + "/leaf.ext"},
                log);
@@ -127,7 +139,8 @@ bool NginxServer::Start() {
         << "/error.log;\nevents { worker_connections 64; }\nhttp {\n"
         << "  log_format plain '$server_port $request $status';\n"
         << "  log_format fields '$server_port $server_protocol connection=$http_connection "
-           "keep-alive=$http_keep_alive upgrade=$http_upgrade x-kept=$http_x_kept';\n  access_log " << f << "/access.log plain;\n"
+           "keep-alive=$http_keep_alive upgrade=$http_upgrade x-kept=$http_x_kept';\n"
+        << "  access_log " << f << "/access.log plain;\n"
         << "  client_body_temp_path " << f << "/temp/body;\n  proxy_temp_path " << f << "/temp/proxy;\n"
         << "  fastcgi_temp_path " << f << "/temp/fastcgi;\n  uwsgi_temp_path " << f << "/temp/uwsgi;\n"
         << "  scgi_temp_path " << f << "/temp/scgi;\n"
@@ -136,19 +149,10 @@ bool NginxServer::Start() {
         << "}\n";
 
     const std::string out = f + "/nginx.out";
-    const std::vector<std::string> arguments = {"nginx", "-p", f, "-c", f + "/nginx.conf", "-e", f + "/error.log"};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
     // nginx lives in /usr/sbin, which a test's PATH may lack.
-    const int spawned = posix_spawn(&pid, "/usr/sbin/nginx", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    const pid_t pid =
+        Spawn({"nginx", "-p", f, "-c", f + "/nginx.conf", "-e", f + "/error.log"}, out, "/usr/sbin/nginx");
+    if (pid < 0) {
         failure_ = "nginx could not be started";
         return false;
     }

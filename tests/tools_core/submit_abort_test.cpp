@@ -84,7 +84,8 @@ public:
     }
     bool WaitFor(const std::string& text) {
         std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, 20s, [&] { return std::find(texts_.begin(), texts_.end(), text) != texts_.end(); });
+        const auto shown = [&] { return std::find(texts_.begin(), texts_.end(), text) != texts_.end(); };
+        return changed_.wait_for(lock, 20s, shown);
     }
 
 private:

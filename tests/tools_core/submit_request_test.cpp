@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "submit_fixture.h"
-#include "widgets/core/user_agent.h"
 
 using namespace velmora::tools;
 using namespace testsupport;
@@ -18,7 +17,7 @@ using submittest::RecordingStatus;
 TEST_F(SubmitRequestTest, RequestLeavesAsWritten) {
     server_.AnswerAlways(ScriptedAnswer::Ok("fine"));
     const std::string host = "Host: 127.0.0.1:" + std::to_string(server_.Port());
-    const std::string agent = "User-Agent: " + velmora::ui::GetUserAgent();
+    const std::string agent = "User-Agent: Velmora/" VELMORA_VERSION;
     const std::string binary("a\0b\xff\x80z\r\n", 8);
     struct Case {
         const char* name;
@@ -129,7 +128,8 @@ TEST_F(SubmitRequestTest, FailuresCarryATextAndShowNoMoreThanTheyReached) {
 
     // Not split: no text at all, and no connection.
     status.texts.clear();
-    for (const char* url : {"127.0.0.1/?u=http://x", "ftp://127.0.0.1/?u=http://x", "http://[::1/", "http://127.0.0.1:99999/"}) {
+    for (const char* url :
+         {"127.0.0.1/?u=http://x", "ftp://127.0.0.1/?u=http://x", "http://[::1/", "http://127.0.0.1:99999/"}) {
         SCOPED_TRACE(url);
         SubmitJob bad = Job("/");
         bad.Url = url;

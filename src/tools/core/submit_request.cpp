@@ -166,7 +166,8 @@ bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOp
     const SubmitPlan plan = SubmitTransferSettingsFor(job, ReadSubmitterSettings(profile));
     if (!plan.settings) return Fail(-1, plan.refusal);
     const SubmitTransferSettings& s = *plan.settings;
-    if (options.abort != nullptr && options.abort->load()) return Fail(CURLE_ABORTED_BY_CALLBACK, "The send was cancelled.");
+    if (options.abort != nullptr && options.abort->load())
+        return Fail(CURLE_ABORTED_BY_CALLBACK, "The send was cancelled.");
 
     const platform::CurlEasy easy = platform::MakeCurlEasy();
     if (!easy) return Fail(CURLE_FAILED_INIT, "No transfer could be started.");
@@ -243,7 +244,8 @@ bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOp
         if (result == CURLE_ABORTED_BY_CALLBACK) return Fail(result, "The send was cancelled.");
         if (result != CURLE_OK) return Fail(result, platform::CurlErrorText(result, errorBuffer));
         // libcurl takes a connection closed inside the head for its end.
-        if (!x.headEnded) return Fail(CURLE_PARTIAL_FILE, "The server closed the connection inside the response's head.");
+        if (!x.headEnded)
+            return Fail(CURLE_PARTIAL_FILE, "The server closed the connection inside the response's head.");
 
         long code = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
@@ -261,10 +263,8 @@ bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOp
         if ((code == 303 && hop.method != "HEAD") || ((code == 301 || code == 302) && hop.method == "POST")) {
             hop.method = "GET";
             hop.body.clear();
-            DropHeaders(hop.headerLines, {"Content-Length", "Content-Encoding", "Content-Language",
-                                          "Content-Location"});
-            DropHeaders(hop.headerLines, {"Content-Type"});
-            hop.headerLines.push_back("Content-Type:");
+            DropHeaders(hop.headerLines,
+                        {"Content-Type", "Content-Length", "Content-Encoding", "Content-Language", "Content-Location"});
         }
         // The user's credentials and host name stay with the origin they were written for.
         if (!EqualsNoCase(next->host, hop.target.host) || next->port != hop.target.port ||
