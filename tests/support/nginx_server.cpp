@@ -4,7 +4,7 @@
 #include <netinet/in.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,8 +17,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace testsupport {
 
 namespace {
@@ -30,21 +28,28 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// Starts `arguments` (the program found at `program`, else on PATH) with its
-// output appended to `log`; the child's id, or -1.
-pid_t Spawn(const std::vector<std::string>& arguments, const std::string& log, const char* program = nullptr) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+// Starts `arguments` (the program at `path`, else found on PATH) with its
+// output appended to `log`; the child's id, or -1. The child is killed when
+// the thread that started it ends (a test that crashes leaves no server).
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& log, const char* path = nullptr) {
+    // Everything the child uses is made before fork: between fork and exec a
+    // threaded process may only make system calls.
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = program != nullptr ? posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ)
-                                           : posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) ::_exit(127);
+    if (path != nullptr) {
+        ::execv(path, argv.data());
+    } else {
+        ::execvp(argv[0], argv.data());
+    }
+    ::_exit(127);
 }
 
 // Runs a program to its end; true when it exited 0.

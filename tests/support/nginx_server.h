@@ -3,7 +3,9 @@
 // (no daemon, no master) in a folder of the test, listening on ephemeral
 // ports of 127.0.0.1, answering every request by `return`. Its CA and leaf
 // certificate (127.0.0.1, localhost) are made with openssl when it starts.
-// The system's nginx service plays no part.
+// The system's nginx service plays no part. nginx is killed when the thread
+// that made the server ends, so a test that crashes leaves no server behind:
+// make it on the thread that uses it to the end.
 #include <sys/types.h>
 
 #include <cstdint>
