@@ -110,7 +110,7 @@ TEST_F(SubmitAbortTest, AnEndlessBodyEndsSoonAfterTheFlag) {
     ASSERT_NE(endless.Port(), 0);
     std::atomic<bool> abort{false};
     WaitableStatus status;
-    SubmitOptions options = Short();
+    SubmitOptions options = Bounded();
     options.abort = &abort;
     options.status = &status;
     SubmitJob job;
@@ -127,7 +127,7 @@ TEST_F(SubmitAbortTest, AnEndlessBodyEndsSoonAfterTheFlag) {
 
 TEST_F(SubmitAbortTest, ARaisedFlagSendsNothing) {
     std::atomic<bool> abort{true};
-    SubmitOptions options = Short();
+    SubmitOptions options = Bounded();
     options.abort = &abort;
     EXPECT_FALSE(SubmitRequest(Job("/"), profile_, options));
     EXPECT_EQ(GetSubmitErrorText(), "The send was cancelled.");
@@ -135,7 +135,7 @@ TEST_F(SubmitAbortTest, ARaisedFlagSendsNothing) {
 }
 
 TEST_F(SubmitAbortTest, ASilentServerEndsTheSendAtTheStallTime) {
-    SubmitOptions options = Short();
+    SubmitOptions options = Bounded();
     options.stallTimeout = 1s;
     for (const ScriptedAnswer& answer :
          {ScriptedAnswer::Stall(), ScriptedAnswer::RawThenStall("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc")}) {
@@ -167,7 +167,7 @@ TEST_F(SubmitAbortTest, Concurrency) {
     for (size_t t = 0; t < failures.size(); ++t)
         threads.emplace_back([&, t] {
             submittest::RecordingStatus status;
-            SubmitOptions options = Short();
+            SubmitOptions options = Bounded();
             options.caFile = nginx.CaFile();
             options.status = &status;
             SubmitJob job;

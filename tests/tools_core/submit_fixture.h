@@ -1,6 +1,6 @@
 #pragma once
 // What the composer transport's tests share: a private profile, no proxy in
-// the environment, a loopback server, short time limits and a status sink
+// the environment, a loopback server, bounded time limits and a status sink
 // that keeps every text.
 #include <gtest/gtest.h>
 
@@ -27,10 +27,12 @@ protected:
         ASSERT_TRUE(profile_.Open(env_.Path("profile")));
     }
 
-    static velmora::tools::SubmitOptions Short() {
+    // Limits that end a send gone wrong well before the test's time-out, yet
+    // leave room for a TLS handshake on a loaded machine under a sanitizer.
+    static velmora::tools::SubmitOptions Bounded() {
         velmora::tools::SubmitOptions options;
-        options.connectTimeout = std::chrono::seconds(2);
-        options.stallTimeout = std::chrono::seconds(2);
+        options.connectTimeout = std::chrono::seconds(20);
+        options.stallTimeout = std::chrono::seconds(10);
         return options;
     }
 

@@ -46,7 +46,7 @@ TEST_F(SubmitProxyTest, EachModeChoosesTheRoute) {
         ScopedVariable httpProxy("http_proxy", named ? named->c_str() : nullptr);
         ScopedVariable noProxy("no_proxy", c.noProxy);
         const size_t proxied = proxy.RequestCount(), direct = server_.RequestCount();
-        EXPECT_TRUE(SubmitRequest(Job("/p?q"), profile_, Short())) << GetSubmitErrorText();
+        EXPECT_TRUE(SubmitRequest(Job("/p?q"), profile_, Bounded())) << GetSubmitErrorText();
         EXPECT_EQ(proxy.RequestCount(), proxied + (c.viaProxy ? 1 : 0));
         EXPECT_EQ(server_.RequestCount(), direct + (c.viaProxy ? 0 : 1));
         if (c.viaProxy) {
@@ -64,7 +64,7 @@ TEST_F(SubmitProxyTest, ProxyTextBeyondAHostFailsBeforeAnyConnection) {
         SCOPED_TRACE(text);
         profile_.WriteString(kSubmitterSection, "ProxyServer", text);
         submittest::RecordingStatus status;
-        SubmitOptions options = Short();
+        SubmitOptions options = Bounded();
         options.status = &status;
         EXPECT_FALSE(SubmitRequest(Job("/"), profile_, options));
         EXPECT_NE(GetSubmitErrorText(), "");

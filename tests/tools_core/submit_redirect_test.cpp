@@ -44,7 +44,7 @@ TEST_F(SubmitRedirectTest, MethodAndBodyAfterEachRedirectStatus) {
         job.Method = c.method;
         job.Headers = "Content-Type: text/plain\r\nX-Kept: 1";
         job.Body = c.method == std::string("HEAD") ? "" : "the body";
-        EXPECT_TRUE(SubmitRequest(job, profile_, Short())) << GetSubmitErrorText();
+        EXPECT_TRUE(SubmitRequest(job, profile_, Bounded())) << GetSubmitErrorText();
         const auto requests = server.Requests();
         ASSERT_EQ(requests.size(), c.followingMethod ? 2u : 1u);
         if (!c.followingMethod) continue;
@@ -67,20 +67,20 @@ TEST_F(SubmitRedirectTest, HopLimitAndTheSwitchOff) {
         };
     };
     server_.SetScript(chain(kSubmitMaxRedirects));
-    EXPECT_TRUE(SubmitRequest(Job("/hop/0"), profile_, Short())) << GetSubmitErrorText();
+    EXPECT_TRUE(SubmitRequest(Job("/hop/0"), profile_, Bounded())) << GetSubmitErrorText();
     EXPECT_EQ(server_.RequestCount(), size_t(kSubmitMaxRedirects + 1));
 
     LoopbackHttpServer longer;
     longer.SetScript(chain(kSubmitMaxRedirects + 1));
     SubmitJob job;
     job.Url = longer.BaseUrl() + "/hop/0";
-    EXPECT_FALSE(SubmitRequest(job, profile_, Short()));
+    EXPECT_FALSE(SubmitRequest(job, profile_, Bounded()));
     EXPECT_NE(GetSubmitErrorText(), "");
     EXPECT_EQ(longer.RequestCount(), size_t(kSubmitMaxRedirects + 1));
 
     Set("Redirect", 0);
     const size_t before = server_.RequestCount();
-    EXPECT_TRUE(SubmitRequest(Job("/hop/0"), profile_, Short()));
+    EXPECT_TRUE(SubmitRequest(Job("/hop/0"), profile_, Bounded()));
     EXPECT_EQ(server_.RequestCount(), before + 1);
 }
 
@@ -100,7 +100,7 @@ TEST_F(SubmitRedirectTest, RedirectTargetsThatAreRefusedOrCleaned) {
 
     // Within the origin the caller's lines stay.
     location = "/same";
-    EXPECT_TRUE(SubmitRequest(job, profile_, Short())) << GetSubmitErrorText();
+    EXPECT_TRUE(SubmitRequest(job, profile_, Bounded())) << GetSubmitErrorText();
     ASSERT_EQ(server_.RequestCount(), 2u);
     EXPECT_EQ(server_.Requests()[1].Header("Authorization"), "Bearer secret");
     EXPECT_EQ(server_.Requests()[1].Header("Cookie"), "c=1");
@@ -108,7 +108,7 @@ TEST_F(SubmitRedirectTest, RedirectTargetsThatAreRefusedOrCleaned) {
     // Another origin gets neither credentials nor the user part of the Location.
     for (const std::string& target : {otherBase, otherWithUser}) {
         location = target + "/there";
-        EXPECT_TRUE(SubmitRequest(job, profile_, Short())) << GetSubmitErrorText();
+        EXPECT_TRUE(SubmitRequest(job, profile_, Bounded())) << GetSubmitErrorText();
     }
     ASSERT_EQ(other.RequestCount(), 2u);
     for (const RecordedRequest& r : other.Requests()) {
@@ -120,7 +120,7 @@ TEST_F(SubmitRedirectTest, RedirectTargetsThatAreRefusedOrCleaned) {
     }
 
     location = "ftp://127.0.0.1/file";
-    EXPECT_FALSE(SubmitRequest(job, profile_, Short()));
+    EXPECT_FALSE(SubmitRequest(job, profile_, Bounded()));
     EXPECT_NE(GetSubmitErrorText(), "");
 }
 
@@ -136,8 +136,8 @@ TEST_F(SubmitRedirectTest, CookiesLiveForOneSendOnlyWhenSwitchedOn) {
         SCOPED_TRACE(c.cookies);
         Set("Cookies", c.cookies);
         const size_t before = server_.RequestCount();
-        EXPECT_TRUE(SubmitRequest(Job("/set"), profile_, Short()));
-        EXPECT_TRUE(SubmitRequest(Job("/get"), profile_, Short()));  // a new send keeps nothing
+        EXPECT_TRUE(SubmitRequest(Job("/set"), profile_, Bounded()));
+        EXPECT_TRUE(SubmitRequest(Job("/get"), profile_, Bounded()));  // a new send keeps nothing
         const auto requests = server_.Requests();
         ASSERT_EQ(requests.size(), before + 3);
         EXPECT_FALSE(requests[before].Header("Cookie"));
@@ -163,11 +163,11 @@ TEST_F(SubmitRedirectTest, ChallengesWithoutATicketSendNoCredentials) {
         SCOPED_TRACE(auth);
         Set("Auth", auth);
         Set("ProxyMode", 1);
-        EXPECT_TRUE(SubmitRequest(Job("/private"), profile_, Short())) << GetSubmitErrorText();
+        EXPECT_TRUE(SubmitRequest(Job("/private"), profile_, Bounded())) << GetSubmitErrorText();
         Set("ProxyMode", 2);
         profile_.WriteString(kSubmitterSection, "ProxyServer", "127.0.0.1");
         Set("ProxyPort", proxy.Port());
-        EXPECT_TRUE(SubmitRequest(Job("/private"), profile_, Short())) << GetSubmitErrorText();
+        EXPECT_TRUE(SubmitRequest(Job("/private"), profile_, Bounded())) << GetSubmitErrorText();
     }
     ASSERT_GE(server_.RequestCount(), 2u);
     ASSERT_GE(proxy.RequestCount(), 2u);

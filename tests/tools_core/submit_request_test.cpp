@@ -42,7 +42,7 @@ TEST_F(SubmitRequestTest, RequestLeavesAsWritten) {
         job.Headers = c.headers;
         job.Body = c.body;
         const size_t before = server_.RequestCount();
-        EXPECT_TRUE(SubmitRequest(job, profile_, Short())) << GetSubmitErrorText();
+        EXPECT_TRUE(SubmitRequest(job, profile_, Bounded())) << GetSubmitErrorText();
         const auto requests = server_.Requests();
         ASSERT_EQ(requests.size(), before + 1);
         const RecordedRequest& r = requests.back();
@@ -58,7 +58,7 @@ TEST_F(SubmitRequestTest, RequestLeavesAsWritten) {
 
 TEST_F(SubmitRequestTest, HeadDoesNotWaitForABody) {
     server_.AnswerAlways(ScriptedAnswer::RawThenStall("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n"));
-    EXPECT_TRUE(SubmitRequest(Job("/", "HEAD"), profile_, Short())) << GetSubmitErrorText();
+    EXPECT_TRUE(SubmitRequest(Job("/", "HEAD"), profile_, Bounded())) << GetSubmitErrorText();
     ASSERT_EQ(server_.RequestCount(), 1u);
     EXPECT_EQ(server_.Requests()[0].method, "HEAD");
 }
@@ -88,7 +88,7 @@ TEST_F(SubmitRequestTest, AnyCompleteAnswerSucceedsAndACutOneFails) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server_.AnswerAlways(c.answer);
-        EXPECT_EQ(SubmitRequest(Job("/"), profile_, Short()), c.succeeds);
+        EXPECT_EQ(SubmitRequest(Job("/"), profile_, Bounded()), c.succeeds);
         const std::string error = GetSubmitErrorText();
         EXPECT_EQ(error.empty(), c.succeeds) << error;
         EXPECT_EQ(GetSubmitErrorText(), "");  // read once
@@ -106,7 +106,7 @@ TEST_F(SubmitRequestTest, ProgressTextsInOrder) {
     for (const char* body : {"", "some body"}) {
         SCOPED_TRACE(body);
         RecordingStatus status;
-        SubmitOptions options = Short();
+        SubmitOptions options = Bounded();
         options.status = &status;
         SubmitJob job = Job("/", "POST");
         job.Body = body;
@@ -117,7 +117,7 @@ TEST_F(SubmitRequestTest, ProgressTextsInOrder) {
 
 TEST_F(SubmitRequestTest, FailuresCarryATextAndShowNoMoreThanTheyReached) {
     RecordingStatus status;
-    SubmitOptions options = Short();
+    SubmitOptions options = Bounded();
     options.status = &status;
 
     SubmitJob refused = Job("/");

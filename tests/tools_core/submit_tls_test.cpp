@@ -26,7 +26,7 @@ protected:
     }
 
     SubmitOptions Trusting(submittest::RecordingStatus* status = nullptr) const {
-        SubmitOptions options = Short();
+        SubmitOptions options = Bounded();
         options.caFile = nginx_.CaFile();
         options.status = status;
         return options;
@@ -124,7 +124,7 @@ TEST_F(SubmitTlsTest, ProtocolModesOverTls) {
 
 TEST_F(SubmitTlsTest, PriorKnowledgeNeverFallsBackToHttp11) {
     server_.AnswerAlways(ScriptedAnswer::Ok("HTTP/1.1 only"));
-    EXPECT_FALSE(SubmitRequest(At("http", server_.Port(), "/", 2), profile_, Short()));
+    EXPECT_FALSE(SubmitRequest(At("http", server_.Port(), "/", 2), profile_, Bounded()));
     EXPECT_NE(GetSubmitErrorText(), "");
     const auto requests = server_.Requests();
     ASSERT_FALSE(requests.empty());
@@ -167,7 +167,7 @@ TEST_F(SubmitTlsTest, ConnectionFieldsAreNotSentOverHttp2) {
 
 TEST_F(SubmitTlsTest, CertificatesAreAlwaysChecked) {
     const uint16_t port = nginx_.TlsHttp2Port();
-    EXPECT_FALSE(SubmitRequest(At("https", port, "/", 0), profile_, Short()));
+    EXPECT_FALSE(SubmitRequest(At("https", port, "/", 0), profile_, Bounded()));
     const std::string error = GetSubmitErrorText();
     EXPECT_NE(error.find("certificate"), std::string::npos) << error;
 
