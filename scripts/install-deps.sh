@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache lld
   clang libclang-rt-dev
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev
   zlib1g-dev libjsoncpp-dev libtinyxml2-dev libwebp-dev libpng-dev librsvg2-dev

@@ -1,16 +1,49 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Velmora and runs every test:
-#  1. the normal build: core tests, then GUI tests under a virtual display;
-#  2. an AddressSanitizer + UndefinedBehaviorSanitizer build of every test (the
-#     GUI ones under the virtual display too);
+#  1. the normal (optimised) build of the programs, the benchmarks and the core
+#     tests, and those tests;
+#  2. an AddressSanitizer + UndefinedBehaviorSanitizer build of every test, core
+#     and GUI (the GUI ones each on a virtual display of its own);
 #  3. a ThreadSanitizer build of the core tests whose names contain "Concurrency";
 #  4. the engine stand-in's tests again with the monotonic clock near 30 s, as on
 #     a machine just booted (a private time namespace).
 #  5. a clang build of the fuzz targets, each run for about 20 seconds over its
 #     corpus (scripts/fuzz.sh); any finding fails the tests.
+# The window tests run once, in the sanitizer build: they test the windows'
+# behaviour, which the optimiser does not change, and they are the slow half of
+# the tests. The core tests run in both builds, as the optimiser can bring out
+# a fault in them that the sanitizer build hides.
+# At its end it prints the wall time of each stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+stages=()
+stage_start=$SECONDS
+run_start=$SECONDS
+stage_name=""
+# Starts the stage named $1 (the one before it ends).
+stage() {
+  end_stage
+  stage_name=$1
+  stage_start=$SECONDS
+  echo "== $1"
+}
+end_stage() {
+  if [ -n "$stage_name" ]; then stages+=("$stage_name|$((SECONDS - stage_start))"); fi
+  stage_name=""
+}
+print_stage_times() {
+  end_stage
+  echo "== wall time of each stage"
+  local entry
+  for entry in "${stages[@]}"; do
+    printf '%-48s %6d s\n' "${entry%|*}" "${entry##*|}"
+  done
+  printf '%-48s %6d s\n' "all" "$((SECONDS - run_start))"
+}
+trap print_stage_times EXIT
+
+stage "install"
 scripts/install-deps.sh
 # Compiler-cache hits across checkouts in other folders.
 export CCACHE_BASEDIR="$PWD"
@@ -20,16 +53,17 @@ generator=(-G Ninja)
 
 # The test builds write less debug information than a developer's: none in the
 # normal one, line tables (for the sanitizers' stack traces) in the others.
-echo "== build"
-cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_DEBUG_INFO=NONE >/dev/null
+stage "build"
+cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_DEBUG_INFO=NONE \
+  -DVELMORA_GUI_TESTS=OFF >/dev/null
 cmake --build build -j "$jobs"
 
-echo "== sanitizer build (address, undefined behaviour)"
+stage "sanitizer build (address, undefined behaviour)"
 cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug \
-  -DVELMORA_SANITIZE=ON -DVELMORA_GUI=ON -DVELMORA_BENCH=OFF -DVELMORA_DEBUG_INFO=LINES >/dev/null
+  -DVELMORA_SANITIZE=ON -DVELMORA_GUI=ON -DVELMORA_GUI_TESTS=ON -DVELMORA_BENCH=OFF -DVELMORA_DEBUG_INFO=LINES >/dev/null
 cmake --build build-asan -j "$jobs"
 
-echo "== thread sanitizer build"
+stage "thread sanitizer build"
 cmake -S . -B build-tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug \
   -DVELMORA_TSAN=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF -DVELMORA_DEBUG_INFO=LINES >/dev/null
 # Only the binaries that hold such tests.
@@ -46,22 +80,20 @@ display=(xvfb-run -a -s "-screen 0 1920x1200x24 -dpi 96")
 # The toolkit's libraries keep some memory until exit; our code gets no such pass.
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp"
 
-echo "== sanitizer tests"
+stage "sanitizer tests"
+# Core and GUI tests in one run, so neither waits for the other's last test.
+# Each GUI test binary starts a display of its own; xvfb-run's is the fallback.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -L core --output-on-failure -j "$jobs" || status=1
-if ctest --test-dir build-asan -N -L gui | grep -q 'Total Tests: [1-9]'; then
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "${display[@]}" ctest --test-dir build-asan -L gui --output-on-failure -j "$jobs" || status=1
-fi
+  "${display[@]}" ctest --test-dir build-asan --output-on-failure -j "$jobs" || status=1
 
-echo "== thread sanitizer tests"
+stage "thread sanitizer tests"
 # TSan needs a fixed address-space layout on new kernels.
 if ctest --test-dir build-tsan -N -R Concurrency | grep -q 'Total Tests: [1-9]'; then
   setarch "$(uname -m)" -R env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir build-tsan -R Concurrency --output-on-failure -j "$jobs" || status=1
 fi
 
-echo "== stand-in tests on a just-booted clock"
+stage "stand-in tests on a just-booted clock"
 # The stand-in's times start from the monotonic clock; a young machine's clock
 # is below the times of the generator and of saved sessions.
 offset=$((30 - $(cut -d. -f1 /proc/uptime)))
@@ -71,13 +103,9 @@ else
   echo "skipped: this kernel or user cannot make a time namespace"
 fi
 
-echo "== fuzz targets (short pass)"
+stage "fuzz targets (short pass)"
 scripts/fuzz.sh 20 || status=1
 
-echo "== tests"
-if ctest --test-dir build -N -L gui | grep -q 'Total Tests: [1-9]'; then
-  "${display[@]}" ctest --test-dir build --output-on-failure -j "$jobs" || status=1
-else
-  ctest --test-dir build --output-on-failure -j "$jobs" || status=1
-fi
+stage "tests"
+ctest --test-dir build --output-on-failure -j "$jobs" || status=1
 exit $status

@@ -46,10 +46,19 @@ protected:
     static void Settle(milliseconds time = milliseconds(200)) {
         testsupport::PumpEventsUntil([] { return false; }, time);
     }
-    void Click(wxWindow* window) {
-        sim_.MouseMove(window->GetScreenRect().GetPosition() + window->GetSize() / 2);
-        Settle(milliseconds(100));
+    // Clicks `button` through the display once the pointer is over it: GTK may
+    // still be moving the ribbon after the frame's last resize, so the pointer
+    // is moved onto the button's centre again until the button says it is hot.
+    testing::AssertionResult Click(CThemedButton* button) {
+        const auto deadline = std::chrono::steady_clock::now() + seconds(30);
+        while (!button->IsHot()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return testing::AssertionFailure() << "the pointer never got onto \"" << button->GetLabel() << "\"";
+            sim_.MouseMove(button->GetScreenRect().GetPosition() + button->GetSize() / 2);
+            testsupport::PumpEventsUntil([button] { return button->IsHot(); }, milliseconds(250));
+        }
         sim_.MouseClick();
+        return testing::AssertionSuccess();
     }
     // The transactions that reach the store within `time`.
     size_t Arriving(milliseconds time) {
@@ -108,15 +117,15 @@ TEST_F(RibbonWithStandIn, CaptureAndClearSitOnTheTabRowWithIconAndCaptionAtTheir
 TEST_F(RibbonWithStandIn, ClickingTheCaptureButtonStopsCaptureAndAgainResumesIt) {
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame_->Store().Count() > 20; }, seconds(30)));
     CThemedButton* toggle = ribbon_->CaptureToggle();
-    Click(toggle);
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame_->IsCaptureStopped(); }));
+    ASSERT_TRUE(Click(toggle));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame_->IsCaptureStopped(); }, seconds(30)));
     EXPECT_EQ(toggle->GetLabel(), "Start capture");
     EXPECT_EQ(ribbon_->CaptureIconId(), 302);
     Settle(milliseconds(300));  // what was on its way when the click came
     EXPECT_EQ(Arriving(milliseconds(800)), 0u);
 
-    Click(toggle);
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !frame_->IsCaptureStopped(); }));
+    ASSERT_TRUE(Click(toggle));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !frame_->IsCaptureStopped(); }, seconds(30)));
     EXPECT_EQ(toggle->GetLabel(), "Stop capture");
     EXPECT_EQ(ribbon_->CaptureIconId(), 303);
     // Traffic comes again; on a busy machine the first of it can take a while.

@@ -5,7 +5,9 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
+#include <chrono>
 #include <functional>
 
 #include "widgets/core/string_resources.h"
@@ -16,21 +18,29 @@ using namespace velmora::ui;
 
 namespace {
 
-// Runs `action` inside the modal loop of the next modal CMessageBoxDlg; a timer
-// ends a box that is still open after a while, so a fault fails instead of hanging.
+// Runs `action` inside the modal loop of the next modal CMessageBoxDlg. It
+// looks for the box on a short timer, so it never keeps the queue of pending
+// events busy while no box is up, and it gives up after `bound`: then it ends
+// the box it acted on, or, when it never found one, whatever modal dialog is
+// running, so a fault fails the test in seconds instead of hanging it. Its
+// timers stop when it goes out of scope; nothing of it outlives the test.
 class ModalDriver {
 public:
-    explicit ModalDriver(std::function<void(CMessageBoxDlg&)> action) : action_(std::move(action)) {
-        wxTheApp->CallAfter([this] { Poll(); });
-        watchdog_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            if (CMessageBoxDlg* box = FindModalBox()) {
-                timedOut_ = true;
-                box->EndModal(wxID_ABORT);
-            }
-        });
-        watchdog_.StartOnce(10000);
+    explicit ModalDriver(std::function<void(CMessageBoxDlg&)> action,
+                         std::chrono::milliseconds bound = std::chrono::seconds(20))
+        : action_(std::move(action)) {
+        poll_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Poll(); });
+        poll_.Start(kPollMs);
+        watchdog_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { GiveUp(); });
+        watchdog_.StartOnce(static_cast<int>(bound.count()));
     }
-    ~ModalDriver() { watchdog_.Stop(); }
+    ~ModalDriver() {
+        poll_.Stop();
+        watchdog_.Stop();
+    }
+    ModalDriver(const ModalDriver&) = delete;
+    ModalDriver& operator=(const ModalDriver&) = delete;
+
     bool Acted() const { return acted_; }
     bool TimedOut() const { return timedOut_; }
 
@@ -43,18 +53,40 @@ public:
     }
 
 private:
+    static constexpr int kPollMs = 5;
+
     void Poll() {
         CMessageBoxDlg* box = FindModalBox();
-        if (!box) {
-            wxTheApp->CallAfter([this] { Poll(); });
-            return;
-        }
+        if (!box) return;
+        poll_.Stop();
         acted_ = true;
+        box_ = box;
         action_(*box);
     }
 
+    void GiveUp() {
+        poll_.Stop();
+        wxDialog* running = nullptr;
+        if (acted_) {
+            running = box_.get();
+        } else {
+            for (wxWindow* w : wxTopLevelWindows) {
+                auto* dialog = dynamic_cast<wxDialog*>(w);
+                if (dialog && dialog->IsModal()) running = dialog;
+            }
+        }
+        if (running && running->IsModal()) {
+            timedOut_ = true;
+            running->EndModal(wxID_ABORT);
+        } else if (!acted_) {
+            timedOut_ = true;
+        }
+    }
+
     std::function<void(CMessageBoxDlg&)> action_;
+    wxTimer poll_;
     wxTimer watchdog_;
+    wxWeakRef<CMessageBoxDlg> box_;
     bool acted_ = false;
     bool timedOut_ = false;
 };
@@ -154,22 +186,54 @@ TEST_F(MessageBoxTest, ModalAnswersInBothForms) {
 TEST_F(MessageBoxTest, ShowMessageBoxRunsTheProgramsBoxModally) {
     wxString shownText;
     bool shownCancel = true;
-    ModalDriver driver([&](CMessageBoxDlg& box) {
-        shownText = box.GetText();
-        shownCancel = box.GetCancelButton()->IsShown();
-        Click(box.GetOkButton());
-    });
-    EXPECT_EQ(ShowMessageBox(wxString::FromUTF8("Saved \xC3\xA4"), frame_, false, MB_ICONINFORMATION), IDOK);
+    {
+        ModalDriver driver([&](CMessageBoxDlg& box) {
+            shownText = box.GetText();
+            shownCancel = box.GetCancelButton()->IsShown();
+            Click(box.GetOkButton());
+        });
+        EXPECT_EQ(ShowMessageBox(wxString::FromUTF8("Saved \xC3\xA4"), frame_, false, MB_ICONINFORMATION), IDOK);
+        EXPECT_TRUE(driver.Acted());
+        EXPECT_FALSE(driver.TimedOut());
+    }
     EXPECT_EQ(shownText, wxString::FromUTF8("Saved \xC3\xA4"));
     EXPECT_FALSE(shownCancel);
 
-    ModalDriver byId([&](CMessageBoxDlg& box) {
-        shownText = box.GetText();
-        PressEscape(box);
-    });
-    EXPECT_EQ(ShowMessageBoxById(IDS_DISCARD_SESSIONS_QUESTION, true, MB_ICONQUESTION, frame_), IDCANCEL);
+    {
+        ModalDriver byId([&](CMessageBoxDlg& box) {
+            shownText = box.GetText();
+            PressEscape(box);
+        });
+        EXPECT_EQ(ShowMessageBoxById(IDS_DISCARD_SESSIONS_QUESTION, true, MB_ICONQUESTION, frame_), IDCANCEL);
+        EXPECT_TRUE(byId.Acted());
+        EXPECT_FALSE(byId.TimedOut());
+    }
     EXPECT_EQ(shownText, LoadResourceText(IDS_DISCARD_SESSIONS_QUESTION));
     EXPECT_FALSE(shownText.empty());
+}
+
+// A driver whose action leaves the box open ends it when it gives up, and one
+// that never sees a box leaves nothing behind that acts later.
+TEST_F(MessageBoxTest, ADriverThatGivesUpEndsTheBoxItStarted) {
+    {
+        CMessageBoxDlg box("Question?", true, MB_ICONQUESTION, frame_);
+        ModalDriver idle([](CMessageBoxDlg&) {}, std::chrono::milliseconds(300));
+        const auto start = std::chrono::steady_clock::now();
+        box.RunModal();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+        EXPECT_TRUE(idle.Acted());
+        EXPECT_TRUE(idle.TimedOut());
+        EXPECT_FALSE(box.IsModal());
+    }
+    int calls = 0;
+    {
+        ModalDriver unused([&](CMessageBoxDlg&) { ++calls; });
+    }
+    CMessageBoxDlg later("Later", false, MB_ICONINFORMATION, frame_);
+    ModalDriver driver([](CMessageBoxDlg& box) { Click(box.GetOkButton()); });
+    EXPECT_EQ(later.RunModal(), IDOK);
+    EXPECT_FALSE(driver.TimedOut());
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(MessageBoxTest, ScriptedAnswersReachShowMessageBox) {
