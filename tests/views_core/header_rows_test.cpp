@@ -127,6 +127,14 @@ TEST(HeaderRows, TrailersKeepTheirTextOrderAndEveryLine) {
     EXPECT_TRUE(BuildTrailerRows(&t, ViewSide::Response).empty()) << "a blank text gives no section row either";
 }
 
+// A line of blanks between the trailers is a row with an empty name and value.
+TEST(HeaderRows, ABlankLineInsideTrailersIsARowWithAnEmptyName) {
+    HttpTransaction t;
+    t.TrailersRaw = "grpc-status: 0\r\n \t\r\ngrpc-message: ok";
+    EXPECT_EQ(Texts(BuildTrailerRows(&t, ViewSide::Response)),
+              (std::vector<std::string>{"#[Trailers]=", "grpc-status=0", "=", "grpc-message=ok"}));
+}
+
 TEST(HeaderRows, PseudoHeaderLinesSplitAtTheirSecondColon) {
     struct Case {
         std::string line;

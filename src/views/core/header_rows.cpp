@@ -80,7 +80,7 @@ void AddHeaderBlockRows(HeaderRows& rows, std::string_view text, std::string_vie
     std::vector<HeaderPair> regular;
     std::string line;
     while (!rest.empty()) {
-        if (!PopHeaderLine(rest, line) || line.empty()) continue;
+        if (!PopHeaderLine(rest, line)) continue;  // a blank line inside the text is a row with an empty name
         HeaderPair pair;
         if (!SplitPseudoHeaderLine(line, pair.first, pair.second)) pair.first = line;
         (IsPseudoName(pair.first) ? pseudo : regular).push_back(std::move(pair));
