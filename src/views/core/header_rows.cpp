@@ -63,13 +63,17 @@ std::string StripExtraHeaderLines(std::string_view text) {
     std::string kept;
     std::string line;
     bool first = true;
+    bool anyText = false;
     while (!text.empty()) {
         if (!PopHeaderLine(text, line) || IsExtraHeaderLine(line)) continue;
         if (!first) kept += "\r\n";
-        kept += line;
+        // A blank line stays a line of its own: joined empty, it would run
+        // into the line breaks around it.
+        kept += line.empty() ? std::string(" ") : line;
+        anyText = anyText || !line.empty();
         first = false;
     }
-    return kept;
+    return anyText ? kept : std::string();
 }
 
 void AddHeaderBlockRows(HeaderRows& rows, std::string_view text, std::string_view caption) {
