@@ -15,7 +15,7 @@ CDirectionGrid::CDirectionGrid(int controlId, bool outbound) : core_(controlId, 
     // The table's widths were chosen for a narrower font than the toolkit's.
     core_.SetCellWidthSource([](std::string_view text) {
         wxScreenDC dc;
-        dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+        dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold());  // status cells are bold
         const int sortArrow = 12;  // room for the header's sort mark
         return dc.GetTextExtent(wxString::FromUTF8(text.data(), text.size())).x +
                2 * ReportCellPadding(kLogicalDpi) + sortArrow;

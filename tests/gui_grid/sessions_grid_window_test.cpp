@@ -152,7 +152,7 @@ TEST_F(SessionsGridWindowTest, DefaultWidthsHoldATypicalRowsStatusDurationSizeAn
     ASSERT_EQ(model.GetRowCount(), 1);
     const ReportRecord& row = *model.GetRowRecord(0);
     wxClientDC dc(report);
-    dc.SetFont(report->GetFont());
+    dc.SetFont(report->GetFont().Bold());  // the widest the cells draw: a status is bold
     const int padding = ReportCellPadding(kLogicalDpi);
     for (ColumnKind kind : {ColumnKind::Status, ColumnKind::Duration, ColumnKind::Size, ColumnKind::Speed}) {
         const ReportColumn* column = grid_->GetColumnByKind(kind);
