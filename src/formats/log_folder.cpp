@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <type_traits>
 
@@ -70,6 +71,49 @@ int OpenRegularFile(const std::string& path, struct stat& info) {
         return -1;
     }
     return fd;
+}
+
+// The names of one folder by their lower-case form, read once while the
+// folder stays unchanged: the files of a transaction are looked up there when
+// their lower-case names are missing.
+class FolderNames {
+public:
+    // The name `lowerName` stands for in `folder`, written as the folder has it.
+    std::optional<std::string> Find(const std::string& folder, const std::string& lowerName) {
+        struct stat info {};
+        if (stat(folder.c_str(), &info) != 0) return std::nullopt;
+        if (folder != folder_ || info.st_mtim.tv_sec != changed_.tv_sec || info.st_mtim.tv_nsec != changed_.tv_nsec) {
+            folder_ = folder;
+            changed_ = info.st_mtim;
+            names_.clear();
+            std::error_code error;
+            for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+                const std::string name = it->path().filename().string();
+                names_.emplace(AsciiLowerCopy(name), name);
+            }
+        }
+        const auto found = names_.find(lowerName);
+        if (found == names_.end()) return std::nullopt;
+        return found->second;
+    }
+
+private:
+    std::string folder_;
+    timespec changed_{};
+    std::map<std::string, std::string> names_;
+};
+
+// Opens the transaction's file with `suffix`; a name that differs only in
+// letter case (12_DETAILS.TXT for 12_details.txt) is the same file.
+int OpenTransactionFile(std::string_view folderPrefix, uint32_t number, std::string_view suffix, struct stat& info) {
+    const std::string path = TransactionFilePath(folderPrefix, number, suffix);
+    const int fd = OpenRegularFile(path, info);
+    if (fd >= 0 || folderPrefix.empty()) return fd;
+    static FolderNames names;  // the import runs on the UI thread only
+    const std::optional<std::string> name =
+        names.Find(std::string(folderPrefix), AsciiLowerCopy(std::string_view(path).substr(folderPrefix.size())));
+    if (!name) return -1;
+    return OpenRegularFile(std::string(folderPrefix) + *name, info);
 }
 
 class FileCloser {
@@ -332,7 +376,7 @@ std::string TransactionFilePath(std::string_view folderPrefix, uint32_t number, 
 
 std::string ReadTransactionFile(std::string_view folderPrefix, uint32_t number, std::string_view suffix) {
     struct stat info {};
-    const int fd = OpenRegularFile(TransactionFilePath(folderPrefix, number, suffix), info);
+    const int fd = OpenTransactionFile(folderPrefix, number, suffix, info);
     if (fd < 0) return {};
     const FileCloser closer(fd);
     if (static_cast<uint64_t>(info.st_size) >= kFileSizeLimit) return {};
@@ -355,7 +399,7 @@ std::string ReadTransactionFile(std::string_view folderPrefix, uint32_t number, 
 
 DetailsFileRead LoadDetailsFile(std::string_view folderPrefix, uint32_t number, DetailsMap& map) {
     struct stat info {};
-    const int fd = OpenRegularFile(TransactionFilePath(folderPrefix, number, kDetailsFileSuffix), info);
+    const int fd = OpenTransactionFile(folderPrefix, number, kDetailsFileSuffix, info);
     if (fd < 0) return DetailsFileRead::NotOpened;
     const FileCloser closer(fd);
 

@@ -212,6 +212,11 @@ void CFilterFieldsDlg::LayoutControls() {
         dc.GetTextExtent("Ag", &captionWidth, &captionHeight, nullptr, nullptr, &GetCaptionFont());
         const PickerChipLayout layout =
             LayoutChips({1, 1, std::max(client.x - 2, 0), std::max(client.y - 2, 0)}, plan_, captionHeight, widths);
+        // The facet's height was chosen for a narrower font: the popup grows to
+        // its laid-out chips, so no group falls below its edge. The places do
+        // not depend on the height.
+        const int fitted = ChipPopupHeight(layout);
+        if (fitted > GetSize().y) SetSize(wxSize(GetSize().x, fitted));
         for (size_t i = 0; i < chips_.size() && i < layout.chips.size(); ++i) {
             chips_[i].button->SetSize(ToWxRect(layout.chips[i]));
             chips_[i].button->Show();

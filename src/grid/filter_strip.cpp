@@ -292,7 +292,8 @@ void CFiltersDlg::OnChildNotify(VMsgEvent& event) {
     if (facet != nullptr) ClearFacet(*facet);
 }
 
-void CFiltersDlg::OnSearchChanged(wxCommandEvent&) {
+void CFiltersDlg::OnSearchChanged(wxCommandEvent& event) {
+    event.Skip();  // the owning windows hear of the change too
     if (grid_ == nullptr || edit_ == nullptr) return;
     grid_->GetModel().SetFilterText(edit_->GetValue().utf8_string());
     grid_->Populate();

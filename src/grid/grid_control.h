@@ -139,6 +139,11 @@ public:
     // Selects every row, the children of collapsed rows included.
     virtual void SelectAllRows();
     virtual const GridRowEntry* GetRowEntry(const void* row) const;
+    // The entry of the row a notice names; none when it names no row or one
+    // the grid has no entry for: such a notice is a click outside the rows.
+    const GridRowEntry* NotifiedRowEntry(const GridNotifyEvent& event) const {
+        return event.row != nullptr ? GetRowEntry(event.row) : nullptr;
+    }
     virtual const void* FindRecord(uint32_t transactionId) const;
     // Expands the row's ancestors, focuses it and, when asked, scrolls it
     // into view; a record the filter hides changes nothing.

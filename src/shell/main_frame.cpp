@@ -11,6 +11,7 @@
 #include <clocale>
 #include <thread>
 
+#include "grid/filter_strip.h"
 #include "link/engine_command.h"
 #include "link/ipc_client.h"
 #include "platform/profile.h"
@@ -98,6 +99,7 @@ bool CMainFrame::CreateMainWindow() {
     Bind(wxEVT_VMSG, &CMainFrame::OnVMsg, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this);
     Bind(wxEVT_GRID_NOTIFY, &CMainFrame::OnGridNotify, this);
+    Bind(wxEVT_TEXT, &CMainFrame::OnQuickFilterText, this, CFiltersDlg::kEditId);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
     Bind(wxEVT_MOVE, &CMainFrame::OnMove, this);

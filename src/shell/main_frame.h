@@ -375,6 +375,8 @@ private:
     void OnTimer(wxTimerEvent& event);
     // The notices of the sessions grids.
     void OnGridNotify(GridNotifyEvent& event);
+    // A change of a sessions grid's quick-filter text: "TmQfilt" once per run.
+    void OnQuickFilterText(wxCommandEvent& event);
     // A right click in a grid: the row menu (main_frame_row_menu.cpp).
     void OnGridRClick(CGridControl& grid, const GridNotifyEvent& event);
     CGridControl* GridById(int controlId) const;

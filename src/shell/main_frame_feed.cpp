@@ -4,12 +4,14 @@
 // refresh scheduler's and the selection feed's rule (src/shell/core).
 #include <wx/aui/auibook.h>
 
+#include "grid/filter_strip.h"
 #include "shell/core/docking_panes.h"
 #include "shell/core/selection_feed.h"
 #include "shell/main_frame.h"
 #include "shell/pane_base.h"
 #include "shell/tab_group_layer.h"
 #include "views/http_view_pane.h"
+#include "widgets/edit_with_icon.h"
 
 namespace velmora::ui {
 using namespace velmora::session;
@@ -142,6 +144,15 @@ CGridControl* CMainFrame::GridById(int controlId) const {
     return nullptr;
 }
 
+void CMainFrame::OnQuickFilterText(wxCommandEvent& event) {
+    event.Skip();
+    for (const CGridControl* grid : {outboundGrid_.get(), inboundGrid_.get()}) {
+        const CGridQuickFilter* strip = grid != nullptr ? grid->GetFilterStrip() : nullptr;
+        if (strip != nullptr && strip->Bar() != nullptr && event.GetEventObject() == strip->Bar()->SearchEdit())
+            usage_.MarkFeatureUsed(UsageFeature::QuickFilter);
+    }
+}
+
 void CMainFrame::OnGridNotify(GridNotifyEvent& event) {
     CGridControl* grid = GridById(event.GetId());
     if (shutDown_ || grid == nullptr) {
@@ -155,20 +166,20 @@ void CMainFrame::OnGridNotify(GridNotifyEvent& event) {
             break;
         case GridNotifyCode::ItemControlClick: {
             if (event.itemControlId != kStreamMessagesButtonId) break;
-            if (event.row != nullptr) {
+            if (const GridRowEntry* entry = grid->NotifiedRowEntry(event)) {
                 if (wxWindow* window = grid->GetWindow()) {
                     if (window->HasCapture()) window->ReleaseMouse();
                     window->SetFocus();
                 }
                 grid->FocusRecord(event.row, true);
-                UpdateMessagesPaneTitle(grid->GetRowEntry(event.row));
+                UpdateMessagesPaneTitle(entry);
                 ShowToolPane(ToInt(PaneId::MessagesEvents));
             }
             ArmRefreshTimers(false);
             break;
         }
         case GridNotifyCode::DoubleClick:
-            if (event.row != nullptr) ShowToolPane(ToInt(PaneId::Summary));
+            if (grid->NotifiedRowEntry(event) != nullptr) ShowToolPane(ToInt(PaneId::Summary));
             break;
         case GridNotifyCode::RightClick: OnGridRClick(*grid, event); break;
         default:  // the header menu comes with its own work; -76 and -56 are ignored

@@ -21,6 +21,7 @@ bool CMainFrame::CreateRibbon() {
         {cmd::LayoutBottom, [this] { if (dockingPanes_) dockingPanes_->ApplyLayoutPreset(0, true); }},
         {cmd::LayoutRight, [this] { if (dockingPanes_) dockingPanes_->ApplyLayoutPreset(1, true); }},
         {cmd::ResetLayoutAndTheme, [this] { ResetLayoutAndTheme(); }},
+        {cmd::CheckForUpdates, [this] { CheckForUpdates(true); }},  // asks even when today's check ran
     };
     ribbonCommands_ = commands;
     ribbonCommands_.merge(capture_->Commands());

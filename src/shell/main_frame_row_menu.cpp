@@ -17,9 +17,7 @@ void CMainFrame::OnGridRClick(CGridControl& grid, const GridNotifyEvent& event) 
         hasClickedCellText_ = true;
         clickedCellText_ = cellText;
     }
-    // A notice without a record, or with one the grid has no row for, is a
-    // click outside the rows.
-    const bool onRow = event.row != nullptr && grid.GetRowEntry(event.row) != nullptr;
+    const bool onRow = grid.NotifiedRowEntry(event) != nullptr;
 
     wxWindow* window = grid.GetWindow() != nullptr ? grid.GetWindow() : this;
     const wxPoint at = window->ScreenToClient(wxGetMousePosition());

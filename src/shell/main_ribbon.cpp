@@ -15,6 +15,7 @@
 #include "shell/core/main_ids.h"
 #include "shell/rgba_bitmap.h"
 #include "widgets/core/dpi.h"
+#include "widgets/core/popup_menu_seam.h"
 #include "widgets/themed_button.h"
 
 namespace velmora::ui {
@@ -213,16 +214,55 @@ std::unique_ptr<wxMenu> CMainRibbon::MakeMenu(int command) const {
     return menu;
 }
 
+namespace {
+
+// The toolkit's side of a ribbon menu: the ribbon's own menu, with the items'
+// icons, below its button.
+class RibbonMenuPresenter : public PopupMenuPresenter {
+public:
+    RibbonMenuPresenter(const CMainRibbon& ribbon, wxRibbonButtonBar& bar, int command)
+        : ribbon_(ribbon), bar_(bar), command_(command) {}
+    std::optional<int> Present(const PopupMenuRequest& request) override {
+        const std::unique_ptr<wxMenu> menu = ribbon_.MakeMenu(command_);
+        if (menu == nullptr) return std::nullopt;
+        return ribbon_.MenuItemCommand(command_,
+                                       bar_.GetPopupMenuSelectionFromUser(*menu, wxPoint(request.x, request.y)));
+    }
+
+private:
+    const CMainRibbon& ribbon_;
+    wxRibbonButtonBar& bar_;
+    int command_;
+};
+
+}  // namespace
+
 void CMainRibbon::DropMenu(wxRibbonButtonBar* bar, int command) {
-    const std::unique_ptr<wxMenu> menu = MakeMenu(command);
-    if (bar == nullptr || menu == nullptr) return;
-    RaiseMenuItem(command, bar->GetPopupMenuSelectionFromUser(*menu, bar->GetItemRect(command).GetBottomLeft()));
+    if (bar == nullptr) return;
+    PopupMenuRequest request;
+    for (const RibbonMenuItemSpec& item : RibbonMenuOf(command)) {
+        PopupMenuItem entry = PopupMenuItem::Command(item.command, item.label);
+        if (const std::optional<bool> enabled = CommandEnabled(item.command, bar)) entry.enabled = *enabled;
+        request.items.push_back(std::move(entry));
+    }
+    if (request.items.empty()) return;
+    const wxPoint at = bar->GetItemRect(command).GetBottomLeft();
+    request.x = at.x;
+    request.y = at.y;
+    request.owner = bar;
+    RibbonMenuPresenter toolkit(*this, *bar, command);
+    if (const std::optional<int> chosen = RunPopupMenu(request, toolkit)) RaiseCommand(*chosen);
+}
+
+std::optional<int> CMainRibbon::MenuItemCommand(int command, int itemId) const {
+    const std::span<const RibbonMenuItemSpec> items = RibbonMenuOf(command);
+    const int index = itemId - kFirstMenuItemId;
+    if (index < 0 || static_cast<size_t>(index) >= items.size()) return std::nullopt;
+    return items[index].command;
 }
 
 void CMainRibbon::RaiseMenuItem(int command, int itemId) {
-    const std::span<const RibbonMenuItemSpec> items = RibbonMenuOf(command);
-    const int index = itemId - kFirstMenuItemId;
-    if (index >= 0 && static_cast<size_t>(index) < items.size()) RaiseCommand(items[index].command);
+    if (const std::optional<int> chosen = MenuItemCommand(command, itemId)) RaiseCommand(*chosen);
 }
 
 void CMainRibbon::RaiseCommand(int id) {

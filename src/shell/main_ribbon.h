@@ -72,6 +72,9 @@ public:
     // plain button. Menu ids stop at 32767: the items carry ids from
     // kFirstMenuItemId in the menu's order, not their commands.
     std::unique_ptr<wxMenu> MakeMenu(int command) const;
+    // The command of the menu item `itemId` of the menu of `command`; nothing
+    // for an id that is no item of it (the menu dismissed).
+    std::optional<int> MenuItemCommand(int command, int itemId) const;
     // Raises the command of the menu item `itemId` chosen from the menu of
     // `command`; nothing for an id that is no item of it (the menu dismissed).
     void RaiseMenuItem(int command, int itemId);
@@ -80,7 +83,8 @@ public:
 
 private:
     void RaiseCommand(int id);
-    // Drops the menu of a button below it; the chosen item's command is raised.
+    // Drops the menu of a button below it through the popup-menu seam (so
+    // tests and unattended runs answer it); the chosen item's command is raised.
     void DropMenu(wxRibbonButtonBar* bar, int command);
     // The enable state the main window gives `command`; none when it says nothing.
     std::optional<bool> CommandEnabled(int command, wxObject* source) const;

@@ -107,8 +107,15 @@ CFindTextDlg* FindWindowOf(CSyntaxEditControl& view, bool make) {
 }
 
 void RunFindCommand(CSyntaxEditControl& view, int command) {
+    const bool made = FindWindowOf(view, false) == nullptr;
     CFindTextDlg* window = FindWindowOf(view, true);
     if (window == nullptr) return;
+    // A new window opens centred over its view; later it stays where the user put it.
+    if (made) {
+        const wxRect over = view.GetScreenRect();
+        const wxSize size = window->GetSize();
+        window->Move(over.x + (over.width - size.x) / 2, over.y + (over.height - size.y) / 2);
+    }
     if (command == syntax_cmd::FindNext && !window->Edit()->GetValue().empty()) {
         window->Search();
         return;
@@ -116,6 +123,7 @@ void RunFindCommand(CSyntaxEditControl& view, int command) {
     MakeActiveFindWindow(window);
     window->Show();
     window->Raise();
+    window->Edit()->SetFocus();
 }
 
 }  // namespace velmora::ui

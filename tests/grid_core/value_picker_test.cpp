@@ -284,6 +284,23 @@ TEST(PickerChips, LayoutWrapsRowsAndCapsWidths) {
     EXPECT_EQ(narrow.captions[0].width, 0);
 }
 
+// The popup's height follows its lowest chip, whatever the facet's own height:
+// the Type groups at a wide font wrap "General" to two rows and still end inside.
+TEST(PickerChips, PopupHeightReachesTheLowestChip) {
+    const ChipPlan plan = BuildChips({G("First"), V("a"), V("b"), V("c"), G(""), V("long")});
+    EXPECT_EQ(ChipPopupHeight(LayoutChips({0, 0, 200, 300}, plan, 14, {40, 60, 50, 500})), 83 + 20 + 10 + 1);
+    EXPECT_EQ(ChipPopupHeight(LayoutChips({0, 0, 200, 300}, BuildChips({G("Only")}), 14, {})), 10 + 14 + 10 + 1);
+
+    const ChipPlan type = BuildChips(GetTypeCategoryGroups());
+    ASSERT_EQ(type.groups.size(), 3u);
+    const std::vector<int> wide{38, 30, 80, 28, 36, 54, 104, 24, 26, 36};  // the captions at 150 %
+    const PickerChipLayout layout = LayoutChips({1, 1, 238, 500}, type, 18, wide);
+    const int height = ChipPopupHeight(layout);
+    EXPECT_GT(height, 148);
+    for (const ViewRect& chip : layout.chips) EXPECT_LE(chip.Bottom() + 10 + 1, height);
+    EXPECT_EQ(layout.chips.back().Bottom() + 10 + 1, height);
+}
+
 TEST(PickerLayout, ControlsAndScrollBar) {
     PickerControlsLayout layout = LayoutControls(240, 150, 24, true, 12);
     EXPECT_EQ(layout.edit, (ViewRect{1, 1, 238, 24}));

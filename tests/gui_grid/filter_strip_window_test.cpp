@@ -181,6 +181,71 @@ TEST_F(FilterStripWindowTest, FacetButtonsOpenAndReplacePickersThatCloseThroughT
     EXPECT_FALSE(Facet(2)->IsChecked());
 }
 
+// The Type popup at the default font and at 125 % and 150 %: every chip of
+// every group lies inside the popup, where a click reaches it, and each
+// streaming chip narrows the rows to its kind.
+TEST_F(FilterStripWindowTest, TheTypePopupShowsEveryChipAtLargerFontsAndEachStreamingChipNarrowsTheRows) {
+    std::vector<std::unique_ptr<HttpTransaction>> records;
+    auto add = [&](auto mark) {
+        auto record = std::make_unique<HttpTransaction>();
+        record->Id = static_cast<uint32_t>(records.size() + 1);
+        record->IsClient = 1;
+        record->Url = "https://a.example/" + std::to_string(record->Id);
+        mark(*record);
+        grid_->AddTransaction(record.get(), velmora::session::CaptureTotals{});
+        records.push_back(std::move(record));
+    };
+    add([](HttpTransaction&) {});
+    add([](HttpTransaction& t) { t.IsWebsocket = 1; });
+    add([](HttpTransaction& t) { t.IsSse = 1; });
+    add([](HttpTransaction& t) { t.IsSse = 1; });
+    add([](HttpTransaction& t) { t.IsGrpc = 1; });
+    grid_->Populate();
+    ReportModel& model = Model();
+    ASSERT_EQ(model.GetRowCount(), 5);
+    const int type = Column(kTypeCategoryCaption);
+    const wxFont base = Facet(2)->GetFont();
+    const struct {
+        const char* chip;
+        int rows;
+    } kStreaming[] = {{"WS", 1}, {"SSE", 2}, {"gRPC", 1}};
+
+    for (double scale : {1.0, 1.25, 1.5}) {
+        SCOPED_TRACE(scale);
+        Facet(2)->SetFont(base.Scaled(static_cast<float>(scale)));
+        Click(Facet(2));
+        CFilterFieldsDlg* popup = bar_->Picker();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popup->IsChipMode());
+        ASSERT_TRUE(PumpEventsUntil([popup] { return popup->IsShownOnScreen(); }, std::chrono::seconds(30)));
+        ASSERT_EQ(popup->ChipCount(), 10);
+        const wxRect inside = popup->GetScreenRect().Deflate(1);
+        for (int i = 0; i < popup->ChipCount(); ++i) {
+            wxWindow* chip = popup->Chip(i);
+            const wxRect rect = chip->GetScreenRect();
+            EXPECT_TRUE(inside.Contains(rect)) << chip->GetLabel() << " " << rect.GetBottom() << " > "
+                                               << inside.GetBottom();
+            EXPECT_GE(rect.width, popup->GetTextExtent(chip->GetLabel()).x) << chip->GetLabel();
+            const wxPoint middle(rect.x + rect.width / 2, rect.y + rect.height / 2);
+            EXPECT_EQ(wxFindWindowAtPoint(middle), chip) << chip->GetLabel();
+        }
+        for (const auto& expected : kStreaming) {
+            wxWindow* chip = nullptr;
+            for (int i = 0; i < popup->ChipCount(); ++i)
+                if (popup->Chip(i)->GetLabel() == expected.chip) chip = popup->Chip(i);
+            ASSERT_NE(chip, nullptr) << expected.chip;
+            Click(chip);
+            EXPECT_EQ(model.GetRowCount(), expected.rows) << expected.chip;
+        }
+        grid_->OnValuePickerClosed(popup->Serial());
+        ASSERT_EQ(bar_->Picker(), nullptr);
+        ApplyPickerValue(&model, type, "");
+        grid_->Populate();
+        ASSERT_EQ(model.GetRowCount(), 5);
+    }
+    for (const auto& record : records) grid_->RemoveTransaction(record.get());
+}
+
 TEST_F(FilterStripWindowTest, APressOnTheOpenFacetClosesItsPickerAndTheClickNeverReopensIt) {
     Click(Facet(0));
     CFilterFieldsDlg* picker = bar_->Picker();

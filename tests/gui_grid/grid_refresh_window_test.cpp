@@ -108,6 +108,8 @@ TEST_F(GridRefreshWindowTest, ARefreshDueWhileHiddenRunsOnceWhenShown) {
 TEST_F(GridRefreshWindowTest, ResetColumnsRestoresTheDefaultsAndClearsSorting) {
     ReportModel& model = Model();
     ReportColumn* icon = model.FindColumn(0);
+    const int sizeWidth = model.FindColumn(9)->GetWidth();  // the table's 60, widened for the toolkit's font
+    EXPECT_GE(sizeWidth, 60);
     model.MoveColumn(6, 1);
     model.MoveColumn(0, 5);
     icon->SetVisible(false);
@@ -124,7 +126,7 @@ TEST_F(GridRefreshWindowTest, ResetColumnsRestoresTheDefaultsAndClearsSorting) {
         EXPECT_EQ(model.FindColumn(item)->IsVisible(), item != 15);
     }
     EXPECT_EQ(icon->GetWidth(), 15);
-    EXPECT_EQ(model.FindColumn(9)->GetWidth(), 60);
+    EXPECT_EQ(model.FindColumn(9)->GetWidth(), sizeWidth);
     EXPECT_TRUE(model.GetSortOrder().empty());
     EXPECT_FALSE(grid_->GetAutoSizeColumns());
 }

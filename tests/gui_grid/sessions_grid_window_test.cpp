@@ -2,6 +2,7 @@
 // window over the band and the theme.
 #include <gtest/gtest.h>
 
+#include <wx/dcclient.h>
 #include <wx/panel.h>
 
 #include <memory>
@@ -9,7 +10,9 @@
 #include "grid/c_grid.h"
 #include "grid/core/grid_commands.h"
 #include "grid/core/report_model.h"
+#include "grid/core/report_view_geometry.h"
 #include "grid/direction_grids.h"
+#include "widgets/core/dpi.h"
 #include "gui_theme/theme_fixture.h"
 #include "session/http_transaction.h"
 #include "support/gui/gui_test.h"
@@ -126,6 +129,43 @@ TEST_F(SessionsGridWindowTest, ApplyThemeSwapsIconsAndColours) {
     grid_->Populate();
     EXPECT_EQ(grid_->GetReportModel()->GetIcon(*grid_->GetReportModel()->GetRowRecord(0), 0), kBookmarkIcon);
     grid_->RemoveTransaction(&transaction);
+}
+
+// At the toolkit's default font the default widths hold a typical row whole:
+// the status line, the captions and six-digit numbers of the number columns.
+TEST_F(SessionsGridWindowTest, DefaultWidthsHoldATypicalRowsStatusDurationSizeAndSpeedWhole) {
+    HttpTransaction t;
+    t.Id = 3;
+    t.IsClient = 1;
+    t.Url = "https://a.example/file";
+    t.Request.Header = "GET /file HTTP/1.1\r\nHost: a.example\r\n\r\n";
+    t.Response.Header = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+    t.StatusCode = "HTTP/1.1 200 OK";
+    t.Response.ContentSizeRaw = 123456 * 1024;
+    t.Timings.sendStart = 1000;
+    t.Timings.recvStart = 2000;
+    t.Timings.recvEnd = 1000 + 123456;
+    grid_->AddTransaction(&t, CaptureTotals{});
+    grid_->Populate();
+    CGrid* report = grid_->GetReport();
+    const ReportModel& model = report->GetModel();
+    ASSERT_EQ(model.GetRowCount(), 1);
+    const ReportRecord& row = *model.GetRowRecord(0);
+    wxClientDC dc(report);
+    dc.SetFont(report->GetFont().Bold());  // the widest the cells draw: a status is bold
+    const int padding = ReportCellPadding(kLogicalDpi);
+    for (ColumnKind kind : {ColumnKind::Status, ColumnKind::Duration, ColumnKind::Size, ColumnKind::Speed}) {
+        const ReportColumn* column = grid_->GetColumnByKind(kind);
+        ASSERT_NE(column, nullptr);
+        const std::string cell = model.GetCaption(row, column->GetItemIndex());
+        SCOPED_TRACE(column->GetCaption() + ": " + cell);
+        EXPECT_FALSE(cell.empty());
+        const int room = column->GetWidth() - 2 * padding;
+        EXPECT_GE(room, dc.GetTextExtent(wxString::FromUTF8(cell)).x);
+        EXPECT_GE(room, dc.GetTextExtent(wxString::FromUTF8(column->GetCaption())).x);
+    }
+    EXPECT_EQ(model.GetCaption(row, grid_->GetColumnByKind(ColumnKind::Status)->GetItemIndex()), "HTTP/1.1 200 OK");
+    grid_->RemoveTransaction(&t);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "widgets/core/modal_seam.h"
 #include "widgets/themed_button.h"
 #include "same_image.h"
+#include "widgets/core/popup_menu_seam.h"
 
 using namespace velmora::ui;
 using std::chrono::milliseconds;
@@ -281,6 +282,30 @@ TEST_F(RibbonWithStandIn, TheExportButtonDropsTheExportsOfWhichTheHandledOnesAre
     ASSERT_EQ(boxes.Requests().size(), 1u);
     EXPECT_EQ(boxes.Requests()[0].kind, ModalKind::SaveFile);
     EXPECT_EQ(boxes.Requests()[0].fileName, "httpdata.tsv");
+
+    // The button's drop-down goes through the popup-menu seam: a scripted
+    // choice of JSON raises its export, a dismissal raises nothing.
+    ScriptedPopupMenuPresenter menus;
+    ScopedPopupMenuOverride menuSeam(menus);
+    menus.Choose(cmd::ExportJson);
+    menus.Dismiss();
+    boxes.Answer(IDCANCEL);
+    CRibbonButtonBar* bar = ribbon_->ButtonBarOf(cmd::ExportMenu);
+    for (int drop = 0; drop < 2; ++drop) {
+        wxRibbonButtonBarEvent dropDown(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, cmd::ExportMenu, bar);
+        dropDown.SetEventObject(bar);
+        bar->ProcessWindowEvent(dropDown);
+    }
+    ASSERT_EQ(menus.Requests().size(), 2u);
+    EXPECT_EQ(menus.Unanswered(), 0u);
+    EXPECT_EQ(menus.Requests()[0].owner, bar);
+    ASSERT_EQ(menus.Requests()[0].items.size(), items.size());
+    for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(menus.Requests()[0].items[i].id, items[i].command);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return boxes.Requests().size() == 2; }));
+    Settle();
+    ASSERT_EQ(boxes.Requests().size(), 2u);
+    EXPECT_EQ(boxes.Requests()[1].kind, ModalKind::SaveFile);
+    EXPECT_EQ(boxes.Requests()[1].fileName, "httpdata.json");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/session_file.h"
 #include "frame_fixture.h"
 #include "rules/rule_records.h"
 #include "session/http_transaction.h"
@@ -123,6 +124,43 @@ TEST_F(CaptureWindow, SavedSessionsOpenAgainAndLiveTrafficWaitsForCapture) {
     const HttpTransaction& firstLive = *store.Transactions()[saved.size()];
     EXPECT_GT(firstLive.Id, lastSaved + 1);
     EXPECT_FALSE(saved.count(firstLive.Id));
+    CloseFrame(frame);
+}
+
+// Saving as "trace" beside an existing "trace.xml": the file dialog asked
+// about "trace", so the save asks about "trace.xml" before it writes, and a
+// No leaves the old file as it was.
+TEST_F(CaptureWindow, SavingOverAFileNamedOnlyByTheAddedExtensionAsksFirst) {
+    engine_ = std::make_unique<EngineProcess>(
+        env_, std::vector<std::string>{"--rate", "40", "--seed", "5", "--sizes", "small"});
+    ASSERT_TRUE(engine_->WaitReady()) << engine_->Stderr();
+    CMainFrame* frame = CreateShownFrame(false, profile_, client_);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame->Store().Count() >= 5; }, seconds(30)));
+    RunCommand(frame, cmd::ToggleCapture);
+
+    const std::string typed = env_.Path("trace");
+    const std::string old = "<?xml version=\"1.0\"?>\n<kept>old bytes\r\n</kept>\n";
+    WriteFile(typed + ".xml", old);
+    ScriptedModalPresenter presenter;
+    ScopedModalOverride modal(presenter);
+    presenter.Answer(IDOK, typed);
+    presenter.Answer(IDCANCEL);
+    RunCommand(frame, cmd::SaveSessions);
+    ASSERT_EQ(presenter.Requests().size(), 2u);
+    EXPECT_EQ(presenter.Requests()[1].kind, ModalKind::ProgramBox);
+    EXPECT_NE(presenter.Requests()[1].text.find("\"trace.xml\" already exists"), std::string::npos)
+        << presenter.Requests()[1].text;
+    EXPECT_EQ(testsupport::ReadFileText(typed + ".xml"), old);
+    EXPECT_FALSE(wxFileExists(wxString::FromUTF8(typed)));
+
+    presenter.Answer(IDOK, typed);
+    presenter.Answer(IDOK);
+    RunCommand(frame, cmd::SaveSessions);
+    EXPECT_EQ(presenter.Unanswered(), 0u);
+    std::vector<std::unique_ptr<velmora::session::SessionItem>> saved;
+    ASSERT_TRUE(velmora::formats::LoadSessionFile(saved, typed + ".xml", nullptr));
+    EXPECT_EQ(saved.size(), frame->Store().Count());
     CloseFrame(frame);
 }
 

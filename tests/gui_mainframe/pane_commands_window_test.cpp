@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +19,9 @@
 #include "rules/rule_matching.h"
 #include "rules/rules_store.h"
 #include "session/http_transaction.h"
+#include "shell/core/left_action_pane.h"
 #include "shell/core/pane_table.h"
+#include "shell/core/ribbon_layout.h"
 #include "shell/core/selection_feed.h"
 #include "shell/core/usage_counters.h"
 #include "shell/main_ribbon.h"
@@ -329,21 +333,53 @@ TEST_F(PaneCommandsWindow, CommandStateFollowsTheSelectionTheStoreAndTheClickedC
     EXPECT_TRUE(frame_->IsCommandEnabledNow(kUnusedCommand));
 }
 
-// The main window's command list, each id with the feature whose handler
-// it runs. NotBuilt: a feature still to come.
-enum class Feature { NotBuilt, SessionCommands, TableExports, ThemeAndLayout, QuickRules, Panes };
+// The main window's command list, each id with the feature whose handler it
+// runs. A feature is built or still waiting; a waiting one is named as its
+// own work names it.
+enum class Feature {
+    GroupButton,          // a ribbon group button that only carries an enable state: no command of its own
+    HelpLinksAndPrompts,  // waiting: web site, help documents, support, feedback, prompts, certificate install
+    LogSharing,           // waiting: share logs, open shared logs
+    RulesFile,            // waiting: export, import and reset the rules
+    UpdateCheck,
+    About,
+    Capture,
+    SessionCommands,
+    TableExports,
+    ThemeAndLayout,
+    QuickRules,
+    Panes,
+};
+struct WaitingFeature {
+    Feature feature;
+    const char* name;
+};
+constexpr WaitingFeature kWaitingFeatures[] = {
+    {Feature::HelpLinksAndPrompts, "web links, help documents and prompts"},
+    {Feature::LogSharing, "log sharing"},
+    {Feature::RulesFile, "the rules file's export, import and reset"},
+};
 struct ListedCommand {
     int first;
     int last;
     Feature feature;
 };
 constexpr ListedCommand kCommandList[] = {
+    {32836, 32836, Feature::GroupButton}, {33429, 33429, Feature::GroupButton}, {57634, 57634, Feature::GroupButton},
+    {33357, 33357, Feature::GroupButton}, {32854, 32854, Feature::GroupButton}, {32894, 32894, Feature::GroupButton},
     // Help, web links and prompts.
-    {166, 166, Feature::NotBuilt}, {32855, 32858, Feature::NotBuilt}, {32892, 32892, Feature::NotBuilt},
-    {33371, 33374, Feature::NotBuilt}, {33322, 33325, Feature::NotBuilt}, {33376, 33376, Feature::NotBuilt},
-    {33434, 33434, Feature::NotBuilt}, {33380, 33380, Feature::NotBuilt},
+    {166, 166, Feature::HelpLinksAndPrompts}, {32855, 32858, Feature::HelpLinksAndPrompts},
+    {32892, 32892, Feature::HelpLinksAndPrompts}, {33371, 33374, Feature::HelpLinksAndPrompts},
+    {33322, 33325, Feature::HelpLinksAndPrompts}, {33376, 33376, Feature::HelpLinksAndPrompts},
+    {33434, 33434, Feature::HelpLinksAndPrompts},
+    {33380, 33380, Feature::UpdateCheck}, {57664, 57664, Feature::About},
     // Log sharing.
-    {33425, 33426, Feature::NotBuilt},
+    {33425, 33426, Feature::LogSharing},
+    // The rules file.
+    {32895, 32897, Feature::RulesFile},
+    // Capture, session files and removing rows.
+    {32833, 32833, Feature::Capture}, {32837, 32838, Feature::Capture}, {32869, 32869, Feature::Capture},
+    {33366, 33366, Feature::Capture},
     // Session commands.
     {32893, 32893, Feature::SessionCommands}, {32829, 32829, Feature::SessionCommands},
     {32926, 32930, Feature::SessionCommands}, {32934, 32936, Feature::SessionCommands},
@@ -360,31 +396,66 @@ constexpr ListedCommand kCommandList[] = {
     // Rules made from the selected session.
     {33461, 33467, Feature::QuickRules}, {33390, 33401, Feature::QuickRules}, {33550, 33557, Feature::QuickRules},
     {33430, 33432, Feature::QuickRules}, {33444, 33451, Feature::QuickRules},
-    // The pane commands.
+    // The pane commands and the connection tree.
     {59395, 59396, Feature::Panes}, {32804, 32805, Feature::Panes}, {32851, 32851, Feature::Panes},
     {32900, 32901, Feature::Panes}, {32906, 32907, Feature::Panes}, {23370, 23370, Feature::Panes},
     {33460, 33460, Feature::Panes}, {33375, 33375, Feature::Panes}, {33354, 33354, Feature::Panes},
     {32845, 32845, Feature::Panes}, {32830, 32830, Feature::Panes}, {32841, 32841, Feature::Panes},
+    {33480, 33480, Feature::Panes},
 };
-constexpr Feature kBuiltFeatures[] = {Feature::SessionCommands, Feature::TableExports, Feature::ThemeAndLayout, Feature::QuickRules,
-                                      Feature::Panes};
 
+const ListedCommand* FindListedCommand(int id) {
+    for (const ListedCommand& entry : kCommandList)
+        if (id >= entry.first && id <= entry.last) return &entry;
+    return nullptr;
+}
+
+const char* WaitingFeatureName(Feature feature) {
+    for (const WaitingFeature& waiting : kWaitingFeatures)
+        if (waiting.feature == feature) return waiting.name;
+    return nullptr;
+}
+
+// Every command of a built feature reaches a handler; the ribbon raises only
+// listed commands (or opens a menu of them); the commands still waiting are
+// listed under their feature's name.
 TEST_F(PaneCommandsWindow, EveryListedCommandOfABuiltFeatureReachesAHandler) {
-    std::vector<int> waiting;  // ids of features still to come that have no handler yet
+    std::map<std::string, std::vector<int>> waiting;
     for (const ListedCommand& entry : kCommandList) {
-        const bool built = std::find(std::begin(kBuiltFeatures), std::end(kBuiltFeatures), entry.feature) !=
-                           std::end(kBuiltFeatures);
+        if (entry.feature == Feature::GroupButton) continue;
+        const char* waitingFor = WaitingFeatureName(entry.feature);
         for (int id = entry.first; id <= entry.last; ++id) {
-            if (built) EXPECT_TRUE(frame_->HasCommandHandler(id)) << id;
-            else if (!frame_->HasCommandHandler(id)) waiting.push_back(id);
+            if (waitingFor == nullptr) EXPECT_TRUE(frame_->HasCommandHandler(id)) << id;
+            else if (!frame_->HasCommandHandler(id)) waiting[waitingFor].push_back(id);
         }
     }
+    for (int id : RibbonCommandIds()) {
+        if (!RibbonMenuOf(id).empty()) continue;  // a menu button: its items are listed
+        EXPECT_NE(FindListedCommand(id), nullptr) << "the ribbon raises " << id << ", which no feature lists";
+    }
+    // So do the left bar's buttons and popups.
+    std::vector<int> leftBar;
+    std::function<void(const std::vector<PopupMenuItem>&)> collect = [&](const std::vector<PopupMenuItem>& items) {
+        for (const PopupMenuItem& item : items) {
+            if (item.kind == PopupMenuItem::Kind::Command) leftBar.push_back(item.id);
+            collect(item.children);
+        }
+    };
+    for (const LeftPaneButton& button : kLeftPaneButtons) {
+        if (button.command != 0) leftBar.push_back(button.command);
+        collect(LeftPanePopupItems(button.popup, ThemeId::Light));
+    }
+    for (int id : leftBar) EXPECT_NE(FindListedCommand(id), nullptr) << "the left bar raises " << id << ", which no feature lists";
     // Every pane command of the pane table is in the list.
-    for (const PaneCommand& pane : PaneCommandTable())
-        EXPECT_TRUE(std::any_of(std::begin(kCommandList), std::end(kCommandList), [&](const ListedCommand& entry) {
-            return entry.feature == Feature::Panes && pane.command >= entry.first && pane.command <= entry.last;
-        })) << pane.command;
-    RecordProperty("WaitingForHandlers", static_cast<int>(waiting.size()));
+    for (const PaneCommand& pane : PaneCommandTable()) {
+        const ListedCommand* entry = FindListedCommand(pane.command);
+        EXPECT_TRUE(entry != nullptr && entry->feature == Feature::Panes) << pane.command;
+    }
+    for (const auto& [feature, ids] : waiting) {
+        std::string list;
+        for (int id : ids) list += (list.empty() ? "" : " ") + std::to_string(id);
+        RecordProperty("WaitingFor " + feature, list);
+    }
 }
 
 }  // namespace

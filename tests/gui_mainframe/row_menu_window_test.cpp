@@ -7,7 +7,13 @@
 
 #include "frame_fixture.h"
 #include "grid/direction_grids.h"
+#include "grid/core/report_model.h"
+#include "grid/filter_strip.h"
+#include "widgets/edit_with_icon.h"
+#include "grid/core/session_report_cells.h"
+#include "shell/core/pane_ids.h"
 #include "shell/core/row_context_menu.h"
+#include "shell/tab_group_layer.h"
 #include "shell/core/usage_counters.h"
 #include "widgets/active_find_window.h"
 #include "widgets/core/popup_menu_seam.h"
@@ -42,17 +48,24 @@ protected:
         });
         // A fresh run as far as the once-per-run notes go.
         GetUsageOnceFlags()->bytes[static_cast<size_t>(UsageFeature::ContextMenu)] = 0;
+        GetUsageOnceFlags()->bytes[static_cast<size_t>(UsageFeature::QuickFilter)] = 0;
     }
     void TearDown() override {
         if (frame_ != nullptr) CloseFrame(frame_);
         SetGridFactory({});
     }
-    void RightClick(const void* row) {
+    void Notify(GridNotifyCode code, const void* row, int itemControlId = 0) {
         GridNotifyEvent notice(wxEVT_GRID_NOTIFY, kOutboundGridId);
-        notice.code = GridNotifyCode::RightClick;
+        notice.code = code;
         notice.row = row;
         notice.column = 0;
+        notice.itemControlId = itemControlId;
         frame_->ProcessWindowEvent(notice);
+    }
+    void RightClick(const void* row) { Notify(GridNotifyCode::RightClick, row); }
+    bool PaneShown(PaneId pane) {
+        wxWindow* window = frame_->DockLayer()->ContentWindow(pane);
+        return window != nullptr && window->IsShownOnScreen();
     }
 
     CMainFrame* frame_ = nullptr;
@@ -123,6 +136,50 @@ TEST_F(RowMenuWindow, ContextMenuIsNotedOncePerRunForAClickOnARow) {
     RightClick(&ClickGrid::rowRecord);
     EXPECT_EQ(profile_.GetInt("", value, 0), 0);
     EXPECT_EQ(menus.Requests().size(), 4u);
+}
+
+// A double click or a stream-messages button on a record the grid has no row
+// for is a click outside the rows, as the right click takes it: no pane opens.
+TEST_F(RowMenuWindow, DoubleClicksAndMessagesButtonsOutsideTheRowsOpenNoPane) {
+    frame_ = CreateShownFrame(false, profile_, client_);
+    ASSERT_NE(frame_, nullptr);
+    testsupport::PumpPendingEvents();
+    ASSERT_FALSE(PaneShown(PaneId::Summary));
+    ASSERT_FALSE(PaneShown(PaneId::MessagesEvents));
+    static int unknownRecord = 0;
+    for (const void* row : {static_cast<const void*>(nullptr), static_cast<const void*>(&unknownRecord)}) {
+        Notify(GridNotifyCode::DoubleClick, row);
+        Notify(GridNotifyCode::ItemControlClick, row, kStreamMessagesButtonId);
+    }
+    testsupport::PumpEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(PaneShown(PaneId::Summary));
+    EXPECT_FALSE(PaneShown(PaneId::MessagesEvents));
+
+    Notify(GridNotifyCode::DoubleClick, &ClickGrid::rowRecord);
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return PaneShown(PaneId::Summary); }, std::chrono::seconds(30)));
+}
+
+// Typing into a sessions grid's quick filter notes "TmQfilt" once per run;
+// the grid still takes the text as its word filter.
+TEST_F(RowMenuWindow, TheQuickFilterTextNotesItsUseOncePerRun) {
+    frame_ = CreateShownFrame(false, profile_, client_);
+    ASSERT_NE(frame_, nullptr);
+    const char* value = UsageFeatureValueName(UsageFeature::QuickFilter);
+    ASSERT_STREQ(value, "TmQfilt");
+    EXPECT_EQ(profile_.GetInt("", value, 0), 0);
+    CGridQuickFilter* strip = frame_->InboundGrid()->GetFilterStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip->Bar(), nullptr);
+    CEditWithIcon* edit = strip->Bar()->SearchEdit();
+    ASSERT_NE(edit, nullptr);
+
+    edit->SetValue("exa");
+    EXPECT_EQ(profile_.GetInt("", value, 0), 1);
+    EXPECT_EQ(frame_->InboundGrid()->GetReportModel()->GetFilterText(), "exa");
+    profile_.DeleteValue("", value);
+    edit->SetValue("example");
+    EXPECT_EQ(profile_.GetInt("", value, 0), 0);  // once per run
+    EXPECT_EQ(frame_->InboundGrid()->GetReportModel()->GetFilterText(), "example");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "frame_fixture.h"
 #include "shell/core/app_version.h"
+#include "shell/core/main_ids.h"
 #include "shell/core/update_check.h"
 #include "shell/core/web_base.h"
 #include "support/loopback_http_server.h"
@@ -48,12 +49,16 @@ TEST_F(UpdateCheckWindowTest, StartTimerChecksOncePerDay) {
     EXPECT_EQ(profile_.GetInt(kUpdateSection, kUpdateDayValue, 0), DayOfYear(std::time(nullptr)));
     EXPECT_EQ(profile_.GetString(kUpdateSection, kUpdateVersionValue), "0.0.0.1");
 
-    // A second window on the same day asks nothing.
+    // A second window on the same day asks nothing, until the user asks.
     frame = ShowAndStart();
     ASSERT_NE(frame, nullptr);
     PumpEventsUntil([] { return false; }, 300ms);
-    CloseFrame(frame);
     EXPECT_EQ(server_.RequestCount(), 1u);
+    wxCommandEvent checkNow(wxEVT_MENU, cmd::CheckForUpdates);
+    frame->ProcessWindowEvent(checkNow);
+    EXPECT_TRUE(server_.WaitForRequests(2, 30s));
+    CloseFrame(frame);
+    EXPECT_EQ(server_.RequestCount(), 2u);
 }
 
 TEST_F(UpdateCheckWindowTest, ClosingDuringAStalledCheckEndsItsThread) {

@@ -116,6 +116,30 @@ TEST_F(FindWindowTest, FindOpensTheViewsWindowWithTheSelectionAndHidesAnyOther) 
     EXPECT_EQ(FindWindowOf(*first_, false)->Edit()->GetValue(), "one");
 }
 
+// A new find window opens centred over its own view with the focus in its
+// search box; a moved window stays where it was put.
+TEST_F(FindWindowTest, TheWindowOpensCentredOverItsViewWithTheFocusInTheSearchBox) {
+    for (CSyntaxEditControl* view : {second_, first_}) {
+        view->RunCommand(syntax_cmd::Find);
+        CFindTextDlg* window = FindWindowOf(*view, false);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(testsupport::PumpEventsUntil([window] { return window->IsShownOnScreen(); }));
+        const wxRect over = view->GetScreenRect();
+        const wxRect placed = window->GetScreenRect();
+        const wxPoint middle(over.x + over.width / 2, over.y + over.height / 2);
+        EXPECT_NEAR(placed.x + placed.width / 2, middle.x, 2) << view->GetId();
+        EXPECT_NEAR(placed.y + placed.height / 2, middle.y, 2) << view->GetId();
+        EXPECT_TRUE(testsupport::PumpEventsUntil([window] { return wxWindow::FindFocus() == window->Edit(); },
+                                                 std::chrono::seconds(10)))
+            << view->GetId();
+    }
+    CFindTextDlg* window = FindWindowOf(*first_, false);
+    window->Dismiss();
+    window->Move(5, 5);
+    first_->RunCommand(syntax_cmd::Find);
+    EXPECT_EQ(window->GetPosition(), wxPoint(5, 5));
+}
+
 TEST_F(FindWindowTest, FindNextSearchesWithTheWindowsTextOrOpensItEnterSearchesAndHidesEscHides) {
     first_->RunCommand(syntax_cmd::FindNext);
     CFindTextDlg* window = FindWindowOf(*first_, false);
@@ -168,15 +192,26 @@ TEST_F(FindWindowThemeTest, AThemeSwitchRecoloursTheWindowItsFieldsAndButtons) {
     CFindTextDlg* window = FindWindowOf(*view, true);
     ASSERT_NE(window, nullptr);
     auto* findNext = dynamic_cast<CThemedButton*>(window->FindWindow(CFindTextDlg::kFindNextId));
+    auto* close = dynamic_cast<CThemedButton*>(window->FindWindow(wxID_CANCEL));
     ASSERT_NE(findNext, nullptr);
-    for (ThemeId theme : {ThemeId::Dark, ThemeId::Light}) {
+    ASSERT_NE(close, nullptr);
+    // The two push buttons take the button palette; the four option buttons
+    // are the toolkit's check and radio buttons and take the window's colours.
+    const wxWindow* options[] = {window->MatchCase(), window->WholeWord(), window->Up(), window->Down()};
+    for (ThemeId theme : {ThemeId::Dark, ThemeId::Light, ThemeId::Dark}) {
         SCOPED_TRACE(static_cast<int>(theme));
         SetTheme(theme);
         window->OnThemeChanged();
         EXPECT_EQ(window->BackColor(), ThemedDialogBackColor(theme));
         EXPECT_EQ(ToColorRef(window->GetBackgroundColour()), ThemedDialogBackColor(theme));
-        EXPECT_EQ(ToColorRef(window->MatchCase()->GetForegroundColour()), ThemedDialogTextColor(theme));
-        EXPECT_EQ(findNext->GetPalette().back, ThemedButtonPaletteFor(theme).back);
+        for (const CThemedButton* button : {findNext, close}) {
+            EXPECT_EQ(button->GetPalette().back, ThemedButtonPaletteFor(theme).back) << button->GetLabel();
+            EXPECT_EQ(button->GetPalette().text, ThemedButtonPaletteFor(theme).text) << button->GetLabel();
+        }
+        for (const wxWindow* option : options) {
+            EXPECT_EQ(ToColorRef(option->GetForegroundColour()), ThemedDialogTextColor(theme)) << option->GetLabel();
+            EXPECT_EQ(ToColorRef(option->GetBackgroundColour()), ThemedDialogBackColor(theme)) << option->GetLabel();
+        }
     }
 }
 

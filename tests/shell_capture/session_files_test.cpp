@@ -143,6 +143,46 @@ TEST_F(SessionFiles, ASavedFileOpensWithEveryRecordWhole) {
     EXPECT_EQ(store.Totals().BytesReceived, 0);
 }
 
+// The dialog asks about the name as typed; the extension is added after it, so
+// the save itself asks before it replaces the file of the final name.
+TEST_F(SessionFiles, ASaveAsksBeforeReplacingTheFileItsAddedExtensionNames) {
+    Items items = GeneratedItems(5, 7);
+    control.ReplaySessions(items);
+    const std::string typed = PathOf("trace");
+    const std::string final = typed + ".xml";
+    const std::string old = "<old session file/>";
+    WriteText(final, old);
+
+    modal.Answer(IDOK, typed);
+    modal.Answer(IDCANCEL);  // keep the old file
+    control.OnSaveSessions();
+    ASSERT_EQ(modal.Requests().size(), 2u);
+    EXPECT_EQ(modal.Requests()[1].kind, ModalKind::ProgramBox);
+    EXPECT_EQ(modal.Requests()[1].text, "A file named \"trace.xml\" already exists. Do you want to replace it?");
+    EXPECT_EQ(modal.Requests()[1].iconKind, MB_ICONQUESTION);
+    EXPECT_TRUE(modal.Requests()[1].withCancel);
+    EXPECT_EQ(ReadFile(final), old);
+    EXPECT_EQ(window.waitCursor, 0);
+
+    modal.Answer(IDOK, typed);
+    modal.Answer(IDOK);  // replace it
+    control.OnSaveSessions();
+    ASSERT_EQ(modal.Requests().size(), 4u);
+    EXPECT_NE(ReadFile(final), old);
+    Items loaded;
+    ASSERT_TRUE(velmora::formats::LoadSessionFile(loaded, final, nullptr));
+    EXPECT_EQ(loaded.size(), 5u);
+
+    // A name the dialog already asked about, and a new final name, go without a question.
+    modal.Answer(IDOK, final);
+    control.OnSaveSessions();
+    modal.Answer(IDOK, PathOf("fresh"));
+    control.OnSaveSessions();
+    EXPECT_EQ(modal.Requests().size(), 6u);
+    EXPECT_EQ(modal.Unanswered(), 0u);
+    EXPECT_FALSE(ReadFile(PathOf("fresh.xml")).empty());
+}
+
 TEST_F(SessionFiles, TheQuestionComesOnlyWithRecordsAndCancelChangesNothing) {
     Add(1, true, 1000);
     Items items = GeneratedItems(3, 5);

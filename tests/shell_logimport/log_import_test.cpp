@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -115,6 +116,46 @@ TEST_F(LogImportTest, TransactionsArriveInDateHourFolderAndNumberOrder) {
 
     EXPECT_TRUE(Import(root));
     EXPECT_EQ(RequestHeadIds(sink), (std::vector<uint32_t>{5, 40, 5, 7, 2, 3}));
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
+// File names in upper case (12_DETAILS.TXT, 12_RESPONSE_CONTENT.DAT ...) are
+// the same files: such a folder imports whole, as its lower-case copy does.
+TEST_F(LogImportTest, AFolderWithUpperCaseFileNamesImportsWhole) {
+    LogFiles files;
+    files.details = "Url: https://up.example/a\nStatus: HTTP/1.1 200 OK\nApp: app.exe\nTimings: 1:2:3:4:5:6\n";
+    files.requestHead = "POST /a HTTP/1.1\r\nHost: up.example\r\n\r\n";
+    files.requestBody = std::string(30000, 'q');
+    files.responseHead = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+    files.responseBody = "answer";
+    files.trailers = "x-end: 1\r\n";
+    const std::string lower = env.Path("lower") + "/5-3-2024/11 AM/1";
+    const std::string upper = env.Path("upper") + "/5-3-2024/11 AM/1";
+    for (const std::string& folder : {lower, upper}) {
+        WriteTransaction(folder, 12, files);
+        WriteTransaction(folder, 13, RequestOnly("http://second/"));
+    }
+    size_t renamed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(upper)) {
+        std::string name = entry.path().filename().string();
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::filesystem::rename(entry.path(), entry.path().parent_path() / name);
+        ++renamed;
+    }
+    ASSERT_EQ(renamed, 8u);
+
+    ASSERT_TRUE(Import(env.Path("lower")));
+    const std::vector<SlotCall> expected = sink.Calls();
+    ASSERT_EQ(RequestHeadIds(sink), (std::vector<uint32_t>{12, 13}));
+    RecordingSink upperSink;
+    LogFolderImporter importer(upperSink, presenter);
+    EXPECT_TRUE(importer.ImportLogFolder(env.Path("upper")));
+    EXPECT_EQ(RequestHeadIds(upperSink), (std::vector<uint32_t>{12, 13}));
+    ASSERT_EQ(upperSink.Calls().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(upperSink.Calls()[i].slot, expected[i].slot) << i;
+        EXPECT_EQ(upperSink.Calls()[i].args, expected[i].args) << i << " " << expected[i].slot;
+    }
     EXPECT_TRUE(boxes.Requests().empty());
 }
 

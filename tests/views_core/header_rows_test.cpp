@@ -127,6 +127,25 @@ TEST(HeaderRows, TrailersKeepTheirTextOrderAndEveryLine) {
     EXPECT_TRUE(BuildTrailerRows(&t, ViewSide::Response).empty()) << "a blank text gives no section row either";
 }
 
+// A line of blanks between the fields is a row with an empty name and value,
+// in the trailers and in the HTTP/2 metadata block alike.
+TEST(HeaderRows, ABlankLineInsideTrailersOrMetadataIsARowWithAnEmptyName) {
+    HttpTransaction t;
+    t.TrailersRaw = "grpc-status: 0\r\n \t\r\ngrpc-message: ok";
+    EXPECT_EQ(Texts(BuildTrailerRows(&t, ViewSide::Response)),
+              (std::vector<std::string>{"#[Trailers]=", "grpc-status=0", "=", "grpc-message=ok"}));
+
+    t.ProtocolVersion = velmora::session::kProtocolHttp2;
+    t.Response.Header = "HTTP/2 200\r\n:status: 200\r\nfrom-head: 1\r\n";
+    t.ResponseMetadataRaw = ":status: 200\r\n  \r\ncontent-type: text/plain";
+    EXPECT_EQ(Texts(BuildHeaderRows(&t, ViewSide::Response)),
+              (std::vector<std::string>{"#[Response]=HTTP/2 200", ":status=200", "=", "content-type=text/plain"}));
+    // Metadata of blank lines only is no metadata: the head's fields show.
+    t.ResponseMetadataRaw = " \r\n\t\r\n";
+    EXPECT_EQ(Texts(BuildHeaderRows(&t, ViewSide::Response)),
+              (std::vector<std::string>{"#[Response]=HTTP/2 200", ":status=200", "from-head=1"}));
+}
+
 TEST(HeaderRows, PseudoHeaderLinesSplitAtTheirSecondColon) {
     struct Case {
         std::string line;

@@ -42,7 +42,7 @@ void DirectionSessionsGrid::ApplyDefaultColumns() {
         if (column == nullptr) continue;
         const SessionColumnSpec& spec = columns_[item];
         column->SetVisible(spec.visible);
-        column->SetWidth(spec.width);
+        column->SetWidth(DefaultColumnWidth(spec, cellWidth_));
         column->SetAlignment(spec.alignment);
         column->SetHeaderAlignment(CellAlignment::Center);
     }

@@ -26,6 +26,9 @@ public:
     void SetLayoutPresetSource(std::function<int()> source) { layoutPreset_ = std::move(source); }
     // Told when the default layout turns column auto-sizing off.
     void SetAutoSizeSink(std::function<void(bool)> sink) { autoSizeSink_ = std::move(sink); }
+    // The width a cell needs for a text at the toolkit's font, by which
+    // ApplyDefaultColumns widens the table's widths (DefaultColumnWidth).
+    void SetCellWidthSource(std::function<int(std::string_view)> source) { cellWidth_ = std::move(source); }
 
     void UpdateTransaction(session::HttpTransaction* transaction, int32_t byteDelta) override;
     ReportColumn* GetColumnByKind(ColumnKind kind) const override;
@@ -49,6 +52,7 @@ private:
     std::array<ReportColumn*, kLastColumnKind + 1> byKind_{};
     std::function<int()> layoutPreset_;
     std::function<void(bool)> autoSizeSink_;
+    std::function<int(std::string_view)> cellWidth_;
 };
 
 }  // namespace velmora::ui

@@ -112,4 +112,24 @@ SessionCellReader ReaderOfKind(ColumnKind kind) {
     return {};
 }
 
+std::string_view TypicalCellText(ColumnKind kind) {
+    switch (kind) {
+    case Status: return "HTTP/1.1 200 OK";
+    case Duration:
+    case Offset:
+    case Size:
+    case Speed: return "123456.789";
+    default: return {};
+    }
+}
+
+int DefaultColumnWidth(const SessionColumnSpec& spec, const std::function<int(std::string_view)>& cellWidth) {
+    if (!cellWidth) return spec.width;
+    int width = spec.width;
+    if (!spec.caption.empty()) width = std::max(width, cellWidth(spec.caption));
+    const std::string_view typical = TypicalCellText(spec.kind);
+    if (!typical.empty()) width = std::max(width, cellWidth(typical));
+    return width;
+}
+
 }  // namespace velmora::ui

@@ -4,6 +4,7 @@
 // state-icon column first), and the reader of each kind's cells. The
 // captions are the keys by which the facets and the exports find columns.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +46,15 @@ struct SessionColumnSpec {
     std::string_view numberFormat;   // number cells
     std::string_view headerTooltip;  // empty: none
 };
+
+// A typical cell text of a column whose default width must hold it at the
+// toolkit's font ("HTTP/1.1 200 OK", a six-digit number); empty for the others.
+std::string_view TypicalCellText(ColumnKind kind);
+
+// The default width of a column: its table width, widened so that its caption
+// and its typical cell text fit when `cellWidth` gives the width a cell needs
+// for a text at the toolkit's font (none: the table width).
+int DefaultColumnWidth(const SessionColumnSpec& spec, const std::function<int(std::string_view)>& cellWidth);
 
 // The outbound grid's 16 columns and the inbound grid's 12, in item order.
 std::span<const SessionColumnSpec> OutboundGridColumns();

@@ -280,6 +280,14 @@ PickerChipLayout LayoutChips(const ViewRect& area, const ChipPlan& plan, int cap
     return layout;
 }
 
+int ChipPopupHeight(const PickerChipLayout& layout) {
+    int bottom = 0;
+    for (const ViewRect& rect : layout.captions)
+        if (!rect.IsEmpty()) bottom = std::max(bottom, rect.Bottom());
+    for (const ViewRect& rect : layout.chips) bottom = std::max(bottom, rect.Bottom());
+    return bottom + kChipMargin + 1;
+}
+
 PickerControlsLayout LayoutControls(int clientWidth, int clientHeight, int editHeight, bool scrollBarShown,
                                     int scrollBarWidth) {
     PickerControlsLayout layout;

@@ -126,6 +126,11 @@ struct PickerChipLayout {
 PickerChipLayout LayoutChips(const ViewRect& area, const ChipPlan& plan, int captionHeight,
                        const std::vector<int>& chipCaptionWidths);
 
+// The height of a chip popup whose client area `layout` was made for (the
+// area starting one pixel in, inside the frame): down to its lowest chip or
+// caption, the margin below it and the bottom frame pixel.
+int ChipPopupHeight(const PickerChipLayout& layout);
+
 struct PickerControlsLayout {
     ViewRect edit;
     ViewRect list;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 
 #include "formats/session_file.h"
 #include "session/engine_record_fields.h"
@@ -21,6 +22,10 @@ namespace {
 constexpr char kSaveDialogTitle[] = "Save Sessions";
 constexpr char kOpenDialogTitle[] = "Open Sessions";
 constexpr char kFolderDialogTitle[] = "Select a Folder";
+// Asked before a save replaces a file the dialog did not ask about: one whose
+// name got the default extension after the dialog closed.
+constexpr char kReplaceQuestionStart[] = "A file named \"";
+constexpr char kReplaceQuestionEnd[] = "\" already exists. Do you want to replace it?";
 constexpr SessionGrid kSessionGrids[] = {SessionGrid::Outbound, SessionGrid::Inbound};
 
 // The larger of a saved message count and the saved list's length.
@@ -237,6 +242,17 @@ bool CaptureControl::ConfirmDiscard() {
     return window_.RunModal(ask).result == IDOK;
 }
 
+bool CaptureControl::ConfirmReplace(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return true;
+    ModalRequest ask;
+    ask.kind = ModalKind::ProgramBox;
+    ask.text = kReplaceQuestionStart + std::filesystem::path(path).filename().string() + kReplaceQuestionEnd;
+    ask.iconKind = MB_ICONQUESTION;
+    ask.withCancel = true;
+    return window_.RunModal(ask).result == IDOK;
+}
+
 void CaptureControl::ShowProgramBox(const std::string& text, unsigned icon) {
     ModalRequest box;
     box.kind = ModalKind::ProgramBox;
@@ -260,6 +276,7 @@ void CaptureControl::OnSaveSessions() {
     const std::optional<std::string> chosen = ChooseSessionFile(ModalKind::SaveFile, kSaveDialogTitle);
     if (!chosen) return;
     const std::string path = WithDefaultExtension(*chosen, kSessionFileExtension);
+    if (path != *chosen && !ConfirmReplace(path)) return;
 
     WaitCursorScope wait(window_);
     std::vector<SessionItem*> items;

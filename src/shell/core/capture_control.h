@@ -32,7 +32,7 @@ class TransactionStore;
 // The session-file dialogs' defaults.
 inline constexpr char kSessionFileName[] = "VelmoraSession.xml";
 inline constexpr char kSessionFileExtension[] = "xml";
-inline constexpr char kSessionFileFilter[] = "Velmora session files (*.xml)|*.xml|All files (*.*)|*.*";
+inline constexpr char kSessionFileFilter[] = "Velmora session files (*.xml)|*.xml|All files (*)|*";
 // The standard box's text when a session file cannot be loaded (the reason follows).
 inline constexpr char kSessionLoadFailedText[] = "The session file cannot be loaded.";
 // Removing at least this many records, or at least half of the store,
@@ -164,6 +164,9 @@ private:
 
     // The question whether to discard the captured records; true to go on.
     bool ConfirmDiscard();
+    // Whether a save may write `path`: true when nothing is there, else the
+    // user's answer to the question whether to replace it.
+    bool ConfirmReplace(const std::string& path);
     // The save or open dialog of a session file: the chosen path, or nothing.
     std::optional<std::string> ChooseSessionFile(ModalKind kind, const char* title);
     void ShowProgramBox(const std::string& text, unsigned icon);

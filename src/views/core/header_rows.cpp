@@ -63,13 +63,17 @@ std::string StripExtraHeaderLines(std::string_view text) {
     std::string kept;
     std::string line;
     bool first = true;
+    bool anyText = false;
     while (!text.empty()) {
         if (!PopHeaderLine(text, line) || IsExtraHeaderLine(line)) continue;
         if (!first) kept += "\r\n";
-        kept += line;
+        // A blank line stays a line of its own: joined empty, it would run
+        // into the line breaks around it.
+        kept += line.empty() ? std::string(" ") : line;
+        anyText = anyText || !line.empty();
         first = false;
     }
-    return kept;
+    return anyText ? kept : std::string();
 }
 
 void AddHeaderBlockRows(HeaderRows& rows, std::string_view text, std::string_view caption) {
@@ -80,7 +84,7 @@ void AddHeaderBlockRows(HeaderRows& rows, std::string_view text, std::string_vie
     std::vector<HeaderPair> regular;
     std::string line;
     while (!rest.empty()) {
-        if (!PopHeaderLine(rest, line) || line.empty()) continue;
+        if (!PopHeaderLine(rest, line)) continue;  // a blank line inside the text is a row with an empty name
         HeaderPair pair;
         if (!SplitPseudoHeaderLine(line, pair.first, pair.second)) pair.first = line;
         (IsPseudoName(pair.first) ? pseudo : regular).push_back(std::move(pair));
