@@ -114,7 +114,10 @@ std::vector<ICaptureGrid*> CaptureControl::RowGrids() {
     return grids;
 }
 
-void CaptureControl::OnToggleCapture() { store_.SetCaptureStopped(!store_.IsCaptureStopped()); }
+void CaptureControl::OnToggleCapture() {
+    if (store_.IsCaptureStopped()) store_.StartCapture();
+    else store_.SetCaptureStopped(true);
+}
 
 // ---- clearing ----
 
@@ -138,6 +141,7 @@ void CaptureControl::ClearSessions() {
     window_.ReleasePanes();
     scheduler_.DropRowQueues();
     records.clear();
+    store_.ReturnFreedMemory();
 }
 
 // ---- removal ----
@@ -196,6 +200,7 @@ int CaptureControl::RemoveTransactions(const std::vector<uint32_t>& ids, int32_t
     // The grids dropped the rows; the panes let go before the records go.
     window_.ReleasePanes();
     taken.records.clear();
+    store_.ReturnFreedMemory();
     return static_cast<int>(removed);
 }
 
