@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   locales
   xvfb xauth
+  openbox libx11-dev libxtst6
 )
 
 missing=()
