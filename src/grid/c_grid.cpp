@@ -571,9 +571,8 @@ void CGrid::ShowToolTipAt(int x, int y) {
     ReportToolTip tip = FindToolTip(x, y);
     if (tip == shownTip_) return;
     shownTip_ = std::move(tip);
-    if (!pointerTip_) return;
-    pointerTip_->Hide();
-    if (!shownTip_.text.empty()) pointerTip_->SetText(WrapToolTipText(BytesToUtf8(shownTip_.text)));
+    if (pointerTip_)
+        pointerTip_->SetText(shownTip_.text.empty() ? std::string() : WrapToolTipText(BytesToUtf8(shownTip_.text)));
 }
 
 bool CGrid::GetClickedItemCaption(wxString& text) const {
