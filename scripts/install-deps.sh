@@ -12,6 +12,7 @@ packages=(
   locales
   xvfb xauth
   nginx openssl
+  openbox libx11-dev libxtst6
 )
 
 missing=()

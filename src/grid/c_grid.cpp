@@ -45,6 +45,7 @@ bool CGrid::Create(wxWindow* parent, wxWindowID id, wxEvtHandler* owner, const w
         return false;
     }
     owner_ = owner;
+    pointerTip_ = std::make_unique<CPointerToolTip>(this);
     Bind(wxEVT_PAINT, &CGrid::OnPaint, this);
     Bind(wxEVT_SIZE, &CGrid::OnSize, this);
     Bind(wxEVT_KEY_DOWN, &CGrid::OnKeyDown, this);
@@ -479,6 +480,7 @@ void CGrid::OnOutsideScroll(wxScrollEvent& event) {
 }
 
 void CGrid::OnMouseWheel(wxMouseEvent& event) {
+    if (pointerTip_) pointerTip_->Hide();
     if (event.GetWheelDelta() <= 0) return;
     const int steps = event.GetWheelRotation() / event.GetWheelDelta();
     const int lines = std::max(1, event.GetLinesPerAction());
@@ -504,6 +506,9 @@ void CGrid::OnMouse(wxMouseEvent& event) {
     const bool shift = event.ShiftDown(), ctrl = event.ControlDown();
     mouse_.SetMinColumnWidth(ScaleForScreen(20));
     const wxEventType type = event.GetEventType();
+    // A press puts the tip away; it comes again for the next tip the pointer rests on.
+    if (pointerTip_ && (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DOWN))
+        pointerTip_->Hide();
     if (type == wxEVT_LEFT_DOWN) ApplyMouseResult(mouse_.LeftDown(context, x, y, shift, ctrl));
     else if (type == wxEVT_LEFT_DCLICK) ApplyMouseResult(mouse_.LeftDouble(context, x, y, shift, ctrl));
     else if (type == wxEVT_LEFT_UP) ApplyMouseResult(mouse_.LeftUp(context, x, y, shift, ctrl));
@@ -560,14 +565,14 @@ ReportToolTip CGrid::FindToolTip(int x, int y) const {
     return FindReportToolTip(context, HitTestReport(context, x, y), x, y);
 }
 
-// The toolkit's tooltip of the window, its text changed as the pointer
-// moves from one tip's rectangle to another's.
+// The pointer's tip, changed as the pointer moves from one tip's rectangle
+// to another's.
 void CGrid::ShowToolTipAt(int x, int y) {
     ReportToolTip tip = FindToolTip(x, y);
     if (tip == shownTip_) return;
     shownTip_ = std::move(tip);
-    if (shownTip_.text.empty()) UnsetToolTip();
-    else SetToolTip(wxString::FromUTF8(WrapToolTipText(BytesToUtf8(shownTip_.text))));
+    if (pointerTip_)
+        pointerTip_->SetText(shownTip_.text.empty() ? std::string() : WrapToolTipText(BytesToUtf8(shownTip_.text)));
 }
 
 bool CGrid::GetClickedItemCaption(wxString& text) const {
@@ -598,6 +603,10 @@ bool CGrid::HandleKey(int keyCode, bool shift, bool ctrl) {
         SendCommandToHandler(GetNotifyOwner(), cmd::RemoveSelected);
         return true;
     }
+    if (ctrl && !shift && (keyCode == 'F' || keyCode == 'f')) {
+        SendCommandToHandler(GetNotifyOwner(), cmd::Find);
+        return true;
+    }
     ReportViewKey key;
     switch (keyCode) {
         case WXK_UP: case WXK_NUMPAD_UP: key = ReportViewKey::Up; break;
@@ -621,6 +630,7 @@ bool CGrid::HandleKey(int keyCode, bool shift, bool ctrl) {
 }
 
 void CGrid::OnKeyDown(wxKeyEvent& event) {
+    if (pointerTip_) pointerTip_->Hide();
     if (!HandleKey(event.GetKeyCode(), event.ShiftDown(), event.ControlDown())) event.Skip();
 }
 

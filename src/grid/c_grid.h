@@ -26,6 +26,7 @@
 #include "grid/core/report_view_keys.h"
 #include "grid/report_paint_manager.h"
 #include "widgets/themed_report.h"
+#include "widgets/pointer_tooltip.h"
 #include "widgets/themed_tooltip.h"
 
 namespace velmora::ui {
@@ -124,9 +125,13 @@ public:
     void SetScrollBarsChangedHook(std::function<void()> hook) { barsHook_ = std::move(hook); }
 
     // ---- Keys --------------------------------------------------------------------
-    // Handles a key as the window's key handler does; false when it was left to others.
+    // Handles a key as the window's key handler does (Delete removes the
+    // selection, Ctrl+F opens the find window); false when it was left to others.
     bool HandleKey(int keyCode, bool shift, bool ctrl);
     ReportKeyNavigator& GetNavigator() { return navigator_; }
+    // Tells the owner that the selection changed (a key or a click does so
+    // itself; others that select rows call it).
+    void NotifySelectionChanged();
 
     // ---- Mouse, notices and tooltips ------------------------------------------------
     // What lies under a point of the client area (wxWindow::HitTest answers for the window as a whole).
@@ -144,6 +149,8 @@ public:
     // The tooltip for a point, and the one the control shows now.
     ReportToolTip FindToolTip(int x, int y) const;
     const ReportToolTip& GetShownToolTip() const { return shownTip_; }
+    // The window that shows that tip once the pointer rests (null before Create).
+    const CPointerToolTip* GetPointerToolTip() const { return pointerTip_.get(); }
     // The last right click on the rows (none before the first).
     const ReportNotice& GetLastRightClick() const { return lastRightClick_; }
     // The caption of the cell under the last right click; false when it was on none.
@@ -171,7 +178,6 @@ private:
     void UpdateScrollBars();
     void Invalidate();
     void SyncGeometry();
-    void NotifySelectionChanged();
     void SendNotice(const ReportNotice& notice);
     ReportHitContext HitContext() const;
     // Applies what the mouse controller asks of the window.
@@ -205,6 +211,7 @@ private:
     ItemButtonPlacements buttons_;
     ReportNotice lastRightClick_;
     ReportToolTip shownTip_;
+    std::unique_ptr<CPointerToolTip> pointerTip_;
     std::vector<ItemButton> buttonBuffer_;
     std::vector<ItemButtonPaint> buttonPaints_;
     std::vector<wxBitmap> icons_;

@@ -122,6 +122,8 @@ void CFindGridContentDlg::FindNext() {
         outcome = search_.FindNext(rows, Request());
     }
     report->Refresh();
+    // The views follow a hit as they follow a row the user selects.
+    if (outcome == FindOutcome::Found) report->NotifySelectionChanged();
     if (outcome == FindOutcome::NotFound)
         ShowStandardMessageBox(LoadResourceText(IDS_TEXT_NOT_FOUND), MB_ICONINFORMATION, this);
 }

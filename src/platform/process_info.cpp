@@ -1,5 +1,6 @@
 #include "platform/process_info.h"
 
+#include <malloc.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/syscall.h>
@@ -110,5 +111,7 @@ std::optional<uint64_t> ReadPrivateBytes() {
     if (file.bad()) return std::nullopt;
     return ParsePrivateBytes(text);
 }
+
+void ReturnFreedMemory() { malloc_trim(0); }
 
 }  // namespace velmora::platform

@@ -27,6 +27,10 @@ std::string CurrentUserName();
 // either line cannot be read.
 std::optional<uint64_t> ReadPrivateBytes();
 
+// Hands the heap pages that hold no allocation back to the system, so that
+// memory freed in bulk (a cleared capture) no longer counts as private bytes.
+void ReturnFreedMemory();
+
 // The same from the text of a status file: each of the two lines must read
 // "<name>:", blanks, a decimal count, blanks and the unit "kB" (the first
 // line of each name counts); a line that is missing or damaged, or a count

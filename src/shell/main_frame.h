@@ -156,7 +156,8 @@ public:
     void ReleaseMessagesPane();
     // The stream-messages pane's caption for the row (none: null).
     void UpdateMessagesPaneTitle(const GridRowEntry* row);
-    wxString MessagesPaneTitle() const { return messagesPaneTitle_; }
+    // The caption the messages pane shows now.
+    wxString MessagesPaneTitle() const;
     // Opens, shows and activates a docking pane, then refreshes with force.
     void ShowToolPane(int paneId);
     // The refresh: timers, row queue and sizing pause.
@@ -500,7 +501,6 @@ private:
 
     std::map<int, std::unique_ptr<wxTimer>> timers_;
     int startTimerFires_ = 0;
-    wxString messagesPaneTitle_;
 
     PlacementRect normalRect_;
 

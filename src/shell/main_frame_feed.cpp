@@ -112,18 +112,14 @@ void CMainFrame::RefreshChartPanes() {
 }
 
 void CMainFrame::UpdateMessagesPaneTitle(const GridRowEntry* row) {
-    const wxString title = wxString::FromUTF8(GetMessagesPaneTitle(row));
-    if (layer_ == nullptr || !layer_->HasPane(PaneId::MessagesEvents) || title == messagesPaneTitle_) return;
-    messagesPaneTitle_ = title;
-    if (wxAuiNotebook* group = layer_->TabGroupOf(PaneId::MessagesEvents)) {
-        const int page = group->GetPageIndex(layer_->Holder(PaneId::MessagesEvents));
-        if (page != wxNOT_FOUND) group->SetPageText(static_cast<size_t>(page), title);
-        return;
-    }
-    wxAuiPaneInfo& info = layer_->AuiPaneOf(PaneId::MessagesEvents);
-    if (!info.IsOk()) return;
-    info.Caption(title);
-    layer_->Manager().Update();
+    if (layer_ == nullptr) return;
+    // The layer keeps the title through later docking changes, which lay
+    // every caption out again.
+    layer_->SetPaneTitle(PaneId::MessagesEvents, wxString::FromUTF8(GetMessagesPaneTitle(row)));
+}
+
+wxString CMainFrame::MessagesPaneTitle() const {
+    return layer_ != nullptr ? layer_->PaneTitle(PaneId::MessagesEvents) : wxString();
 }
 
 void CMainFrame::ShowToolPane(int paneId) {

@@ -10,6 +10,7 @@
 #include "shell/core/aui_layout_names.h"
 #include "widgets/themed_tab_art.h"
 #include "widgets/wx_color.h"
+#include "widgets/focus_keeper.h"
 
 namespace velmora::ui {
 
@@ -89,6 +90,50 @@ wxAuiPaneInfo& CTabGroupLayer::AuiPaneOf(PaneId id) {
     return slot ? manager_->GetPane(AuiWindowOf(*slot)) : manager_->GetPane(wxString());
 }
 
+wxString CTabGroupLayer::CaptionOf(const Slot& slot) {
+    return slot.title.empty() ? Text(slot.spec->title) : slot.title;
+}
+
+wxString CTabGroupLayer::TabCaptionOf(const Slot& slot) {
+    return slot.title.empty() ? Text(PaneTabTitle(*slot.spec)) : slot.title;
+}
+
+void CTabGroupLayer::SetPaneTitle(PaneId id, const wxString& title) {
+    Slot* slot = Find(id);
+    if (slot == nullptr || slot->title == title) return;
+    slot->title = title;
+    bool changed = false;
+    if (slot->group != nullptr) {
+        const int page = slot->group->GetPageIndex(slot->holder);
+        if (page != wxNOT_FOUND) {
+            slot->group->SetPageText(static_cast<size_t>(page), TabCaptionOf(*slot));
+            if (slot->group->GetSelection() == page) {
+                wxAuiPaneInfo& info = manager_->GetPane(slot->group);
+                if (info.IsOk()) info.Caption(CaptionOf(*slot));
+                changed = true;
+            }
+        }
+    } else if (wxAuiPaneInfo& info = manager_->GetPane(slot->holder); info.IsOk()) {
+        info.Caption(CaptionOf(*slot));
+        changed = true;
+    }
+    if (changed) manager_->Update();
+}
+
+wxString CTabGroupLayer::PaneTitle(PaneId id) const {
+    const Slot* slot = Find(id);
+    if (slot == nullptr) return {};
+    if (slot->group != nullptr) {
+        const int page = slot->group->GetPageIndex(slot->holder);
+        if (page != wxNOT_FOUND && slot->group->GetSelection() != page)
+            return slot->group->GetPageText(static_cast<size_t>(page));
+        const wxAuiPaneInfo& info = manager_->GetPane(slot->group);
+        return info.IsOk() ? info.caption : wxString();
+    }
+    const wxAuiPaneInfo& info = manager_->GetPane(slot->holder);
+    return info.IsOk() ? info.caption : wxString();
+}
+
 std::vector<PaneId> CTabGroupLayer::PanesInOrder() const {
     std::vector<PaneId> order;
     for (const auto& slot : slots_) order.push_back(slot->Id());
@@ -104,7 +149,7 @@ bool CTabGroupLayer::IsDisplayed(const Slot& slot) const {
 
 void CTabGroupLayer::ApplyPaneOptions(wxAuiPaneInfo& info, const Slot& slot) const {
     const DockPaneSpec& spec = *slot.spec;
-    info.Caption(Text(spec.title)).DestroyOnClose(false).MaximizeButton(false).Gripper(false);
+    info.Caption(CaptionOf(slot)).DestroyOnClose(false).MaximizeButton(false).Gripper(false);
     if (spec.id == PaneId::LeftActionPane) {
         // A fixed bar: no caption or buttons, cannot float, move or be resized.
         info.CaptionVisible(false).CloseButton(false).PinButton(false).Floatable(false).Movable(false);
@@ -123,7 +168,10 @@ void CTabGroupLayer::ApplyPaneOptions(wxAuiPaneInfo& info, const Slot& slot) con
 
 void CTabGroupLayer::ApplyGroupOptions(wxAuiPaneInfo& info, const DockTabGroup& group) const {
     const DockPaneSpec& front = DockPaneSpecOf(group.front);
-    info.Name(GroupName(group.members.front())).Caption(Text(front.title)).DestroyOnClose(false);
+    const Slot* frontSlot = Find(group.front);
+    info.Name(GroupName(group.members.front()))
+        .Caption(frontSlot != nullptr ? CaptionOf(*frontSlot) : Text(front.title))
+        .DestroyOnClose(false);
     info.CaptionVisible(true).CloseButton(true).PinButton(true).MaximizeButton(false).Gripper(false);
     info.Floatable(true).Movable(true).Dockable(true).Resizable(true).PaneBorder(true);
     wxSize minSize = wxDefaultSize;
@@ -191,6 +239,7 @@ wxAuiNotebook* CTabGroupLayer::CreateGroupWindow(const wxAuiPaneInfo& place) {
 void CTabGroupLayer::RemoveFromGroupWindow(Slot& slot) {
     wxAuiNotebook* notebook = slot.group;
     if (!notebook) return;
+    const ScopedFocusKeeper keepFocus(frame_);
     int index = notebook->GetPageIndex(slot.holder);
     if (index != wxNOT_FOUND) notebook->RemovePage(static_cast<size_t>(index));
     slot.holder->Hide();
@@ -202,6 +251,7 @@ void CTabGroupLayer::DropGroupWindowIfEmpty(wxAuiNotebook* notebook) {
     if (!notebook) return;
     for (const auto& slot : slots_)
         if (slot->group == notebook) return;
+    const ScopedFocusKeeper keepFocus(frame_);
     while (notebook->GetPageCount() > 0) notebook->RemovePage(notebook->GetPageCount() - 1);
     notebook->Unbind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &CTabGroupLayer::OnTabChanged, this);
     manager_->DetachPane(notebook);
@@ -432,6 +482,7 @@ void CTabGroupLayer::EndChanges() {
 // Bringing the windows in line with the state
 
 void CTabGroupLayer::SyncGroup(const DockTabGroup& group) {
+    const ScopedFocusKeeper keepFocus(frame_);
     Slot* first = Find(group.members.front());
     wxAuiNotebook* notebook = first ? first->group : nullptr;
     if (!notebook) return;
@@ -450,7 +501,7 @@ void CTabGroupLayer::SyncGroup(const DockTabGroup& group) {
         }
         for (Slot* slot : pages) {
             if (slot->holder->GetParent() != notebook) slot->holder->Reparent(notebook);
-            notebook->AddPage(slot->holder, Text(PaneTabTitle(*slot->spec)), false);
+            notebook->AddPage(slot->holder, TabCaptionOf(*slot), false);
         }
     }
     // Members that are not shown wait, hidden, in the frame.
@@ -466,7 +517,7 @@ void CTabGroupLayer::SyncGroup(const DockTabGroup& group) {
     wxAuiPaneInfo& info = manager_->GetPane(notebook);
     if (at != pages.end()) {
         notebook->ChangeSelection(static_cast<size_t>(at - pages.begin()));
-        info.Caption(Text((*at)->spec->title));
+        info.Caption(CaptionOf(**at));
     }
     info.Show(!pages.empty());
 }

@@ -57,6 +57,12 @@ public:
     wxAuiNotebook* TabGroupOf(PaneId id) const;   // null when the pane stands alone
     // The AUI pane of a pane: its own or its group's (IsOk false when missing).
     wxAuiPaneInfo& AuiPaneOf(PaneId id);
+    // The caption a pane shows (its caption bar and its tab), kept through
+    // every later docking change; empty gives back the pane's own title.
+    void SetPaneTitle(PaneId id, const wxString& title);
+    // The caption the pane's caption bar shows now, or its tab when another
+    // member of its group is in front; empty for a missing pane.
+    wxString PaneTitle(PaneId id) const;
 
     // The docking colours: the dock art's background, sash and caption
     // colours and the groups' tab art, for Light (0) or Dark (2); any other
@@ -94,6 +100,7 @@ private:
         wxPanel* holder = nullptr;
         wxAuiNotebook* group = nullptr;  // the notebook of its tab group; null when alone
         bool everShown = false;
+        wxString title;  // set by the window; empty: the table's
         std::optional<PaneLimits> limits;
         std::unique_ptr<CPaneBase> ownedContent;  // a pane object that is not its own window
         CPaneBase* content = nullptr;             // valid while contentWindow lives
@@ -108,6 +115,8 @@ private:
 
     Slot* Find(PaneId id) const;
     Slot* SlotOfHolder(const wxWindow* window) const;
+    static wxString CaptionOf(const Slot& slot);
+    static wxString TabCaptionOf(const Slot& slot);
     wxWindow* AuiWindowOf(const Slot& slot) const {
         return slot.group ? static_cast<wxWindow*>(slot.group) : slot.holder;
     }

@@ -14,6 +14,7 @@
 #include "views/web_control_dlg.h"
 #include "views/xml_json_viewer.h"
 #include "widgets/themed_tab_art.h"
+#include "widgets/focus_keeper.h"
 
 namespace velmora::ui {
 namespace tab = http_view_tab;
@@ -162,6 +163,7 @@ void CPaneHttpView::CreateTabs() {
     // in. The notebook puts its first page on top by itself, but the strip
     // counts as having no selection until the first session is shown, so that
     // the last selected tab comes back on top when it applies.
+    const ScopedFocusKeeper keepFocus(strip_);
     for (const auto& [tabId, window] : tabWindows_) window->Hide();
     applyingPlan_ = true;
     for (int tabId : {tab::kHeaders, tab::kContent, tab::kRaw, tab::kHtml}) InsertTab(tabId);
@@ -246,6 +248,7 @@ void CPaneHttpView::ApplyTabPlan(const TabStripPlan& plan) {
     // costs no paint of the strip and its pages.
     const int selectIndex = plan.select ? strip_->FindTabIndex(*plan.select) : -1;
     if (plan.steps.empty() && (!plan.select || strip_->GetSelection() == selectIndex)) return;
+    const ScopedFocusKeeper keepFocus(strip_);
     applyingPlan_ = true;
     strip_->Freeze();
     for (const TabStripStep& step : plan.steps) {

@@ -20,6 +20,7 @@
 #include "widgets/themed_combo_box.h"
 #include "widgets/themed_scroll_bar.h"
 #include "widgets/themed_tab_art.h"
+#include "widgets/focus_keeper.h"
 
 namespace velmora::ui {
 using namespace velmora::platform;
@@ -289,7 +290,9 @@ void CPaneMessagesEvents::ShowInfo(const std::vector<StreamInfoCategory>& catego
 
 void CPaneMessagesEvents::SelectDetailTab(DetailTab tab) {
     const int page = PageOfTab(tab);
-    if (tabs_ != nullptr && page >= 0 && tabs_->GetSelection() != page) tabs_->ChangeSelection(page);
+    if (tabs_ == nullptr || page < 0 || tabs_->GetSelection() == page) return;
+    const ScopedFocusKeeper keepFocus(tabs_);
+    tabs_->ChangeSelection(page);
 }
 
 bool CPaneMessagesEvents::IsTextViewShown() const { return text_->IsShown(); }

@@ -165,18 +165,23 @@ TEST_F(GridMouseTest, ToolTipsFollowTheCellAndAreWrapped) {
     const std::string longTip = "https://example.com/" + std::string(150, 'a');
     source_.tooltip = longTip;
     grid_->GetModel().FindColumn(2)->SetTooltip("Host name");
+    const CPointerToolTip* tip = grid_->GetPointerToolTip();
+    ASSERT_NE(tip, nullptr);
     Mouse(wxEVT_MOTION, 150, RowY(2));
     EXPECT_EQ(grid_->GetShownToolTip().text, longTip);
-    EXPECT_EQ(grid_->GetToolTipText(), wxString::FromUTF8(WrapToolTipText(longTip)));
-    EXPECT_NE(grid_->GetToolTipText().Find('\n'), wxNOT_FOUND);
+    EXPECT_EQ(tip->GetText(), wxString::FromUTF8(WrapToolTipText(longTip)));
+    EXPECT_NE(tip->GetText().Find('\n'), wxNOT_FOUND);
     Mouse(wxEVT_MOTION, 250, HeaderY());
-    EXPECT_EQ(grid_->GetToolTipText(), "Host name");
+    EXPECT_EQ(tip->GetText(), "Host name");
     Mouse(wxEVT_MOTION, 10, RowY(2));  // a cell without one
-    EXPECT_EQ(grid_->GetToolTip(), nullptr);
+    EXPECT_TRUE(tip->GetText().empty());
+    EXPECT_FALSE(tip->IsShown());
     // Bytes that are not UTF-8 show as characters.
     source_.tooltip = "caf\xE9";
     Mouse(wxEVT_MOTION, 150, RowY(3));
-    EXPECT_EQ(std::string(grid_->GetToolTipText().utf8_str()), "caf\xC3\xA9");
+    EXPECT_EQ(std::string(tip->GetText().utf8_str()), "caf\xC3\xA9");
+    // The toolkit's own tooltip is never used: it would lie under the pointer.
+    EXPECT_EQ(grid_->GetToolTip(), nullptr);
 }
 
 TEST_F(GridMouseTest, CopyAndTheLastRightClicksCaption) {

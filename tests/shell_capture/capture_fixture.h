@@ -226,7 +226,8 @@ protected:
                                        [this]() -> std::optional<uint64_t> {
                                            if (++probes.readings == overLimitAtReading) return kMemoryLimitBytes;
                                            return probes.privateBytes;
-                                       }}};
+                                       },
+                                       [this] { ++probes.returns; }}};
     Log log;
     RecordingWindow window{log};
     CaptureControl control{store, scheduler, window};

@@ -12,6 +12,49 @@ TEST_F(CaptureTest, TheToggleFlipsTheFlagAndTheButton) {
     EXPECT_EQ(notices.log, (Log{"capture stopped", "capture running"}));
 }
 
+// The guard stopped capture: a clear or a removal hands the freed memory back
+// to the system, and the user's start reads the memory again at once. Still
+// over the limit, capture stays stopped and the box says so; under it,
+// capture starts and stays on while traffic flows.
+TEST_F(CaptureTest, AfterTheGuardStoppedCaptureTheUsersStartReadsTheMemoryAgain) {
+    const auto boxes = [&] {
+        std::vector<std::string> shown;
+        for (const std::string& line : notices.log)
+            if (line.starts_with("memory box: ")) shown.push_back(line.substr(12));
+        return shown;
+    };
+    Add(1, true, 1000, 40);
+    Add(2, true, 1010, 40);
+    overLimitAtReading = probes.readings + 1;
+    Add(3, true, 1020, 40);
+    ASSERT_TRUE(store.IsCaptureStopped());
+    ASSERT_EQ(boxes(), std::vector<std::string>{kMemoryLimitText});
+
+    // Nothing freed yet: the start is refused with the box's word for it.
+    probes.privateBytes = kMemoryLimitBytes + 1;
+    control.OnToggleCapture();
+    EXPECT_TRUE(store.IsCaptureStopped());
+    EXPECT_EQ(boxes(), (std::vector<std::string>{kMemoryLimitText, kMemoryStillOverLimitText}));
+    EXPECT_EQ(notices.log.back(), "memory box: " + std::string(kMemoryStillOverLimitText));
+
+    // A removal and a clear each hand the freed memory back.
+    EXPECT_EQ(control.RemoveTransactions({1}), 1);
+    EXPECT_EQ(probes.returns, 1);
+    control.ClearSessions();
+    EXPECT_EQ(probes.returns, 2);
+
+    // Under the limit now: the start holds although the last reading was a
+    // moment ago, and traffic is stored again.
+    probes.privateBytes = kMemoryLimitBytes / 2;
+    notices.log.clear();
+    control.OnToggleCapture();
+    EXPECT_FALSE(store.IsCaptureStopped());
+    EXPECT_TRUE(boxes().empty());
+    for (uint32_t id = 10; id < 20; ++id) Add(id, true, 2000 + id, 40);
+    EXPECT_FALSE(store.IsCaptureStopped());
+    EXPECT_EQ(store.Count(), 10u);
+}
+
 TEST_F(CaptureTest, ClearingLetsEverythingGoInOrderAndFreesTheRecordsLast) {
     Add(1, true, 1000, 40);
     Add(2, false, 1010);

@@ -92,6 +92,7 @@ struct FakeProbes {
     uint32_t tick = 1000;
     std::optional<uint64_t> privateBytes = uint64_t{100} << 20;
     int readings = 0;
+    int returns = 0;  // freed memory handed back to the system
 };
 
 inline TimingBlock Times(int64_t sendStart, int64_t recvEnd = 0) {

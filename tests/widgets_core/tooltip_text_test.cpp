@@ -84,3 +84,36 @@ TEST(WrapToolTipTextTest, CutNeverSplitsAMultiByteCharacter) {
 }
 
 }  // namespace
+
+// A tip goes below the pointer's image, else above the pointer, stays on the
+// screen and never lies under the pointer.
+TEST(PlaceToolTipTest, TheTipStaysOnTheScreenAndAwayFromThePointer) {
+    const TipRect screen{0, 0, 1920, 1200};
+    struct Case {
+        int px, py, width, height;
+        TipRect expected;
+    } cases[] = {
+        {100, 100, 300, 40, {100, 122, 300, 40}},       // below the 20-pixel cursor
+        {1800, 100, 300, 40, {1620, 122, 300, 40}},     // moved left onto the screen
+        {100, 1180, 300, 40, {100, 1138, 300, 40}},     // no room below: above
+        {100, 1150, 300, 40, {100, 1108, 300, 40}},     // 28 below, 1148 above
+        {100, 500, 300, 2000, {100, 522, 300, 678}},    // taller than both: cut to the larger room
+        {100, 1000, 300, 2000, {100, 0, 300, 998}},
+        {100, 0, 3000, 40, {0, 22, 1920, 40}},          // wider than the screen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.px << "," << c.py << " " << c.width << "x" << c.height);
+        const TipRect tip = PlaceToolTip(c.px, c.py, c.width, c.height, 20, screen);
+        EXPECT_EQ(tip, c.expected);
+        EXPECT_FALSE(tip.Contains(c.px, c.py));
+    }
+    // On a screen of another origin, every pointer position keeps the pointer out.
+    const TipRect other{-500, 200, 800, 300};
+    for (int py = 200; py < 500; py += 7)
+        for (int px = -500; px < 300; px += 53) {
+            const TipRect tip = PlaceToolTip(px, py, 250, 60, 20, other);
+            EXPECT_FALSE(tip.Contains(px, py)) << px << "," << py;
+            EXPECT_GE(tip.x, other.x);
+            EXPECT_LE(tip.x + tip.width, other.x + other.width);
+        }
+}

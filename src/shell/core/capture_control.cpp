@@ -119,7 +119,10 @@ std::vector<ICaptureGrid*> CaptureControl::RowGrids() {
     return grids;
 }
 
-void CaptureControl::OnToggleCapture() { store_.SetCaptureStopped(!store_.IsCaptureStopped()); }
+void CaptureControl::OnToggleCapture() {
+    if (store_.IsCaptureStopped()) store_.StartCapture();
+    else store_.SetCaptureStopped(true);
+}
 
 // ---- clearing ----
 
@@ -143,6 +146,7 @@ void CaptureControl::ClearSessions() {
     window_.ReleasePanes();
     scheduler_.DropRowQueues();
     records.clear();
+    store_.ReturnFreedMemory();
 }
 
 // ---- removal ----
@@ -201,6 +205,7 @@ int CaptureControl::RemoveTransactions(const std::vector<uint32_t>& ids, int32_t
     // The grids dropped the rows; the panes let go before the records go.
     window_.ReleasePanes();
     taken.records.clear();
+    store_.ReturnFreedMemory();
     return static_cast<int>(removed);
 }
 

@@ -56,7 +56,11 @@ int32_t SaturatedRowDelta(int64_t growth) {
     return static_cast<int32_t>(std::clamp<int64_t>(growth, INT32_MIN, INT32_MAX));
 }
 
-StoreProbes SystemStoreProbes() { return {&TickCount32, &ReadPrivateBytes}; }
+const char* const kMemoryStillOverLimitText =
+    "Capture cannot start yet: the program still holds too much memory.\n"
+    "Please clear or remove captured traffic and start capture again.";
+
+StoreProbes SystemStoreProbes() { return {&TickCount32, &ReadPrivateBytes, &velmora::platform::ReturnFreedMemory}; }
 
 TransactionStore::TransactionStore(IStoreRefresh& refresh, IStoreNotices& notices, UsageCounters& usage,
                                    Profile& profile, StoreProbes probes)
@@ -148,6 +152,29 @@ bool TransactionStore::CheckMemoryLimit() {
     if (!m_memoryOverLimit) notices_.ShowMemoryMessageBox(kMemoryLimitText);
     m_memoryOverLimit = true;
     return true;
+}
+
+bool TransactionStore::StartCapture() {
+    if (m_memoryOverLimit) {
+        const std::optional<uint64_t> privateBytes = probes_.privateBytes();
+        if (privateBytes && *privateBytes >= kMemoryLimitBytes) {
+            m_memoryChecked = true;
+            m_memoryCheckTick = probes_.tick();
+            SetCaptureStopped(true);
+            notices_.ShowMemoryMessageBox(kMemoryStillOverLimitText);
+            return false;
+        }
+        m_memoryOverLimit = false;
+        m_memoryChecked = privateBytes.has_value();
+        m_memoryCheckTick = probes_.tick();
+    }
+    SetCaptureStopped(false);
+    return true;
+}
+
+void TransactionStore::ReturnFreedMemory() {
+    if (probes_.returnFreedMemory) probes_.returnFreedMemory();
+    m_memoryChecked = false;
 }
 
 void TransactionStore::SeedCaptureTotals(int64_t earliestStart) {

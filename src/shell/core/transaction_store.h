@@ -94,8 +94,9 @@ protected:
 struct StoreProbes {
     std::function<uint32_t()> tick;                          // milliseconds, wrapping at 2^32
     std::function<std::optional<uint64_t>()> privateBytes;   // nothing when it cannot be read
+    std::function<void()> returnFreedMemory;                 // may be empty: nothing to do
 };
-// The monotonic tick and /proc/self/status.
+// The monotonic tick, /proc/self/status and the heap's trim.
 StoreProbes SystemStoreProbes();
 
 // At or above this many private bytes (1500 MiB) capture stops.
@@ -110,6 +111,8 @@ int32_t SaturatedRowDelta(int64_t growth);
 
 // The memory box's text.
 extern const char* const kMemoryLimitText;
+// The memory box's text when the user starts capture while the memory is still over the limit.
+extern const char* const kMemoryStillOverLimitText;
 // The empty-list text of a grid once filter rules hid `count` transactions of its direction.
 std::string FilteredCountText(int32_t count);
 // A grid's empty-list text while nothing was captured or filtered since the last clear.
@@ -158,6 +161,13 @@ public:
     // bytes (at most one per 500 ms) was at or over the limit. Crossing the
     // limit stops capture and shows the memory box.
     bool CheckMemoryLimit();
+    // The user starts capture. After the guard stopped it the memory is read
+    // again now: still at or over the limit, capture stays stopped and the
+    // memory box says so (false); else capture starts.
+    bool StartCapture();
+    // Records were freed in bulk (a clear or a removal): the freed heap goes
+    // back to the system and the guard's next check reads the memory afresh.
+    void ReturnFreedMemory();
     // Frees every record and resets the counters (ResetCounters).
     void Clear();
     // Zeroes the totals, numbers, filtered counters and hit maps. The memory

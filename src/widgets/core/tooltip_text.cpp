@@ -1,5 +1,7 @@
 #include "widgets/core/tooltip_text.h"
 
+#include <algorithm>
+
 #include "platform/text_bytes.h"
 
 namespace velmora::ui {
@@ -48,6 +50,28 @@ std::string WrapToolTipText(std::string_view text) {
         pos += length;
     }
     return result;
+}
+
+}  // namespace velmora::ui
+
+namespace velmora::ui {
+
+TipRect PlaceToolTip(int px, int py, int width, int height, int cursorHeight, const TipRect& screen) {
+    constexpr int kGap = 2;  // between the pointer and the tip
+    TipRect tip{px, 0, std::max(width, 1), std::max(height, 1)};
+    const int below = py + std::max(cursorHeight, 1) + kGap;
+    const int roomBelow = screen.y + screen.height - below;
+    const int roomAbove = py - kGap - screen.y;
+    if (tip.height <= roomBelow || roomBelow >= roomAbove) {
+        tip.height = std::min(tip.height, std::max(roomBelow, 1));
+        tip.y = below;
+    } else {
+        tip.height = std::min(tip.height, std::max(roomAbove, 1));
+        tip.y = py - kGap - tip.height;
+    }
+    tip.width = std::min(tip.width, std::max(screen.width, 1));
+    tip.x = std::clamp(tip.x, screen.x, screen.x + screen.width - tip.width);
+    return tip;
 }
 
 }  // namespace velmora::ui

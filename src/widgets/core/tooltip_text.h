@@ -17,3 +17,24 @@ inline constexpr size_t kToolTipLineChars = 96;  // no line of the result is lon
 std::string WrapToolTipText(std::string_view text);
 
 }  // namespace velmora::ui
+
+namespace velmora::ui {
+
+// A rectangle in screen pixels: [x, x + width) by [y, y + height).
+struct TipRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool Contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+    bool operator==(const TipRect&) const = default;
+};
+
+// Where a tooltip of `width` x `height` goes for the pointer at (`px`, `py`)
+// on `screen`: below the pointer's image (`cursorHeight` pixels tall), else
+// above the pointer when it does not fit below; moved left to stay on the
+// screen. The pointer never lies inside the result. A tip taller than the
+// room on both sides goes on the side with more room, cut to it.
+TipRect PlaceToolTip(int px, int py, int width, int height, int cursorHeight, const TipRect& screen);
+
+}  // namespace velmora::ui

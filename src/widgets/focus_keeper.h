@@ -1,0 +1,27 @@
+#pragma once
+// Work the user did not ask the focus to follow (a pane showing another
+// session, a docking change) keeps the keyboard focus where it was:
+// wxAuiNotebook hands the focus to every page it selects, also when the
+// program selects it, and GTK moves the focus off a window that is hidden.
+// The focus kept is the top-level window's own, so that a window that is not
+// active (a box is over it) gets back the focus it had when it is activated.
+class wxWindow;
+
+namespace velmora::ui {
+
+// Notes the focus of the top-level window around `within`; when the scope
+// ends and that focus has moved, gives it back to the widget that had it
+// while that widget is still shown.
+class ScopedFocusKeeper {
+public:
+    explicit ScopedFocusKeeper(wxWindow* within);
+    ~ScopedFocusKeeper();
+    ScopedFocusKeeper(const ScopedFocusKeeper&) = delete;
+    ScopedFocusKeeper& operator=(const ScopedFocusKeeper&) = delete;
+
+private:
+    void* window_ = nullptr;  // the GtkWindow, cleared when it goes
+    void* focus_ = nullptr;   // its focus widget, cleared when it goes
+};
+
+}  // namespace velmora::ui

@@ -1,0 +1,142 @@
+#include "support/gui/desktop_session.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <gdk/gdk.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/window.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "support/gui/gui_test.h"
+
+namespace testsupport {
+namespace {
+
+// True when a client owns the ICCCM selection of screen 0's window manager,
+// asked over a connection of its own so that the toolkit's is left alone.
+bool ScreenIsManaged() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    const Atom selection = XInternAtom(display, "WM_S0", False);
+    const bool managed = XGetSelectionOwner(display, selection) != None;
+    XCloseDisplay(display);
+    return managed;
+}
+
+bool Exited(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == pid;
+}
+
+}  // namespace
+
+WindowManager::WindowManager(std::chrono::milliseconds timeout) {
+    if (ScreenIsManaged()) return;  // a shared display with a window manager of its own
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ < 0) {
+        failure_ = "fork failed";
+        return;
+    }
+    if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(1);
+        const int quiet = open("/dev/null", O_RDWR);
+        dup2(quiet, STDIN_FILENO);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    using std::chrono::steady_clock;
+    const steady_clock::time_point deadline = steady_clock::now() + timeout;
+    while (!ScreenIsManaged()) {
+        if (Exited(pid_)) {
+            pid_ = -1;
+            failure_ = "openbox ended before it managed the screen (is it installed?)";
+            return;
+        }
+        if (steady_clock::now() >= deadline) {
+            failure_ = "openbox did not manage the screen in time";
+            Stop();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // The toolkit learns of the window manager from the root window's properties.
+    PumpEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+}
+
+WindowManager::~WindowManager() { Stop(); }
+
+bool WindowManager::Managing() const { return failure_.empty() && ScreenIsManaged(); }
+
+void WindowManager::Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    using std::chrono::steady_clock;
+    const steady_clock::time_point deadline = steady_clock::now() + std::chrono::seconds(5);
+    while (!Exited(pid_)) {
+        if (steady_clock::now() >= deadline) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            break;
+        }
+        // The windows it gives back are the toolkit's to handle meanwhile.
+        PumpPendingEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    pid_ = -1;
+    PumpPendingEvents();
+}
+
+wxImage ScreenPixels(const wxRect& area) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr || area.IsEmpty()) return {};
+    gdk_display_sync(display);
+    GdkPixbuf* pixels = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y, area.width,
+                                                   area.height);
+    if (pixels == nullptr) return {};
+    const int width = gdk_pixbuf_get_width(pixels), height = gdk_pixbuf_get_height(pixels);
+    const int stride = gdk_pixbuf_get_rowstride(pixels), channels = gdk_pixbuf_get_n_channels(pixels);
+    const guchar* data = gdk_pixbuf_get_pixels(pixels);
+    wxImage image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const guchar* p = data + y * stride + x * channels;
+            image.SetRGB(x, y, p[0], p[1], p[2]);
+        }
+    g_object_unref(pixels);
+    return image;
+}
+
+double ChangedShare(const wxImage& before, const wxImage& after, const wxRect& area) {
+    if (!before.IsOk() || !after.IsOk() || area.IsEmpty()) return 0;
+    const wxRect inside = area.Intersect(wxRect(0, 0, std::min(before.GetWidth(), after.GetWidth()),
+                                                std::min(before.GetHeight(), after.GetHeight())));
+    if (inside.IsEmpty()) return 0;
+    long changed = 0;
+    for (int y = inside.GetTop(); y <= inside.GetBottom(); ++y)
+        for (int x = inside.GetLeft(); x <= inside.GetRight(); ++x)
+            if (PixelAt(before, x, y) != PixelAt(after, x, y)) ++changed;
+    return double(changed) / (double(inside.width) * inside.height);
+}
+
+wxWindow* FocusedWindow() { return wxWindow::FindFocus(); }
+
+bool IsWithin(const wxWindow* inner, const wxWindow* outer) {
+    for (const wxWindow* w = inner; w != nullptr; w = w->GetParent())
+        if (w == outer) return true;
+    return false;
+}
+
+bool WaitForFocusIn(const wxWindow* window, std::chrono::milliseconds timeout) {
+    return PumpEventsUntil([window] { return IsWithin(FocusedWindow(), window); }, timeout);
+}
+
+}  // namespace testsupport

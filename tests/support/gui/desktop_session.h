@@ -1,0 +1,65 @@
+#pragma once
+// A desktop as a user has it, for the window tests that need one: a window
+// manager (openbox) on the test's display, real input through the X server
+// (wxUIActionSimulator sends XTest events) and the screen's pixels.
+//
+// Without a window manager nothing gives a top-level window the input focus,
+// popup menus map but never draw and tooltips are not placed as on a desktop;
+// tests of focus, popups and tooltips therefore run inside a DesktopSession.
+#include <sys/types.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+class wxWindow;
+
+namespace testsupport {
+
+// Starts openbox on $DISPLAY (the test binary's own virtual display) and
+// waits until it manages the screen; stops it, always, when the object ends.
+// When another window manager already manages a shared display, that one is
+// used and nothing is started. The window manager dies with the test process
+// however that ends.
+class WindowManager {
+public:
+    explicit WindowManager(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // True when a window manager manages the screen.
+    bool Managing() const;
+    // Why the window manager is missing (empty while it runs).
+    const std::string& Failure() const { return failure_; }
+
+private:
+    void Stop();
+
+    pid_t pid_ = -1;
+    std::string failure_;
+    std::string configFolder_;
+};
+
+// What the screen shows in `area` (screen coordinates) now, read from the X
+// server after every drawing request sent so far has been carried out: popup
+// menus, tooltips and other processes' windows included.
+wxImage ScreenPixels(const wxRect& area);
+
+// The share of the pixels of `area` that differ between two screen images
+// of the same origin (0..1).
+double ChangedShare(const wxImage& before, const wxImage& after, const wxRect& area);
+
+// Pumps events until `window` holds the keyboard focus (itself or a window
+// inside it).
+bool WaitForFocusIn(const wxWindow* window, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// The window that has the keyboard focus, as the toolkit knows it.
+wxWindow* FocusedWindow();
+
+// True when `inner` is `outer` or lies inside it.
+bool IsWithin(const wxWindow* inner, const wxWindow* outer);
+
+}  // namespace testsupport
