@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ private:
     Bar* bar_;
 };
 
+// The view's key for a toolkit key code (the keypad's too); none for a key
+// the view does not move by.
+std::optional<ReportViewKey> ReportViewKeyOf(int keyCode);
+
 class CGrid : public wxWindow, public IThemedReportControl {
 public:
     // `observer` (may be null) hears of every layout pass; it must outlive the
@@ -72,6 +77,7 @@ public:
 
     // ---- Painting -------------------------------------------------------------
     ReportPaintManager& GetPaintManager() { return *paintManager_; }
+    const ReportPaintManager& GetPaintManager() const { return *paintManager_; }
     // Null keeps the current one.
     void SetPaintManager(std::unique_ptr<ReportPaintManager> manager);
     // Images drawn at the row-icon size by the cells' icon index.
@@ -124,8 +130,9 @@ public:
     void SetScrollBarsChangedHook(std::function<void()> hook) { barsHook_ = std::move(hook); }
 
     // ---- Keys --------------------------------------------------------------------
-    // Handles a key as the window's key handler does; false when it was left to others.
-    bool HandleKey(int keyCode, bool shift, bool ctrl);
+    // Handles a key as the window's key handler does; false when it was left
+    // to others. A derived grid may follow up what the view did.
+    virtual bool HandleKey(int keyCode, bool shift, bool ctrl);
     ReportKeyNavigator& GetNavigator() { return navigator_; }
 
     // ---- Mouse, notices and tooltips ------------------------------------------------
