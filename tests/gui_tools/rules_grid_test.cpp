@@ -152,6 +152,13 @@ TEST_F(RulesGridTest, ACheckBoxClickIsOneItemNoticeAndTheNewRuleRowHasNone) {
     Paint();
     const ViewRect box = CheckBoxOf(Row(2));
     ASSERT_FALSE(box.IsEmpty());
+    // Under the pointer rule 1's unticked box is drawn hot: framed in the accent colour.
+    const ViewRect unticked = CheckBoxOf(Row(1));
+    Mouse(wxEVT_MOTION, unticked.x + unticked.width / 2, unticked.y + unticked.height / 2);
+    const wxImage hot = Paint();
+    const ReportViewColors& report = grid_->GetPaintManager().Colors();
+    EXPECT_EQ(PixelAt(hot, unticked.x, unticked.y + unticked.height / 2), *report.GetColor("Accent"));
+    EXPECT_NE(GetCheckBoxColors(report, false, ItemButtonState::Normal).border, *report.GetColor("Accent"));
     Click(box.x + box.width / 2, box.y + box.height / 2);
     const std::vector<GridNotifyEvent> clicks = ItemClicks();
     ASSERT_EQ(clicks.size(), 1u);
