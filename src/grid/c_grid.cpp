@@ -598,6 +598,21 @@ void CGrid::NotifySelectionChanged() {
     SendNotice(notice);
 }
 
+std::optional<ReportViewKey> ReportViewKeyOf(int keyCode) {
+    switch (keyCode) {
+        case WXK_UP: case WXK_NUMPAD_UP: return ReportViewKey::Up;
+        case WXK_DOWN: case WXK_NUMPAD_DOWN: return ReportViewKey::Down;
+        case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: return ReportViewKey::PageUp;
+        case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: return ReportViewKey::PageDown;
+        case WXK_HOME: case WXK_NUMPAD_HOME: return ReportViewKey::Home;
+        case WXK_END: case WXK_NUMPAD_END: return ReportViewKey::End;
+        case WXK_LEFT: case WXK_NUMPAD_LEFT: return ReportViewKey::Left;
+        case WXK_RIGHT: case WXK_NUMPAD_RIGHT: return ReportViewKey::Right;
+        case WXK_SPACE: return ReportViewKey::Space;
+        default: return std::nullopt;
+    }
+}
+
 bool CGrid::HandleKey(int keyCode, bool shift, bool ctrl) {
     if (keyCode == WXK_DELETE || keyCode == WXK_NUMPAD_DELETE) {
         SendCommandToHandler(GetNotifyOwner(), cmd::RemoveSelected);
@@ -607,20 +622,9 @@ bool CGrid::HandleKey(int keyCode, bool shift, bool ctrl) {
         SendCommandToHandler(GetNotifyOwner(), cmd::Find);
         return true;
     }
-    ReportViewKey key;
-    switch (keyCode) {
-        case WXK_UP: case WXK_NUMPAD_UP: key = ReportViewKey::Up; break;
-        case WXK_DOWN: case WXK_NUMPAD_DOWN: key = ReportViewKey::Down; break;
-        case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: key = ReportViewKey::PageUp; break;
-        case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: key = ReportViewKey::PageDown; break;
-        case WXK_HOME: case WXK_NUMPAD_HOME: key = ReportViewKey::Home; break;
-        case WXK_END: case WXK_NUMPAD_END: key = ReportViewKey::End; break;
-        case WXK_LEFT: case WXK_NUMPAD_LEFT: key = ReportViewKey::Left; break;
-        case WXK_RIGHT: case WXK_NUMPAD_RIGHT: key = ReportViewKey::Right; break;
-        case WXK_SPACE: key = ReportViewKey::Space; break;
-        default: return false;
-    }
-    const ReportKeyResult result = navigator_.Apply(model_, geometry_, key, shift, ctrl);
+    const std::optional<ReportViewKey> key = ReportViewKeyOf(keyCode);
+    if (!key) return false;
+    const ReportKeyResult result = navigator_.Apply(model_, geometry_, *key, shift, ctrl);
     if (!result.handled) return false;
     if (result.rowsChanged) AdjustLayout();
     else UpdateScrollBars();

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ private:
     Bar* bar_;
 };
 
+// The view's key for a toolkit key code (the keypad's too); none for a key
+// the view does not move by.
+std::optional<ReportViewKey> ReportViewKeyOf(int keyCode);
+
 class CGrid : public wxWindow, public IThemedReportControl {
 public:
     // `observer` (may be null) hears of every layout pass; it must outlive the
@@ -73,6 +78,7 @@ public:
 
     // ---- Painting -------------------------------------------------------------
     ReportPaintManager& GetPaintManager() { return *paintManager_; }
+    const ReportPaintManager& GetPaintManager() const { return *paintManager_; }
     // Null keeps the current one.
     void SetPaintManager(std::unique_ptr<ReportPaintManager> manager);
     // Images drawn at the row-icon size by the cells' icon index.
@@ -126,8 +132,9 @@ public:
 
     // ---- Keys --------------------------------------------------------------------
     // Handles a key as the window's key handler does (Delete removes the
-    // selection, Ctrl+F opens the find window); false when it was left to others.
-    bool HandleKey(int keyCode, bool shift, bool ctrl);
+    // selection, Ctrl+F opens the find window); false when it was left to
+    // others. A derived grid may follow up what the view did.
+    virtual bool HandleKey(int keyCode, bool shift, bool ctrl);
     ReportKeyNavigator& GetNavigator() { return navigator_; }
     // Tells the owner that the selection changed (a key or a click does so
     // itself; others that select rows call it).

@@ -1,6 +1,8 @@
 #include "grid/report_cell_drawing.h"
 #include "grid/wx_view_rect.h"
 
+#include <algorithm>
+
 #include "platform/text_bytes.h"
 #include "widgets/wx_color.h"
 
@@ -76,6 +78,28 @@ void DrawChip(wxDC& dc, const wxRect& chip, const std::string& chipText, const C
     wxDCClipper clip(dc, chip);
     DrawLineAt(dc, text, content.textX, chip, textSize.y);
     if (glyph.x > 0) DrawLineAt(dc, ChipGlyph(), content.glyphX, chip, glyph.y);
+}
+
+void DrawCheckBox(wxDC& dc, const wxRect& box, bool checked, const CheckBoxColors& colors) {
+    if (box.IsEmpty()) return;
+    dc.SetPen(wxPen(ToWxColour(colors.border)));
+    dc.SetBrush(wxBrush(ToWxColour(colors.fill)));
+    dc.DrawRectangle(box);
+    if (!checked || box.width < 7) return;
+    // The tick: a short stroke down to the low point, a long one up to the
+    // right, each of dots as thick as a twelfth of the box (at least 1).
+    const int dot = std::max(1, box.width / 12 + 1);
+    const int inner = box.width - 4;
+    const int lowX = box.x + 2 + inner * 3 / 8;
+    const int lowY = box.y + 2 + inner * 3 / 4;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(ToWxColour(colors.mark)));
+    for (int x = box.x + 2 + inner / 8; x <= lowX; ++x) {
+        dc.DrawRectangle(x, lowY - (lowX - x) - dot / 2, dot, dot);
+    }
+    for (int x = lowX; x <= box.x + 2 + inner - dot; ++x) {
+        dc.DrawRectangle(x, lowY - (x - lowX) - dot / 2, dot, dot);
+    }
 }
 
 PixelSize MeasureBadge(wxDC& dc, const wxFont& smallerFont, const std::string& badge) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "grid/core/check_box_look.h"
 #include "grid/core/report_cell_layout.h"
 
 namespace velmora::ui {
@@ -35,6 +36,11 @@ ChipLayout LayoutChip(wxDC& dc, const wxFont& smallerFont, const wxRect& textRec
 // when hot or pressed, with the text and the glyph centred in the smaller font.
 void DrawChip(wxDC& dc, const wxRect& chip, const std::string& chipText, const ChipColors& colors,
               ItemButtonState state, const wxFont& smallerFont);
+
+// Draws a check box filling `box` (nothing for an empty one): a one-pixel
+// frame, the fill and, while checked, a tick of square dots that keep their
+// colours exactly.
+void DrawCheckBox(wxDC& dc, const wxRect& box, bool checked, const CheckBoxColors& colors);
 
 // The badge's size in the smaller font.
 PixelSize MeasureBadge(wxDC& dc, const wxFont& smallerFont, const std::string& badge);

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "grid/core/check_box_look.h"
 #include "grid/report_cell_drawing.h"
+#include "grid/wx_view_rect.h"
 #include "widgets/core/dpi.h"
 #include "widgets/paint_helpers.h"
 #include "widgets/wx_color.h"
@@ -97,6 +99,20 @@ void ReportPaintManager::DrawCellText(wxDC& dc, const ReportCellPaint& cell) {
 }
 
 void ReportPaintManager::LayoutItemButtons(wxDC& dc, ReportCellPaint& cell, std::vector<ItemButtonPaint>& buttons) {
+    const auto box = std::find_if(buttons.begin(), buttons.end(), [](const ItemButtonPaint& paint) {
+        return paint.button.look == ItemButtonLook::CheckBox;
+    });
+    if (box != buttons.end()) {
+        // A check box sits alone in the middle of its cell; any text follows it.
+        for (ItemButtonPaint& paint : buttons) paint.rect = wxRect();
+        box->rect = ToWxRect(PlaceCheckBox(ToViewRect(cell.rect), ScaleForScreen(kCheckBoxSize)));
+        if (!box->rect.IsEmpty()) {
+            const int left = std::max(cell.textRect.x, box->rect.GetRight() + 1 + ScaleForScreen(4));
+            cell.textRect.width = std::max(0, cell.textRect.GetRight() + 1 - left);
+            cell.textRect.x = left;
+        }
+        return;
+    }
     const auto chip = std::find_if(buttons.begin(), buttons.end(),
                                    [](const ItemButtonPaint& paint) { return paint.button.look == ItemButtonLook::Chip; });
     if (chip != buttons.end()) {
@@ -138,6 +154,10 @@ void ReportPaintManager::LayoutItemButtons(wxDC& dc, ReportCellPaint& cell, std:
 
 void ReportPaintManager::DrawItemButton(wxDC& dc, const ReportCellPaint& cell, const ItemButtonPaint& button) {
     if (button.rect.IsEmpty()) return;
+    if (button.button.look == ItemButtonLook::CheckBox) {
+        return DrawCheckBox(dc, button.rect, button.button.checked,
+                            GetCheckBoxColors(colors_, button.button.checked, button.state));
+    }
     if (button.button.look == ItemButtonLook::Chip) {
         return DrawChip(dc, button.rect, button.button.caption, GetChipColors(&colors_, button.state), button.state,
                         GetSmallerFont());

@@ -23,9 +23,10 @@ enum class CellClass : uint8_t {
     Custom = 16,
 };
 
-// How a cell's button looks: a plain push button, or the rounded chip with a
-// count and a small arrow that the sessions grids' URL cells show.
-enum class ItemButtonLook : uint8_t { Standard, Chip };
+// How a cell's button looks: a plain push button, the rounded chip with a
+// count and a small arrow that the sessions grids' URL cells show, or a check
+// box (the rule lists' enabled box), drawn ticked while `checked`.
+enum class ItemButtonLook : uint8_t { Standard, Chip, CheckBox };
 
 // A button drawn inside a cell. The view places it when it draws the cell.
 struct ItemButton {
@@ -36,6 +37,7 @@ struct ItemButton {
     int width = 0;  // 0: fitted to the caption and icon
     int height = 0;
     ItemButtonLook look = ItemButtonLook::Standard;
+    bool checked = false;  // a check box's state
 };
 
 class CellSource {

@@ -32,7 +32,7 @@ inline constexpr uint32_t WM_HEXVIEW_CHANGED = 0x84F;
 inline constexpr uint32_t WM_COMPOSER_REQUEST_SENT = 0x851;
 inline constexpr uint32_t WM_OPEN_RULE_EDITOR = 0x856;
 inline constexpr uint32_t WM_RULE_EDITOR_DONE = 0x857;
-inline constexpr uint32_t WM_RULES_GRID_NOTIFY = 0x858;
+// WM_RULES_GRID_NOTIFY (0x858) comes with the rules grid (tools/core/rules_grid_state.h).
 inline constexpr uint32_t WM_REFRESH_CHART_PANE = 0x859;
 inline constexpr uint32_t WM_FILTER_RULES_CHANGED = 0x85B;
 inline constexpr uint32_t WM_AUTORESPONDER_RULES_CHANGED = 0x85C;
