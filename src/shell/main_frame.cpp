@@ -13,6 +13,7 @@
 
 #include "link/engine_command.h"
 #include "link/ipc_client.h"
+#include "platform/diag_log.h"
 #include "platform/profile.h"
 #include "rules/data_folder.h"
 #include "rules/rules_store.h"
@@ -450,6 +451,10 @@ void CMainFrame::UpdateStatusBar() {
 void CMainFrame::RestorePlacement() {
     const auto bytes = profile_.GetBinary(kPlacementSection, kPlacementValue);
     const auto placement = bytes ? DecodePlacement(*bytes) : std::nullopt;
+    if (bytes && !placement) {
+        LogDiagnostic("The profile value %s\\%s is no window placement; the default size is used", kPlacementSection,
+                      kPlacementValue);
+    }
     if (!placement) {
         const wxRect r = GetRect();
         SetSize(r.x, r.y, r.width + 5, r.height + 5);
