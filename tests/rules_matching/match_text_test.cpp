@@ -186,10 +186,36 @@ TEST(MatchText, OrdinaryRegexFindsTheEndOfALargeHead) {
     }
     head += "mail me@example.org end";
     for (const char* pattern : {"\\w+@\\w+\\.org", "(\\w+)@(\\w+)\\.org end$", "\\b\\w+\\b\\s+\\bend\\b$",
-                                "\\w*\\W*\\w*@", ".*@.*", "[a-z]+@[a-z]+"}) {
+                                ".*@.*", "[a-z]+@[a-z]+"}) {
         SCOPED_TRACE(pattern);
         EXPECT_TRUE(MatchText(MatchMode::Regex, head, pattern));
     }
+    // A pattern that backtracks over every word at every position finds the
+    // match in a request head of ordinary size, but over 1 MB it gives up at
+    // the limit, and says so.
+    const std::string ordinaryHead = head.substr(0, 500) + "mail me@example.org end";
+    EXPECT_EQ(CompiledRegex("\\w*\\W*\\w*@").Find(ordinaryHead), RegexSearchResult::Match);
+    EXPECT_EQ(CompiledRegex("\\w*\\W*\\w*@").Find(head), RegexSearchResult::LimitReached);
+}
+
+// A search that gives up is told from one that found nothing, and counts as
+// no match; the issue's pattern gives up over a request head of any size.
+TEST(MatchText, SearchesThatGiveUpAreToldApart) {
+    std::string head = "GET /index.html HTTP/1.1\r\nHost: www.example.com\r\nUser-Agent: Mozilla/5.0 (X11)\r\n";
+    const CompiledRegex hostile("^([^!]+)+[!#]$");
+    for (size_t size : {size_t{60}, size_t{235}, size_t{4000}, size_t{65536}}) {
+        std::string text = head;
+        while (text.size() < size) text += "Accept: */*\r\n";
+        text += "\r\n";
+        SCOPED_TRACE(text.size());
+        EXPECT_EQ(hostile.Find(text), RegexSearchResult::LimitReached);
+        EXPECT_FALSE(hostile.Search(text));
+        EXPECT_FALSE(MatchText(MatchMode::Regex, text, "^([^!]+)+[!#]$"));
+        EXPECT_EQ(hostile.Find(text.substr(0, 20) + "!"), RegexSearchResult::Match);
+        EXPECT_EQ(CompiledRegex("^GET /index").Find(text), RegexSearchResult::Match);
+        EXPECT_EQ(CompiledRegex("^POST").Find(text), RegexSearchResult::NoMatch);
+    }
+    EXPECT_EQ(CompiledRegex("(unclosed").Find(head), RegexSearchResult::NoMatch);
 }
 
 TEST(MatchText, CachedPatternsStayCorrectPastTheCacheSize) {
