@@ -99,7 +99,8 @@ TEST(EngineLifecycle, BadArgumentsAndUnreadableInputsGiveOneLine) {
         {{"--count", "ten"}, "bad number \"ten\" for --count"},
         {{"--slot-size", "1024"}, "--slot-size must hold a whole packet (at least 24336 bytes)"},
         {{"--session", env.Path("missing.xml")}, "no session file " + env.Path("missing.xml")},
-        {{"--session", env.Path("broken.xml")}, "the session file " + env.Path("broken.xml") + " does not load"},
+        {{"--session", env.Path("broken.xml")},
+         "the session file " + env.Path("broken.xml") + " does not load: Failed to read item 0."},
         {{"--log-folder", env.Path("nowhere")}, "no log folder " + env.Path("nowhere")},
         {{"--log-folder", env.Root()}, "no details files in the log folder " + env.Root()},
     };
