@@ -149,6 +149,16 @@ bool EngineHost::Start(std::string& error) {
         error = "another engine stand-in runs in this namespace";
         return false;
     }
+    // Another user's objects of these names are never used; they could not
+    // be removed either.
+    if (const std::optional<std::string> foreign =
+            DescribeForeignKernelObject({kUiAliveMutexName, kSettingsChannelName, kEngineCommandChannelName,
+                                         kNotificationChannelName, kConnectionInfoChannelName,
+                                         kTransactionChannelName})) {
+        error = "the engine object " + *foreign + "; another user's objects are not used";
+        lock_.reset();
+        return false;
+    }
     // Whatever is there was left by a stand-in that died.
     RemoveEngineObjects();
 
