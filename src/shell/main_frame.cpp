@@ -15,6 +15,7 @@
 #include "link/ipc_client.h"
 #include "platform/diag_log.h"
 #include "platform/profile.h"
+#include "rules/regex_limit_notice.h"
 #include "rules/data_folder.h"
 #include "rules/rules_store.h"
 #include "shell/core/docking_panes.h"
@@ -79,6 +80,7 @@ static_assert(kHexViewChangedMessage == WM_HEXVIEW_CHANGED);
 static_assert(syntax_cmd::Find == cmd::Find && syntax_cmd::FindNext == cmd::FindNext);
 
 CMainFrame::~CMainFrame() {
+    rules::SetRegexLimitListener({});
     OnDestroy();
     // The child windows go before the members that drive them (the grids).
     DestroyChildren();
@@ -98,6 +100,11 @@ bool CMainFrame::CreateMainWindow() {
     });
     Bind(wxEVT_VMSG, &CMainFrame::OnVMsg, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this);
+    // A rule named for a regular expression that gave up: the notice shows
+    // from the event loop, whichever thread searched.
+    rules::SetRegexLimitListener([this](const std::string& text) {
+        CallAfter([this, text] { ShowRuleNotice(text); });
+    });
     Bind(wxEVT_GRID_NOTIFY, &CMainFrame::OnGridNotify, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
