@@ -3,7 +3,10 @@
 // second for an exact, a contains and a regular-expression URL rule, each
 // prepared once per pass. Beside them the regular-expression rule evaluated
 // call by call, once taking its pattern from the shared cache and once
-// compiling it for every session, which is what preparing saves.
+// compiling it for every session, which is what preparing saves. Last, the
+// slowest search a pattern that backtracks without end may cost over request
+// heads of common sizes, beside its budget of about a millisecond.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -93,5 +96,26 @@ int main() {
     Report("regex URL, call by call, compiled per call", sessions, kCompilingSessions, [&](const Session& s) {
         return PreparedFilterRule(regex).Evaluate(s.head, s.app, s.secure, s.ip);
     });
+
+    // A highlighting or filter pattern that backtracks without end over a
+    // request head: each search gives up at its work limit.
+    const CompiledRegex hostile("^([^!]+)+[!#]$");
+    bool allWithin = true;
+    for (size_t size : {size_t{256}, size_t{1024}, size_t{4096}}) {
+        const std::string& base = sessions[0].head;
+        std::string head;
+        while (head.size() < size) head += base;
+        head.resize(size);
+        double slowest = 0;
+        for (int run = 0; run < 50; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            const RegexSearchResult result = hostile.Find(head);
+            slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (result != RegexSearchResult::LimitReached) allWithin = false;
+        }
+        const double budgetMs = 1.0;
+        std::printf("hostile regex over a %5zu-byte head, slowest of 50   %8.3f ms (budget %.1f ms) %s\n", size, slowest,
+                    budgetMs, slowest <= budgetMs && allWithin ? "pass" : "short");
+    }
     return 0;
 }

@@ -219,5 +219,34 @@ int main(int argc, char** argv) {
     std::printf("load peak (VmHWM)   %.1f MB = %.2f x file (process %.1f MB before the load)\n", mb(loadPeakKb),
                 loadPeakKb / fileKb, mb(beforeLoadKb));
     std::printf("targets             150 MB/s each way; peak < 2.5 x file size in each phase\n");
+
+    // A file whose one attribute never ends: refused in one read, holding
+    // little more than the file.
+    const size_t hostileBytes = static_cast<size_t>(st.st_size) > (64u << 20) ? static_cast<size_t>(st.st_size)
+                                                                                : (64u << 20);
+    {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        if (out == nullptr) Fail("write the hostile file");
+        const std::string start = "<VelmoraSession Version=\"3\">\n<Http Url=\"";
+        std::fwrite(start.data(), 1, start.size(), out);
+        const std::string run(1 << 20, 'u');
+        for (size_t written = start.size(); written < hostileBytes; written += run.size())
+            std::fwrite(run.data(), 1, std::min(run.size(), hostileBytes - written), out);
+        std::fclose(out);
+    }
+    malloc_trim(0);
+    const long beforeHostileKb = StatusKb("VmRSS");
+    ResetPeak();
+    std::string why;
+    bool refused = false;
+    const Timing hostile = Time([&] { refused = !LoadSessionFile(loaded, path, &why); });
+    const long hostilePeakKb = StatusKb("VmHWM") - beforeHostileKb;
+    unlink(path.c_str());
+    const double hostileKb = static_cast<double>(hostileBytes) / 1024.0;
+    std::printf("never-ending attribute %.1f MB: refused %s in %.2f s, peak above the process %.1f MB = %.2f x file "
+                "(budget 1.20 x, one read) %s\n",
+                static_cast<double>(hostileBytes) / 1e6, refused ? "yes" : "NO", hostile.wall, mb(hostilePeakKb),
+                hostilePeakKb / hostileKb, refused && hostilePeakKb <= 1.2 * hostileKb ? "pass" : "short");
+    std::printf("                    %s\n", why.c_str());
     return 0;
 }

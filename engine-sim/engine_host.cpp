@@ -149,6 +149,16 @@ bool EngineHost::Start(std::string& error) {
         error = "another engine stand-in runs in this namespace";
         return false;
     }
+    // Another user's objects of these names are never used; they could not
+    // be removed either.
+    if (const std::optional<std::string> foreign =
+            DescribeForeignKernelObject({kUiAliveMutexName, kSettingsChannelName, kEngineCommandChannelName,
+                                         kNotificationChannelName, kConnectionInfoChannelName,
+                                         kTransactionChannelName})) {
+        error = "the engine object " + *foreign + "; another user's objects are not used";
+        lock_.reset();
+        return false;
+    }
     // Whatever is there was left by a stand-in that died.
     RemoveEngineObjects();
 
@@ -302,7 +312,11 @@ void EngineHost::PumpSource() {
             for (const int64_t time : {times.conStart, times.conEnd, times.sendEnd, times.recvStart, times.recvEnd})
                 if (time != 0 && (begins == 0 || time < begins)) begins = time;
         }
-        if (begins != 0 && (source_->Timing() == SourceTiming::EachStartsNow || !shift)) shift = now - begins;
+        // Times come from files: a shift that would not fit leaves the times
+        // as they are rather than wrapping them.
+        int64_t moveBy = 0;
+        if (begins != 0 && (source_->Timing() == SourceTiming::EachStartsNow || !shift))
+            shift = __builtin_sub_overflow(now, begins, &moveBy) ? 0 : moveBy;
         Emit(*transaction, source_->Timing() == SourceTiming::EachStartsNow && begins == 0 ? 0 : shift.value_or(0));
         ++paced;
     }

@@ -39,7 +39,12 @@ public:
     }
 
 private:
-    int64_t Shift(int64_t time) const { return time != 0 ? time + context_.Shift : 0; }
+    // A time the shift would carry past the 64-bit range stays where it is.
+    int64_t Shift(int64_t time) const {
+        int64_t shifted = 0;
+        if (time == 0 || __builtin_add_overflow(time, context_.Shift, &shifted)) return time;
+        return shifted;
+    }
 
     // The final times, and the times as they stand when each head goes out.
     void MakeTimes() {

@@ -87,8 +87,9 @@ std::optional<std::vector<SourceTransaction>> LoadSessionReplay(const std::strin
         return std::nullopt;
     }
     std::vector<SessionItem*> items;
-    if (!LoadSessionFile(items, path)) {
-        error = "the session file " + path + " does not load";
+    std::string why;
+    if (!LoadSessionFile(items, path, &why)) {
+        error = "the session file " + path + " does not load: " + why;
         return std::nullopt;
     }
     std::vector<SourceTransaction> transactions;

@@ -123,9 +123,11 @@ uint64_t DeclaredBufferBytes(std::span<const std::byte> bytes) {
 // Buffers declared per input before further such messages are left out. Under
 // the sanitizer a buffer at the 64 MiB limits costs a tenth of a second (its
 // shadow is written when it is taken and again when it is freed), and a few
-// kilobytes of input can declare a hundred of them; one at the limit reaches
-// every path.
-constexpr uint64_t kDeclaredBufferBudget = kMaxWebSocketFrameBytes;
+// kilobytes of input can declare a hundred of them: a megabyte in all keeps
+// an input to about a millisecond. The limits themselves are refused before
+// anything is taken (a declaration above them costs nothing and still runs);
+// a buffer of exactly the limit is the unit tests' to take.
+constexpr uint64_t kDeclaredBufferBudget = uint64_t{1} << 20;
 
 }  // namespace
 

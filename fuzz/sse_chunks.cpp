@@ -3,7 +3,7 @@
 // offset, final flag, id and type flags, and the data.
 //
 // Beyond surviving: the pending events keep their limits and their byte
-// account; an event that completes holds exactly the bytes its chunks put at
+// account (after every chunk) and their received counts (at the end); an event that completes holds exactly the bytes its chunks put at
 // their offsets (checked against a plain copy kept here), and the stored
 // events stay one per number.
 #include <algorithm>
@@ -28,6 +28,8 @@ struct ExpectedEvent {
     std::vector<bool> Received;
 };
 
+// The limits and the byte account, after every chunk: cheap, a few words per
+// pending event.
 void CheckPending(const HttpTransaction& t) {
     FUZZ_CHECK(t.PendingSseEvents.size() <= kMaxPendingSseEvents);
     FUZZ_CHECK(t.PendingSseBytes <= kMaxPendingSseBytes);
@@ -35,12 +37,20 @@ void CheckPending(const HttpTransaction& t) {
     for (const auto& [number, event] : t.PendingSseEvents) {
         FUZZ_CHECK(event.Data.size() <= kMaxSseEventBytes);
         FUZZ_CHECK(event.ReceivedMap.size() == event.Data.size());
-        uint32_t received = 0;
-        for (uint8_t r : event.ReceivedMap) received += r != 0;
-        FUZZ_CHECK(received == event.ReceivedCount);
+        FUZZ_CHECK(event.ReceivedCount <= event.Data.size());
         charged += event.Charge();
     }
     FUZZ_CHECK(charged == t.PendingSseBytes);
+}
+
+// Each pending event's received count against its map, byte by byte: up to
+// megabytes, so once per input rather than after every chunk.
+void CheckReceivedMaps(const HttpTransaction& t) {
+    for (const auto& [number, event] : t.PendingSseEvents) {
+        const auto received = std::count_if(event.ReceivedMap.begin(), event.ReceivedMap.end(),
+                                            [](uint8_t r) { return r != 0; });
+        FUZZ_CHECK(static_cast<uint32_t>(received) == event.ReceivedCount);
+    }
 }
 
 }  // namespace
@@ -99,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             at = t.PendingSseEvents.count(at->first) ? std::next(at) : expected.erase(at);
         }
     }
+    CheckReceivedMaps(t);
     for (size_t i = 1; i < t.SseEvents.size(); ++i) FUZZ_CHECK(t.SseEvents[i - 1].Number < t.SseEvents[i].Number);
     return 0;
 }

@@ -30,7 +30,6 @@ namespace {
 
 constexpr std::string_view kPathSeparators = "/\\";
 constexpr uint64_t kUInt32Max = std::numeric_limits<uint32_t>::max();
-constexpr uint64_t kFileSizeLimit = uint64_t{1} << 32;  // 4 GiB: such a file reads as empty
 constexpr size_t kReadChunk = 64 * 1024;
 
 // Reads integers joined by `separator` as a scanf format of "%d" conversions
@@ -61,15 +60,21 @@ size_t ScanJoinedIntegers(const std::string& text, char separator, Int* values, 
     return count;
 }
 
-// Opens `path` for reading when it is a regular file (never blocking on a
-// FIFO); -1 otherwise.
-int OpenRegularFile(const std::string& path, struct stat& info) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
+// Opens `path` for reading when it is a regular file of its own: a symbolic
+// link is not followed and a FIFO never blocks the open. -1 otherwise, with
+// `status` saying why.
+int OpenRegularFile(const std::string& path, struct stat& info, TransactionFileStatus& status) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+    if (fd < 0) {
+        status = errno == ELOOP ? TransactionFileStatus::Refused : TransactionFileStatus::Missing;
+        return -1;
+    }
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        status = S_ISDIR(info.st_mode) ? TransactionFileStatus::Missing : TransactionFileStatus::Refused;
         close(fd);
         return -1;
     }
+    status = TransactionFileStatus::Read;
     return fd;
 }
 
@@ -105,15 +110,16 @@ private:
 
 // Opens the transaction's file with `suffix`; a name that differs only in
 // letter case (12_DETAILS.TXT for 12_details.txt) is the same file.
-int OpenTransactionFile(std::string_view folderPrefix, uint32_t number, std::string_view suffix, struct stat& info) {
+int OpenTransactionFile(std::string_view folderPrefix, uint32_t number, std::string_view suffix, struct stat& info,
+                        TransactionFileStatus& status) {
     const std::string path = TransactionFilePath(folderPrefix, number, suffix);
-    const int fd = OpenRegularFile(path, info);
-    if (fd >= 0 || folderPrefix.empty()) return fd;
+    const int fd = OpenRegularFile(path, info, status);
+    if (fd >= 0 || status != TransactionFileStatus::Missing || folderPrefix.empty()) return fd;
     static FolderNames names;  // the import runs on the UI thread only
     const std::optional<std::string> name =
         names.Find(std::string(folderPrefix), AsciiLowerCopy(std::string_view(path).substr(folderPrefix.size())));
     if (!name) return -1;
-    return OpenRegularFile(std::string(folderPrefix) + *name, info);
+    return OpenRegularFile(std::string(folderPrefix) + *name, info, status);
 }
 
 class FileCloser {
@@ -227,7 +233,9 @@ void EnumerateDetailsFiles(const std::string& folder, std::vector<std::string>& 
     for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         uint32_t number = 0;
         std::error_code statusError;
-        if (it->is_regular_file(statusError) && ParseDetailsFileName(it->path().filename().string(), number)) {
+        const fs::file_status status = it->symlink_status(statusError);
+        if (!statusError && status.type() != fs::file_type::directory &&
+            ParseDetailsFileName(it->path().filename().string(), number)) {
             paths.push_back(it->path().string());
         }
     }
@@ -374,49 +382,81 @@ std::string TransactionFilePath(std::string_view folderPrefix, uint32_t number, 
     return path;
 }
 
-std::string ReadTransactionFile(std::string_view folderPrefix, uint32_t number, std::string_view suffix) {
+TransactionFile ReadTransactionFileChecked(std::string_view folderPrefix, uint32_t number, std::string_view suffix,
+                                           uint64_t sizeLimit) {
+    TransactionFile file;
     struct stat info {};
-    const int fd = OpenTransactionFile(folderPrefix, number, suffix, info);
-    if (fd < 0) return {};
+    const int fd = OpenTransactionFile(folderPrefix, number, suffix, info, file.Status);
+    if (fd < 0) return file;
     const FileCloser closer(fd);
-    if (static_cast<uint64_t>(info.st_size) >= kFileSizeLimit) return {};
+    file.Size = static_cast<uint64_t>(info.st_size);
+    if (file.Size >= sizeLimit) {
+        file.Status = TransactionFileStatus::TooLarge;
+        return file;
+    }
 
     // Read to the end, not just the size seen at opening: the file may grow.
-    std::string content;
+    std::string& content = file.Content;
     content.resize(static_cast<size_t>(info.st_size) + 1);
     size_t have = 0;
     for (;;) {
         if (have == content.size()) content.resize(have + kReadChunk);
         const ssize_t n = ReadSome(fd, content.data() + have, content.size() - have);
-        if (n < 0) return {};
+        if (n < 0) {
+            file.Status = TransactionFileStatus::ReadFailed;
+            content.clear();
+            return file;
+        }
         if (n == 0) break;
         have += static_cast<size_t>(n);
-        if (have >= kFileSizeLimit) return {};
+        if (have >= sizeLimit) {
+            file.Status = TransactionFileStatus::TooLarge;
+            file.Size = have;
+            content = std::string();
+            return file;
+        }
     }
     content.resize(have);
-    return content;
+    return file;
+}
+
+std::string ReadTransactionFile(std::string_view folderPrefix, uint32_t number, std::string_view suffix) {
+    return ReadTransactionFileChecked(folderPrefix, number, suffix).Content;
+}
+
+bool TransactionFileHasBytes(std::string_view folderPrefix, uint32_t number, std::string_view suffix) {
+    struct stat info {};
+    TransactionFileStatus status{};
+    const int fd = OpenTransactionFile(folderPrefix, number, suffix, info, status);
+    if (fd < 0) return false;
+    const FileCloser closer(fd);
+    char byte = 0;
+    return ReadSome(fd, &byte, 1) == 1;
 }
 
 DetailsFileRead LoadDetailsFile(std::string_view folderPrefix, uint32_t number, DetailsMap& map) {
     struct stat info {};
-    const int fd = OpenTransactionFile(folderPrefix, number, kDetailsFileSuffix, info);
-    if (fd < 0) return DetailsFileRead::NotOpened;
+    TransactionFileStatus status{};
+    const int fd = OpenTransactionFile(folderPrefix, number, kDetailsFileSuffix, info, status);
+    if (fd < 0) return status == TransactionFileStatus::Refused ? DetailsFileRead::Refused : DetailsFileRead::NotOpened;
     const FileCloser closer(fd);
+    if (static_cast<uint64_t>(info.st_size) >= kDetailsFileSizeLimit) return DetailsFileRead::TooLarge;
 
-    // Only whole lines are parsed; the tail of each chunk waits for the next.
-    std::string pending;
+    // Read whole, within the bound, before any line is taken: a file that
+    // grows past the bound while it is read adds nothing.
+    std::string text;
     std::string chunk(kReadChunk, '\0');
     for (;;) {
         const ssize_t n = ReadSome(fd, chunk.data(), chunk.size());
-        if (n < 0) return DetailsFileRead::ReadFailed;
+        if (n < 0) {
+            AddDetailsLines(std::string_view(text).substr(0, text.rfind('\n') + 1), map);
+            return DetailsFileRead::ReadFailed;
+        }
         if (n == 0) break;
-        pending.append(chunk, 0, static_cast<size_t>(n));
-        const size_t lastLineFeed = pending.rfind('\n');
-        if (lastLineFeed == std::string::npos) continue;
-        AddDetailsLines(std::string_view(pending).substr(0, lastLineFeed + 1), map);
-        pending.erase(0, lastLineFeed + 1);
+        if (text.size() + static_cast<size_t>(n) >= kDetailsFileSizeLimit) return DetailsFileRead::TooLarge;
+        text.append(chunk, 0, static_cast<size_t>(n));
     }
-    AddDetailsLines(pending, map);
+    AddDetailsLines(text, map);
     return DetailsFileRead::Read;
 }
 

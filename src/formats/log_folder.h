@@ -76,7 +76,9 @@ bool ParseLogFileSortKey(std::string_view path, LogFileSortKey& key);
 
 // Appends the full path of every details file below `folder`, searching its
 // subfolders depth first in the order the system lists them. Links to folders
-// are not followed; folders that cannot be read are passed over.
+// are not followed; folders that cannot be read are passed over. Whatever
+// else bears a details file's name is listed (a link or a named pipe, say),
+// so that reading it can refuse it and say so.
 void EnumerateDetailsFiles(const std::string& folder, std::vector<std::string>& paths);
 
 // The order in which a log folder's transactions are taken: paths with a sort
@@ -166,15 +168,51 @@ void ReadDetailsFile(const DetailsMap& map, uint64_t requestBodyLength, bool has
 // `folderPrefix` (ending in its separator), the decimal `number` and `suffix`.
 std::string TransactionFilePath(std::string_view folderPrefix, uint32_t number, std::string_view suffix);
 
-// The whole content, in binary, of the transaction's file with `suffix`. Empty
-// when the file is missing, empty, unreadable or 4 GiB or larger. Throws
-// std::bad_alloc when its content does not fit in memory.
+// Files are opened only when they are regular files of their own: a symbolic
+// link in a file's place is not followed (it could lead out of the folder to
+// any file the user can read), and a named pipe, device or socket is refused
+// without blocking.
+
+// A transaction file's content is never 4 GiB or more.
+inline constexpr uint64_t kTransactionFileSizeLimit = uint64_t{1} << 32;
+// A details file holds a few short lines; one larger than this is refused
+// unread.
+inline constexpr uint64_t kDetailsFileSizeLimit = uint64_t{4} << 20;
+
+enum class TransactionFileStatus {
+    Read,        // `Content` holds the whole file (perhaps empty)
+    Missing,     // no file that can be opened, or a folder in its place
+    Refused,     // a symbolic link, named pipe, device or socket in the file's place
+    TooLarge,    // the file reached the size limit; `Content` is empty
+    ReadFailed,  // reading stopped on an error; `Content` is empty
+};
+
+struct TransactionFile {
+    TransactionFileStatus Status = TransactionFileStatus::Missing;
+    std::string Content;
+    uint64_t Size = 0;  // the file's size when it was opened, whether read or not
+};
+
+// The whole content, in binary, of the transaction's file with `suffix`, read
+// only while it stays below `sizeLimit` bytes. Throws std::bad_alloc when its
+// content does not fit in memory.
+TransactionFile ReadTransactionFileChecked(std::string_view folderPrefix, uint32_t number, std::string_view suffix,
+                                           uint64_t sizeLimit = kTransactionFileSizeLimit);
+
+// The content of ReadTransactionFileChecked: empty when the file is missing,
+// refused, empty, unreadable or 4 GiB or larger.
 std::string ReadTransactionFile(std::string_view folderPrefix, uint32_t number, std::string_view suffix);
+
+// Whether the transaction's file with `suffix` opens as above and holds at
+// least one byte, read without loading it.
+bool TransactionFileHasBytes(std::string_view folderPrefix, uint32_t number, std::string_view suffix);
 
 enum class DetailsFileRead {
     Read,        // `map` holds the file's entries
     NotOpened,   // there is no details file that can be opened
     ReadFailed,  // reading stopped on an error; `map` holds the lines read before it
+    Refused,     // a symbolic link, named pipe, device or socket in its place; `map` is untouched
+    TooLarge,    // kDetailsFileSizeLimit bytes or more; `map` is untouched
 };
 
 // Reads the transaction's details file into `map`.

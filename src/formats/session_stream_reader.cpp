@@ -1,11 +1,15 @@
 #include "formats/session_stream_reader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "formats/session_file.h"
 #include "formats/xml_element_tree.h"
@@ -32,50 +36,84 @@ constexpr std::string_view kCDataStart = "<![CDATA[";
 class DocumentWindow {
 public:
     explicit DocumentWindow(std::string_view text) : bytes_(text) {}
-    DocumentWindow(int fd, size_t capacity) : fd_(fd), capacity_(capacity < 16 ? 16 : capacity) {}
+    DocumentWindow(int fd, size_t capacity) : fd_(fd), capacity_(capacity < 16 ? 16 : capacity) {
+        struct stat info {};
+        if (fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) unread_ = static_cast<uint64_t>(info.st_size);
+    }
     ~DocumentWindow() {
+        if (buffer_ != nullptr) munmap(buffer_, mapped_);
         if (fd_ >= 0) close(fd_);
     }
     DocumentWindow(const DocumentWindow&) = delete;
     DocumentWindow& operator=(const DocumentWindow&) = delete;
 
     std::string_view Bytes() const { return bytes_; }
+    // Whether the bytes ended with the document (not with a read error).
+    bool EndedCleanly() const { return fd_ < 0 || (ended_ && !readFailed_); }
+    // The line breaks in the bytes dropped so far.
+    size_t DroppedLines() const { return droppedLines_; }
 
     // Drops the bytes before `keepFrom` and reads more behind the rest
     // (growing the buffer when the rest fills it); false when no more bytes
-    // came: the end of the text or file, or a read error.
+    // came: the end of the text or file, or a read error. The buffer grows in
+    // place and never far beyond what the file still holds, so a document
+    // whose one element runs to its end costs about its size in memory, not
+    // twice or three times that.
     bool MoveOn(size_t keepFrom) {
         if (fd_ < 0 || ended_) return false;
         const size_t kept = bytes_.size() - keepFrom;
-        if (!buffer_ || kept == capacity_) {
-            const size_t capacity = buffer_ ? capacity_ * 2 : capacity_;
-            std::unique_ptr<char[]> grown(new char[capacity]);
-            if (kept != 0) std::memcpy(grown.get(), bytes_.data() + keepFrom, kept);
-            buffer_ = std::move(grown);
-            capacity_ = capacity;
-        } else if (kept != 0 && keepFrom != 0) {
-            std::memmove(buffer_.get(), bytes_.data() + keepFrom, kept);
+        droppedLines_ += static_cast<size_t>(std::count(bytes_.data(), bytes_.data() + keepFrom, '\n'));
+        if (kept != 0 && keepFrom != 0) std::memmove(buffer_, bytes_.data() + keepFrom, kept);
+        if (buffer_ == nullptr || kept == capacity_) {
+            size_t capacity = buffer_ != nullptr ? capacity_ * 2 : capacity_;
+            // The file's size when opened, with a page to spare to see its end.
+            if (unread_ && *unread_ + kept + kPageBytes < capacity)
+                capacity = std::max(kept + kPageBytes, static_cast<size_t>(*unread_ + kept + kPageBytes));
+            if (!Resize(capacity)) {
+                ended_ = readFailed_ = true;
+                return false;
+            }
         }
         size_t size = kept;
         while (size < capacity_) {
-            const ssize_t got = read(fd_, buffer_.get() + size, capacity_ - size);
+            const ssize_t got = read(fd_, buffer_ + size, capacity_ - size);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) {
                 ended_ = true;
+                readFailed_ = got < 0;
                 break;
             }
             size += static_cast<size_t>(got);
+            if (unread_) *unread_ -= std::min<uint64_t>(*unread_, static_cast<uint64_t>(got));
         }
-        bytes_ = std::string_view(buffer_.get(), size);
+        bytes_ = std::string_view(buffer_, size);
         return size > kept;
     }
 
 private:
+    static constexpr size_t kPageBytes = 4096;
+
+    bool Resize(size_t capacity) {
+        const size_t bytes = (capacity + kPageBytes - 1) / kPageBytes * kPageBytes;
+        void* grown = buffer_ == nullptr
+                          ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                          : mremap(buffer_, mapped_, bytes, MREMAP_MAYMOVE);
+        if (grown == MAP_FAILED) return false;
+        buffer_ = static_cast<char*>(grown);
+        mapped_ = bytes;
+        capacity_ = capacity;
+        return true;
+    }
+
     std::string_view bytes_;
     int fd_ = -1;
     size_t capacity_ = 0;
-    std::unique_ptr<char[]> buffer_;
+    char* buffer_ = nullptr;
+    size_t mapped_ = 0;
+    std::optional<uint64_t> unread_;  // what the file still holds beyond the buffer, as far as known
+    size_t droppedLines_ = 0;
     bool ended_ = false;
+    bool readFailed_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -267,7 +305,17 @@ private:
                 pos_ = static_cast<size_t>(p - bytes.data());
                 return true;
             }
-            if (result == Step::Refused || !window_.MoveOn(pos_)) return false;
+            if (result == Step::Refused) return false;
+            if (!window_.MoveOn(pos_)) {
+                // More was wanted and the document ended: no reader can make
+                // a document of it, so it is refused here, in this one read.
+                if (window_.EndedCleanly() && !cutOffLine_) {
+                    const std::string_view held = window_.Bytes();
+                    cutOffLine_ = window_.DroppedLines() + 1 +
+                                  static_cast<size_t>(std::count(held.data(), held.data() + pos_, '\n'));
+                }
+                return false;
+            }
             pos_ = 0;
         }
     }
@@ -302,7 +350,13 @@ private:
     }
 
     StreamedLoad ReadDocument() {
-        if (!SkipToContent()) return StreamedLoad::NotHandled;
+        if (!SkipToContent()) return StreamedLoad::NotHandled;  // empty: tinyxml2 names that
+        const StreamedLoad read = ReadContent();
+        if (read == StreamedLoad::NotHandled && cutOffLine_) return Fail(CutOffError(*cutOffLine_));
+        return read;
+    }
+
+    StreamedLoad ReadContent() {
         // The root must be the first thing in the document.
         bool selfClosed = false;
         const bool rootRead = Run([&](const char*& p, const char* end) {
@@ -354,6 +408,7 @@ private:
     std::string* const error_;
     size_t pos_ = 0;
     XmlElementTree tree_;
+    std::optional<size_t> cutOffLine_;  // where the markup began that the document's end cut off
 };
 
 }  // namespace
@@ -366,6 +421,10 @@ bool IsSessionVersionTextSupported(std::optional<std::string_view> version) {
 
 std::string UnsupportedVersionError(std::string_view version) {
     return "Unsupported session file version: " + std::string(version) + ".";
+}
+
+std::string CutOffError(size_t line) {
+    return "The document ends inside the markup that begins on line " + std::to_string(line) + ".";
 }
 
 std::string FailedItemError(size_t index) { return "Failed to read item " + std::to_string(index) + "."; }

@@ -44,6 +44,8 @@ StreamedLoad StreamSessionText(std::vector<session::SessionItem*>& items, std::s
 // Why a document was refused, as LoadSessionFile tells it.
 std::string UnsupportedVersionError(std::string_view version);
 std::string FailedItemError(size_t index);
+// A document that ends inside markup beginning on `line` (1 for the first).
+std::string CutOffError(size_t line);
 
 // The version rule of IsSessionVersionSupported for the root's "Version"
 // attribute text (nothing when the root has none).

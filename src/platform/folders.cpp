@@ -53,6 +53,16 @@ std::string LogFolderPath() {
 
 std::string ConfigFolderPath() { return XdgPath("XDG_CONFIG_HOME", ".config", "Ostrandt/Corvantis"); }
 
+std::string RuntimeFolderPath() {
+    const std::string runtime = Env("XDG_RUNTIME_DIR");
+    struct stat st{};
+    if (!runtime.empty() && runtime.front() == '/' && stat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) {
+        return runtime + "/Corvantis";
+    }
+    return XdgPath("XDG_STATE_HOME", ".local/state", "Corvantis/Run");
+}
+
 std::string SystemConfigFolderPath() {
     const std::string own = Env("VELMORA_SYSTEM_CONFIG_DIR");
     return own.empty() ? std::string("/etc/xdg/Ostrandt/Corvantis") : own;

@@ -19,6 +19,12 @@ std::string LogFolderPath();
 // else ~/.config/Ostrandt/Corvantis. Empty when none can be found.
 std::string ConfigFolderPath();
 
+// The user's private folder for locks: $XDG_RUNTIME_DIR/Corvantis when
+// $XDG_RUNTIME_DIR names a folder of our own that no one else may write,
+// else $XDG_STATE_HOME/Corvantis/Run, else ~/.local/state/Corvantis/Run.
+// Empty when none can be found. Not created here.
+std::string RuntimeFolderPath();
+
 // The machine-wide configuration folder: $VELMORA_SYSTEM_CONFIG_DIR, else
 // /etc/xdg/Ostrandt/Corvantis.
 std::string SystemConfigFolderPath();

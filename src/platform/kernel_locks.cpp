@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <thread>
+#include <utility>
 
 #include "platform/clock.h"
+#include "platform/folders.h"
 #include "platform/kernel_objects.h"
 
 namespace velmora::platform {
@@ -74,15 +76,11 @@ bool NamedMutex::IsHeld() const {
 
 namespace {
 
-// Whether the object's name still leads to the object behind `fd`.
-bool NameLeadsTo(std::string_view windowsName, int fd) {
-    const int current = shm_open(KernelObjectName(windowsName).c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (current < 0) return false;
+// Whether `path` still leads to the file behind `fd`.
+bool PathLeadsTo(const std::string& path, int fd) {
     struct stat named {}, held {};
-    const bool same = fstat(current, &named) == 0 && fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
-                      named.st_ino == held.st_ino;
-    close(current);
-    return same;
+    return lstat(path.c_str(), &named) == 0 && fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
 }
 
 // How often Acquire starts again after losing a race with a copy that ended.
@@ -90,34 +88,51 @@ constexpr int kAcquireAttempts = 8;
 
 }  // namespace
 
+std::string SingleInstanceLock::LockFilePath(std::string_view windowsName) {
+    const std::string folder = RuntimeFolderPath();
+    if (folder.empty()) return {};
+    return folder + KernelObjectName(windowsName);
+}
+
 std::optional<SingleInstanceLock> SingleInstanceLock::Acquire(std::string_view windowsName) {
+    const std::string path = LockFilePath(windowsName);
+    if (path.empty() || !CreateFolders(RuntimeFolderPath(), 0700)) return std::nullopt;
     for (int attempt = 0; attempt < kAcquireAttempts; ++attempt) {
-        std::optional<SharedObject> object = SharedObject::CreateOrOpen(windowsName, 0);
-        if (!object || !TryLock(object->Descriptor())) return std::nullopt;
-        // A copy that ended removed the object between our open and our lock.
-        if (NameLeadsTo(windowsName, object->Descriptor()))
-            return SingleInstanceLock(std::move(*object), std::string(windowsName));
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0) return std::nullopt;
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || !TryLock(fd)) {
+            close(fd);
+            return std::nullopt;
+        }
+        // A copy that ended removed the file between our open and our lock.
+        if (PathLeadsTo(path, fd)) return SingleInstanceLock(fd, path);
+        close(fd);
     }
     return std::nullopt;
 }
 
+SingleInstanceLock::SingleInstanceLock(SingleInstanceLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
 SingleInstanceLock& SingleInstanceLock::operator=(SingleInstanceLock&& other) noexcept {
     if (this != &other) {
         Remove();
-        object_ = std::move(other.object_);
-        windowsName_ = std::move(other.windowsName_);
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
     }
     return *this;
 }
 
 SingleInstanceLock::~SingleInstanceLock() { Remove(); }
 
-// Removes the name while the lock is still held: nobody can have locked the
-// object since, and whoever opened it before locks it only to find it gone.
+// Removes the file while the lock is still held: nobody can have locked it
+// since, and whoever opened it before locks it only to find it gone.
 void SingleInstanceLock::Remove() {
-    if (object_.Descriptor() < 0) return;
-    UnlinkKernelObject(windowsName_);
-    SharedObject closing(std::move(object_));  // closing the descriptor lets go of the lock
+    if (fd_ < 0) return;
+    unlink(path_.c_str());
+    close(fd_);  // closing the descriptor lets go of the lock
+    fd_ = -1;
 }
 
 }  // namespace velmora::platform

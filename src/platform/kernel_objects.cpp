@@ -1,7 +1,9 @@
 // Names, shared-memory objects and mappings of the engine link.
 #include "platform/kernel_objects.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -68,6 +71,50 @@ std::string KernelObjectName(std::string_view windowsName) {
     if (ns) name += ns;
     for (const char c : windowsName) name += (c == '\\' || c == '/') ? '_' : c;
     return name;
+}
+
+namespace {
+
+// "the user bob (uid 1001)", or "the user with uid 1001" without a name.
+std::string DescribeUser(uid_t uid) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        return "the user " + std::string(found->pw_name) + " (uid " + std::to_string(uid) + ")";
+    return "the user with uid " + std::to_string(uid);
+}
+
+}  // namespace
+
+std::optional<std::string> DescribeForeignKernelObject(std::initializer_list<std::string_view> windowsNames) {
+    // Shared-memory objects are the files of /dev/shm on Linux; an object
+    // another user made owner-only cannot even be opened to look at it.
+    constexpr const char* kShmFolder = "/dev/shm";
+    DIR* folder = opendir(kShmFolder);
+    if (folder == nullptr) return std::nullopt;
+    std::vector<std::string> prefixes;
+    for (std::string_view name : windowsNames) prefixes.push_back(KernelObjectName(name).substr(1));
+    std::optional<std::string> found;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string_view file = entry->d_name;
+        bool named = false;
+        for (const std::string& prefix : prefixes) named = named || file.starts_with(prefix);
+        if (!named) continue;
+        struct stat st {};
+        if (fstatat(dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        const std::string object = "/" + std::string(file);
+        if (st.st_uid != geteuid()) {
+            found = object + " belongs to " + DescribeUser(st.st_uid);
+            break;
+        }
+        if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+            found = object + " can be written by other users";
+            break;
+        }
+    }
+    closedir(folder);
+    return found;
 }
 
 bool UnlinkKernelObject(std::string_view windowsName) {

@@ -1,6 +1,7 @@
 #pragma once
 // Named kernel objects shared with the capture engine: shared mappings,
-// events, the UI-alive mutex and the single-instance lock.
+// events, the UI-alive mutex; and the single-instance lock, which is the
+// user's own.
 //
 // Every object is a POSIX shared-memory object. Callers name objects the way
 // the engine link names them ("Global\VelmoraIpcSettings_mem"); the name is
@@ -33,6 +34,14 @@ constexpr int64_t kWaitForever = -1;
 // the name without a leading "Global\" or "Local\", every other '\' and '/'
 // replaced by '_'.
 std::string KernelObjectName(std::string_view windowsName);
+
+// Where the named object would be seen by another user: a description such as
+// "/VelmoraUiStarted belongs to the user bob (uid 1001)" or "... can be
+// written by other users" when the object exists and fails the owner and mode
+// check; nothing when it is missing or ours. `windowsNames` are tried in turn
+// and each is also taken as a prefix (a channel's objects add suffixes to
+// its name).
+std::optional<std::string> DescribeForeignKernelObject(std::initializer_list<std::string_view> windowsNames);
 
 // Removes the named object (its name; holders keep what they have open).
 // True when it was removed.
@@ -199,29 +208,35 @@ private:
 };
 
 // The lock that keeps a second copy of the program from running: held while
-// the handle lives, released by the kernel when the process dies. A handle
-// that ends removes the lock's object (still holding the lock), so a copy
-// that closes leaves nothing behind; a copy that took the lock on an object
-// removed meanwhile lets go and tries again on the current one.
+// the handle lives, released by the kernel when the process dies. It is the
+// user's own: a file in the user's private runtime folder, not a shared-memory
+// object, which any other local user could create first under the same name
+// and so keep the program from starting. A handle that ends removes the
+// lock's file (still holding the lock), so a copy that closes leaves nothing
+// behind; a copy that took the lock on a file removed meanwhile lets go and
+// tries again on the current one.
 class SingleInstanceLock {
 public:
-    // Creates the lock's object when missing and locks it without waiting;
-    // nullopt when another copy holds it or the object cannot be had.
+    // Creates the lock's file when missing and locks it without waiting;
+    // nullopt when another copy holds it or the file cannot be had.
     static std::optional<SingleInstanceLock> Acquire(std::string_view windowsName);
 
-    SingleInstanceLock(SingleInstanceLock&& other) noexcept = default;
+    SingleInstanceLock(SingleInstanceLock&& other) noexcept;
     SingleInstanceLock& operator=(SingleInstanceLock&& other) noexcept;
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
     ~SingleInstanceLock();
 
+    // Where the lock of `windowsName` lies: its KernelObjectName (without the
+    // leading '/') in RuntimeFolderPath().
+    static std::string LockFilePath(std::string_view windowsName);
+
 private:
-    SingleInstanceLock(SharedObject object, std::string windowsName)
-        : object_(std::move(object)), windowsName_(std::move(windowsName)) {}
+    SingleInstanceLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     void Remove();
 
-    SharedObject object_;
-    std::string windowsName_;
+    int fd_ = -1;
+    std::string path_;
 };
 
 }  // namespace velmora::platform

@@ -27,10 +27,13 @@ constexpr uint32_t kCompileOptions = PCRE2_CASELESS | PCRE2_NEVER_UTF | PCRE2_NE
 // whole search instead (PCRE2's default limit still applies at each
 // position). It is counted in bytes scanned, read off the subject
 // position at each item's callout, and in items tried, each costing about as
-// much time as scanning kItemCost bytes. About a second's worth for any text,
-// and more for larger texts; ordinary patterns use a few items per byte.
+// much time as scanning kItemCost bytes. The base is about a millisecond's
+// worth: a search runs for every new transaction and every rule on the UI
+// thread, so a pattern that backtracks without end over a request head must
+// give up about that soon. Larger texts get a little more, enough for an
+// ordinary pattern to read them once.
 constexpr uint64_t kItemCost = 64;
-constexpr uint64_t kBaseWorkBudget = uint64_t{1} << 30;
+constexpr uint64_t kBaseWorkBudget = uint64_t{1} << 20;
 constexpr uint64_t kWorkBudgetPerByte = 4 * kItemCost;
 // The interpreter keeps its backtracking frames on the heap (KiB); the JIT
 // code runs on a stack of its own.
@@ -128,13 +131,20 @@ CompiledRegex::CompiledRegex(std::string_view pattern) {
     impl_ = std::move(impl);
 }
 
-bool CompiledRegex::Search(std::string_view text) const {
-    if (!impl_) return false;
+RegexSearchResult CompiledRegex::Find(std::string_view text) const {
+    if (!impl_) return RegexSearchResult::NoMatch;
     SearchState& state = ThreadSearchState();
-    if (!state.Ready()) return false;
+    if (!state.Ready()) return RegexSearchResult::NoMatch;
+    const int result = state.Match(impl_->code, text);
     // 0 means the match data had no room for the groups: still a match.
-    return state.Match(impl_->code, text) >= 0;
+    if (result >= 0) return RegexSearchResult::Match;
+    if (result == PCRE2_ERROR_NOMATCH || result == PCRE2_ERROR_PARTIAL) return RegexSearchResult::NoMatch;
+    // The work budget, PCRE2's match, depth and heap limits, a JIT stack that
+    // ran out, or no memory: the search gave up before it knew.
+    return RegexSearchResult::LimitReached;
 }
+
+bool CompiledRegex::Search(std::string_view text) const { return Find(text) == RegexSearchResult::Match; }
 
 namespace {
 

@@ -7,13 +7,20 @@
 // bytes, not UTF-8), '.' stops at CR and LF, '$' matches only at the very end.
 //
 // No pattern and no subject can crash or hang a search: the work of one search
-// is bounded as a whole (not per start position), the interpreter's heap and
-// the JIT stack are capped, and reaching any limit counts as no match.
+// is bounded as a whole (not per start position) to about a millisecond over
+// a request head, the interpreter's heap and the JIT stack are capped, and
+// reaching any limit counts as no match.
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace velmora::rules {
+
+enum class RegexSearchResult {
+    NoMatch,
+    Match,
+    LimitReached,  // the search gave up at one of its limits; counts as no match
+};
 
 class CompiledRegex {
 public:
@@ -26,6 +33,9 @@ public:
     // Whether the pattern matches anywhere in `text`. False for an invalid
     // pattern and when a limit was reached.
     bool Search(std::string_view text) const;
+    // The same search, telling a search that gave up from one that found
+    // nothing. NoMatch for an invalid pattern.
+    RegexSearchResult Find(std::string_view text) const;
 
 private:
     // Copies share the compiled code, which any number of threads may search

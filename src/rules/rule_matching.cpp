@@ -1,5 +1,6 @@
 #include "rules/rule_matching.h"
 
+#include "rules/regex_limit_notice.h"
 #include "rules/request_head.h"
 
 namespace velmora::rules {
@@ -21,6 +22,15 @@ bool MatchPlainText(MatchMode mode, std::string_view text, std::string_view patt
 }
 
 constexpr size_t kArchSuffixLength = 4;
+constexpr std::string_view kFilterRuleKind = "filter rule";
+
+// A regular-expression search for a filter rule: one that gives up counts as
+// no match and names the rule.
+bool SearchForRule(const CompiledRegex& regex, std::string_view text, const UrlRule& rule) {
+    const RegexSearchResult found = regex.Find(text);
+    if (found == RegexSearchResult::LimitReached) ReportRegexLimit(kFilterRuleKind, rule.Name, rule.Url);
+    return found == RegexSearchResult::Match;
+}
 
 // The tests in their order; `urlMatches` answers the URL test for rule.Url.
 template <typename UrlTest>
@@ -88,8 +98,10 @@ FilterRuleResult EvaluateFilterRule(const UrlRule& rule, std::string_view reques
                                     std::string_view application, bool secure,
                                     std::string_view ipAddress) {
     const auto mode = static_cast<MatchMode>(rule.UrlMatch);
-    return EvaluateFilterSteps(rule, requestHead, application, secure, ipAddress,
-                               [&](std::string_view url) { return MatchText(mode, url, rule.Url); });
+    return EvaluateFilterSteps(rule, requestHead, application, secure, ipAddress, [&](std::string_view url) {
+        if (mode == MatchMode::Regex) return SearchForRule(FindOrCompileRegex(rule.Url), url, rule);
+        return MatchText(mode, url, rule.Url);
+    });
 }
 
 PreparedFilterRule::PreparedFilterRule(const UrlRule& rule)
@@ -99,7 +111,10 @@ FilterRuleResult PreparedFilterRule::Evaluate(std::string_view requestHead,
                                               std::string_view application, bool secure,
                                               std::string_view ipAddress) const {
     return EvaluateFilterSteps(rule_, requestHead, application, secure, ipAddress,
-                               [this](std::string_view url) { return url_.Matches(url); });
+                               [this](std::string_view url) {
+                                   if (const CompiledRegex* regex = url_.Regex()) return SearchForRule(*regex, url, rule_);
+                                   return url_.Matches(url);
+                               });
 }
 
 }  // namespace velmora::rules

@@ -27,6 +27,8 @@ class UrlMatcher {
 public:
     UrlMatcher(MatchMode mode, std::string_view pattern);
     bool Matches(std::string_view text) const;
+    // The compiled pattern for MatchMode::Regex; null for the other modes.
+    const CompiledRegex* Regex() const { return regex_ ? &*regex_ : nullptr; }
 
 private:
     MatchMode mode_;

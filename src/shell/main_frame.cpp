@@ -14,7 +14,9 @@
 #include "grid/filter_strip.h"
 #include "link/engine_command.h"
 #include "link/ipc_client.h"
+#include "platform/diag_log.h"
 #include "platform/profile.h"
+#include "rules/regex_limit_notice.h"
 #include "rules/data_folder.h"
 #include "rules/rules_store.h"
 #include "shell/core/docking_panes.h"
@@ -79,6 +81,7 @@ static_assert(kHexViewChangedMessage == WM_HEXVIEW_CHANGED);
 static_assert(syntax_cmd::Find == cmd::Find && syntax_cmd::FindNext == cmd::FindNext);
 
 CMainFrame::~CMainFrame() {
+    rules::SetRegexLimitListener({});
     OnDestroy();
     // The child windows go before the members that drive them (the grids).
     DestroyChildren();
@@ -98,6 +101,11 @@ bool CMainFrame::CreateMainWindow() {
     });
     Bind(wxEVT_VMSG, &CMainFrame::OnVMsg, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this);
+    // A rule named for a regular expression that gave up: the notice shows
+    // from the event loop, whichever thread searched.
+    rules::SetRegexLimitListener([this](const std::string& text) {
+        CallAfter([this, text] { ShowRuleNotice(text); });
+    });
     Bind(wxEVT_GRID_NOTIFY, &CMainFrame::OnGridNotify, this);
     Bind(wxEVT_TEXT, &CMainFrame::OnQuickFilterText, this, CFiltersDlg::kEditId);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
@@ -452,6 +460,10 @@ void CMainFrame::UpdateStatusBar() {
 void CMainFrame::RestorePlacement() {
     const auto bytes = profile_.GetBinary(kPlacementSection, kPlacementValue);
     const auto placement = bytes ? DecodePlacement(*bytes) : std::nullopt;
+    if (bytes && !placement) {
+        LogDiagnostic("The profile value %s\\%s is no window placement; the default size is used", kPlacementSection,
+                      kPlacementValue);
+    }
     if (!placement) {
         const wxRect r = GetRect();
         SetSize(r.x, r.y, r.width + 5, r.height + 5);

@@ -291,6 +291,8 @@ public:
     bool CreateMessageBars() override;
     // A newer version is out: the update bar, only while no bar window exists.
     bool ShowUpdateMessageBar();
+    // A rule whose regular expression gives up: its notice in the bar.
+    void ShowRuleNotice(const std::string& text);
     // The current bar's window (hidden once closed); null: none.
     CThemedMessageBar* ShownMessageBar() const;
     // The current bar, again in the current theme's colours.

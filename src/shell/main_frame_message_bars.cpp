@@ -36,6 +36,12 @@ bool CMainFrame::ShowUpdateMessageBar() {
 
 void CMainFrame::ShowJavaMessageBar() { messageBars_.ShowJavaBar(); }
 
+void CMainFrame::ShowRuleNotice(const std::string& text) {
+    if (shownBar_.get() == nullptr) messageBars_.Forget();
+    SetRuleNoticeText(text);
+    messageBars_.ShowRuleNoticeBar();
+}
+
 void CMainFrame::ApplyMessageBarTheme() {
     if (shownBar_.get() != nullptr) shownBar_->ApplyTheme();
 }

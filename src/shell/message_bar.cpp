@@ -291,6 +291,7 @@ CThemedMessageBar* MakeMessageBar(MessageBarKind kind, std::function<ThemeId()> 
         case MessageBarKind::InstallSsl: return new CInstallSslMessageBar(std::move(theme));
         case MessageBarKind::JavaSsl: return new CJavaSslMessageBar(std::move(theme));
         case MessageBarKind::Update: return new CUpdateMessageBar(std::move(theme));
+        case MessageBarKind::RuleNotice: return new CRuleNoticeMessageBar(std::move(theme));
     }
     return nullptr;
 }

@@ -108,7 +108,7 @@ private:
     std::function<void()> onClosed_;
 };
 
-// The three bars; each answers its markup.
+// The four bars; each answers its markup.
 class CInstallSslMessageBar : public CThemedMessageBar {
 public:
     explicit CInstallSslMessageBar(std::function<ThemeId()> theme)
@@ -126,6 +126,13 @@ public:
     explicit CUpdateMessageBar(std::function<ThemeId()> theme)
         : CThemedMessageBar(MessageBarKind::Update, std::move(theme)) {}
     std::string GetMarkup() const override { return GetMessageBarMarkup(MessageBarKind::Update, Theme()); }
+};
+
+class CRuleNoticeMessageBar : public CThemedMessageBar {
+public:
+    explicit CRuleNoticeMessageBar(std::function<ThemeId()> theme)
+        : CThemedMessageBar(MessageBarKind::RuleNotice, std::move(theme)) {}
+    std::string GetMarkup() const override { return GetMessageBarMarkup(MessageBarKind::RuleNotice, Theme()); }
 };
 
 // A new bar of `kind`, its window not made yet.

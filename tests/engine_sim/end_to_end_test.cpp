@@ -8,6 +8,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -441,6 +442,49 @@ TEST(EngineEndToEnd, SessionFileReplaysRecordForRecord) {
     WaitAllTaken(program, done);
     ExpectSoundStream(program);
     ExpectReplay(program, expected);
+}
+
+// Times at the ends of the 64-bit range cannot move to the present without
+// overflowing: they are sent as they are, and the stand-in goes on.
+TEST(EngineEndToEnd, TimesAtTheEndsOfTheRangeReplayWithoutOverflow) {
+    testsupport::TestEnvironment env;
+    GeneratorSettings settings;
+    settings.Seed = 5;
+    settings.Count = 2;
+    std::vector<SourceTransaction> generated = Generate(settings);
+    std::vector<SessionItem*> items;
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    const TimingBlock extremes[] = {{kMin, kMin + 1, kMin, kMin + 10, kMin + 20, kMin + 100},
+                                    {kMax - 100, kMax - 90, kMax - 80, kMax - 70, kMax - 60, kMax}};
+    for (size_t i = 0; i < generated.size(); ++i) {
+        SessionItem& item = *generated[i].Item;
+        item.App = generated[i].ProcessName + " x64";
+        item.IsClient = 0;  // inbound: the send start is not raised to an earlier outbound one
+        item.Timings = extremes[i];
+        item.Request.Blocks.clear();
+        item.Response.Blocks.clear();
+        items.push_back(&item);
+    }
+    const std::string path = env.Path("extremes.xml");
+    ASSERT_TRUE(SaveSessionFile(items, path));
+
+    EngineProcess engine(env, {"--session", path});
+    ASSERT_TRUE(engine.WaitReady()) << engine.Stderr();
+    ProgramSide program;
+    ASSERT_TRUE(program.Start());
+    const SourceDone done = WaitSourceDone(engine);
+    EXPECT_EQ(done.sent, 2u);
+    WaitAllTaken(program, done);
+    program.OnUiThread([&] {
+        for (uint32_t id : {1u, 2u}) {
+            const HttpTransaction* t = program.sink.Find(id);
+            ASSERT_NE(t, nullptr) << id;
+            const int64_t duration = id == 1 ? 100 : 80;
+            EXPECT_EQ(t->Timings.recvEnd - t->Timings.sendStart, duration) << id;
+        }
+    });
+    EXPECT_EQ(engine.Stderr(), "");
 }
 
 TEST(EngineEndToEnd, LogFolderReplaysTransactionForTransaction) {

@@ -2,15 +2,23 @@
 // one stand-in per namespace, the clean-up after one that was killed, and
 // the refusal of bad arguments and unreadable inputs.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "support/engine_process.h"
+#include "link/ipc_client.h"
 #include "platform/kernel_objects.h"
+#include "support/engine_process.h"
 #include "support/test_env.h"
 
 using namespace velmora::platform;
@@ -26,7 +34,8 @@ constexpr const char* kChannels[] = {"VelmoraIpcSettings", "VelmoraIpcEngineComm
 // The objects a running stand-in has made: its lock, the mutex, and for each
 // channel the presence and header mappings, the three events and segment 0.
 std::vector<std::string> ExpectedObjects(const std::string& ns) {
-    std::vector<std::string> names{ns + "VelmoraEngineStandIn", ns + "VelmoraUiStarted"};
+    // The stand-in's own lock is a file of the user's, not among them.
+    std::vector<std::string> names{ns + "VelmoraUiStarted"};
     for (const char* channel : kChannels) {
         for (const char* suffix : {"_sig", "_mem", "_evt_filled", "_evt_avai", "_evt_stopal", "_data_0"}) {
             names.push_back(ns + channel + suffix);
@@ -99,7 +108,8 @@ TEST(EngineLifecycle, BadArgumentsAndUnreadableInputsGiveOneLine) {
         {{"--count", "ten"}, "bad number \"ten\" for --count"},
         {{"--slot-size", "1024"}, "--slot-size must hold a whole packet (at least 24336 bytes)"},
         {{"--session", env.Path("missing.xml")}, "no session file " + env.Path("missing.xml")},
-        {{"--session", env.Path("broken.xml")}, "the session file " + env.Path("broken.xml") + " does not load"},
+        {{"--session", env.Path("broken.xml")},
+         "the session file " + env.Path("broken.xml") + " does not load: Failed to read item 0."},
         {{"--log-folder", env.Path("nowhere")}, "no log folder " + env.Path("nowhere")},
         {{"--log-folder", env.Root()}, "no details files in the log folder " + env.Root()},
     };
@@ -116,6 +126,63 @@ TEST(EngineLifecycle, BadArgumentsAndUnreadableInputsGiveOneLine) {
     EXPECT_EQ(help.Wait(), 0);
     EXPECT_NE(help.Stdout().find("--slots-per-segment"), std::string::npos);
     EXPECT_TRUE(testsupport::NamespaceObjects(env.Namespace()).empty());
+}
+
+// A user id with no account: a second local user for the objects below.
+uid_t UnusedUserId() {
+    uid_t uid = 61234;
+    while (getpwuid(uid) != nullptr) ++uid;
+    return uid;
+}
+
+// Creates `names` as `uid` would, world-readable and -writable, in a child
+// that takes that user id. False when it cannot.
+bool CreateAsOtherUser(uid_t uid, const std::vector<std::string>& names) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        if (setgid(uid) != 0 || setuid(uid) != 0) _exit(2);
+        for (const std::string& name : names) {
+            const int fd = shm_open(KernelObjectName(name).c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+            if (fd < 0 || fchmod(fd, 0666) != 0) _exit(3);
+            close(fd);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Another local user who makes the predictable names first, open to all in
+// the shared /dev/shm: the program's and the stand-in's own locks lie in the
+// user's private folder, so both start; an engine object of that user's is
+// refused, and the stand-in names its owner.
+TEST(EngineLifecycle, AnotherUsersSquattedNamesStopNeitherTheProgramNorTheStandIn) {
+    if (geteuid() != 0) {
+        std::printf("[  SKIPPED ] objects as a second user need a user id change, which only root may make here\n");
+        GTEST_SKIP() << "no second user can be had";
+    }
+    testsupport::TestEnvironment env;
+    const uid_t other = UnusedUserId();
+    ASSERT_TRUE(CreateAsOtherUser(other, {"Local\\VelmoraSingleInstance", "Local\\VelmoraEngineStandIn"}));
+
+    EXPECT_TRUE(SingleInstanceLock::Acquire("Local\\VelmoraSingleInstance")) << "the program starts";
+    {
+        EngineProcess engine(env, {"--count", "1"});
+        ASSERT_TRUE(engine.WaitReady()) << engine.Stderr();
+        engine.Signal(SIGTERM);
+        EXPECT_EQ(engine.Wait(), 0) << engine.Stderr();
+    }
+
+    ASSERT_TRUE(CreateAsOtherUser(other, {std::string(velmora::link::kUiAliveMutexName)}));
+    const std::string owner =
+        "/" + env.Namespace() + "VelmoraUiStarted belongs to the user with uid " + std::to_string(other);
+    EXPECT_EQ(DescribeForeignKernelObject({velmora::link::kUiAliveMutexName}), owner);
+    EngineProcess refused(env, {"--count", "1"});
+    EXPECT_NE(refused.Wait(), 0);
+    EXPECT_NE(refused.Stderr().find("the engine object " + owner + "; another user's objects are not used"),
+              std::string::npos)
+        << refused.Stderr();
 }
 
 }  // namespace

@@ -99,7 +99,11 @@ TEST(Replay, UnreadableInputsAreNamed) {
     EXPECT_FALSE(LoadSessionReplay(env.Path("missing.xml"), error));
     EXPECT_EQ(error, "no session file " + env.Path("missing.xml"));
     EXPECT_FALSE(LoadSessionReplay(env.Path("broken.xml"), error));
-    EXPECT_EQ(error, "the session file " + env.Path("broken.xml") + " does not load");
+    EXPECT_EQ(error, "the session file " + env.Path("broken.xml") + " does not load: Failed to read item 0.");
+    WriteFile(env.Path("unclosed.xml"), "<VelmoraSession Version=\"3\">\n<Http Url=\"" + std::string(5000, 'u'));
+    EXPECT_FALSE(LoadSessionReplay(env.Path("unclosed.xml"), error));
+    EXPECT_EQ(error.rfind("the session file " + env.Path("unclosed.xml") + " does not load: ", 0), 0u) << error;
+    EXPECT_NE(error.find("begins on line 2"), std::string::npos) << error;
     EXPECT_FALSE(LoadLogFolderReplay(env.Path("nowhere"), error));
     EXPECT_EQ(error, "no log folder " + env.Path("nowhere"));
     EXPECT_FALSE(LoadLogFolderReplay(env.Path("empty"), error));

@@ -609,6 +609,54 @@ TEST(LogFolderFiles, FileOfFourGiBReadsAsEmpty) {
     EXPECT_EQ(ReadTransactionFile(prefix, 1, kResponseContentFileSuffix), std::string(3, '\0'));
 }
 
+// Only a regular file of its own is read: a link (even one that stays in the
+// folder), a FIFO or a socket is refused at once; a folder counts as missing.
+TEST(LogFolderFiles, OnlyRegularFilesAreReadAndEachOutcomeIsNamed) {
+    testsupport::TestEnvironment env;
+    const std::string prefix = env.Path("");
+    auto path = [&](uint32_t n, std::string_view suffix) { return TransactionFilePath(prefix, n, suffix); };
+    WriteFile(env.Path("outside.txt"), "Url: outside\n");
+    WriteFile(path(1, kDetailsFileSuffix), "Url: one\n");
+    WriteFile(path(1, kRequestHeaderFileSuffix), "GET / HTTP/1.1\r\n");
+    ASSERT_EQ(symlink(env.Path("outside.txt").c_str(), path(2, kDetailsFileSuffix).c_str()), 0);
+    ASSERT_EQ(symlink(path(1, kRequestHeaderFileSuffix).c_str(), path(2, kRequestHeaderFileSuffix).c_str()), 0);
+    ASSERT_EQ(mkfifo(path(3, kDetailsFileSuffix).c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(path(3, kRequestHeaderFileSuffix).c_str(), 0600), 0);
+    std::filesystem::create_directory(path(4, kRequestHeaderFileSuffix));
+    WriteFile(path(5, kDetailsFileSuffix), std::string(kDetailsFileSizeLimit - 1, 'x'));
+    WriteFile(path(6, kDetailsFileSuffix), std::string(kDetailsFileSizeLimit, 'x'));
+
+    const struct {
+        uint32_t number;
+        DetailsFileRead details;
+        TransactionFileStatus head;
+        bool hasBytes;
+    } cases[] = {
+        {1, DetailsFileRead::Read, TransactionFileStatus::Read, true},
+        {2, DetailsFileRead::Refused, TransactionFileStatus::Refused, false},
+        {3, DetailsFileRead::Refused, TransactionFileStatus::Refused, false},
+        {4, DetailsFileRead::NotOpened, TransactionFileStatus::Missing, false},
+        {5, DetailsFileRead::Read, TransactionFileStatus::Missing, false},
+        {6, DetailsFileRead::TooLarge, TransactionFileStatus::Missing, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        DetailsMap map;
+        EXPECT_EQ(LoadDetailsFile(prefix, c.number, map), c.details);
+        EXPECT_EQ(map.empty(), c.number != 1);
+        const TransactionFile head = ReadTransactionFileChecked(prefix, c.number, kRequestHeaderFileSuffix);
+        EXPECT_EQ(head.Status, c.head);
+        EXPECT_EQ(head.Content.empty(), c.number != 1);
+        EXPECT_EQ(TransactionFileHasBytes(prefix, c.number, kRequestHeaderFileSuffix), c.hasBytes);
+    }
+
+    // A limit: a file at it is too large, one byte less reads.
+    const TransactionFile atLimit = ReadTransactionFileChecked(prefix, 1, kRequestHeaderFileSuffix, 16);
+    EXPECT_EQ(atLimit.Status, TransactionFileStatus::TooLarge);
+    EXPECT_EQ(atLimit.Size, 16u);
+    EXPECT_EQ(ReadTransactionFileChecked(prefix, 1, kRequestHeaderFileSuffix, 17).Content, "GET / HTTP/1.1\r\n");
+}
+
 TEST(LogFolderFiles, LongDetailsFileReadsEveryLine) {
     // Far more than one read's worth, so lines and CR LF pairs straddle the
     // boundaries between reads.
@@ -649,6 +697,9 @@ TEST(LogFolderEnumeration, FindsDetailsFilesAndOrdersThem) {
     }
     WriteFile(env.Path("elsewhere/5-3-2024/1 AM/1/99_details.txt"), "Url: y\n");
     std::filesystem::create_directory_symlink(env.Path("elsewhere"), root + "/linked");
+    // Listed so that reading can refuse them aloud: a link and a FIFO.
+    std::filesystem::create_symlink(env.Path("elsewhere/5-3-2024/1 AM/1/99_details.txt"), root + "/a_top/14_details.txt");
+    ASSERT_EQ(mkfifo((root + "/a_top/15_details.txt").c_str(), 0600), 0);
 
     std::vector<std::string> paths;
     EnumerateDetailsFiles(root, paths);
@@ -657,6 +708,7 @@ TEST(LogFolderEnumeration, FindsDetailsFilesAndOrdersThem) {
     EXPECT_EQ(paths, (std::vector<std::string>{"4-3-2024/9 PM/9/1_details.txt", "5-3-2024/11 AM/1/5_DETAILS.TXT",
                                                "5-3-2024/11 AM/1/40_details.txt", "5-3-2024/11 AM/2/3_details.txt",
                                                "5-3-2024/2 PM/1/7_details.txt", "a_top/13_details.txt",
+                                               "a_top/14_details.txt", "a_top/15_details.txt",
                                                "B_top/12_details.txt"}));
 
     std::vector<std::string> none;

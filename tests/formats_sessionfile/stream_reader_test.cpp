@@ -108,7 +108,9 @@ TEST(SessionStreamReaderTest, SavedFilesAreReadThroughWindowsOfAnySize) {
     const std::string file = testsupport::ReadFileText(path);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << file.substr(0, file.size() / 2);
     ItemList cut;
-    EXPECT_EQ(StreamSessionFile(cut.items, path, nullptr, 64), StreamedLoad::NotHandled);
+    std::string why;
+    EXPECT_EQ(StreamSessionFile(cut.items, path, &why, 64), StreamedLoad::Failed);
+    EXPECT_EQ(why.rfind("The document ends inside the markup that begins on line ", 0), 0u) << why;
     EXPECT_TRUE(cut.items.empty());
     EXPECT_EQ(StreamSessionFile(cut.items, env.Path("absent.vsession")), StreamedLoad::NotHandled);
 
@@ -160,8 +162,9 @@ TEST(SessionStreamReaderTest, HostileAndUnusualDocumentsLoadAsTinyxml2LoadsThem)
         {"duplicate attribute", session("<Http Id=\"1\" Id=\"2\"" + good.substr(5)), StreamedLoad::NotHandled},
         {"mismatched end tag", session(good + "<A></B>"), StreamedLoad::NotHandled},
         {"end tag with a blank", session(good + "<A></A >"), StreamedLoad::NotHandled},
-        {"unterminated CDATA", session(head + "<B><![CDATA[abc"), StreamedLoad::NotHandled},
-        {"unterminated attribute", "<VelmoraSession Version=\"3", StreamedLoad::NotHandled},
+        // A document that ends inside markup is refused in the one read.
+        {"unterminated CDATA", session(head + "<B><![CDATA[abc"), StreamedLoad::Failed},
+        {"unterminated attribute", "<VelmoraSession Version=\"3", StreamedLoad::Failed},
         {"name with a high byte", session("<Http\xC3\xA9/>"), StreamedLoad::NotHandled},
         {"text after the root", session(good) + "x", StreamedLoad::NotHandled},
         {"stray end tag after the root", session(good) + "</Other>", StreamedLoad::NotHandled},
@@ -169,7 +172,7 @@ TEST(SessionStreamReaderTest, HostileAndUnusualDocumentsLoadAsTinyxml2LoadsThem)
         {"byte-order signature", "\xEF\xBB\xBF" + session(good), StreamedLoad::NotHandled},
         {"empty", "", StreamedLoad::NotHandled},
         {"only white space", " \n\t", StreamedLoad::NotHandled},
-        {"lone <", "<", StreamedLoad::NotHandled},
+        {"lone <", "<", StreamedLoad::Failed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 #include "grid_host/test_sessions_grid.h"
 #include "rules/compiled_regex.h"
 #include "rules/default_rules.h"
+#include "rules/regex_limit_notice.h"
 #include "rules/rules_store.h"
 #include "support/decimal_comma_locale.h"
 #include "support/test_env.h"
@@ -350,6 +351,26 @@ TEST(Highlighting, ACatastrophicPatternOverAHugeHeadMatchesNothing) {
     EXPECT_EQ(fixture.Apply({PatternRule(kStatus, 1, "(a+)+$"), PatternRule(kUrl, 1, "(a|aa)*b", true)}), Styles{});
     // The grid stays usable: a plain pattern over the same head still matches.
     EXPECT_EQ(fixture.Apply({PatternRule(kStatus, 1, "x-long: a{1000}")}), (Styles{{kStatusItem, kA}}));
+}
+
+// The pattern over ordinary request heads: each search gives up, the
+// rule paints nothing, and it is named once for all rows and both grids.
+TEST(Highlighting, ARuleWhosePatternGivesUpIsNamedOnce) {
+    std::vector<std::string> notices;
+    velmora::rules::SetRegexLimitListener([&](const std::string& text) { notices.push_back(text); });
+    HighlightRule slow = PatternRule(kStatus, 0, "^([^!]+)+[!#]$");
+    slow.Name = "Slow head pattern";
+    for (int grid = 0; grid < 2; ++grid) {
+        for (int row = 0; row < 3; ++row) {
+            OneRowGrid fixture;
+            fixture.transaction->Request.Header =
+                "GET /" + std::string(100 + row, 'p') + " HTTP/1.1\r\nHost: host1\r\n\r\n";
+            EXPECT_EQ(fixture.Apply({slow, PatternRule(kUrl, 0, "host1", true)}), (Styles{{kUrlItem, kB}}));
+        }
+    }
+    velmora::rules::SetRegexLimitListener({});
+    EXPECT_EQ(notices,
+              (std::vector<std::string>{velmora::rules::RegexLimitNoticeText("highlighting rule", "Slow head pattern")}));
 }
 
 // ---- The built-in rules on the outbound grid ------------------------------------------------

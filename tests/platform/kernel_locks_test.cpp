@@ -96,7 +96,7 @@ TEST(SingleInstanceLock, SecondCopyFailsAndACrashedCopyLeavesNoStaleLock) {
     ASSERT_TRUE(lock);
     EXPECT_FALSE(SingleInstanceLock::Acquire("Local\\VelmoraSingleInstance")) << "held within this process too";
     // A copy that ends leaves no object behind; the next copy makes a new one.
-    const std::string path = "/dev/shm" + KernelObjectName("Local\\VelmoraSingleInstance");
+    const std::string path = SingleInstanceLock::LockFilePath("Local\\VelmoraSingleInstance");
     lock.reset();
     EXPECT_NE(access(path.c_str(), F_OK), 0);
     lock = SingleInstanceLock::Acquire("Local\\VelmoraSingleInstance");

@@ -160,6 +160,15 @@ TEST(KernelObjectCheck, ForeignOrWritableObjectsCountAsMissing) {
         EXPECT_EQ(Event::CreateOrOpen(name, EventReset::Manual).has_value(), c.accepted);
         EXPECT_EQ(NamedMutex::Open(name).has_value(), c.accepted);
         EXPECT_EQ(NamedMutex::Create(name).has_value(), c.accepted);
-        EXPECT_EQ(SingleInstanceLock::Acquire(name).has_value(), c.accepted);
+        // The single-instance lock is the user's own file: no object of its
+        // name stands in its way.
+        EXPECT_TRUE(SingleInstanceLock::Acquire(name).has_value());
+        const std::optional<std::string> foreign = DescribeForeignKernelObject({name});
+        EXPECT_EQ(foreign.has_value(), !c.accepted) << foreign.value_or("");
+        if (foreign) {
+            const std::string object = KernelObjectName(name);
+            EXPECT_EQ(*foreign, c.needsRoot ? object + " belongs to the user nobody (uid 65534)"
+                                            : object + " can be written by other users");
+        }
     }
 }

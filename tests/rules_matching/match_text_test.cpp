@@ -4,8 +4,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/diag_log.h"
+#include "platform/profile.h"
 #include "rules/compiled_regex.h"
+#include "rules/regex_limit_notice.h"
 #include "rules/rule_matching.h"
+#include "support/test_env.h"
 
 using namespace velmora::rules;
 using namespace velmora::platform;
@@ -186,10 +190,36 @@ TEST(MatchText, OrdinaryRegexFindsTheEndOfALargeHead) {
     }
     head += "mail me@example.org end";
     for (const char* pattern : {"\\w+@\\w+\\.org", "(\\w+)@(\\w+)\\.org end$", "\\b\\w+\\b\\s+\\bend\\b$",
-                                "\\w*\\W*\\w*@", ".*@.*", "[a-z]+@[a-z]+"}) {
+                                ".*@.*", "[a-z]+@[a-z]+"}) {
         SCOPED_TRACE(pattern);
         EXPECT_TRUE(MatchText(MatchMode::Regex, head, pattern));
     }
+    // A pattern that backtracks over every word at every position finds the
+    // match in a request head of ordinary size, but over 1 MB it gives up at
+    // the limit, and says so.
+    const std::string ordinaryHead = head.substr(0, 500) + "mail me@example.org end";
+    EXPECT_EQ(CompiledRegex("\\w*\\W*\\w*@").Find(ordinaryHead), RegexSearchResult::Match);
+    EXPECT_EQ(CompiledRegex("\\w*\\W*\\w*@").Find(head), RegexSearchResult::LimitReached);
+}
+
+// A search that gives up is told from one that found nothing, and counts as
+// no match; the issue's pattern gives up over a request head of any size.
+TEST(MatchText, SearchesThatGiveUpAreToldApart) {
+    std::string head = "GET /index.html HTTP/1.1\r\nHost: www.example.com\r\nUser-Agent: Mozilla/5.0 (X11)\r\n";
+    const CompiledRegex hostile("^([^!]+)+[!#]$");
+    for (size_t size : {size_t{60}, size_t{235}, size_t{4000}, size_t{65536}}) {
+        std::string text = head;
+        while (text.size() < size) text += "Accept: */*\r\n";
+        text += "\r\n";
+        SCOPED_TRACE(text.size());
+        EXPECT_EQ(hostile.Find(text), RegexSearchResult::LimitReached);
+        EXPECT_FALSE(hostile.Search(text));
+        EXPECT_FALSE(MatchText(MatchMode::Regex, text, "^([^!]+)+[!#]$"));
+        EXPECT_EQ(hostile.Find(text.substr(0, 20) + "!"), RegexSearchResult::Match);
+        EXPECT_EQ(CompiledRegex("^GET /index").Find(text), RegexSearchResult::Match);
+        EXPECT_EQ(CompiledRegex("^POST").Find(text), RegexSearchResult::NoMatch);
+    }
+    EXPECT_EQ(CompiledRegex("(unclosed").Find(head), RegexSearchResult::NoMatch);
 }
 
 TEST(MatchText, CachedPatternsStayCorrectPastTheCacheSize) {
@@ -226,6 +256,53 @@ TEST(MatchText, RegexConcurrency) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(failures, std::vector<int>(8, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A filter rule whose pattern gives up: no match, and the rule is named once
+// (one diagnostics line, one notice), however often it is evaluated and
+// whether prepared or not; another rule is named in its own right.
+TEST(RegexLimitNotice, AFilterRuleThatGivesUpIsNamedOnce) {
+    testsupport::TestEnvironment env;
+    Profile profile;
+    profile.Open(Profile::UserProfilePath());
+    profile.WriteInt("Settings", "EnableDiagnosticLogs", 1);
+    std::vector<std::string> notices;
+    SetRegexLimitListener([&](const std::string& text) { notices.push_back(text); });
+
+    UrlRule rule;
+    rule.Name = "slow pattern";
+    rule.UrlMatch = static_cast<int32_t>(MatchMode::Regex);
+    rule.Url = "^([^!]+)+[!#]$";
+    UrlRule other = rule;
+    other.Name = "another slow one";
+    const std::string head = "GET /" + std::string(200, 'p') + " HTTP/1.1\r\nHost: example.com\r\n\r\n";
+    const PreparedFilterRule prepared(rule);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(EvaluateFilterRule(rule, head, "app", true, "1.2.3.4"), FilterRuleResult::NoMatch);
+        EXPECT_EQ(prepared.Evaluate(head, "app", true, "1.2.3.4"), FilterRuleResult::NoMatch);
+    }
+    EXPECT_EQ(EvaluateFilterRule(other, head, "app", true, "1.2.3.4"), FilterRuleResult::NoMatch);
+    // A search that finds nothing within the limit names nobody.
+    UrlRule quick = rule;
+    quick.Name = "quick";
+    quick.Url = "^http://nowhere/";
+    EXPECT_EQ(EvaluateFilterRule(quick, head, "app", true, "1.2.3.4"), FilterRuleResult::NoMatch);
+    SetRegexLimitListener({});
+
+    EXPECT_EQ(notices, (std::vector<std::string>{RegexLimitNoticeText("filter rule", "slow pattern"),
+                                                  RegexLimitNoticeText("filter rule", "another slow one")}));
+    EXPECT_EQ(notices[0],
+              "The filter rule \"slow pattern\" has a regular expression that takes too long to search; where it "
+              "gives up, the rule does not match.");
+    const std::string log = testsupport::ReadFileText(DiagnosticLogPath());
+    const std::string line = "The filter rule \"slow pattern\": its regular expression ^([^!]+)+[!#]$ gave up";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "one line only: " << log;
+    EXPECT_EQ(log.find("\"quick\""), std::string::npos) << log;
 }
 
 }  // namespace

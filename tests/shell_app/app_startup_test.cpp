@@ -32,7 +32,10 @@ struct FakeEnvironment : IStartupEnvironment {
     std::vector<std::string> calls;
     std::vector<uint32_t> sentFlags;
 
+    std::optional<std::string> foreignObject;
+
     bool StartEngineLink() override { calls.push_back("engine"); return engineRuns; }
+    std::optional<std::string> ForeignEngineObject() override { return foreignObject; }
     bool AcquireSingleInstanceLock() override { calls.push_back("lock"); return lockFree; }
     std::string RulesFilePath() override { return "/data/settings.xml"; }
     velmora::rules::RulesFileReading LoadRules(const std::string& path) override {
@@ -245,6 +248,22 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"engine"}},
                     FailureCase{"AnotherCopyRuns", true, false, IDS_ALREADY_RUNNING, {"engine", "lock"}}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// Engine objects that another user made are not used, and the box says
+// whose they are instead of that the engine does not run.
+TEST(StartupFailure, AnotherUsersEngineObjectIsNamed) {
+    StartupFixture f;
+    f.environment.engineRuns = false;
+    f.environment.foreignObject = "/VelmoraUiStarted belongs to the user mallory (uid 1001)";
+    EXPECT_FALSE(f.Start());
+    ASSERT_EQ(f.boxes.Requests().size(), 1u);
+    EXPECT_EQ(f.boxes.Requests()[0].iconKind, MB_ICONERROR);
+    EXPECT_EQ(f.boxes.Requests()[0].text,
+              "Velmora cannot connect to the capture engine: its shared-memory object /VelmoraUiStarted belongs to "
+              "the user mallory (uid 1001). Objects that another user made are never used. Ask that user to end the "
+              "program that made them, or sign out that user.");
+    EXPECT_EQ(f.environment.calls, (std::vector<std::string>{"engine"}));
+}
 
 TEST(StartupMainWindow, FailedCreationShowsNothingKeepsFirstRunAndRecordsACleanExit) {
     for (bool allocated : {true, false}) {

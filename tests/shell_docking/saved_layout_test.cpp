@@ -11,6 +11,7 @@
 #include "platform/profile.h"
 #include "shell/core/dock_layout_store.h"
 #include "shell/core/docking_panes.h"
+#include "platform/diag_log.h"
 #include "support/test_env.h"
 
 using namespace velmora::platform;
@@ -102,8 +103,10 @@ TEST(SavedLayoutTest, ValuesThatDoNotLoad) {
         c.edit(root);
         EXPECT_FALSE(ParseDockLayout(Write(root)));
     }
-    for (const std::string& text : {std::string(), std::string("NormalLayout"), valid.substr(0, valid.size() / 2),
-                                    valid + " {}", std::string("{\"version\":1,\"version\":1}")}) {
+    for (const std::string& text :
+         {std::string(), std::string("NormalLayout"), valid.substr(0, valid.size() / 2), valid + " {}",
+          std::string("{\"version\":1,\"version\":1}"), std::string(1001, '['), std::string(200000, '['),
+          std::string(40, '[') + std::string(40, ']'), "{\"perspective\":" + std::string(5000, '[')}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(ParseDockLayout(text));
     }
@@ -184,6 +187,22 @@ TEST_F(ProfileFixture, DamagedForeignIncompleteOrMissingValuesGiveTheBottomPrese
         EXPECT_EQ(visible, (std::vector<PaneId>{P::LeftActionPane, P::RequestView, P::ResponseView}));
         EXPECT_EQ(host.PlaceOf(P::ResponseView), "beside 1011 1");
     }
+}
+
+TEST_F(ProfileFixture, ALayoutNestedPastTheLimitGivesThePresetAndOneDiagnosticsLine) {
+    profile.WriteInt("Settings", "EnableDiagnosticLogs", 1);
+    profile.WriteString(kDockingLayoutsSection, kNormalLayoutName, std::string(1001, '[') + std::string(1001, ']'));
+    Profile reread;
+    reread.Open(Profile::UserProfilePath());
+    FakeDockHost host;
+    RecordingFrame frame;
+    DockingPanes panes(host, frame);
+    panes.CreateDockingPanes(reread);
+    EXPECT_EQ(host.VisiblePanes(), (std::vector<PaneId>{P::LeftActionPane, P::RequestView, P::ResponseView}));
+    const std::string log = testsupport::ReadFileText(DiagnosticLogPath());
+    const std::string line = "The profile value DockingPaneLayouts\\NormalLayout is no docking layout";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "one line only: " << log;
 }
 
 }  // namespace

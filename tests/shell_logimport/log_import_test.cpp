@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstring>
@@ -321,17 +322,6 @@ TEST_F(LogImportTest, PrePassFindsTheEarliestOutboundStart) {
     }
 }
 
-// A details file that opens but whose reading fails: a link to this
-// process's memory, which fails at offset 0 with an I/O error.
-bool LinkUnreadableDetailsFile(const std::string& path) {
-    char byte = 0;
-    const int fd = open("/proc/self/mem", O_RDONLY);
-    if (fd < 0) return false;
-    const bool fails = read(fd, &byte, 1) < 0;
-    close(fd);
-    return fails && symlink("/proc/self/mem", path.c_str()) == 0;
-}
-
 TEST_F(LogImportTest, MessagesAndResults) {
     Profile profile;
     profile.Open(Profile::UserProfilePath());
@@ -348,14 +338,18 @@ TEST_F(LogImportTest, MessagesAndResults) {
     const Case cases[] = {
         {"nothing found", [](const std::string& f) { WriteFile(f + "/notes.txt", "x"); return true; }, false,
          {std::string(kLogImportNothingFound)}, {}},
-        {"a read failure in one transaction",
+        {"a details file that is a link in one transaction",
          [&](const std::string& f) {
              WriteTransaction(f + hour, 1, RequestOnly("http://one/"));
              WriteTransaction(f + hour, 3, RequestOnly("http://three/"));
              WriteFile(TransactionFilePath(f + hour + "/", 2, kRequestHeaderFileSuffix), "GET / HTTP/1.1\r\n\r\n");
-             return LinkUnreadableDetailsFile(TransactionFilePath(f + hour + "/", 2, kDetailsFileSuffix));
+             WriteFile(f + "/elsewhere.txt", "Url: http://secret/\n");
+             return symlink("../../../elsewhere.txt",
+                            TransactionFilePath(f + hour + "/", 2, kDetailsFileSuffix).c_str()) == 0;
          },
-         false, {std::string(kLogImportIncomplete)}, {1, 3}},
+         false,
+         {std::string(kLogImportIncomplete) + "\n\n1 file was skipped: it is a symbolic link, named pipe, device or socket."},
+         {1, 3}},
         {"only transactions without heads",
          [&](const std::string& f) {
              WriteTransaction(f + hour, 1, {"Url: http://a/\n"});
@@ -376,7 +370,7 @@ TEST_F(LogImportTest, MessagesAndResults) {
         const std::string folder = env.Path("messages" + std::to_string(n++));
         std::filesystem::create_directories(folder);
         if (!c.write(folder)) {
-            ADD_FAILURE() << "the read failure cannot be injected on this system";
+            ADD_FAILURE() << "the case cannot be set up on this system";
             continue;
         }
         sink.Clear();
@@ -398,10 +392,95 @@ TEST_F(LogImportTest, MessagesAndResults) {
 
     const std::string log = testsupport::ReadFileText(DiagnosticLogPath());
     const std::string failed = TransactionFilePath(env.Path("messages1") + hour + "/", 2, kDetailsFileSuffix);
-    const std::string line = "Log-folder import: " + failed + ": the details file could not be read\r\n";
+    const std::string line = "Log-folder import: " + failed +
+                             ": not read: a symbolic link, named pipe, device or socket is in the file's place\r\n";
     EXPECT_NE(log.find(", " + line), std::string::npos) << log;
     EXPECT_EQ(log.find("Log-folder import"), log.find(", " + line) + 2) << "one line only: " << log;
     EXPECT_EQ(log.find("Log-folder import", log.find(line) + 1), std::string::npos) << log;
+}
+
+// Links that leave the folder, pipes, a details file past its bound and a body
+// past the memory limit: none is read, none blocks, the rest of the folder
+// arrives, and the closing message counts what was left out.
+TEST_F(LogImportTest, HostileFilesAreSkippedWithoutBlockingAndTheMessageSaysSo) {
+    Profile profile;
+    profile.Open(Profile::UserProfilePath());
+    profile.WriteInt("Settings", "EnableDiagnosticLogs", 1);
+    const std::string secret = env.Path("secret.txt");
+    WriteFile(secret, "Url: http://secret/\nSECRET-TEXT\n");
+    const std::string folder = root + "/5-3-2024/11 AM/1";
+    const std::string prefix = folder + "/";
+    auto path = [&](uint32_t number, std::string_view suffix) { return TransactionFilePath(prefix, number, suffix); };
+
+    // 1: a request head and a body that are links out of the folder; its
+    // response still arrives.
+    WriteTransaction(folder, 1, {"Url: http://one/\n", "", "", "HTTP/1.1 200 OK\r\n\r\n", "fine"});
+    ASSERT_EQ(symlink(secret.c_str(), path(1, kRequestHeaderFileSuffix).c_str()), 0);
+    ASSERT_EQ(symlink("/proc/self/environ", path(1, kRequestContentFileSuffix).c_str()), 0);
+    // 2: a details file that is a relative link out of the folder.
+    ASSERT_EQ(symlink("../../../../secret.txt", path(2, kDetailsFileSuffix).c_str()), 0);
+    WriteFile(path(2, kRequestHeaderFileSuffix), "GET /two HTTP/1.1\r\n\r\n");
+    // 3: a FIFO in place of the request head; 4: a FIFO in place of the
+    // details file. Either would block an open without O_NONBLOCK for ever.
+    WriteTransaction(folder, 3, {"Url: http://three/\n", "", "", "HTTP/1.1 204 No Content\r\n\r\n"});
+    ASSERT_EQ(mkfifo(path(3, kRequestHeaderFileSuffix).c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(path(4, kDetailsFileSuffix).c_str(), 0600), 0);
+    // 5: a details file at its bound, without a line break (sparse: no disk).
+    WriteFile(path(5, kDetailsFileSuffix), "Url: x");
+    ASSERT_EQ(truncate(path(5, kDetailsFileSuffix).c_str(), static_cast<off_t>(kDetailsFileSizeLimit)), 0);
+    WriteFile(path(5, kRequestHeaderFileSuffix), "GET /five HTTP/1.1\r\n\r\n");
+    // 6: a response body at the memory limit (sparse): left out, heads kept.
+    WriteTransaction(folder, 6, {"Url: http://six/\n", "GET /six HTTP/1.1\r\n\r\n", "", "HTTP/1.1 200 OK\r\n\r\n", "x"});
+    ASSERT_EQ(truncate(path(6, kResponseContentFileSuffix).c_str(), static_cast<off_t>(LogImportBodyLimitBytes())), 0);
+    // 7: an ordinary transaction.
+    WriteTransaction(folder, 7, RequestOnly("http://seven/"));
+
+    LogFolderImporter importer(sink, presenter);
+    EXPECT_FALSE(importer.ImportLogFolder(root));
+    EXPECT_EQ(RequestHeadIds(sink), (std::vector<uint32_t>{6, 7}));
+    std::vector<uint32_t> responses;
+    for (const SlotCall& call : sink.Calls()) {
+        if (call.slot == "OnResponseHeaders") responses.push_back(IdOf(call));
+        if (call.slot == "OnResponseContent") EXPECT_EQ(IdOf(call), 1u) << "only transaction 1 has a body read";
+        EXPECT_EQ(call.slot.find("OnRequestContent"), std::string::npos) << "no request body was read";
+        for (const std::string& arg : call.args) EXPECT_EQ(arg.find("SECRET"), std::string::npos);
+    }
+    EXPECT_EQ(responses, (std::vector<uint32_t>{1, 3, 6}));
+
+    LogImportLosses losses;
+    losses.RefusedFiles = 5;
+    losses.OversizedDetails = 1;
+    losses.OmittedBodies = 1;
+    EXPECT_EQ(importer.Losses(), losses);
+    EXPECT_EQ(importer.Failures(), 6);  // 1, 2, 3, 4, 5 and 6
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].text,
+              std::string(kLogImportIncomplete) +
+                  "\n\n5 files were skipped: they are symbolic links, named pipes, devices or sockets."
+                  "\n1 details file of 4 MiB or more was skipped."
+                  "\n1 body of 1500 MiB or more was left out; its transaction has no body.");
+
+    const std::string log = testsupport::ReadFileText(DiagnosticLogPath());
+    for (const std::string& file : {path(1, kRequestHeaderFileSuffix), path(1, kRequestContentFileSuffix),
+                                    path(2, kDetailsFileSuffix), path(3, kRequestHeaderFileSuffix),
+                                    path(4, kDetailsFileSuffix), path(5, kDetailsFileSuffix),
+                                    path(6, kResponseContentFileSuffix)}) {
+        SCOPED_TRACE(file);
+        const size_t at = log.find("Log-folder import: " + file + ": ");
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find("Log-folder import: " + file + ": ", at + 1), std::string::npos) << "one line each";
+    }
+
+    // The listing's look at the heads does not block on the FIFO either.
+    EXPECT_EQ(ListLogFolder(root).Paths.size(), 7u);
+}
+
+TEST(LogImportLossText, CountsEachKindOnce) {
+    EXPECT_EQ(DescribeLogImportLosses({}), "");
+    EXPECT_EQ(DescribeLogImportLosses({1, 0, 2, 1}),
+              "\n1 file was skipped: it is a symbolic link, named pipe, device or socket."
+              "\n2 bodies of 1500 MiB or more were left out; their transactions have no body."
+              "\n1 transaction could not be read or did not fit in memory.");
 }
 
 }  // namespace

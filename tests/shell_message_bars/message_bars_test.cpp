@@ -182,6 +182,7 @@ public:
             case MessageBarKind::InstallSsl: return "certificate";
             case MessageBarKind::JavaSsl: return "java";
             case MessageBarKind::Update: return "update";
+            case MessageBarKind::RuleNotice: return "rule";
         }
         return "?";
     }
@@ -208,6 +209,33 @@ TEST(MessageBarSetRules, WhichBarShows) {
     EXPECT_EQ(set.Shown(), MessageBarKind::JavaSsl);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"show update", "destroy update", "show certificate",
                                                     "destroy certificate", "show java"}));
+}
+
+// The rule notice: the text set last, drawn as it stands, its markup
+// characters kept as text in the markup, and only the close box.
+TEST(MessageBarModel, TheRuleNoticeShowsTheTextSetLast) {
+    const std::string text = "The highlighting rule \"a<b & 'c'\" has a regular expression that takes too long";
+    SetRuleNoticeText(text);
+    for (ThemeId theme : {ThemeId::Light, ThemeId::Dark}) {
+        const MessageBarContent content = GetMessageBarContent(MessageBarKind::RuleNotice, theme);
+        ASSERT_EQ(content.blocks.size(), 1u);
+        EXPECT_EQ(content.blocks[0].text, text);
+        const std::string markup = GetMessageBarMarkup(MessageBarKind::RuleNotice, theme);
+        EXPECT_NE(markup.find("a&lt;b &amp; &apos;c&apos;"), std::string::npos) << markup;
+        EXPECT_EQ(markup.find("a<b"), std::string::npos) << markup;
+    }
+    EXPECT_EQ(DescribeMessageBar(MessageBarKind::RuleNotice), "bar rule: " + text);
+    const std::vector<MessageBarButton> buttons = GetMessageBarButtons(MessageBarKind::RuleNotice);
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_EQ(buttons[0].id, kMessageBarCloseId);
+
+    RecordingHost host;
+    MessageBarSet set(host);
+    ASSERT_TRUE(set.CreateMessageBars(false));
+    EXPECT_TRUE(set.ShowRuleNoticeBar());
+    EXPECT_EQ(set.Shown(), MessageBarKind::RuleNotice);
+    EXPECT_FALSE(set.ShowUpdateBar());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"show certificate", "destroy certificate", "show rule"}));
 }
 
 TEST(MessageBarSetRules, ABarThatCannotBeMadeLeavesNoneCurrent) {

@@ -13,6 +13,7 @@
 #include "platform/number_scan.h"
 #include "rules/compiled_regex.h"
 #include "rules/head_split.h"
+#include "rules/regex_limit_notice.h"
 #include "rules/rule_records.h"
 #include "rules/rules_store.h"
 #include "session/http_transaction.h"
@@ -146,7 +147,9 @@ void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, c
             const std::string& head = rule.Expression == static_cast<int32_t>(HeaderSide::Request)
                                           ? transaction->Request.Header
                                           : transaction->Response.Header;
-            if (regex == nullptr || !regex->Search(head)) continue;
+            const RegexSearchResult found = regex != nullptr ? regex->Find(head) : RegexSearchResult::NoMatch;
+            if (found == RegexSearchResult::LimitReached) ReportRegexLimit("highlighting rule", rule.Name, rule.Val1);
+            if (found != RegexSearchResult::Match) continue;
         } else {
             static const std::string kNoText;
             const std::string& text = !IsValidColumnKind(rule.Column)       ? kNoText

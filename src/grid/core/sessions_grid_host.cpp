@@ -1,6 +1,7 @@
 #include "grid/core/sessions_grid_host.h"
 
 #include "grid/core/session_report_cells.h"
+#include "platform/diag_log.h"
 #include "platform/profile.h"
 #include "rules/compiled_regex.h"
 #include "session/http_transaction.h"
@@ -86,7 +87,10 @@ void SessionsGridHost::LoadGridState(const Profile& profile) {
     const std::string section = GetLayoutSection();
     ConnectionTreeMode = profile.GetInt(section, kTreeModeValue, 0) != 0 ? 1 : 0;
     if (const auto state = profile.GetBinary(section, kStateValue)) {
-        model_.LoadColumnState(state->data(), state->size());
+        if (!model_.LoadColumnState(state->data(), state->size())) {
+            LogDiagnostic("The profile value %s\\%s is no column state; the default columns are used",
+                          section.c_str(), kStateValue);
+        }
     }
 }
 

@@ -21,6 +21,11 @@ namespace {
 class ProgramStartupEnvironment : public IStartupEnvironment {
 public:
     bool StartEngineLink() override { return IPCControllerClient::Instance().Start(); }
+    std::optional<std::string> ForeignEngineObject() override {
+        return DescribeForeignKernelObject({kUiAliveMutexName, kSettingsChannelName, kEngineCommandChannelName,
+                                            kNotificationChannelName, kConnectionInfoChannelName,
+                                            kTransactionChannelName});
+    }
 
     bool AcquireSingleInstanceLock() override {
         if (!lock_) lock_ = velmora::platform::SingleInstanceLock::Acquire(kSingleInstanceLockName);

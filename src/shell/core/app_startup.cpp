@@ -34,6 +34,12 @@ ApplicationCore::~ApplicationCore() {
     if (SyntaxOptionProfile() == &profile_) SetSyntaxOptionProfile(nullptr);
 }
 
+std::string ForeignEngineObjectNotice(const std::string& description) {
+    return "Velmora cannot connect to the capture engine: its shared-memory object " + description +
+           ". Objects that another user made are never used. Ask that user to end the program that made them, "
+           "or sign out that user.";
+}
+
 void ApplicationCore::ShowStandardBox(const std::string& text, unsigned iconKind) {
     ModalRequest request;
     request.kind = ModalKind::StandardBox;
@@ -59,7 +65,10 @@ bool ApplicationCore::InitInstance(const MainWindowFactory& makeMainWindow) {
 
     // The engine first: a second copy without an engine reports the engine.
     if (!environment_.StartEngineLink()) {
-        ShowStandardBox(std::string(LoadStringResource(IDS_CAPTURE_SERVICE_NOT_STARTED)), MB_ICONERROR);
+        if (const std::optional<std::string> foreign = environment_.ForeignEngineObject())
+            ShowStandardBox(ForeignEngineObjectNotice(*foreign), MB_ICONERROR);
+        else
+            ShowStandardBox(std::string(LoadStringResource(IDS_CAPTURE_SERVICE_NOT_STARTED)), MB_ICONERROR);
         return Fail();
     }
     if (!environment_.AcquireSingleInstanceLock()) {

@@ -5,6 +5,7 @@
 // wx application object (shell/app.h) plugs the real objects in.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/profile.h"
@@ -46,6 +47,11 @@ public:
     virtual ~IStartupEnvironment() = default;
     // Opens the capture engine's objects; false when the engine does not run.
     virtual bool StartEngineLink() = 0;
+    // After StartEngineLink failed: which of the engine link's objects is
+    // another user's (DescribeForeignKernelObject), if any. Such an object is
+    // never used, and the user is told whose it is rather than that the
+    // engine does not run.
+    virtual std::optional<std::string> ForeignEngineObject() { return std::nullopt; }
     // Takes the single-instance lock and keeps it until the environment is
     // destroyed; false when another copy holds it.
     virtual bool AcquireSingleInstanceLock() = 0;
@@ -66,6 +72,10 @@ public:
     // The installed version's title, as "AppVer" holds it ("Velmora a.b.c.d").
     virtual std::string AppVersionTitle() = 0;
 };
+
+// What the start-up says when the engine link's object `description` is
+// another user's.
+std::string ForeignEngineObjectNotice(const std::string& description);
 
 // Profile texts of the sequences.
 inline constexpr const char* kFirstRunValue = "FirstRun";

@@ -1,7 +1,10 @@
 #include "shell/core/dock_layout_store.h"
 
+#include "platform/diag_log.h"
+
 #include <json/json.h>
 
+#include <exception>
 #include <memory>
 #include <set>
 #include <vector>
@@ -80,13 +83,30 @@ std::string SerializeDockLayout(const DockLayout& layout) {
     return Json::writeString(writer, root);
 }
 
-std::optional<DockLayout> ParseDockLayout(std::string_view text) {
+namespace {
+
+// A saved layout nests three deep; the reader stops well before the stack
+// could matter and throws when a value nests further.
+constexpr int kLayoutNestingLimit = 16;
+
+bool ReadLayoutJson(std::string_view text, Json::Value& root) {
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder["stackLimit"] = kLayoutNestingLimit;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return std::nullopt;
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::optional<DockLayout> ParseDockLayout(std::string_view text) {
+    Json::Value root;
+    if (!ReadLayoutJson(text, root)) return std::nullopt;
     if (!root.isObject()) return std::nullopt;
     if (!root["version"].isInt() || root["version"].asInt() != kDockLayoutFormatVersion) return std::nullopt;
     if (!root["perspective"].isString()) return std::nullopt;
@@ -104,8 +124,12 @@ std::optional<DockLayout> ReadNormalLayout(const velmora::platform::Profile& pro
     std::optional<velmora::platform::ProfileValue> value = profile.Get(kDockingLayoutsSection, kNormalLayoutName);
     if (!value) return std::nullopt;
     const std::string* text = std::get_if<std::string>(&*value);
-    if (!text) return std::nullopt;
-    return ParseDockLayout(*text);
+    std::optional<DockLayout> layout = text ? ParseDockLayout(*text) : std::nullopt;
+    if (!layout) {
+        velmora::platform::LogDiagnostic("The profile value %s\\%s is no docking layout; the preset is used",
+                                         kDockingLayoutsSection, kNormalLayoutName);
+    }
+    return layout;
 }
 
 bool WriteNormalLayout(velmora::platform::Profile& profile, const DockLayout& layout) {

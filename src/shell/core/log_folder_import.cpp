@@ -7,6 +7,7 @@
 
 #include "formats/log_folder.h"
 #include "platform/diag_log.h"
+#include "shell/core/transaction_store.h"
 
 namespace velmora::ui {
 using namespace velmora::formats;
@@ -14,21 +15,42 @@ using namespace velmora::link;
 
 namespace {
 
-// Whether the file opens and holds at least one byte, read without loading it.
-bool FileHasBytes(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    const bool hasByte = std::fgetc(file) != EOF;
-    std::fclose(file);
-    return hasByte;
-}
-
 void LogImportFailure(std::string_view folderPrefix, uint32_t number, const char* error) {
     const std::string path = TransactionFilePath(folderPrefix, number, kDetailsFileSuffix);
     platform::LogDiagnostic("Log-folder import: %s: %s", path.c_str(), error);
 }
 
+void LogFileLoss(std::string_view folderPrefix, uint32_t number, std::string_view suffix, const char* why) {
+    const std::string path = TransactionFilePath(folderPrefix, number, suffix);
+    platform::LogDiagnostic("Log-folder import: %s: %s", path.c_str(), why);
+}
+
+constexpr const char* kRefusedText = "not read: a symbolic link, named pipe, device or socket is in the file's place";
+
+std::string CountedLine(int32_t count, const std::string& one, const std::string& many) {
+    if (count <= 0) return {};
+    return "\n" + (count == 1 ? one : std::to_string(count) + many);
+}
+
 }  // namespace
+
+uint64_t LogImportBodyLimitBytes() { return kMemoryLimitBytes; }
+
+std::string DescribeLogImportLosses(const LogImportLosses& losses) {
+    const std::string bodyLimit = std::to_string(LogImportBodyLimitBytes() >> 20) + " MiB";
+    const std::string detailsLimit = std::to_string(kDetailsFileSizeLimit >> 20) + " MiB";
+    std::string text;
+    text += CountedLine(losses.RefusedFiles, "1 file was skipped: it is a symbolic link, named pipe, device or socket.",
+                        " files were skipped: they are symbolic links, named pipes, devices or sockets.");
+    text += CountedLine(losses.OversizedDetails, "1 details file of " + detailsLimit + " or more was skipped.",
+                        " details files of " + detailsLimit + " or more were skipped.");
+    text += CountedLine(losses.OmittedBodies,
+                        "1 body of " + bodyLimit + " or more was left out; its transaction has no body.",
+                        " bodies of " + bodyLimit + " or more were left out; their transactions have no body.");
+    text += CountedLine(losses.Unreadable, "1 transaction could not be read or did not fit in memory.",
+                        " transactions could not be read or did not fit in memory.");
+    return text;
+}
 
 LogFolderListing ListLogFolder(const std::string& folder) {
     LogFolderListing listing;
@@ -39,13 +61,14 @@ LogFolderListing ListLogFolder(const std::string& folder) {
         std::string prefix;
         if (!SplitDetailsFilePath(number, path, prefix)) continue;
         DetailsMap map;
-        if (LoadDetailsFile(prefix, number, map) == DetailsFileRead::NotOpened) continue;
+        const DetailsFileRead read = LoadDetailsFile(prefix, number, map);
+        if (read != DetailsFileRead::Read && read != DetailsFileRead::ReadFailed) continue;
         TransactionDetails details;
         ReadDetailsFile(map, 0, false, details);
         const int64_t start = details.Timings.sendStart;
         if (details.IsClient == 0 || start <= 0) continue;
         if (listing.EarliestOutboundStart && *listing.EarliestOutboundStart <= start) continue;
-        if (!FileHasBytes(TransactionFilePath(prefix, number, kRequestHeaderFileSuffix))) continue;
+        if (!TransactionFileHasBytes(prefix, number, kRequestHeaderFileSuffix)) continue;
         listing.EarliestOutboundStart = start;
     }
     return listing;
@@ -58,6 +81,7 @@ bool LogFolderImporter::ImportLogFolder(const std::string& folder) { return Impo
 
 bool LogFolderImporter::ImportLogFolder(const LogFolderListing& listing) {
     failures_ = 0;
+    losses_ = {};
     if (listing.Paths.empty()) {
         ShowMessage(kLogImportNothingFound);
         return false;
@@ -69,7 +93,7 @@ bool LogFolderImporter::ImportLogFolder(const LogFolderListing& listing) {
         if (SplitDetailsFilePath(number, path, prefix) && ImportTransaction(prefix, number)) ++imported;
     }
     if (failures_ > 0) {
-        ShowMessage(kLogImportIncomplete);
+        ShowMessage(std::string(kLogImportIncomplete) + "\n" + DescribeLogImportLosses(losses_));
         return false;
     }
     if (imported == 0) {
@@ -79,29 +103,71 @@ bool LogFolderImporter::ImportLogFolder(const LogFolderListing& listing) {
     return true;
 }
 
+TransactionFile LogFolderImporter::ReadCounted(const std::string& folderPrefix, uint32_t number, std::string_view suffix,
+                                               bool& lost) {
+    const bool body = suffix == kRequestContentFileSuffix || suffix == kResponseContentFileSuffix;
+    TransactionFile file = ReadTransactionFileChecked(folderPrefix, number, suffix,
+                                                      body ? LogImportBodyLimitBytes() : kTransactionFileSizeLimit);
+    switch (file.Status) {
+    case TransactionFileStatus::Read:
+    case TransactionFileStatus::Missing:
+        return file;
+    case TransactionFileStatus::Refused:
+        ++losses_.RefusedFiles;
+        LogFileLoss(folderPrefix, number, suffix, kRefusedText);
+        break;
+    case TransactionFileStatus::TooLarge:
+        if (body) {
+            ++losses_.OmittedBodies;
+            LogFileLoss(folderPrefix, number, suffix, "left out: the body is too large to be held");
+        } else {
+            ++losses_.Unreadable;
+            LogFileLoss(folderPrefix, number, suffix, "left out: the file is 4 GiB or larger");
+        }
+        break;
+    case TransactionFileStatus::ReadFailed:
+        ++losses_.Unreadable;
+        LogFileLoss(folderPrefix, number, suffix, "the file could not be read");
+        break;
+    }
+    lost = true;
+    return file;
+}
+
 bool LogFolderImporter::ImportTransaction(const std::string& folderPrefix, uint32_t number) {
     bool delivered = false;
+    bool lost = false;
     try {
         DetailsMap map;
         const DetailsFileRead read = LoadDetailsFile(folderPrefix, number, map);
         if (read == DetailsFileRead::NotOpened) return false;
-        if (read == DetailsFileRead::ReadFailed) {
+        if (read != DetailsFileRead::Read) {
             ++failures_;
-            LogImportFailure(folderPrefix, number, "the details file could not be read");
+            if (read == DetailsFileRead::Refused) {
+                ++losses_.RefusedFiles;
+                LogImportFailure(folderPrefix, number, kRefusedText);
+            } else if (read == DetailsFileRead::TooLarge) {
+                ++losses_.OversizedDetails;
+                LogImportFailure(folderPrefix, number, "not read: the details file is too large");
+            } else {
+                ++losses_.Unreadable;
+                LogImportFailure(folderPrefix, number, "the details file could not be read");
+            }
             return false;
         }
-        const std::string requestHead = ReadTransactionFile(folderPrefix, number, kRequestHeaderFileSuffix);
-        const std::string requestBody = ReadTransactionFile(folderPrefix, number, kRequestContentFileSuffix);
-        const std::string responseHead = ReadTransactionFile(folderPrefix, number, kResponseHeaderFileSuffix);
-        const std::string responseBody = ReadTransactionFile(folderPrefix, number, kResponseContentFileSuffix);
-        const std::string requestMetadata = ReadTransactionFile(folderPrefix, number, kRequestMetadataFileSuffix);
-        const std::string responseMetadata = ReadTransactionFile(folderPrefix, number, kResponseMetadataFileSuffix);
-        const std::string trailers = ReadTransactionFile(folderPrefix, number, kResponseTrailersFileSuffix);
+        const TransactionFile requestHead = ReadCounted(folderPrefix, number, kRequestHeaderFileSuffix, lost);
+        const TransactionFile requestBody = ReadCounted(folderPrefix, number, kRequestContentFileSuffix, lost);
+        const TransactionFile responseHead = ReadCounted(folderPrefix, number, kResponseHeaderFileSuffix, lost);
+        const TransactionFile responseBody = ReadCounted(folderPrefix, number, kResponseContentFileSuffix, lost);
+        const TransactionFile requestMetadata = ReadCounted(folderPrefix, number, kRequestMetadataFileSuffix, lost);
+        const TransactionFile responseMetadata = ReadCounted(folderPrefix, number, kResponseMetadataFileSuffix, lost);
+        const TransactionFile trailers = ReadCounted(folderPrefix, number, kResponseTrailersFileSuffix, lost);
+        if (lost) ++failures_;
 
         TransactionDetails details;
-        ReadDetailsFile(map, requestBody.size(), !responseHead.empty(), details);
+        ReadDetailsFile(map, requestBody.Size, !responseHead.Content.empty(), details);
 
-        if (!requestHead.empty()) {
+        if (!requestHead.Content.empty()) {
             RequestHeadersRecord r;
             r.Head.TransactionId = number;
             r.Head.Timing = details.Timings;
@@ -111,7 +177,7 @@ bool LogFolderImporter::ImportTransaction(const std::string& folderPrefix, uint3
             r.IsClient = static_cast<uint32_t>(details.IsClient);
             r.IpAddr = details.IpAddr;
             r.Url = details.Url;
-            r.RequestHead = requestHead;
+            r.RequestHead = requestHead.Content;
             r.ContentSizeRaw = static_cast<uint32_t>(details.RequestRawSize);
             r.ContentSizeUnzip = static_cast<uint32_t>(details.RequestUnzipSize);
             r.ConnectionId = details.ConnectionId;
@@ -123,32 +189,33 @@ bool LogFolderImporter::ImportTransaction(const std::string& folderPrefix, uint3
             r.GrpcMethod = details.GrpcMethod;
             r.GrpcEncoding = details.GrpcEncoding;
             r.GrpcAcceptEncoding = details.GrpcAcceptEncoding;
-            r.MetadataRaw = requestMetadata;
+            r.MetadataRaw = requestMetadata.Content;
             r.GrpcMessageCount = static_cast<uint32_t>(details.RequestMessageCount);
             sink_.OnRequestHeaders(r);
-            DeliverContent(number, requestBody, true);
+            DeliverContent(number, requestBody.Content, true);
             delivered = true;
         }
-        if (!responseHead.empty()) {
+        if (!responseHead.Content.empty()) {
             ResponseHeadersRecord r;
             r.Head.TransactionId = number;
             r.Head.Timing = details.Timings;
             r.StatusCode = details.Status;
-            r.ResponseHead = responseHead;
+            r.ResponseHead = responseHead.Content;
             r.ContentSizeRaw = static_cast<uint32_t>(details.ResponseRawSize);
             r.ContentSizeUnzip = static_cast<uint32_t>(details.ResponseUnzipSize);
             r.StreamId = details.StreamId;
             r.GrpcStatus = details.GrpcStatus;
             r.GrpcMessage = details.GrpcMessage;
-            r.MetadataRaw = responseMetadata;
-            r.TrailersRaw = trailers;
+            r.MetadataRaw = responseMetadata.Content;
+            r.TrailersRaw = trailers.Content;
             r.GrpcMessageCount = static_cast<uint32_t>(details.ResponseMessageCount);
             sink_.OnResponseHeaders(r);
-            DeliverContent(number, responseBody, false);
+            DeliverContent(number, responseBody.Content, false);
             delivered = true;
         }
     } catch (const std::bad_alloc&) {
-        ++failures_;
+        if (!lost) ++failures_;
+        ++losses_.Unreadable;
         LogImportFailure(folderPrefix, number, "out of memory");
         return false;
     }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/log_folder.h"
 #include "link/http_reader_events.h"
 #include "shell/core/capture_control.h"
 #include "widgets/core/modal_seam.h"
@@ -27,6 +28,23 @@ inline constexpr std::string_view kLogImportIncomplete =
     "Some log files could not be imported completely. See the Output window for details.";
 inline constexpr std::string_view kLogImportNothingImported =
     "No valid log files could be imported from the selected folder.";
+
+// A body file this large or larger is left out: the capture stops at this
+// much memory anyway (a transaction keeps its heads).
+uint64_t LogImportBodyLimitBytes();
+
+// What an import left out, beyond the transactions that had nothing to give.
+struct LogImportLosses {
+    int32_t RefusedFiles = 0;      // links, named pipes, devices, sockets in a file's place
+    int32_t OversizedDetails = 0;  // details files of kDetailsFileSizeLimit or more
+    int32_t OmittedBodies = 0;     // bodies of LogImportBodyLimitBytes or more
+    int32_t Unreadable = 0;        // read errors and transactions that did not fit in memory
+    bool operator==(const LogImportLosses&) const = default;
+};
+
+// The lines that the closing message adds for `losses`, each beginning with a
+// line break; empty when nothing was lost.
+std::string DescribeLogImportLosses(const LogImportLosses& losses);
 
 // A log folder's details files, in import order, and the smallest send start
 // of its outbound transactions.
@@ -53,7 +71,7 @@ public:
 
     // Lists and imports `folder`. True when at least one transaction was
     // delivered and none failed; false, after showing one of the three
-    // messages, otherwise.
+    // messages, otherwise. The message goes on to say what was left out.
     bool ImportLogFolder(const std::string& folder);
     // The same over a listing already made (the command seeds the capture
     // totals from it first).
@@ -62,7 +80,10 @@ public:
     // Reads and delivers one transaction. True when at least one of its heads
     // was delivered. A details file that does not open gives false silently;
     // a read error or a refused allocation gives false, counts in Failures()
-    // and writes one diagnostics line.
+    // and writes one diagnostics line. A file that is refused (a link, a
+    // pipe, a device, a socket, a details file past its size bound) or a body
+    // left out for its size counts in Failures() and Losses() with one
+    // diagnostics line each; the rest of the transaction is still delivered.
     bool ImportTransaction(const std::string& folderPrefix, uint32_t number);
 
     // Hands `body` to slot 7 (request) or 10 (response) in consecutive slices
@@ -70,15 +91,23 @@ public:
     // empty body.
     void DeliverContent(uint32_t id, std::string_view body, bool isRequest);
 
+    // The transactions that lost something (a failure, a refused or
+    // oversized file, a body left out); each also counts in Losses().
     int32_t Failures() const { return failures_; }
+    const LogImportLosses& Losses() const { return losses_; }
 
 private:
     void ShowMessage(std::string_view text);
+    // Reads one of the transaction's files other than the details file; a
+    // refused, oversized or unreadable one counts and reads as empty.
+    formats::TransactionFile ReadCounted(const std::string& folderPrefix, uint32_t number, std::string_view suffix,
+                                         bool& lost);
 
     link::HttpReaderEvents& sink_;
     ModalPresenter& presenter_;
     void* parent_;
     int32_t failures_ = 0;
+    LogImportLosses losses_;
 };
 
 // The import command's importer: the folder is searched once, for the

@@ -15,6 +15,26 @@ constexpr char kUpdateTitle[] = "A new version of Velmora is available.";
 constexpr char kUpdateText[] = "Download the latest version to get the newest features and fixes.";
 constexpr char kCloseTooltip[] = "Hide this notification";
 
+std::string& RuleNoticeStore() {
+    static std::string text;
+    return text;
+}
+
+// The notice names a rule the user typed: markup characters stay text.
+std::string EscapeMarkup(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
 constexpr int kMarginLeft = 2;
 constexpr int kMarginRight = 16;
 constexpr int kTitlePaddingLeft = 2;
@@ -52,6 +72,10 @@ std::string HexColour(COLORREF colour) {
 int HalfDown(int value) { return value >= 0 ? value / 2 : -((1 - value) / 2); }
 
 }  // namespace
+
+void SetRuleNoticeText(std::string text) { RuleNoticeStore() = std::move(text); }
+
+const std::string& RuleNoticeText() { return RuleNoticeStore(); }
 
 MessageBarColours MessageBarColoursFor(ThemeId theme) {
     MessageBarColours c;
@@ -96,6 +120,10 @@ std::string GetMessageBarMarkup(MessageBarKind kind, ThemeId theme) {
                    "<TextBlock Padding='10,0,10,0' VerticalAlignment='Center' Foreground='" +
                    colours.title + "'>" + kJavaText + "</TextBlock></StackPanel>";
         case MessageBarKind::Update: return TwoBlockMarkup(kUpdateTitle, kUpdateText, colours);
+        case MessageBarKind::RuleNotice:
+            return "<StackPanel Orientation='Horizontal' VerticalAlignment='Center' Margin='2,0,16,0'>"
+                   "<TextBlock Padding='10,0,10,0' VerticalAlignment='Center' Foreground='" +
+                   colours.title + "'>" + EscapeMarkup(RuleNoticeText()) + "</TextBlock></StackPanel>";
     }
     return {};
 }
@@ -115,6 +143,9 @@ MessageBarContent GetMessageBarContent(MessageBarKind kind, ThemeId theme) {
         case MessageBarKind::InstallSsl: twoBlocks(kCertificateTitle, kCertificateText); break;
         case MessageBarKind::JavaSsl: content.blocks = {{kJavaText, false, kTextPadding, kTextPadding, title}}; break;
         case MessageBarKind::Update: twoBlocks(kUpdateTitle, kUpdateText); break;
+        case MessageBarKind::RuleNotice:
+            content.blocks = {{RuleNoticeText(), false, kTextPadding, kTextPadding, title}};
+            break;
     }
     return content;
 }
@@ -125,6 +156,7 @@ std::string DescribeMessageBar(MessageBarKind kind) {
         case MessageBarKind::InstallSsl: line += "certificate"; break;
         case MessageBarKind::JavaSsl: line += "java"; break;
         case MessageBarKind::Update: line += "update"; break;
+        case MessageBarKind::RuleNotice: line += "rule"; break;
     }
     line += ":";
     for (const MessageBarTextBlock& block : GetMessageBarContent(kind, ThemeId::Light).blocks) line += " " + block.text;
@@ -138,6 +170,7 @@ std::vector<MessageBarButton> GetMessageBarButtons(MessageBarKind kind) {
             return {{kMessageBarInstallCertificateId, kCertificateCaption, "", true}, close};
         case MessageBarKind::JavaSsl: return {{kMessageBarJavaHelpId, "Learn More", "", true}, close};
         case MessageBarKind::Update: return {{kMessageBarDownloadId, "Download", "", true}, close};
+        case MessageBarKind::RuleNotice: return {close};
     }
     return {close};
 }
@@ -166,6 +199,8 @@ bool MessageBarSet::CreateMessageBars(bool certificateInstalled) {
 }
 
 bool MessageBarSet::ShowJavaBar() { return Replace(MessageBarKind::JavaSsl); }
+
+bool MessageBarSet::ShowRuleNoticeBar() { return Replace(MessageBarKind::RuleNotice); }
 
 bool MessageBarSet::ShowUpdateBar() {
     if (shown_) return false;

@@ -1,6 +1,6 @@
 #pragma once
-// The message bars above the sessions: the certificate bar, the Java bar and
-// the update bar, at most one shown at a time. Their colours by theme, their
+// The message bars above the sessions: the certificate bar, the Java bar, the
+// update bar and the rule notice, at most one shown at a time. Their colours by theme, their
 // texts (as markup and as the fields the bar draws), their buttons, the close
 // box's cross, and which bar shows. The window side is shell/message_bar.h.
 #include <optional>
@@ -14,7 +14,12 @@
 namespace velmora::ui {
 
 // The bars in the order the set holds them.
-enum class MessageBarKind { InstallSsl, JavaSsl, Update };
+enum class MessageBarKind { InstallSsl, JavaSsl, Update, RuleNotice };
+
+// The text of the rule notice (a rule whose regular expression gives up, see
+// rules/regex_limit_notice.h); the bar shows the text set last.
+void SetRuleNoticeText(std::string text);
+const std::string& RuleNoticeText();
 
 // The command ids of the bars' buttons (raised on the main window).
 inline constexpr int kMessageBarInstallCertificateId = 33434;
@@ -120,6 +125,8 @@ public:
     // A newer version is out: the update bar, only while no bar window
     // exists. True when it was shown.
     bool ShowUpdateBar();
+    // A rule was named for giving up: its notice replaces the current bar.
+    bool ShowRuleNoticeBar();
     // The window went with its parent: nothing is current any more.
     void Forget() { shown_.reset(); }
 
