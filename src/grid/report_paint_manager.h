@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/cell_text_cache.h"
 #include "grid/core/cell_source.h"
 #include "grid/core/report_view_mouse.h"
 
@@ -48,7 +49,10 @@ public:
 
     ReportViewColors& Colors() { return colors_; }
     const ReportViewColors& Colors() const { return colors_; }
-    void SetTheme(ThemeId theme) { colors_.SetTheme(theme); }
+    void SetTheme(ThemeId theme) {
+        colors_.SetTheme(theme);
+        textCache_.Clear();
+    }
     // A named colour ("WindowText", "Highlight", ...): custom when set, else standard; 0 for an unknown key.
     COLORREF GetColor(const std::string& key) const { return colors_.GetColor(key).value_or(0); }
     // Text and background of editors placed over cells.
@@ -59,6 +63,7 @@ public:
         font_ = font;
         boldFont_ = wxFont();
         smallerFont_ = wxFont();
+        textCache_.Clear();
     }
     // The text font one step smaller: the chips' and badges' font.
     const wxFont& GetSmallerFont();
@@ -85,8 +90,21 @@ public:
     const ReportRecord* GetHotRecord() const { return hotRecord_; }
     void SetHotRecord(const ReportRecord* record) { hotRecord_ = record; }
 
+    // The cells' texts measured and shaped so far.
+    const CellTextCache& GetTextCache() const { return textCache_; }
+    void ClearTextCache() { textCache_.Clear(); }
+    // Off: every cell's text is measured, cut and drawn by the toolkit's own
+    // calls, as a reference for the pixels the cache draws.
+    void SetTextCacheUsed(bool used) {
+        textCacheUsed_ = used;
+        textCache_.Clear();
+    }
+
 private:
     void DrawCellText(wxDC& dc, const ReportCellPaint& cell);
+    void DrawCellTextUncached(wxDC& dc, const ReportCellPaint& cell);
+    // The cache the cells' texts go through; null while it is not used.
+    CellTextCache* TextCache() { return textCacheUsed_ ? &textCache_ : nullptr; }
 
     ReportViewColors colors_;
     wxFont font_;
@@ -96,6 +114,8 @@ private:
     wxCoord wideChar_ = 0;
     wxCoord lineHeight_ = 0;
     const ReportRecord* hotRecord_ = nullptr;
+    CellTextCache textCache_;
+    bool textCacheUsed_ = true;
 };
 
 }  // namespace velmora::ui

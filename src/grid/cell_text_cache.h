@@ -1,0 +1,58 @@
+#pragma once
+// The cells' texts as measured and shaped once: for each font of the report
+// view and each text, its extent and a Pango layout that draws it again
+// without shaping. Shaping a text costs far more than drawing it, and a paint
+// draws mostly the texts the paint before drew. Bounded: it starts afresh
+// when full. The paint manager empties it when its font or theme changes.
+#include <wx/colour.h>
+#include <wx/dc.h>
+#include <wx/font.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+typedef struct _PangoLayout PangoLayout;
+
+namespace velmora::ui {
+
+class CellTextCache {
+public:
+    // The fonts a report view draws its cells in.
+    enum class FontSlot : char { Text = 'n', Bold = 'b', Smaller = 's' };
+    static constexpr size_t kMaxTexts = 2048;
+
+    CellTextCache() = default;
+    ~CellTextCache();
+    CellTextCache(const CellTextCache&) = delete;
+    CellTextCache& operator=(const CellTextCache&) = delete;
+
+    void Clear();
+    size_t Size() const { return texts_.size(); }
+
+    // The extent of `text` (UTF-8, one line) in `font`, which the device
+    // context has selected, as the context measures it.
+    wxSize Measure(wxDC& dc, FontSlot slot, const wxFont& font, std::string_view text);
+    // `text` cut to `maxWidth` with an ellipsis at its end, as
+    // wxControl::Ellipsize cuts it; the texts cut before are kept with their
+    // width.
+    std::string_view Ellipsize(wxDC& dc, FontSlot slot, std::string_view text, int maxWidth);
+    // Draws `text` with its top left at x, y in `colour`, as wxDC::DrawText
+    // draws it in the selected `font` with a transparent text background.
+    void Draw(wxDC& dc, FontSlot slot, const wxFont& font, std::string_view text, int x, int y,
+              const wxColour& colour);
+
+private:
+    struct Entry {
+        wxSize extent{-1, -1};
+        PangoLayout* layout = nullptr;  // made when first drawn
+    };
+    Entry& Find(FontSlot slot, std::string_view text);
+
+    std::unordered_map<std::string, Entry> texts_;
+    std::unordered_map<std::string, std::string> shortened_;  // by slot, width and text
+    std::string key_;
+};
+
+}  // namespace velmora::ui
