@@ -13,7 +13,10 @@
 #include <string_view>
 #include <unordered_map>
 
+typedef struct _PangoContext PangoContext;
 typedef struct _PangoLayout PangoLayout;
+typedef struct _cairo cairo_t;
+typedef struct _cairo_font_options cairo_font_options_t;
 
 namespace velmora::ui {
 
@@ -31,8 +34,8 @@ public:
     void Clear();
     size_t Size() const { return texts_.size(); }
 
-    // The extent of `text` (UTF-8, one line) in `font`, which the device
-    // context has selected, as the context measures it.
+    // The extent of `text` (UTF-8) in `font`, which the device context has
+    // selected, as the context measures it.
     wxSize Measure(wxDC& dc, FontSlot slot, const wxFont& font, std::string_view text);
     // `text` cut to `maxWidth` with an ellipsis at its end, as
     // wxControl::Ellipsize cuts it; the texts cut before are kept with their
@@ -49,10 +52,24 @@ private:
         PangoLayout* layout = nullptr;  // made when first drawn
     };
     Entry& Find(FontSlot slot, std::string_view text);
+    // Brings the layouts' Pango context in step with `cr`: only when the
+    // transformation or the font options differ from those last taken, as
+    // taking them again has every layout shaped anew.
+    void FollowCairoContext(cairo_t* cr);
+    // The Cairo context to measure and draw `text` on; null where the
+    // toolkit's own calls are to do it.
+    static cairo_t* CairoContextOf(wxDC& dc, const wxFont& font, std::string_view text);
+    // The entry's layout, made on first use.
+    PangoLayout* LayoutOf(Entry& entry, cairo_t* cr, const wxFont& font, std::string_view text);
 
     std::unordered_map<std::string, Entry> texts_;
     std::unordered_map<std::string, std::string> shortened_;  // by slot, width and text
     std::string key_;
+    PangoContext* pango_ = nullptr;  // of every layout; made from the first context drawn on
+    double matrix_[6] = {};           // the transformation and font options it follows
+    cairo_font_options_t* surfaceOptions_ = nullptr;
+    cairo_font_options_t* contextOptions_ = nullptr;
+    cairo_font_options_t* scratch_ = nullptr;
 };
 
 }  // namespace velmora::ui

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "grid/cell_text_cache.h"
 #include "grid_fixture.h"
 #include "widgets/wx_color.h"
 
@@ -69,6 +70,32 @@ TEST_F(GridPaintTest, CachedCellTextsDrawTheToolkitsPixels) {
         EXPECT_EQ(DifferingPixels(first, reference), 0);
         EXPECT_EQ(DifferingPixels(cached, reference), 0);
     }
+}
+
+// The cache measures a text on the layout that draws it to the extent the
+// toolkit measures, in the cells' fonts.
+TEST_F(GridPaintTest, TheCacheMeasuresTextsAsTheToolkitDoes) {
+    const wxFont normal = grid_->GetPaintManager().GetTextFont();
+    const wxFont bold = normal.Bold();
+    const wxFont large = normal.Scaled(1.7f);
+    const std::vector<std::string> texts = {"r1c0", "W", "200 ", "https://www.example.org/a/long/path?page=1",
+                                            "Größe – 日本語 ✓", "iiiiiiil", "\xE2\x96\xB8", "a\tb", " spaced  out "};
+    testsupport::RenderToImage(kSize, 0xFFFFFF, [&](wxDC& dc) {
+        CellTextCache cache;
+        const std::pair<CellTextCache::FontSlot, const wxFont*> fonts[] = {
+            {CellTextCache::FontSlot::Text, &normal},
+            {CellTextCache::FontSlot::Bold, &bold},
+            {CellTextCache::FontSlot::Smaller, &large}};
+        for (const auto& [slot, font] : fonts) {
+            dc.SetFont(*font);
+            for (const std::string& text : texts) {
+                SCOPED_TRACE(text);
+                const wxSize toolkit = dc.GetTextExtent(wxString::FromUTF8(text));
+                EXPECT_EQ(cache.Measure(dc, slot, *font, text), toolkit);
+                EXPECT_EQ(cache.Measure(dc, slot, *font, text), toolkit) << "kept";
+            }
+        }
+    });
 }
 
 // A caption measured while it fitted is cut with an ellipsis once its column
