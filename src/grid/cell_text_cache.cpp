@@ -97,9 +97,12 @@ void CellTextCache::FollowCairoContext(cairo_t* cr) {
 }
 
 cairo_t* CellTextCache::CairoContextOf(wxDC& dc, const wxFont& font, std::string_view text) {
-    // Contexts that are not Cairo's, and texts of several lines (which the
-    // toolkit draws line by line), go the toolkit's way.
-    if (!font.IsOk() || text.find('\n') != std::string_view::npos) return nullptr;
+    // Contexts that are not Cairo's, texts of several lines (which the
+    // toolkit draws line by line) and texts Pango does not take as UTF-8
+    // (a NUL inside, for one) go the toolkit's way.
+    if (!font.IsOk() || text.find('\n') != std::string_view::npos ||
+        !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+        return nullptr;
     wxGraphicsContext* gc = dc.GetGraphicsContext();
     if (gc == nullptr || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer()) return nullptr;
     return static_cast<cairo_t*>(gc->GetNativeContext());
