@@ -121,6 +121,29 @@ void ReportPaintManager::DrawCellTextUncached(wxDC& dc, const ReportCellPaint& c
     dc.DrawText(text, x, cell.textRect.y + (cell.textRect.height - height) / 2);
 }
 
+void ReportPaintManager::DrawHeaderCaption(wxDC& dc, const wxRect& rect, const std::string& caption, int alignment,
+                                           COLORREF colour) {
+    CellTextCache* cache = TextCache();
+    if (cache == nullptr) {
+        dc.SetTextForeground(ToWxColour(colour));
+        dc.DrawLabel(wxControl::Ellipsize(wxString::FromUTF8(caption), dc, wxELLIPSIZE_END, rect.width), rect, alignment);
+        return;
+    }
+    constexpr auto slot = CellTextCache::FontSlot::Text;
+    std::string_view text = caption;
+    wxSize extent = cache->Measure(dc, slot, font_, text);
+    if (extent.x > rect.width) {
+        text = cache->Ellipsize(dc, slot, text, rect.width);
+        extent = cache->Measure(dc, slot, font_, text);
+    }
+    int x = rect.GetLeft();
+    if (alignment & wxALIGN_RIGHT) x = rect.GetRight() + 1 - extent.x;
+    else if (alignment & wxALIGN_CENTRE_HORIZONTAL) x = (rect.GetLeft() + rect.GetRight() + 1 - extent.x) / 2;
+    const int y = alignment & wxALIGN_CENTRE_VERTICAL ? (rect.GetTop() + rect.GetBottom() + 1 - extent.y) / 2
+                                                      : rect.GetTop();
+    cache->Draw(dc, slot, font_, text, x, y, ToWxColour(colour));
+}
+
 void ReportPaintManager::LayoutItemButtons(wxDC& dc, ReportCellPaint& cell, std::vector<ItemButtonPaint>& buttons) {
     const auto chip = std::find_if(buttons.begin(), buttons.end(),
                                    [](const ItemButtonPaint& paint) { return paint.button.look == ItemButtonLook::Chip; });

@@ -76,6 +76,11 @@ public:
     // Draws the cell's text, and its badge after it when the cell is wide
     // enough; a derived manager may draw anything over cell.rect.
     virtual void DrawCell(wxDC& dc, const ReportCellPaint& cell);
+    // A header caption in the text font (selected in `dc`) and `colour`, cut
+    // with an ellipsis when wider than `rect`, placed in it by `alignment`
+    // (left, right or centred, at the top or centred vertically: wxALIGN_
+    // flags) as wxDC::DrawLabel places a line.
+    void DrawHeaderCaption(wxDC& dc, const wxRect& rect, const std::string& caption, int alignment, COLORREF colour);
     // Width of the glyph's place and of one tree level.
     virtual int GetTreeIndent() const;
     // Places a cell's item buttons (before its text is drawn) and cuts the

@@ -47,11 +47,16 @@ int DifferingPixels(const wxImage& a, const wxImage& b) {
 }
 
 // The texts the cache measured and shaped draw the pixels the toolkit's own
-// measuring, cutting and drawing give, on the first paint and from the cache.
+// measuring, cutting and drawing give, on the first paint and from the cache:
+// cells of each alignment and header captions of each alignment, cut or not.
 TEST_F(GridPaintTest, CachedCellTextsDrawTheToolkitsPixels) {
     ReportModel& model = grid_->GetModel();
     model.SetCellSource(&mixed_);
     model.GetColumn(2)->SetAlignment(CellAlignment::Center);
+    model.GetColumn(1)->SetHeaderAlignment(CellAlignment::Right);
+    model.GetColumn(2)->SetHeaderAlignment(CellAlignment::Center);
+    model.AddColumn(3, "A caption too long for its header", 60);
+    grid_->RefreshLayout();
     AddRows(12);
     model.SetCellStyle(*Row(1), 0, CellStyle{0x0000FF, true});
     model.SetCellStyle(*Row(2), 1, CellStyle{0x008000, true});
