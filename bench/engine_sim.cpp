@@ -1,11 +1,13 @@
 // The engine stand-in's generator driven through the five channels and the
 // engine reader (queued mode, drain passes on an event-loop window) into a
 // sink that only counts: transactions a second and payload megabytes a
-// second, for a small and a large size mix.
+// second, for a small and a large size mix; and the generator alone, for the
+// mixed sizes (what making the transactions costs the stand-in).
 //
 //   bench_engine_sim [small-count] [large-count]
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -14,12 +16,14 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "link/http_reader.h"
 #include "link/ipc_client.h"
 #include "engine_host.h"
 #include "engine_log.h"
 #include "platform/event_loop.h"
+#include "traffic_generator.h"
 #include "traffic_source.h"
 
 using namespace velmora::platform;
@@ -99,6 +103,30 @@ void Run(const char* name, SizeMix sizes, uint64_t count) {
     host.Stop();
 }
 
+// Transactions a second the generator makes by itself, the median of five runs.
+void RunGeneratorAlone(uint64_t count) {
+    std::vector<double> rates;
+    uint64_t bytes = 0;
+    for (int run = 0; run < 5; ++run) {
+        GeneratorSettings settings;
+        settings.Seed = 1;
+        settings.Count = count;
+        settings.Sizes = SizeMix::Mixed;
+        TrafficGenerator generator(settings);
+        bytes = 0;
+        const auto start = std::chrono::steady_clock::now();
+        while (std::optional<SourceTransaction> t = generator.Next()) {
+            for (const ContentBlock& block : t->Item->Response.Blocks) bytes += block.Length;
+        }
+        rates.push_back(static_cast<double>(count) /
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(rates.begin(), rates.end());
+    std::printf("generator alone (mixed) %8llu transactions, %8.1f MB of response bodies: %9.0f transactions/s "
+                "(median of 5)\n",
+                static_cast<unsigned long long>(count), static_cast<double>(bytes) / 1e6, rates[2]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +142,7 @@ int main(int argc, char** argv) {
                 HttpReader::kPassMaxMessages * 1000 / HttpReader::kRearmIntervalMs);
     Run("small", SizeMix::Small, smallCount);
     Run("large", SizeMix::Large, largeCount);
+    RunGeneratorAlone(smallCount);
     std::filesystem::remove_all(folder);
     return 0;
 }

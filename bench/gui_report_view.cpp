@@ -1,7 +1,9 @@
-// Paint times of the report view (run under a display, e.g. xvfb-run): one
-// pass over a full window of rows at 1,000 and at 1,000,000 records, and rows
+// Paint times of the report view (run under a display, e.g. xvfb-run, at
+// 1920 x 1200): a full paint, a wheel notch, PageDown and a jump to the end
+// at 1,000 and at 1,000,000 records, each beside its budget; and rows
 // streaming in at 50,000 per second in batches every 150 ms, each batch
-// followed by a layout and a paint pass.
+// followed by a layout and a paint pass. With --uncached every cell's text is
+// measured, cut and drawn through the toolkit's own calls (for comparison).
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -30,18 +32,34 @@ public:
     CellClass GetCellClass(const ReportRecord&, int) const override { return CellClass::Text; }
     void GetCaption(const ReportRecord& record, int item, std::string& out) const override {
         const auto key = reinterpret_cast<intptr_t>(record.GetKey());
-        out = item == 0 ? std::to_string(key) : "https://host" + std::to_string(key % 97) + ".example/path/" +
-                                                     std::to_string(item);
+        switch (item) {
+            case 0: out = std::to_string(key); break;
+            case 1: out = "host" + std::to_string(key % 97) + ".example"; break;
+            case 2: out = "https://host" + std::to_string(key % 97) + ".example/api/v1/items/" + std::to_string(key) +
+                          "?page=" + std::to_string(key % 13) + "&sort=name&filter=" + std::string(key % 40, 'x');
+                    break;
+            case 3: out = key % 9 ? "200" : "404"; break;
+            case 4: out = std::to_string(key * 7919 % 1000000); break;
+            case 5: out = key % 3 ? "application/json; charset=utf-8" : "text/html"; break;
+            default: out = std::to_string(key % 1000) + " ms"; break;
+        }
     }
 };
+
+bool g_uncached = false;
 
 CGrid* MakeGrid(wxFrame* frame, BenchSource* source) {
     auto* grid = new CGrid;
     grid->Create(frame, wxID_ANY, nullptr, wxPoint(0, 0), frame->GetClientSize());
+    grid->GetPaintManager().SetTextCacheUsed(!g_uncached);
     ReportModel& model = grid->GetModel();
     model.SetCellSource(source);
     const char* captions[] = {"#", "Host", "URL", "Status", "Size", "Type", "Time"};
-    for (int i = 0; i < 7; ++i) model.AddColumn(i, captions[i], 140);
+    const int widths[] = {90, 200, 820, 70, 110, 230, 100};
+    for (int i = 0; i < 7; ++i) {
+        ReportColumn* column = model.AddColumn(i, captions[i], widths[i]);
+        if (i == 0 || i == 4 || i == 6) column->SetAlignment(CellAlignment::Right);
+    }
     grid->RefreshLayout();
     return grid;
 }
@@ -49,29 +67,26 @@ CGrid* MakeGrid(wxFrame* frame, BenchSource* source) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    g_uncached = argc > 1 && std::string(argv[1]) == "--uncached";
+    if (g_uncached) --argc, ++argv;
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "no display\n");
         return 1;
     }
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1200, 900));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1920, 1200));
     frame->Show();
     BenchSource source;
 
-    std::printf("paint pass, full window of rows (median of 50):\n");
+    std::printf("steps of a full window of rows, %dx%d (medians of %d):\n", frame->GetClientSize().x,
+                frame->GetClientSize().y, bench::kStepRepeats);
     for (int total : {1000, 1000000}) {
         CGrid* grid = MakeGrid(frame, &source);
         ReportModel& model = grid->GetModel();
         for (intptr_t i = 0; i < total; ++i) model.AddRecord(reinterpret_cast<void*>(i));
         grid->Populate();
-        grid->ScrollToRow(total / 2);
         wxBitmap bitmap(grid->GetClientSize());
-        std::vector<double> times;
-        PaintPass(grid, bitmap);  // warm-up: fonts and glyph caches
-        for (int i = 0; i < 50; ++i) times.push_back(PaintPass(grid, bitmap));
-        const Stats s = Summarize(times);
-        std::printf("  %8d records, %d rows on screen: median %.3f ms, p95 %.3f ms, max %.3f ms\n", total,
-                    grid->GetGeometry().GetPageRows(), s.median, s.p95, s.max);
+        bench::RunScrollSteps(grid, bitmap, total);
         grid->Destroy();
     }
 

@@ -1,10 +1,12 @@
 // Paint times of the real outbound sessions grid (run under a display, e.g.
-// xvfb-run): synthetic transactions of the shared builder arrive at 50,000 a
-// second in batches every 150 ms, as the main window's flush hands them over
-// (add, then populate); after each batch the last rows are scrolled into view
-// and one paint pass of the whole window is timed. Printed: the paint pass's
-// median, 95th percentile and maximum (target under 16 ms), once with grouping
-// off and once with it on.
+// xvfb-run, at 1920 x 1200): synthetic transactions of the shared builder
+// arrive at 50,000 a second in batches every 150 ms, as the main window's
+// flush hands them over (add, then populate), until 1,000,000 rows are held;
+// after each batch the last rows are scrolled into view and one paint pass of
+// the whole window is timed. Printed, once with grouping off and once with it
+// on: at 1,000 and at 1,000,000 rows a full paint, a wheel notch, PageDown
+// and a jump to the end, each beside its budget; and the streaming paint
+// pass's median, 95th percentile and maximum.
 #include <wx/app.h>
 #include <wx/frame.h>
 
@@ -34,8 +36,10 @@ int main(int argc, char** argv) {
     constexpr int kRowsPerSecond = 50000;
     constexpr int kPeriodMs = 150;
     constexpr size_t kBatch = kRowsPerSecond * kPeriodMs / 1000;
-    constexpr size_t kBatches = 60;
-    const auto records = velmora::sim::MakeSyntheticTransactions(kBatch * kBatches);
+    constexpr size_t kFirstRows = 1000;
+    constexpr size_t kTotalRows = 1000000;
+    constexpr size_t kBatches = (kTotalRows - kFirstRows) / kBatch;
+    const auto records = velmora::sim::MakeSyntheticTransactions(kTotalRows);
     std::vector<HttpTransaction*> pointers = velmora::sim::TransactionPointers(records);
     for (HttpTransaction* t : pointers) t->IsClient = 1;  // every one a row of the outbound grid
     // A fifth of them on HTTP/2 connections, ten to a connection.
@@ -46,7 +50,7 @@ int main(int argc, char** argv) {
     velmora::session::CaptureTotals totals;
     totals.EarliestStart = 1000000;
 
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1400, 900));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1920, 1200));
     frame->Show();
     for (bool grouping : {false, true}) {
         CGridStream grid;
@@ -55,11 +59,18 @@ int main(int argc, char** argv) {
         grid.SetConnectionTreeMode(grouping);
         CGrid* report = grid.GetReport();
         wxBitmap bitmap(report->GetClientSize());
+        std::printf("outbound grid, grouping %s, %dx%d (step medians of %d):\n", grouping ? "on" : "off",
+                    report->GetClientSize().x, report->GetClientSize().y, bench::kStepRepeats);
+        const std::vector<HttpTransaction*> first(pointers.begin(), pointers.begin() + kFirstRows);
+        grid.AddTransactions(&first, nullptr, totals);
+        grid.Populate();
+        bench::RunScrollSteps(report, bitmap, grid.GetRowCount());
         std::vector<double> paints;
         std::vector<double> batches;
-        for (size_t b = 0; b < kBatches; ++b) {
-            const std::vector<HttpTransaction*> batch(pointers.begin() + b * kBatch,
-                                                      pointers.begin() + (b + 1) * kBatch);
+        for (size_t b = 0; b <= kBatches; ++b) {
+            const auto from = pointers.begin() + kFirstRows + b * kBatch;
+            const std::vector<HttpTransaction*> batch(from, b < kBatches ? from + kBatch : pointers.end());
+            if (batch.empty()) break;
             const auto start = Clock::now();
             grid.AddTransactions(&batch, nullptr, totals);
             grid.Populate();
@@ -67,13 +78,14 @@ int main(int argc, char** argv) {
             paints.push_back(PaintPass(report, bitmap));
             batches.push_back(Ms(Clock::now() - start));
         }
+        bench::RunScrollSteps(report, bitmap, grid.GetRowCount());
         const Stats p = Summarize(paints);
         const Stats w = Summarize(batches);
-        std::printf("outbound grid, grouping %s, %d rows/s in batches of %zu every %d ms (%zu rows at the end):\n",
-                    grouping ? "on" : "off", kRowsPerSecond, kBatch, kPeriodMs, static_cast<size_t>(grid.GetRowCount()));
-        std::printf("  paint pass: median %.3f ms, p95 %.3f ms, max %.3f ms (target < 16 ms)\n", p.median, p.p95,
+        std::printf("  streaming %d rows/s in batches of %zu every %d ms (%zu rows at the end):\n", kRowsPerSecond,
+                    kBatch, kPeriodMs, static_cast<size_t>(grid.GetRowCount()));
+        std::printf("    paint pass: median %.3f ms, p95 %.3f ms, max %.3f ms (target < 16 ms)\n", p.median, p.p95,
                     p.max);
-        std::printf("  whole batch (add, populate, paint): median %.3f ms, p95 %.3f ms, max %.3f ms\n", w.median,
+        std::printf("    whole batch (add, populate, paint): median %.3f ms, p95 %.3f ms, max %.3f ms\n", w.median,
                     w.p95, w.max);
     }
     frame->Destroy();

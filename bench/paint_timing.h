@@ -1,12 +1,17 @@
 #pragma once
 // Timing of the report view's paint passes for the gui_* benchmarks: one
-// timed pass into a bitmap, and the median, 95th percentile and maximum of a
-// series of times.
+// timed pass into a bitmap, the median, 95th percentile and maximum of a
+// series of times, and the steps of scrolling (a paint, a wheel notch,
+// PageDown, a jump) each timed in the UI thread's CPU time with its budget.
+#include <time.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/event.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "grid/c_grid.h"
@@ -33,6 +38,83 @@ inline double PaintPass(velmora::ui::CGrid* grid, wxBitmap& bitmap) {
     const auto start = PaintClock::now();
     grid->PaintTo(dc, wxRect(wxPoint(0, 0), bitmap.GetSize()));
     return Ms(PaintClock::now() - start);
+}
+
+// CPU time of the calling thread, in milliseconds.
+inline double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The budgets of a frame: a full paint, and a scroll step with its paint.
+constexpr double kPaintBudgetMs = 6;
+constexpr double kScrollStepBudgetMs = 8;
+constexpr int kStepRepeats = 25;
+
+// Runs `step` kStepRepeats times (after `prepare`, which is not timed) and
+// prints the median of the thread's CPU time and of the wall time beside
+// the budget, "pass" or "short" by the CPU time.
+inline void PrintStep(const char* name, int rows, double budgetMs, const std::function<void()>& prepare,
+                      const std::function<void()>& step) {
+    std::vector<double> cpu, wall;
+    for (int i = 0; i < kStepRepeats; ++i) {
+        prepare();
+        const double cpuStart = ThreadCpuMs();
+        const auto start = PaintClock::now();
+        step();
+        cpu.push_back(ThreadCpuMs() - cpuStart);
+        wall.push_back(Ms(PaintClock::now() - start));
+    }
+    const double median = Summarize(cpu).median;
+    std::printf("  %-34s %9d rows: median %7.3f ms CPU (%7.3f ms wall), budget %4.1f ms: %s\n", name, rows, median,
+                Summarize(wall).median, budgetMs, median <= budgetMs ? "pass" : "short");
+}
+
+// The four steps of a grid of `rows` rows (shown from its middle), each
+// with a paint pass of the whole grid into `bitmap`: a full paint; a wheel
+// notch down; PageDown; a jump to the end, with the texts the paint manager
+// keeps forgotten first (the end's rows drawn for the first time).
+inline void RunScrollSteps(velmora::ui::CGrid* grid, wxBitmap& bitmap, int rows) {
+    const auto paint = [&] {
+        wxMemoryDC dc(bitmap);
+        grid->PaintTo(dc, wxRect(wxPoint(0, 0), bitmap.GetSize()));
+    };
+    const auto nothing = [] {};
+    grid->ScrollToRow(rows / 2);
+    paint();  // warm-up: fonts and glyph caches
+    PrintStep("full paint", rows, kPaintBudgetMs, nothing, paint);
+    grid->ScrollToRow(rows / 4);
+    PrintStep("wheel notch (3 rows) and paint", rows, kScrollStepBudgetMs, nothing, [&] {
+        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+        wheel.m_wheelRotation = -120;
+        wheel.m_wheelDelta = 120;
+        wheel.m_linesPerAction = 3;
+        wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+        grid->GetEventHandler()->ProcessEvent(wheel);
+        paint();
+    });
+    grid->HandleKey(WXK_HOME, false, false);
+    paint();
+    const auto nearTheEnd = [&] {
+        if (grid->GetTopRow() + 2 * grid->GetGeometry().GetPageRows() < rows) return;
+        grid->HandleKey(WXK_HOME, false, false);
+        paint();
+    };
+    PrintStep("PageDown and paint", rows, kScrollStepBudgetMs, nearTheEnd, [&] {
+        grid->HandleKey(WXK_PAGEDOWN, false, false);
+        paint();
+    });
+    PrintStep("jump to the end and paint", rows, kScrollStepBudgetMs,
+              [&] {
+                  grid->HandleKey(WXK_HOME, false, false);
+                  paint();
+                  grid->GetPaintManager().ClearTextCache();
+              },
+              [&] {
+                  grid->HandleKey(WXK_END, false, false);
+                  paint();
+              });
 }
 
 }  // namespace bench

@@ -24,26 +24,26 @@ struct Process {
     const char* User;
 };
 
-// Clients; the last two are background processes that the default filter
-// rules hide.
+// Clients: browsers, tools and a Java program of the user, a system daemon
+// running as root and a 32-bit client.
 constexpr std::array<Process, 10> kClients{{
-    {"chrome.exe", 1, 4120, "alice"},
-    {"firefox.exe", 1, 5312, "alice"},
-    {"msedge.exe", 1, 6024, "alice"},
-    {"curl.exe", 1, 7210, "alice"},
-    {"python.exe", 1, 7788, "alice"},
-    {"Code.exe", 1, 8120, "alice"},
-    {"java.exe", 1, 8844, "alice"},
-    {"Postman.exe", 1, 9016, "alice"},
-    {"svchost.exe", 1, 1088, "SYSTEM"},
-    {"OneDrive.exe", 0, 9920, "alice"},
+    {"chromium", 1, 4120, "alice"},
+    {"firefox", 1, 5312, "alice"},
+    {"thunderbird", 1, 6024, "alice"},
+    {"curl", 1, 7210, "alice"},
+    {"python3", 1, 7788, "alice"},
+    {"code", 1, 8120, "alice"},
+    {"java", 1, 8844, "alice"},
+    {"wget", 1, 9016, "alice"},
+    {"packagekitd", 1, 1088, "root"},
+    {"steam", 0, 9920, "alice"},
 }};
 
 // Local servers that inbound requests reach.
 constexpr std::array<Process, 3> kServers{{
-    {"node.exe", 1, 3300, "alice"},
-    {"nginx.exe", 1, 2210, "NETWORK SERVICE"},
-    {"dotnet.exe", 1, 3710, "alice"},
+    {"node", 1, 3300, "alice"},
+    {"nginx", 1, 2210, "www-data"},
+    {"ruby", 1, 3710, "alice"},
 }};
 
 struct Host {
@@ -135,19 +135,40 @@ uint64_t SseEventWireBytes(const SseEventRecord& event) {
     return bytes + 1;
 }
 
-std::string GzipBytes(std::string_view bytes) {
-    z_stream stream{};
-    if (deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
-    std::string out(deflateBound(&stream, bytes.size()) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
+// The gzip form of bodies and gRPC messages: one zlib stream, reset between
+// inputs, writing into one buffer that only grows, so that a body costs its
+// compression and no stream set-up or teardown.
+class TrafficGenerator::Gzipper {
+public:
+    Gzipper() { ready_ = deflateInit2(&stream_, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~Gzipper() {
+        if (ready_) deflateEnd(&stream_);
+    }
+    Gzipper(const Gzipper&) = delete;
+    Gzipper& operator=(const Gzipper&) = delete;
+
+    // `bytes` compressed; valid until the next call.
+    std::string_view Compress(std::string_view bytes) {
+        if (!ready_ || deflateReset(&stream_) != Z_OK) return {};
+        const size_t bound = deflateBound(&stream_, bytes.size()) + 32;
+        if (bound > capacity_) {
+            buffer_ = std::make_unique_for_overwrite<Bytef[]>(bound);
+            capacity_ = bound;
+        }
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+        stream_.avail_in = static_cast<uInt>(bytes.size());
+        stream_.next_out = buffer_.get();
+        stream_.avail_out = static_cast<uInt>(capacity_);
+        if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) return {};
+        return {reinterpret_cast<const char*>(buffer_.get()), static_cast<size_t>(stream_.total_out)};
+    }
+
+private:
+    z_stream stream_{};
+    bool ready_ = false;
+    std::unique_ptr<Bytef[]> buffer_;
+    size_t capacity_ = 0;
+};
 
 // One direction's permessage-deflate compressor: the window carries over
 // from message to message (context takeover).
@@ -193,7 +214,7 @@ struct TrafficGenerator::Connection {
 };
 
 TrafficGenerator::TrafficGenerator(const GeneratorSettings& settings)
-    : settings_(settings), random_(settings.Seed) {}
+    : settings_(settings), random_(settings.Seed), gzip_(std::make_unique<Gzipper>()) {}
 
 TrafficGenerator::~TrafficGenerator() = default;
 
@@ -424,9 +445,12 @@ void TrafficGenerator::MakeHttp(SourceTransaction& t, bool http2) {
             }
             break;
     }
-    const uint32_t unzipped = static_cast<uint32_t>(body.size());
+    // The engine hands over the decoded body; a compressed one keeps its
+    // Content-Encoding, and its wire size is what the head and the raw size
+    // tell.
     const bool gzipped = kind != Body::Image && body.size() > 256 && Chance(40);
-    if (gzipped) body = GzipBytes(body);
+    const uint32_t wireBytes =
+        static_cast<uint32_t>(gzipped ? gzip_->Compress(body).size() : body.size());
     item.StatusCode = StatusLine(http2, status);
     item.Response.Header =
         Crlf({item.StatusCode, Header(http2, "Date", "Tue, 11 Jun 2024 10:00:00 GMT"),
@@ -434,14 +458,14 @@ void TrafficGenerator::MakeHttp(SourceTransaction& t, bool http2) {
               body.empty() ? "" : Header(http2, "Content-Type", contentType),
               gzipped ? Header(http2, "Content-Encoding", "gzip") : "",
               status == 301 ? Header(http2, "Location", item.Url + "/") : "",
-              Header(http2, "Content-Length", std::to_string(body.size()))});
-    item.Response.ContentSizeRaw = static_cast<uint32_t>(body.size());
-    item.Response.ContentSizeUnzip = unzipped;
+              Header(http2, "Content-Length", std::to_string(wireBytes))});
+    item.Response.ContentSizeRaw = wireBytes;
+    item.Response.ContentSizeUnzip = static_cast<uint32_t>(body.size());
 
     TimingBlock& times = item.Timings;
     times.sendEnd = times.sendStart + Uniform(0, 2) + static_cast<int64_t>(requestBody.size() / 20000);
     times.recvStart = times.sendEnd + Uniform(4, 150);
-    times.recvEnd = times.recvStart + Uniform(0, 5) + static_cast<int64_t>(body.size() / 20000);
+    times.recvEnd = times.recvStart + Uniform(0, 5) + static_cast<int64_t>(wireBytes / 20000);
     SplitBody(item.Request, requestBody, times.sendStart, times.sendEnd);
     SplitBody(item.Response, body, times.recvStart, times.recvEnd);
 }
@@ -548,7 +572,7 @@ void TrafficGenerator::MakeGrpc(SourceTransaction& t) {
             payload += text;
             record.Compressed = gzip && payload.size() > 64 ? 1 : 0;
             if (record.Compressed) {
-                payload = GzipBytes(payload);
+                payload = gzip_->Compress(payload);
                 record.Encoding = "gzip";
             }
             record.ParseSucceeded = 1;

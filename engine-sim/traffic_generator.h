@@ -45,9 +45,6 @@ struct GeneratorSettings {
     uint32_t NotifyPercent = 5;    // share of transactions that raise a notification of type 2, 3 or 4
 };
 
-// `bytes` in the gzip format.
-std::string GzipBytes(std::string_view bytes);
-
 class TrafficGenerator {
 public:
     explicit TrafficGenerator(const GeneratorSettings& settings);
@@ -61,6 +58,7 @@ public:
 
     struct Connection;
     class Deflater;
+    class Gzipper;
 
 private:
     enum class Kind { Http1, Http2, WebSocket, Grpc, Sse, Failed };
@@ -97,6 +95,7 @@ private:
     int64_t clock_ = 1000000;  // the generator's own milliseconds
     uint32_t nextConnectionId_ = 1;
     std::vector<std::unique_ptr<Connection>> connections_;
+    std::unique_ptr<Gzipper> gzip_;
 };
 
 }  // namespace velmora::sim

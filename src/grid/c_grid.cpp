@@ -159,7 +159,6 @@ void CGrid::DrawHeader(wxDC& dc, const wxRect& update) {
     const int arrow = ScaleForScreen(4);
     const SortColumn* sort = model_.GetSortOrder().empty() ? nullptr : &model_.GetSortOrder().front();
     dc.SetFont(paintManager_->GetTextFont());
-    dc.SetTextForeground(ToWxColour(palette.headerText));
     for (int position = meeting.first; position <= meeting.last; ++position) {
         const ReportColumn& column = *columns[position];
         const ViewRect cell = geometry_.CellRect(header, position);
@@ -186,7 +185,6 @@ void CGrid::DrawHeader(wxDC& dc, const wxRect& update) {
             text.width -= 2 * arrow + padding;
         }
         if (text.width <= 0) continue;
-        const wxString caption = wxString::FromUTF8(BytesToUtf8(column.GetCaption()));
         int align = wxALIGN_CENTER_VERTICAL;
         switch (column.GetHeaderAlignment()) {
             case CellAlignment::Left: align |= wxALIGN_LEFT; break;
@@ -194,7 +192,7 @@ void CGrid::DrawHeader(wxDC& dc, const wxRect& update) {
             case CellAlignment::Right: align |= wxALIGN_RIGHT; break;
         }
         wxDCClipper clip(dc, text);
-        dc.DrawLabel(wxControl::Ellipsize(caption, dc, wxELLIPSIZE_END, text.width), text, align);
+        paintManager_->DrawHeaderCaption(dc, text, BytesToUtf8(column.GetCaption()), align, palette.headerText);
     }
 }
 

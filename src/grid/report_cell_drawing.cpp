@@ -15,13 +15,24 @@ const wxString& ChipGlyph() {
     static const wxString glyph(wxUniChar(0x25B8));
     return glyph;
 }
+const std::string kChipGlyphUtf8 = "\xE2\x96\xB8";
 
-wxString ToWx(const std::string& text) { return wxString::FromUTF8(BytesToUtf8(text)); }
+constexpr auto kSmaller = CellTextCache::FontSlot::Smaller;
 
+// The extent of a UTF-8 text in the context's current font, `font`.
+wxSize Extent(wxDC& dc, CellTextCache* cache, const wxFont& font, const std::string& utf8) {
+    if (cache != nullptr) return cache->Measure(dc, kSmaller, font, utf8);
+    return dc.GetTextExtent(wxString::FromUTF8(utf8));
+}
 
-// Draws `text` at x, centred vertically in `band`, on one line.
-void DrawLineAt(wxDC& dc, const wxString& text, int x, const wxRect& band, int height) {
-    dc.DrawText(text, x, band.y + (band.height - height) / 2);
+// Draws a UTF-8 text at x, centred vertically in `band`, on one line, in the
+// context's current font, `font`, and `colour`.
+void DrawLineAt(wxDC& dc, CellTextCache* cache, const wxFont& font, const std::string& utf8, int x, const wxRect& band,
+                int height, const wxColour& colour) {
+    const int y = band.y + (band.height - height) / 2;
+    if (cache != nullptr) return cache->Draw(dc, kSmaller, font, utf8, x, y, colour);
+    dc.SetTextForeground(colour);
+    dc.DrawText(wxString::FromUTF8(utf8), x, y);
 }
 
 }  // namespace
@@ -52,16 +63,17 @@ wxSize MeasureChipGlyph(wxDC& dc) {
     return {width, height};
 }
 
-ChipLayout LayoutChip(wxDC& dc, const wxFont& smallerFont, const wxRect& textRect, const std::string& chipText) {
+ChipLayout LayoutChip(wxDC& dc, const wxFont& smallerFont, const wxRect& textRect, const std::string& chipText,
+                      CellTextCache* cache) {
     if (chipText.empty()) return LayoutTrafficChip(ToViewRect(textRect), false, {}, {});
     const wxDCFontChanger font = SelectSmallerFont(dc, smallerFont);
-    const wxSize text = dc.GetTextExtent(ToWx(chipText));
-    const wxSize glyph = MeasureChipGlyph(dc);
+    const wxSize text = Extent(dc, cache, smallerFont, BytesToUtf8(chipText));
+    const wxSize glyph = cache != nullptr ? Extent(dc, cache, smallerFont, kChipGlyphUtf8) : MeasureChipGlyph(dc);
     return LayoutTrafficChip(ToViewRect(textRect), true, {text.x, text.y}, {glyph.x, glyph.y});
 }
 
 void DrawChip(wxDC& dc, const wxRect& chip, const std::string& chipText, const ChipColors& colors,
-              ItemButtonState state, const wxFont& smallerFont) {
+              ItemButtonState state, const wxFont& smallerFont, CellTextCache* cache) {
     if (chip.IsEmpty()) return;
     dc.SetPen(wxPen(ToWxColour(colors.border), 1, wxPENSTYLE_SOLID));
     const bool filled = state == ItemButtonState::Hot || state == ItemButtonState::Pressed;
@@ -69,15 +81,15 @@ void DrawChip(wxDC& dc, const wxRect& chip, const std::string& chipText, const C
     dc.DrawRoundedRectangle(chip, 2);
 
     const wxDCFontChanger font = SelectSmallerFont(dc, smallerFont);
-    const wxString text = ToWx(chipText);
-    const wxSize textSize = dc.GetTextExtent(text);
-    const wxSize glyph = MeasureChipGlyph(dc);
+    const std::string text = BytesToUtf8(chipText);
+    const wxSize textSize = Extent(dc, cache, smallerFont, text);
+    const wxSize glyph = cache != nullptr ? Extent(dc, cache, smallerFont, kChipGlyphUtf8) : MeasureChipGlyph(dc);
     const ChipContent content = PlaceChipContent(ToViewRect(chip), textSize.x, glyph.x);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.SetTextForeground(ToWxColour(colors.text));
+    const wxColour colour = ToWxColour(colors.text);
     wxDCClipper clip(dc, chip);
-    DrawLineAt(dc, text, content.textX, chip, textSize.y);
-    if (glyph.x > 0) DrawLineAt(dc, ChipGlyph(), content.glyphX, chip, glyph.y);
+    DrawLineAt(dc, cache, smallerFont, text, content.textX, chip, textSize.y, colour);
+    if (glyph.x > 0) DrawLineAt(dc, cache, smallerFont, kChipGlyphUtf8, content.glyphX, chip, glyph.y, colour);
 }
 
 void DrawCheckBox(wxDC& dc, const wxRect& box, bool checked, const CheckBoxColors& colors) {
@@ -102,21 +114,22 @@ void DrawCheckBox(wxDC& dc, const wxRect& box, bool checked, const CheckBoxColor
     }
 }
 
-PixelSize MeasureBadge(wxDC& dc, const wxFont& smallerFont, const std::string& badge) {
+PixelSize MeasureBadge(wxDC& dc, const wxFont& smallerFont, const std::string& badge, CellTextCache* cache) {
     const wxDCFontChanger font = SelectSmallerFont(dc, smallerFont);
-    const wxSize size = dc.GetTextExtent(ToWx(badge));
+    const wxSize size = Extent(dc, cache, smallerFont, BytesToUtf8(badge));
     return {size.x, size.y};
 }
 
-void DrawBadgeText(wxDC& dc, const wxRect& rect, const std::string& badge, const wxFont& smallerFont) {
+void DrawBadgeText(wxDC& dc, const wxRect& rect, const std::string& badge, const wxFont& smallerFont,
+                   CellTextCache* cache) {
     if (rect.IsEmpty()) return;
     const wxDCFontChanger font = SelectSmallerFont(dc, smallerFont);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.SetTextForeground(ToWxColour(GetBadgeTextColor()));
-    const wxString text = ToWx(badge);
-    const wxSize size = dc.GetTextExtent(text);
+    const std::string text = BytesToUtf8(badge);
+    const wxSize size = Extent(dc, cache, smallerFont, text);
     wxDCClipper clip(dc, rect);
-    DrawLineAt(dc, text, rect.x + (rect.width - size.x) / 2, rect, size.y);
+    DrawLineAt(dc, cache, smallerFont, text, rect.x + (rect.width - size.x) / 2, rect, size.y,
+               ToWxColour(GetBadgeTextColor()));
 }
 
 }  // namespace velmora::ui

@@ -1,12 +1,15 @@
 #pragma once
 // Fonts, measuring and drawing of the report cells that draw more than text:
 // the traffic chip and the badge, in the smaller font. Where they go and in
-// which colours is decided by report_cell_layout.h.
+// which colours is decided by report_cell_layout.h. Given a text cache, the
+// texts are measured and drawn through it (in its smaller-font slot), else
+// through the toolkit's own calls.
 #include <wx/dc.h>
 #include <wx/font.h>
 
 #include <string>
 
+#include "grid/cell_text_cache.h"
 #include "grid/core/check_box_look.h"
 #include "grid/core/report_cell_layout.h"
 
@@ -30,12 +33,13 @@ wxSize MeasureChipGlyph(wxDC& dc);
 
 // Measures the chip text and glyph in the smaller font and places the chip
 // in `textRect`.
-ChipLayout LayoutChip(wxDC& dc, const wxFont& smallerFont, const wxRect& textRect, const std::string& chipText);
+ChipLayout LayoutChip(wxDC& dc, const wxFont& smallerFont, const wxRect& textRect, const std::string& chipText,
+                      CellTextCache* cache = nullptr);
 
 // Draws the chip (nothing for an empty rectangle): a rounded frame, filled
 // when hot or pressed, with the text and the glyph centred in the smaller font.
 void DrawChip(wxDC& dc, const wxRect& chip, const std::string& chipText, const ChipColors& colors,
-              ItemButtonState state, const wxFont& smallerFont);
+              ItemButtonState state, const wxFont& smallerFont, CellTextCache* cache = nullptr);
 
 // Draws a check box filling `box` (nothing for an empty one): a one-pixel
 // frame, the fill and, while checked, a tick of square dots that keep their
@@ -43,8 +47,9 @@ void DrawChip(wxDC& dc, const wxRect& chip, const std::string& chipText, const C
 void DrawCheckBox(wxDC& dc, const wxRect& box, bool checked, const CheckBoxColors& colors);
 
 // The badge's size in the smaller font.
-PixelSize MeasureBadge(wxDC& dc, const wxFont& smallerFont, const std::string& badge);
+PixelSize MeasureBadge(wxDC& dc, const wxFont& smallerFont, const std::string& badge, CellTextCache* cache = nullptr);
 // Draws the badge text centred in `rect` in the theme's badge grey.
-void DrawBadgeText(wxDC& dc, const wxRect& rect, const std::string& badge, const wxFont& smallerFont);
+void DrawBadgeText(wxDC& dc, const wxRect& rect, const std::string& badge, const wxFont& smallerFont,
+                   CellTextCache* cache = nullptr);
 
 }  // namespace velmora::ui

@@ -54,13 +54,13 @@ void ReportPaintManager::DrawCell(wxDC& dc, const ReportCellPaint& cell) {
     if (cell.badge.empty() || cell.textRect.width <= 0) return DrawCellText(dc, cell);
     const wxFont& smaller = GetSmallerFont();
     const ViewRect rect{cell.textRect.x, cell.textRect.y, cell.textRect.width, cell.textRect.height};
-    const BadgeLayout layout = LayoutBadge(rect, MeasureBadge(dc, smaller, cell.badge));
+    const BadgeLayout layout = LayoutBadge(rect, MeasureBadge(dc, smaller, cell.badge, TextCache()));
     if (!layout.drawn) return DrawCellText(dc, cell);
     ReportCellPaint text = cell;
     text.textRect = wxRect(layout.textRect.x, layout.textRect.y, layout.textRect.width, layout.textRect.height);
     DrawCellText(dc, text);
     DrawBadgeText(dc, wxRect(layout.badge.x, layout.badge.y, layout.badge.width, layout.badge.height), cell.badge,
-                  smaller);
+                  smaller, TextCache());
 }
 
 void ReportPaintManager::DrawCellText(wxDC& dc, const ReportCellPaint& cell) {
@@ -68,22 +68,47 @@ void ReportPaintManager::DrawCellText(wxDC& dc, const ReportCellPaint& cell) {
     // Fonts and clips cost much more than text on this platform: a font is
     // set only when it changes, and the text is clipped only when it must be
     // shortened.
-    if (cell.bold) {
-        if (!boldFont_.IsOk()) boldFont_ = font_.Bold();
-        if (dc.GetFont() != boldFont_) dc.SetFont(boldFont_);
-    } else if (dc.GetFont() != font_) {
-        dc.SetFont(font_);
-    }
-    dc.SetTextForeground(ToWxColour(cell.textColor));
-    wxString text = wxString::FromUTF8(cell.text);
-    // Measuring costs as much as drawing: a left-aligned text that surely
-    // fits (each character no wider than the font's widest) is not measured.
-    const wxFont& current = dc.GetFont();
-    if (current != measuredFont_) {
-        measuredFont_ = current;
+    if (cell.bold && !boldFont_.IsOk()) boldFont_ = font_.Bold();
+    const wxFont& font = cell.bold ? boldFont_ : font_;
+    const auto slot = cell.bold ? CellTextCache::FontSlot::Bold : CellTextCache::FontSlot::Text;
+    if (dc.GetFont() != font) dc.SetFont(font);
+    if (font != measuredFont_) {
+        measuredFont_ = font;
         dc.GetTextExtent(wxASCII_STR("W"), &wideChar_, &lineHeight_);
         wideChar_ = wideChar_ * 3 / 2;
     }
+    if (!textCacheUsed_) return DrawCellTextUncached(dc, cell);
+    // Measuring costs as much as drawing: a left-aligned text that surely
+    // fits (each character no wider than the font's widest) is not measured.
+    // Other texts are measured once while the cache keeps them, and only
+    // those wider than their cell are cut.
+    std::string_view text = cell.text;
+    wxCoord width = 0, height = lineHeight_;
+    const long long characters = std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // UTF-8 lead bytes
+    });
+    const bool surelyFits = cell.alignment == CellAlignment::Left && characters * wideChar_ <= cell.textRect.width;
+    if (!surelyFits) {
+        const wxSize extent = textCache_.Measure(dc, slot, font, text);
+        width = extent.x;
+        height = extent.y;
+    }
+    if (width > cell.textRect.width) {
+        text = textCache_.Ellipsize(dc, slot, text, cell.textRect.width);
+        const wxSize extent = textCache_.Measure(dc, slot, font, text);
+        width = extent.x;
+        height = extent.y;
+    }
+    int x = cell.textRect.x;
+    if (cell.alignment == CellAlignment::Right) x = cell.textRect.GetRight() + 1 - width;
+    else if (cell.alignment == CellAlignment::Center) x += (cell.textRect.width - width) / 2;
+    textCache_.Draw(dc, slot, font, text, x, cell.textRect.y + (cell.textRect.height - height) / 2,
+                    ToWxColour(cell.textColor));
+}
+
+void ReportPaintManager::DrawCellTextUncached(wxDC& dc, const ReportCellPaint& cell) {
+    dc.SetTextForeground(ToWxColour(cell.textColor));
+    wxString text = wxString::FromUTF8(cell.text);
     wxCoord width = 0, height = lineHeight_;
     const bool surelyFits = cell.alignment == CellAlignment::Left &&
                             static_cast<long long>(text.length()) * wideChar_ <= cell.textRect.width;
@@ -96,6 +121,29 @@ void ReportPaintManager::DrawCellText(wxDC& dc, const ReportCellPaint& cell) {
     if (cell.alignment == CellAlignment::Right) x = cell.textRect.GetRight() + 1 - width;
     else if (cell.alignment == CellAlignment::Center) x += (cell.textRect.width - width) / 2;
     dc.DrawText(text, x, cell.textRect.y + (cell.textRect.height - height) / 2);
+}
+
+void ReportPaintManager::DrawHeaderCaption(wxDC& dc, const wxRect& rect, const std::string& caption, int alignment,
+                                           COLORREF colour) {
+    CellTextCache* cache = TextCache();
+    if (cache == nullptr) {
+        dc.SetTextForeground(ToWxColour(colour));
+        dc.DrawLabel(wxControl::Ellipsize(wxString::FromUTF8(caption), dc, wxELLIPSIZE_END, rect.width), rect, alignment);
+        return;
+    }
+    constexpr auto slot = CellTextCache::FontSlot::Text;
+    std::string_view text = caption;
+    wxSize extent = cache->Measure(dc, slot, font_, text);
+    if (extent.x > rect.width) {
+        text = cache->Ellipsize(dc, slot, text, rect.width);
+        extent = cache->Measure(dc, slot, font_, text);
+    }
+    int x = rect.GetLeft();
+    if (alignment & wxALIGN_RIGHT) x = rect.GetRight() + 1 - extent.x;
+    else if (alignment & wxALIGN_CENTRE_HORIZONTAL) x = (rect.GetLeft() + rect.GetRight() + 1 - extent.x) / 2;
+    const int y = alignment & wxALIGN_CENTRE_VERTICAL ? (rect.GetTop() + rect.GetBottom() + 1 - extent.y) / 2
+                                                      : rect.GetTop();
+    cache->Draw(dc, slot, font_, text, x, y, ToWxColour(colour));
 }
 
 void ReportPaintManager::LayoutItemButtons(wxDC& dc, ReportCellPaint& cell, std::vector<ItemButtonPaint>& buttons) {
@@ -117,7 +165,7 @@ void ReportPaintManager::LayoutItemButtons(wxDC& dc, ReportCellPaint& cell, std:
                                    [](const ItemButtonPaint& paint) { return paint.button.look == ItemButtonLook::Chip; });
     if (chip != buttons.end()) {
         for (ItemButtonPaint& paint : buttons) paint.rect = wxRect();
-        const ChipLayout layout = LayoutChip(dc, GetSmallerFont(), cell.textRect, chip->button.caption);
+        const ChipLayout layout = LayoutChip(dc, GetSmallerFont(), cell.textRect, chip->button.caption, TextCache());
         chip->rect = wxRect(layout.chip.x, layout.chip.y, layout.chip.width, layout.chip.height);
         cell.textRect = wxRect(layout.textRect.x, layout.textRect.y, layout.textRect.width, layout.textRect.height);
         return;
@@ -160,7 +208,7 @@ void ReportPaintManager::DrawItemButton(wxDC& dc, const ReportCellPaint& cell, c
     }
     if (button.button.look == ItemButtonLook::Chip) {
         return DrawChip(dc, button.rect, button.button.caption, GetChipColors(&colors_, button.state), button.state,
-                        GetSmallerFont());
+                        GetSmallerFont(), TextCache());
     }
     const COLORREF text = colors_.Text();
     const COLORREF back = colors_.Back();

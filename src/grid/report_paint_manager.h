@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/cell_text_cache.h"
 #include "grid/core/cell_source.h"
 #include "grid/core/report_view_mouse.h"
 
@@ -48,7 +49,10 @@ public:
 
     ReportViewColors& Colors() { return colors_; }
     const ReportViewColors& Colors() const { return colors_; }
-    void SetTheme(ThemeId theme) { colors_.SetTheme(theme); }
+    void SetTheme(ThemeId theme) {
+        colors_.SetTheme(theme);
+        textCache_.Clear();
+    }
     // A named colour ("WindowText", "Highlight", ...): custom when set, else standard; 0 for an unknown key.
     COLORREF GetColor(const std::string& key) const { return colors_.GetColor(key).value_or(0); }
     // Text and background of editors placed over cells.
@@ -59,6 +63,7 @@ public:
         font_ = font;
         boldFont_ = wxFont();
         smallerFont_ = wxFont();
+        textCache_.Clear();
     }
     // The text font one step smaller: the chips' and badges' font.
     const wxFont& GetSmallerFont();
@@ -71,6 +76,11 @@ public:
     // Draws the cell's text, and its badge after it when the cell is wide
     // enough; a derived manager may draw anything over cell.rect.
     virtual void DrawCell(wxDC& dc, const ReportCellPaint& cell);
+    // A header caption in the text font (selected in `dc`) and `colour`, cut
+    // with an ellipsis when wider than `rect`, placed in it by `alignment`
+    // (left, right or centred, at the top or centred vertically: wxALIGN_
+    // flags) as wxDC::DrawLabel places a line.
+    void DrawHeaderCaption(wxDC& dc, const wxRect& rect, const std::string& caption, int alignment, COLORREF colour);
     // Width of the glyph's place and of one tree level.
     virtual int GetTreeIndent() const;
     // Places a cell's item buttons (before its text is drawn) and cuts the
@@ -85,8 +95,21 @@ public:
     const ReportRecord* GetHotRecord() const { return hotRecord_; }
     void SetHotRecord(const ReportRecord* record) { hotRecord_ = record; }
 
+    // The cells' texts measured and shaped so far.
+    const CellTextCache& GetTextCache() const { return textCache_; }
+    void ClearTextCache() { textCache_.Clear(); }
+    // Off: every cell's text is measured, cut and drawn by the toolkit's own
+    // calls, as a reference for the pixels the cache draws.
+    void SetTextCacheUsed(bool used) {
+        textCacheUsed_ = used;
+        textCache_.Clear();
+    }
+
 private:
     void DrawCellText(wxDC& dc, const ReportCellPaint& cell);
+    void DrawCellTextUncached(wxDC& dc, const ReportCellPaint& cell);
+    // The cache the cells' texts go through; null while it is not used.
+    CellTextCache* TextCache() { return textCacheUsed_ ? &textCache_ : nullptr; }
 
     ReportViewColors colors_;
     wxFont font_;
@@ -96,6 +119,8 @@ private:
     wxCoord wideChar_ = 0;
     wxCoord lineHeight_ = 0;
     const ReportRecord* hotRecord_ = nullptr;
+    CellTextCache textCache_;
+    bool textCacheUsed_ = true;
 };
 
 }  // namespace velmora::ui

@@ -318,7 +318,7 @@ TEST(EngineEndToEnd, SettingsCommandsAndFilterRules) {
 
     // Save flag 0 applies the rules and writes no file.
     RulesStore store;
-    store.HttpFilterRules = {Rule(42, 1, "curl.exe"), Rule(43, 0, "chrome.exe")};
+    store.HttpFilterRules = {Rule(42, 1, "curl"), Rule(43, 0, "chromium")};
     store.NextHttpFilterId = 44;
     ASSERT_TRUE(Publish(program, store.ToXmlString(), 0));
     EXPECT_TRUE(engine.WaitForLine("settings applied: save=0"));
@@ -360,7 +360,7 @@ TEST(EngineEndToEnd, SettingsCommandsAndFilterRules) {
     std::vector<uint32_t> arriving;
     std::vector<std::pair<uint32_t, uint32_t>> filtered;
     for (size_t i = 0; i < generated.size(); ++i) {
-        if (generated[i].ProcessName == "curl.exe") filtered.emplace_back(generated[i].Item->IsClient ? 1 : 0, 42);
+        if (generated[i].ProcessName == "curl") filtered.emplace_back(generated[i].Item->IsClient ? 1 : 0, 42);
         else arriving.push_back(static_cast<uint32_t>(i + 1));
     }
     ASSERT_FALSE(filtered.empty());

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "rules/default_rules.h"
 #include "traffic_generator.h"
 
 using namespace velmora::rules;
+using velmora::platform::ContainsNoCase;
 using namespace velmora::sim;
 using namespace velmora::link;
 using namespace velmora::session;
@@ -85,6 +87,8 @@ TEST(TrafficGenerator, SameSettingsMakeTheSameTransactions) {
 // of long runs of each size mix.
 TEST(TrafficGenerator, EveryTransactionKeepsTheEngineDuties) {
     for (const SizeMix sizes : {SizeMix::Small, SizeMix::Mixed, SizeMix::Large}) {
+        SCOPED_TRACE(static_cast<int>(sizes));
+        std::set<bool> encodings;  // compressed and plain bodies both came
         GeneratorSettings settings;
         settings.Seed = 5;
         settings.Sizes = sizes;
@@ -119,8 +123,12 @@ TEST(TrafficGenerator, EveryTransactionKeepsTheEngineDuties) {
                 }
                 EXPECT_LE(times.recvStart, times.recvEnd);
             }
-            // Sizes equal the bodies (the event stream's the captured bytes).
+            // The bodies are handed over decoded: their byte totals reach the
+            // unzipped sizes; a compressed one tells its encoding and its
+            // smaller wire size in the head and the raw size (the event
+            // stream's sizes are its captured bytes).
             EXPECT_EQ(item.Request.ContentSizeRaw, Body(item.Request).size());
+            EXPECT_EQ(item.Request.ContentSizeUnzip, Body(item.Request).size());
             if (item.IsSse) {
                 EXPECT_EQ(item.Response.ContentSizeRaw, static_cast<uint64_t>(item.SseCapturedBytes));
                 uint64_t captured = 0;
@@ -131,7 +139,21 @@ TEST(TrafficGenerator, EveryTransactionKeepsTheEngineDuties) {
                 EXPECT_EQ(captured, static_cast<uint64_t>(item.SseCapturedBytes));
                 EXPECT_EQ(item.SseTotalEvents, static_cast<int32_t>(item.SseEvents.size()));
             } else {
-                EXPECT_EQ(item.Response.ContentSizeRaw, Body(item.Response).size());
+                const MessagePart& response = item.Response;
+                EXPECT_EQ(response.ContentSizeUnzip, Body(response).size());
+                const bool encoded = ContainsNoCase(response.Header, "\r\ncontent-encoding: gzip\r\n");
+                if (encoded) {
+                    EXPECT_LT(response.ContentSizeRaw, response.ContentSizeUnzip);
+                    EXPECT_GT(response.ContentSizeRaw, 0u);
+                } else {
+                    EXPECT_EQ(response.ContentSizeRaw, response.ContentSizeUnzip);
+                }
+                if (!item.IsGrpc && !item.IsWebsocket && !response.Header.empty()) {
+                    EXPECT_TRUE(ContainsNoCase(response.Header, "\r\ncontent-length: " +
+                                                                    std::to_string(response.ContentSizeRaw) + "\r\n"))
+                        << response.Header;
+                }
+                encodings.insert(encoded);
             }
             for (const MessagePart* part : {&item.Request, &item.Response}) {
                 int32_t packet = 0;
@@ -155,6 +177,7 @@ TEST(TrafficGenerator, EveryTransactionKeepsTheEngineDuties) {
                 EXPECT_EQ(item.RequestGrpcMessageCount, static_cast<int32_t>(item.RequestGrpcMessages.size()));
             }
         }
+        EXPECT_EQ(encodings, (std::set<bool>{false, true}));
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "grid/cell_text_cache.h"
 #include "grid_fixture.h"
 #include "widgets/wx_color.h"
 
@@ -7,7 +8,139 @@ using namespace testsupport;
 
 namespace {
 
-class GridPaintTest : public GridFixture {};
+// Captions of every kind the cells draw: short and long, cut with an
+// ellipsis, not Latin, empty; a badge and a traffic chip.
+class MixedSource : public CellSource {
+public:
+    CellClass GetCellClass(const ReportRecord&, int) const override { return CellClass::Text; }
+    void GetCaption(const ReportRecord& record, int item, std::string& out) const override {
+        static const char* const kTexts[] = {"short",
+                                             "https://www.example.org/a/long/path/that/cannot/fit/in/a/cell?page=1",
+                                             "Größe – 日本語 ✓ and more text after it",
+                                             "",
+                                             "200",
+                                             "application/json; charset=utf-8"};
+        out = kTexts[(CountingSource::Key(record) + item) % 6];
+    }
+    void GetBadgeText(const ReportRecord& record, int item, std::string& out) const override {
+        out = item == 2 && CountingSource::Key(record) % 4 == 0 ? "h2" : "";
+    }
+    void GetItemButtons(const ReportRecord& record, int item, std::vector<ItemButton>& out) const override {
+        out.clear();
+        if (item == 0 && CountingSource::Key(record) % 3 == 0)
+            out.push_back({.id = 7, .caption = "12 msg", .look = ItemButtonLook::Chip});
+    }
+};
+
+class GridPaintTest : public GridFixture {
+protected:
+    MixedSource mixed_;  // outlives the grid, which may paint until it is gone
+};
+
+// How many pixels of two pictures of the same size differ.
+int DifferingPixels(const wxImage& a, const wxImage& b) {
+    if (a.GetSize() != b.GetSize()) return -1;
+    int count = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x) count += PixelAt(a, x, y) != PixelAt(b, x, y);
+    return count;
+}
+
+// The texts the cache measured and shaped draw the pixels the toolkit's own
+// measuring, cutting and drawing give, on the first paint and from the cache:
+// cells of each alignment and header captions of each alignment, cut or not.
+TEST_F(GridPaintTest, CachedCellTextsDrawTheToolkitsPixels) {
+    ReportModel& model = grid_->GetModel();
+    model.SetCellSource(&mixed_);
+    model.GetColumn(2)->SetAlignment(CellAlignment::Center);
+    model.GetColumn(1)->SetHeaderAlignment(CellAlignment::Right);
+    model.GetColumn(2)->SetHeaderAlignment(CellAlignment::Center);
+    model.AddColumn(3, "A caption too long for its header", 60);
+    grid_->RefreshLayout();
+    AddRows(12);
+    model.SetCellStyle(*Row(1), 0, CellStyle{0x0000FF, true});
+    model.SetCellStyle(*Row(2), 1, CellStyle{0x008000, true});
+    for (ThemeId theme : {ThemeId::Light, ThemeId::Dark}) {
+        SCOPED_TRACE(static_cast<int>(theme));
+        SetTheme(theme);
+        grid_->ApplyTheme();
+        model.SelectRows({Row(3)});
+        ReportPaintManager& manager = grid_->GetPaintManager();
+        manager.SetTextCacheUsed(false);
+        const wxImage reference = Paint();
+        manager.SetTextCacheUsed(true);
+        const wxImage first = Paint();
+        EXPECT_GT(manager.GetTextCache().Size(), 10u);
+        const wxImage cached = Paint();
+        EXPECT_EQ(DifferingPixels(first, reference), 0);
+        EXPECT_EQ(DifferingPixels(cached, reference), 0);
+    }
+}
+
+// The cache measures a text on the layout that draws it to the extent the
+// toolkit measures, in the cells' fonts.
+TEST_F(GridPaintTest, TheCacheMeasuresTextsAsTheToolkitDoes) {
+    const wxFont normal = grid_->GetPaintManager().GetTextFont();
+    const wxFont bold = normal.Bold();
+    const wxFont large = normal.Scaled(1.7f);
+    const std::vector<std::string> texts = {"r1c0", "W", "200 ", "https://www.example.org/a/long/path?page=1",
+                                            "Größe – 日本語 ✓", "iiiiiiil", "\xE2\x96\xB8", "a\tb", " spaced  out "};
+    testsupport::RenderToImage(kSize, 0xFFFFFF, [&](wxDC& dc) {
+        CellTextCache cache;
+        const std::pair<CellTextCache::FontSlot, const wxFont*> fonts[] = {
+            {CellTextCache::FontSlot::Text, &normal},
+            {CellTextCache::FontSlot::Bold, &bold},
+            {CellTextCache::FontSlot::Smaller, &large}};
+        for (const auto& [slot, font] : fonts) {
+            dc.SetFont(*font);
+            for (const std::string& text : texts) {
+                SCOPED_TRACE(text);
+                const wxSize toolkit = dc.GetTextExtent(wxString::FromUTF8(text));
+                EXPECT_EQ(cache.Measure(dc, slot, *font, text), toolkit);
+                EXPECT_EQ(cache.Measure(dc, slot, *font, text), toolkit) << "kept";
+            }
+        }
+    });
+}
+
+// A caption measured while it fitted is cut with an ellipsis once its column
+// is narrowed, and drawn whole again once it is widened.
+TEST_F(GridPaintTest, ACaptionTheCacheSawWhileItFittedIsCutWhenItsColumnNarrows) {
+    ReportModel& model = grid_->GetModel();
+    model.SetCellSource(&mixed_);
+    AddRows(6);
+    ReportPaintManager& manager = grid_->GetPaintManager();
+    const COLORREF back = manager.Colors().Back();
+    model.GetColumn(0)->SetWidth(60);
+    model.GetColumn(1)->SetWidth(60);
+    ReportColumn* host = model.GetColumn(2);
+    const auto hostCell = [&](const wxImage& image, int row) {
+        const ViewRect rect = grid_->GetGeometry().CellRect(grid_->GetGeometry().RowRect(row), 2);
+        return std::make_pair(wxRect(rect.x, rect.y, rect.width, rect.height),
+                              InkBounds(image.GetSubImage(wxRect(rect.x, rect.y, kSize.x - rect.x, rect.height)), back));
+    };
+    // Row 3's Host cell: "application/json; charset=utf-8".
+    const auto paintAt = [&](int width) {
+        host->SetWidth(width);
+        grid_->RefreshLayout();
+        return Paint();
+    };
+    const wxImage wide = paintAt(270);
+    const auto [wideCell, wideInk] = hostCell(wide, 3);
+    ASSERT_FALSE(wideInk.IsEmpty());
+    ASSERT_LT(wideInk.GetRight(), wideCell.width - 20) << "the caption does not fit the wide column";
+    const wxImage narrow = paintAt(70);
+    const auto [narrowCell, narrowInk] = hostCell(narrow, 3);
+    ASSERT_FALSE(narrowInk.IsEmpty());
+    EXPECT_LT(narrowInk.GetRight(), narrowCell.width) << "drawn past its cell";
+    EXPECT_GT(narrowInk.GetRight(), narrowCell.width - 20) << "cut short of the ellipsis";
+    manager.SetTextCacheUsed(false);
+    EXPECT_EQ(DifferingPixels(Paint(), narrow), 0) << "not the toolkit's ellipsis";
+    manager.SetTextCacheUsed(true);
+    const wxImage again = paintAt(270);
+    EXPECT_EQ(DifferingPixels(again, wide), 0);
+    EXPECT_EQ(hostCell(again, 3).second, wideInk);
+}
 
 TEST_F(GridPaintTest, APaintPassAsksOnlyForTheRowsOnScreen) {
     for (int total : {10, 1000000}) {

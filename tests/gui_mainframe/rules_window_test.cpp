@@ -185,9 +185,9 @@ TEST_F(FilterRuleWithStandIn, ASavedRuleRemovesWhatWasCapturedAndTheStandInHides
     store.HttpFilterRules.clear();
     Publish();
     UrlRule rule;
-    rule.Name = "chrome";
+    rule.Name = "chromium";
     rule.Id = store.NextHttpFilterId++;
-    rule.App = "chrome.exe";
+    rule.App = "chromium";
     store.HttpFilterRules.push_back(rule);
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return Matching(rule) >= 3; }, seconds(60)));
     Publish();
