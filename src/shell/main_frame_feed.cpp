@@ -4,10 +4,10 @@
 // refresh scheduler's and the selection feed's rule (src/shell/core).
 #include <wx/aui/auibook.h>
 
+#include "panes/pane_base.h"
 #include "shell/core/docking_panes.h"
 #include "shell/core/selection_feed.h"
 #include "shell/main_frame.h"
-#include "shell/pane_base.h"
 #include "shell/tab_group_layer.h"
 #include "views/http_view_pane.h"
 
@@ -65,7 +65,7 @@ void CMainFrame::RegisterViewPanes() {
         const ViewSide side = id == PaneId::RequestView ? ViewSide::Request : ViewSide::Response;
         layer_->RegisterPaneContent(
             id, {[this, side] {
-                     return std::make_unique<CPaneHttpView>(side, this, [this] { return GetSelectedRows(); });
+                     return std::make_unique<CPaneHttpView>(side, this, paneApplication_, [this] { return GetSelectedRows(); });
                  },
                  [this](CPaneBase&) { ArmRefreshTimers(true); }});
     }

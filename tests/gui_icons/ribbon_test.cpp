@@ -9,7 +9,9 @@
 #include <cstring>
 #include <memory>
 
+#include "grid/core/grid_commands.h"
 #include "gui_mainframe/frame_fixture.h"
+#include "same_image.h"
 #include "shell/core/ribbon_layout.h"
 #include "shell/main_ribbon.h"
 #include "shell/rgba_bitmap.h"
@@ -17,7 +19,6 @@
 #include "widgets/core/dpi.h"
 #include "widgets/core/modal_seam.h"
 #include "widgets/themed_button.h"
-#include "same_image.h"
 
 using namespace velmora::ui;
 using std::chrono::milliseconds;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "frame_fixture.h"
+#include "grid/core/grid_commands.h"
 #include "grid/direction_grids.h"
 #include "shell/core/row_context_menu.h"
 #include "shell/core/usage_counters.h"

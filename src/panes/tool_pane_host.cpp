@@ -1,9 +1,9 @@
-#include "shell/tool_pane_host.h"
+#include "panes/tool_pane_host.h"
 
 #include <wx/dcclient.h>
 
+#include "panes/pane_window.h"
 #include "widgets/core/theme.h"
-#include "shell/pane_window.h"
 #include "widgets/wx_color.h"
 
 namespace velmora::ui {
