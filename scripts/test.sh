@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Velmora and runs every test:
+# Installs what is missing, checks the folders' include order, builds Velmora
+# and runs every test:
 #  1. the normal build: core tests, then GUI tests under a virtual display;
 #  2. an AddressSanitizer + UndefinedBehaviorSanitizer build of every test (the
 #     GUI ones under the virtual display too);
@@ -12,6 +13,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+# Each source folder includes only the folders before it (README.md, Layout).
+echo "== include order"
+scripts/check_include_order.py
 # Compiler-cache hits across checkouts in other folders.
 export CCACHE_BASEDIR="$PWD"
 
