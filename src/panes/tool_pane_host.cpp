@@ -70,7 +70,7 @@ void CToolPaneHost::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     // Seen only while the dialog does not cover the host.
     if (HasDialogWindow() && dialog_->IsShown()) return;
-    dc.SetBackground(wxBrush(ToWxColour(ThemedDialogBackColor(GetTheme()))));
+    dc.SetBackground(wxBrush(ToWxColour(dialog_ ? dialog_->GetBackColor() : ThemedDialogBackColor(GetTheme()))));
     dc.Clear();
 }
 
