@@ -31,7 +31,9 @@
 
 #include "grid/core/grid_row_entry.h"
 #include "paint_timing.h"
+#include "platform/profile.h"
 #include "session/http_transaction.h"
+#include "shell/pane_application.h"
 #include "views/stream_messages_grid.h"
 #include "views/stream_messages_pane.h"
 
@@ -73,8 +75,11 @@ void PrintStats(const char* what, const std::vector<Pass>& passes, size_t from, 
 // Runs one live stream through the pane: `add(t, i)` adds message i (from 0).
 void RunLive(const char* name, wxFrame* frame, HttpTransaction& t, int total,
              const std::function<void(HttpTransaction&, int)>& add) {
+    // A profile never opened: the pane counts nothing and keeps no setting.
+    velmora::platform::Profile profile;
+    CShellPaneApplication application(profile);
     const size_t heapStart = HeapBytes();
-    auto* pane = new CPaneMessagesEvents([&t](uint32_t id) { return id == t.Id ? &t : nullptr; });
+    auto* pane = new CPaneMessagesEvents(application, [&t](uint32_t id) { return id == t.Id ? &t : nullptr; });
     pane->CreatePane(frame, "Messages", 1032);
     frame->GetSizer()->Add(pane, 1, wxEXPAND);
     frame->Layout();

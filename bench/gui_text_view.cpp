@@ -27,7 +27,9 @@
 #include <vector>
 
 #include "session/body_text.h"
+#include "platform/profile.h"
 #include "session/http_transaction.h"
+#include "shell/pane_application.h"
 #include "views/core/stream_text.h"
 #include "views/http_view_pane.h"
 #include "views/scintilla_ctrl.h"
@@ -178,7 +180,10 @@ struct PaneCase {
 void RunViewPaneFigures(wxFrame* frame) {
     namespace tab = http_view_tab;
     GridRowEntry row{};
-    CPaneHttpView pane(ViewSide::Response, frame, [&row] { return std::vector<GridRowEntry>{row}; });
+    // A profile never opened: the layout preset reads as 0, as without an application.
+    velmora::platform::Profile profile;
+    CShellPaneApplication application(profile);
+    CPaneHttpView pane(ViewSide::Response, frame, application, [&row] { return std::vector<GridRowEntry>{row}; });
     if (!pane.CreatePane(frame, "response", 1012)) {
         std::fprintf(stderr, "the response view could not be made\n");
         return;

@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libjsoncpp-dev libtinyxml2-dev libwebp-dev libpng-dev librsvg2-dev
   libpcre2-dev libcurl4-openssl-dev libssl-dev libxlsxwriter-dev libxxhash-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  locales
+  locales python3
   xvfb xauth
   nginx openssl
   openbox libx11-dev libxtst6

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Velmora and runs every test:
+# Installs what is missing, checks the folders' include order, builds Velmora
+# and runs every test:
 #  1. the normal (optimised) build of the programs, the benchmarks and the core
 #     tests, and those tests;
 #  2. an AddressSanitizer + UndefinedBehaviorSanitizer build of every test, core
@@ -45,6 +46,9 @@ trap print_stage_times EXIT
 
 stage "install"
 scripts/install-deps.sh
+# Each source folder includes only the folders before it (README.md, Layout).
+echo "== include order"
+scripts/check_include_order.py
 # Compiler-cache hits across checkouts in other folders.
 export CCACHE_BASEDIR="$PWD"
 

@@ -10,8 +10,8 @@
 #include <array>
 #include <functional>
 
+#include "panes/pane_base.h"
 #include "shell/core/left_action_pane.h"
-#include "shell/pane_base.h"
 
 namespace velmora::ui {
 

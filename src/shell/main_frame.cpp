@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "grid/filter_strip.h"
+#include "grid/core/grid_commands.h"
 #include "link/engine_command.h"
 #include "link/ipc_client.h"
 #include "platform/diag_log.h"
@@ -25,16 +26,16 @@
 #include "shell/main_frame_capture.h"
 #include "shell/main_frame_session_commands.h"
 #include "shell/main_ribbon.h"
+#include "shell/tab_group_layer.h"
+#include "shell/wx_message_window.h"
 #include "views/core/syntax_view_logic.h"
 #include "views/http_view_pane.h"
 #include "widgets/core/dpi.h"
 #include "widgets/core/main_window_messages.h"
 #include "widgets/message_box.h"
-#include "shell/tab_group_layer.h"
 #include "widgets/themed_tab_art.h"
 #include "widgets/vmsg.h"
 #include "widgets/wx_color.h"
-#include "shell/wx_message_window.h"
 
 namespace velmora::ui {
 using namespace velmora::platform;

@@ -14,28 +14,29 @@
 #include <optional>
 #include <set>
 
+#include "grid/grid_control.h"
 #include "link/http_reader.h"
 #include "link/http_reader_events.h"
-#include "grid/grid_control.h"
+#include "panes/core/main_ids.h"
 #include "platform/message_bus.h"
 #include "shell/core/app_startup.h"
 #include "shell/core/command_states.h"
 #include "shell/core/dock_host.h"
-#include "shell/core/main_ids.h"
 #include "shell/core/message_bars.h"
-#include "shell/core/quick_rules.h"
 #include "shell/core/online_service_threads.h"
+#include "shell/core/quick_rules.h"
 #include "shell/core/refresh_scheduler.h"
 #include "shell/core/rule_changes.h"
 #include "shell/core/theme_sequence.h"
 #include "shell/core/transaction_store.h"
 #include "shell/core/usage_counters.h"
-#include "widgets/core/theme.h"
-#include "widgets/message_box.h"
 #include "shell/core/window_placement.h"
 #include "shell/left_action_pane.h"
 #include "shell/message_bar.h"
+#include "shell/pane_application.h"
 #include "shell/tool_panes.h"
+#include "widgets/core/theme.h"
+#include "widgets/message_box.h"
 
 namespace velmora::platform {
 class Profile;
@@ -434,6 +435,8 @@ private:
 
     bool firstRun_;
     velmora::platform::Profile& profile_;
+    // What the panes need of the application; handed to every pane made.
+    CShellPaneApplication paneApplication_{profile_};
     link::IPCControllerClient& client_;
     link::HttpReader reader_;
     UsageCounters usage_;
@@ -508,7 +511,7 @@ private:
 
     // Made with the frame; each host is handed to the docking layer when its
     // pane is first displayed (see tool_panes.h).
-    ToolPanes toolPanes_{this};
+    ToolPanes toolPanes_{this, paneApplication_};
 };
 
 }  // namespace velmora::ui

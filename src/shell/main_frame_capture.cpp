@@ -2,10 +2,11 @@
 
 #include <wx/utils.h>
 
+#include "grid/core/grid_commands.h"
 #include "grid/grid_control.h"
+#include "panes/pane_base.h"
 #include "shell/core/selection_feed.h"
 #include "shell/main_frame.h"
-#include "shell/pane_base.h"
 #include "shell/tab_group_layer.h"
 #include "widgets/toolkit_modal.h"
 

@@ -5,10 +5,10 @@
 #include <wx/aui/auibook.h>
 
 #include "grid/filter_strip.h"
+#include "panes/pane_base.h"
 #include "shell/core/docking_panes.h"
 #include "shell/core/selection_feed.h"
 #include "shell/main_frame.h"
-#include "shell/pane_base.h"
 #include "shell/tab_group_layer.h"
 #include "views/http_view_pane.h"
 #include "widgets/edit_with_icon.h"
@@ -67,7 +67,7 @@ void CMainFrame::RegisterViewPanes() {
         const ViewSide side = id == PaneId::RequestView ? ViewSide::Request : ViewSide::Response;
         layer_->RegisterPaneContent(
             id, {[this, side] {
-                     return std::make_unique<CPaneHttpView>(side, this, [this] { return GetSelectedRows(); });
+                     return std::make_unique<CPaneHttpView>(side, this, paneApplication_, [this] { return GetSelectedRows(); });
                  },
                  [this](CPaneBase&) { ArmRefreshTimers(true); }});
     }

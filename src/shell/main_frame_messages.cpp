@@ -1,7 +1,7 @@
 // The stream-messages pane in the main window: its registration with the
 // docking layer and what it is told before records are freed.
+#include "panes/pane_content.h"
 #include "shell/main_frame.h"
-#include "shell/pane_content.h"
 #include "shell/tab_group_layer.h"
 #include "views/stream_messages_pane.h"
 
@@ -12,7 +12,8 @@ void CMainFrame::RegisterMessagesPane() {
     layer_->RegisterPaneContent(
         PaneId::MessagesEvents,
         {[this] {
-             return std::make_unique<CPaneMessagesEvents>([this](uint32_t id) { return Store().FindTransaction(id); });
+             return std::make_unique<CPaneMessagesEvents>(
+                 paneApplication_, [this](uint32_t id) { return Store().FindTransaction(id); });
          },
          [this](CPaneBase& pane) {
              if (auto* messages = dynamic_cast<CPaneMessagesEvents*>(&pane)) messages->ApplyTheme();

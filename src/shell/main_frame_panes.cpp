@@ -4,11 +4,11 @@
 // that their pane went out of sight, and the active grid's grouping switch.
 #include <wx/aui/auibook.h>
 
+#include "panes/pane_base.h"
 #include "session/http_transaction.h"
 #include "shell/core/pane_table.h"
 #include "shell/core/selection_feed.h"
 #include "shell/main_frame.h"
-#include "shell/pane_base.h"
 #include "shell/tab_group_layer.h"
 #include "views/http_view_pane.h"
 #include "widgets/vmsg.h"

@@ -2,10 +2,10 @@
 // lists: the work is RuleChanges' (shell/core/rule_changes.h).
 #include "shell/main_frame.h"
 
+#include "panes/tool_pane_host.h"
 #include "rules/rule_records.h"
 #include "shell/tab_group_layer.h"
-#include "shell/tool_pane_dialogs.h"
-#include "shell/tool_pane_host.h"
+#include "tools/tool_pane_dialogs.h"
 #include "widgets/vmsg.h"
 
 namespace velmora::ui {

@@ -6,8 +6,8 @@
 #include <wx/aui/auibook.h>
 
 #include "grid/core/grid_commands.h"
+#include "panes/core/main_ids.h"
 #include "session/http_transaction.h"
-#include "shell/core/main_ids.h"
 #include "shell/main_frame.h"
 #include "views/image_decoding.h"
 #include "widgets/active_find_window.h"

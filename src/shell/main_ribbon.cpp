@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "panes/core/main_ids.h"
 #include "shell/core/ribbon_layout.h"
-#include "shell/core/main_ids.h"
 #include "shell/rgba_bitmap.h"
 #include "widgets/core/dpi.h"
 #include "widgets/core/popup_menu_seam.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "shell/core/main_ids.h"
+#include "panes/core/main_ids.h"
 #include "widgets/core/dpi.h"
 #include "widgets/paint_helpers.h"
 #include "widgets/themed_button.h"

@@ -2,13 +2,15 @@
 
 #include <wx/window.h>
 
-#include "shell/core/main_ids.h"
+#include "grid/core/grid_commands.h"
+#include "panes/core/main_ids.h"
 #include "widgets/core/main_window_messages.h"
 
 namespace velmora::ui {
 using namespace velmora::session;
 
-CStructureDlg::CStructureDlg(wxWindow* mainWindow) : CPaneBaseDlg(kTemplateId, mainWindow) {}
+CStructureDlg::CStructureDlg(wxWindow* mainWindow, IPaneApplication* application)
+    : CPaneBaseDlg(kTemplateId, mainWindow, application) {}
 
 CStructureDlg::~CStructureDlg() { grid_.reset(); }
 

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "grid/structure_grid.h"
+#include "panes/pane_base_dlg.h"
 #include "shell/core/refresh_scheduler.h"
-#include "shell/pane_base_dlg.h"
 
 namespace velmora::ui {
 
 class CStructureDlg final : public CPaneBaseDlg, public IStructureGrid {
 public:
     static constexpr int kTemplateId = 179;
-    explicit CStructureDlg(wxWindow* mainWindow);
+    CStructureDlg(wxWindow* mainWindow, IPaneApplication* application);
     ~CStructureDlg() override;
 
     std::string GetSettingsSection() const override { return "Settings\\Structure"; }

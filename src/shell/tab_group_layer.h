@@ -29,10 +29,10 @@
 #include <optional>
 #include <vector>
 
+#include "panes/pane_content.h"
 #include "shell/core/dock_host.h"
-#include "widgets/core/theme.h"
 #include "shell/dock_manager.h"
-#include "shell/pane_content.h"
+#include "widgets/core/theme.h"
 
 namespace velmora::ui {
 

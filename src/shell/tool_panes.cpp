@@ -25,25 +25,25 @@ void RegisterToolPane(CTabGroupLayer& layer, ToolPaneSlotBase& slot, PaneAttachS
                                           }});
 }
 
-ToolPanes::ToolPanes(wxWindow* mainWindow)
-    : slots_{ToolPaneSlot<CStructureDlg>(PaneId::Structure, mainWindow),
-             ToolPaneSlot<CChartTimelineDlg>(PaneId::Timeline, mainWindow),
-             ToolPaneSlot<CChartSizesDlg>(PaneId::LargestRequests, mainWindow),
-             ToolPaneSlot<CChartDurationsDlg>(PaneId::LongestRequests, mainWindow),
-             ToolPaneSlot<CChartTypesDlg>(PaneId::TopContentTypes, mainWindow),
-             ToolPaneSlot<CChartDomainsDlg>(PaneId::TopDomains, mainWindow),
-             ToolPaneSlot<CHighlightingDlg>(PaneId::Highlighting, mainWindow),
-             ToolPaneSlot<CHighlightingRuleDlg>(PaneId::HighlightingRule, mainWindow),
-             ToolPaneSlot<CHttpFilterDlg>(PaneId::Filter, mainWindow),
-             ToolPaneSlot<CHttpFilterRuleDlg>(PaneId::FilterRule, mainWindow),
-             ToolPaneSlot<CHttpSubmitterDlg>(PaneId::Composer, mainWindow),
-             ToolPaneSlot<CURLConvertDlg>(PaneId::Converter, mainWindow),
-             ToolPaneSlot<CAutoResponderDlg>(PaneId::AutoResponder, mainWindow),
-             ToolPaneSlot<CAutoResponderRuleDlg>(PaneId::AutoResponderRule, mainWindow),
-             ToolPaneSlot<CHttpModifierDlg>(PaneId::Modifier, mainWindow),
-             ToolPaneSlot<CHttpModifierRuleDlg>(PaneId::ModifierRule, mainWindow),
-             ToolPaneSlot<CTcpRedirectorDlg>(PaneId::TcpRedirector, mainWindow),
-             ToolPaneSlot<CTcpRedirectorRuleDlg>(PaneId::TcpRedirectorRule, mainWindow)} {}
+ToolPanes::ToolPanes(wxWindow* mainWindow, IPaneApplication& application)
+    : slots_{ToolPaneSlot<CStructureDlg>(PaneId::Structure, mainWindow, &application),
+             ToolPaneSlot<CChartTimelineDlg>(PaneId::Timeline, mainWindow, &application),
+             ToolPaneSlot<CChartSizesDlg>(PaneId::LargestRequests, mainWindow, &application),
+             ToolPaneSlot<CChartDurationsDlg>(PaneId::LongestRequests, mainWindow, &application),
+             ToolPaneSlot<CChartTypesDlg>(PaneId::TopContentTypes, mainWindow, &application),
+             ToolPaneSlot<CChartDomainsDlg>(PaneId::TopDomains, mainWindow, &application),
+             ToolPaneSlot<CHighlightingDlg>(PaneId::Highlighting, mainWindow, &application),
+             ToolPaneSlot<CHighlightingRuleDlg>(PaneId::HighlightingRule, mainWindow, &application),
+             ToolPaneSlot<CHttpFilterDlg>(PaneId::Filter, mainWindow, &application),
+             ToolPaneSlot<CHttpFilterRuleDlg>(PaneId::FilterRule, mainWindow, &application),
+             ToolPaneSlot<CHttpSubmitterDlg>(PaneId::Composer, mainWindow, &application),
+             ToolPaneSlot<CURLConvertDlg>(PaneId::Converter, mainWindow, &application),
+             ToolPaneSlot<CAutoResponderDlg>(PaneId::AutoResponder, mainWindow, &application),
+             ToolPaneSlot<CAutoResponderRuleDlg>(PaneId::AutoResponderRule, mainWindow, &application),
+             ToolPaneSlot<CHttpModifierDlg>(PaneId::Modifier, mainWindow, &application),
+             ToolPaneSlot<CHttpModifierRuleDlg>(PaneId::ModifierRule, mainWindow, &application),
+             ToolPaneSlot<CTcpRedirectorDlg>(PaneId::TcpRedirector, mainWindow, &application),
+             ToolPaneSlot<CTcpRedirectorRuleDlg>(PaneId::TcpRedirectorRule, mainWindow, &application)} {}
 
 void ToolPanes::Register(CTabGroupLayer& layer, PaneAttachStep attached) {
     std::apply([&](auto&... slot) { (RegisterToolPane(layer, slot, attached), ...); }, slots_);

@@ -14,10 +14,11 @@
 #include <tuple>
 #include <vector>
 
-#include "shell/core/pane_ids.h"
-#include "shell/pane_content.h"
-#include "shell/tool_pane_dialogs.h"
-#include "shell/tool_pane_host.h"
+#include "panes/core/pane_ids.h"
+#include "panes/pane_content.h"
+#include "panes/tool_pane_host.h"
+#include "shell/structure_dlg.h"
+#include "tools/tool_pane_dialogs.h"
 
 namespace velmora::ui {
 
@@ -47,8 +48,8 @@ template <class Dlg>
 class ToolPaneSlot : public ToolPaneSlotBase {
 public:
     using Host = CPaneToolsBase<Dlg>;
-    // The host's dialog is built with `dialogArgs` (the main window, for the
-    // program's own dialogs).
+    // The host's dialog is built with `dialogArgs` (the main window and the
+    // application, for the program's own dialogs).
     template <class... Args>
     explicit ToolPaneSlot(PaneId id, Args... dialogArgs)
         : ToolPaneSlotBase(id, [=] { return std::make_unique<Host>(dialogArgs...); }) {}
@@ -65,7 +66,8 @@ void RegisterToolPane(CTabGroupLayer& layer, ToolPaneSlotBase& slot, PaneAttachS
 
 class ToolPanes {
 public:
-    explicit ToolPanes(wxWindow* mainWindow);
+    // Every dialog is made with the main window and the application.
+    ToolPanes(wxWindow* mainWindow, IPaneApplication& application);
     ToolPanes(const ToolPanes&) = delete;
     ToolPanes& operator=(const ToolPanes&) = delete;
 

@@ -3,10 +3,9 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include "panes/core/main_ids.h"
+#include "panes/pane_window.h"
 #include "session/http_transaction.h"
-#include "shell/core/layout_preset.h"
-#include "shell/core/main_ids.h"
-#include "shell/pane_window.h"
 #include "views/image_decoding.h"
 #include "views/image_viewer.h"
 #include "views/property_grid_control.h"
@@ -76,9 +75,13 @@ void CHttpViewTabControl::SetTabPosition(long tabPosition) {
 
 // ---- the pane ----
 
-CPaneHttpView::CPaneHttpView(ViewSide side, wxWindow* mainWindow,
+CPaneHttpView::CPaneHttpView(ViewSide side, wxWindow* mainWindow, IPaneApplication& application,
                              std::function<std::vector<GridRowEntry>()> selectedRows)
-    : CPaneBase(static_cast<int>(side)), logic_(side), mainWindow_(mainWindow), selectedRows_(std::move(selectedRows)) {
+    : CPaneBase(static_cast<int>(side)),
+      logic_(side),
+      mainWindow_(mainWindow),
+      application_(application),
+      selectedRows_(std::move(selectedRows)) {
     timer_.SetOwner(this, kTabTimerId);
     Bind(wxEVT_TIMER, &CPaneHttpView::OnTimer, this, kTabTimerId);
 }
@@ -111,7 +114,7 @@ void CPaneHttpView::CreateTabs() {
     tabWindows_.clear();
     contentView_ = rawView_ = nullptr;
     auto* strip = new CHttpViewTabControl();
-    if (!strip->Create(window_, kHttpViewTabStripId, TabPositionOf(GetLayoutPreset()).value_or(wxAUI_NB_TOP))) {
+    if (!strip->Create(window_, kHttpViewTabStripId, TabPositionOf(application_.LayoutPreset()).value_or(wxAUI_NB_TOP))) {
         delete strip;
         return;  // the pane stays empty
     }
@@ -211,7 +214,7 @@ void CPaneHttpView::ShowRecords(const std::vector<const GridRowEntry*>& rows, bo
 
 void CPaneHttpView::ApplyTabPosition() {
     if (TabStrip() == nullptr) return;
-    if (const std::optional<long> position = TabPositionOf(GetLayoutPreset())) strip_->SetTabPosition(*position);
+    if (const std::optional<long> position = TabPositionOf(application_.LayoutPreset())) strip_->SetTabPosition(*position);
 }
 
 void CPaneHttpView::OnPaneHidden() {

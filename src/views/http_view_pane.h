@@ -17,7 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/pane_base.h"
+#include "panes/core/pane_application.h"
+#include "panes/pane_base.h"
 #include "views/core/http_view_tabs.h"
 
 class wxPanel;
@@ -52,9 +53,11 @@ public:
     // The command the text views' and trees' Save item sends to the pane.
     static constexpr int kSaveContentCommand = 33430;
 
-    // `mainWindow` takes the save commands; `selectedRows` answers the tab
-    // timer with the active sessions grid's selection.
-    CPaneHttpView(ViewSide side, wxWindow* mainWindow, std::function<std::vector<GridRowEntry>()> selectedRows);
+    // `mainWindow` takes the save commands; `application` gives the layout
+    // preset; `selectedRows` answers the tab timer with the active sessions
+    // grid's selection.
+    CPaneHttpView(ViewSide side, wxWindow* mainWindow, IPaneApplication& application,
+                  std::function<std::vector<GridRowEntry>()> selectedRows);
     ~CPaneHttpView() override;
 
     // CPaneBase.
@@ -135,6 +138,7 @@ private:
 
     HttpViewPaneLogic logic_;
     wxWindow* mainWindow_;
+    IPaneApplication& application_;
     std::function<std::vector<GridRowEntry>()> selectedRows_;
     wxWeakRef<wxPanel> window_;
     CHttpViewTabControl* strip_ = nullptr;       // valid while window_ lives

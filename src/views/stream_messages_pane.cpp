@@ -8,13 +8,12 @@
 #include "grid/core/grid_selection.h"
 #include "grid/grid_control.h"
 #include "grid/wx_view_rect.h"
+#include "panes/pane_content.h"
 #include "platform/text_bytes.h"
-#include "shell/app.h"
-#include "shell/pane_content.h"
+#include "views/core/websocket_stream.h"
 #include "views/my_property_grid.h"
 #include "views/stream_messages_grid.h"
 #include "views/syntax_edit_control.h"
-#include "views/core/websocket_stream.h"
 #include "widgets/core/theme.h"
 #include "widgets/edit_with_icon.h"
 #include "widgets/themed_combo_box.h"
@@ -50,8 +49,12 @@ wxArrayString ToChoices(const std::vector<std::string>& entries) {
 
 }  // namespace
 
-CPaneMessagesEvents::CPaneMessagesEvents(std::function<HttpTransaction*(uint32_t)> findTransaction)
-    : CPaneBase(PaneSideOf(PaneId::MessagesEvents)), findTransaction_(std::move(findTransaction)), timer_(this, kRefreshTimerId) {}
+CPaneMessagesEvents::CPaneMessagesEvents(IPaneApplication& application,
+                                         std::function<HttpTransaction*(uint32_t)> findTransaction)
+    : CPaneBase(PaneSideOf(PaneId::MessagesEvents)),
+      application_(application),
+      findTransaction_(std::move(findTransaction)),
+      timer_(this, kRefreshTimerId) {}
 
 CPaneMessagesEvents::~CPaneMessagesEvents() {
     timer_.Stop();
@@ -321,8 +324,7 @@ HttpTransaction* CPaneMessagesEvents::FindTransaction(uint32_t id) const {
 }
 
 void CPaneMessagesEvents::MarkStreamSeen(StreamKind kind) {
-    CCorvantisApp* app = CurrentCorvantisApp();
-    if (app != nullptr && app->HasCore()) app->Core().Usage().MarkStreamMessagesSeen(static_cast<int>(kind));
+    application_.MarkStreamMessagesSeen(static_cast<int>(kind));
 }
 
 void CPaneMessagesEvents::OnTimer(wxTimerEvent&) {

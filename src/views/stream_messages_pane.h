@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "grid/core/layout_observer.h"
-#include "shell/pane_base.h"
+#include "panes/core/pane_application.h"
+#include "panes/pane_base.h"
 #include "views/core/stream_pane.h"
 #include "views/core/stream_pane_layout.h"
 #include "views/core/stream_row_cells.h"
@@ -49,7 +50,9 @@ public:
 
     // `findTransaction` answers the refresh timer with the store's record of
     // an id (null once it was freed).
-    explicit CPaneMessagesEvents(std::function<session::HttpTransaction*(uint32_t)> findTransaction);
+    // `application` counts the kinds of stream shown.
+    CPaneMessagesEvents(IPaneApplication& application,
+                        std::function<session::HttpTransaction*(uint32_t)> findTransaction);
     ~CPaneMessagesEvents() override;
 
     // CPaneBase.
@@ -130,6 +133,7 @@ private:
     void OnDestroy(wxWindowDestroyEvent& event);
 
     StreamPaneLogic logic_{*this};
+    IPaneApplication& application_;
     std::function<session::HttpTransaction*(uint32_t)> findTransaction_;
     StreamRowCells cells_;
     bool created_ = false;

@@ -3,9 +3,9 @@
 #include <wx/propgrid/props.h>
 
 #include "grid/core/grid_row_entry.h"
+#include "panes/pane_window.h"
 #include "session/content_extension.h"
 #include "session/http_transaction.h"
-#include "shell/pane_window.h"
 #include "views/core/image_limits.h"
 #include "views/core/image_webp.h"
 #include "views/image_decoding.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/pane_base.h"
+#include "panes/pane_base.h"
 #include "views/core/summary_facts.h"
 #include "views/image_decode_worker.h"
 #include "views/my_property_grid.h"

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "grid/core/grid_commands.h"
 #include "grid/grid_control.h"
 #include "grid/handler_command.h"
 #include "grid_fixture.h"
-#include "shell/core/main_ids.h"
+#include "panes/core/main_ids.h"
 #include "widgets/themed_scroll_bar.h"
 
 using namespace testsupport;

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <memory>
 
+#include "grid/core/grid_commands.h"
 #include "gui_mainframe/frame_fixture.h"
+#include "same_image.h"
 #include "shell/core/ribbon_layout.h"
 #include "shell/main_ribbon.h"
 #include "shell/rgba_bitmap.h"

@@ -15,6 +15,7 @@
 #include <wx/aui/auibook.h>
 
 #include "frame_fixture.h"
+#include "grid/core/grid_commands.h"
 #include "recording_grid.h"
 #include "rules/rule_matching.h"
 #include "rules/rules_store.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "frame_fixture.h"
+#include "panes/pane_content.h"
 #include "recording_grid.h"
 #include "session/http_transaction.h"
 #include "shell/core/selection_feed.h"
-#include "shell/pane_content.h"
 #include "shell/tab_group_layer.h"
 
 using std::chrono::seconds;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "frame_fixture.h"
+#include "panes/pane_content.h"
 #include "recording_grid.h"
 #include "shell/core/dock_rules.h"
 #include "shell/core/selection_feed.h"
-#include "shell/pane_content.h"
 #include "shell/tab_group_layer.h"
 #include "support/engine_process.h"
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "frame_fixture.h"
+#include "grid/core/grid_commands.h"
 #include "grid/direction_grids.h"
 #include "grid/core/report_model.h"
 #include "grid/filter_strip.h"

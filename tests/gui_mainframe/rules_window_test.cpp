@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "frame_fixture.h"
+#include "panes/core/main_ids.h"
+#include "panes/pane_content.h"
 #include "rules/rule_matching.h"
 #include "rules/rules_store.h"
-#include "shell/core/main_ids.h"
-#include "shell/pane_content.h"
 #include "shell/tab_group_layer.h"
-#include "shell/tool_pane_dialogs.h"
 #include "support/engine_process.h"
+#include "tools/tool_pane_dialogs.h"
 
 using std::chrono::seconds;
 using velmora::rules::MatchMode;

@@ -13,8 +13,8 @@
 
 #include "frame_fixture.h"
 #include "grid/grid_control.h"
+#include "panes/core/pane_ids.h"
 #include "session/http_transaction.h"
-#include "shell/core/pane_ids.h"
 #include "shell/tab_group_layer.h"
 #include "support/engine_process.h"
 #include "views/my_property_grid.h"

@@ -12,16 +12,17 @@
 #include <vector>
 
 #include "frame_fixture.h"
+#include "grid/core/grid_commands.h"
 #include "grid/find_grid_content_dlg.h"
-#include "widgets/active_find_window.h"
-#include "widgets/themed_dialog.h"
 #include "shell/core/layout_preset.h"
 #include "shell/core/ribbon_layout.h"
 #include "shell/main_ribbon.h"
 #include "shell/tab_group_layer.h"
-#include "shell/tool_pane_dialogs.h"
 #include "support/engine_process.h"
+#include "tools/tool_pane_dialogs.h"
+#include "widgets/active_find_window.h"
 #include "widgets/core/themed_palettes.h"
+#include "widgets/themed_dialog.h"
 #include "widgets/themed_static.h"
 #include "widgets/wx_color.h"
 

@@ -9,7 +9,7 @@
 
 #include <map>
 
-#include "shell/core/main_ids.h"
+#include "panes/core/main_ids.h"
 #include "shell/message_bar.h"
 #include "support/gui/gui_test.h"
 #include "widgets/themed_button.h"

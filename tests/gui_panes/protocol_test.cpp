@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "recording_dialog.h"
 #include "grid/grid_control.h"
-#include "shell/tool_pane_host.h"
+#include "panes/tool_pane_host.h"
+#include "recording_dialog.h"
 
 using namespace velmora::ui;
 using namespace velmora::rules;

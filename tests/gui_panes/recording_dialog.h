@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "panes/pane_base_dlg.h"
 #include "rules/rule_records.h"
-#include "shell/pane_base_dlg.h"
 #include "widgets/themed_button.h"
 
 namespace panetest {

@@ -5,9 +5,10 @@
 #include <set>
 #include <string>
 
+#include "grid/core/grid_commands.h"
+#include "panes/core/main_ids.h"
 #include "platform/resources.h"
 #include "shell/core/ribbon_images.h"
-#include "shell/core/main_ids.h"
 #include "shell/core/ribbon_layout.h"
 
 using namespace velmora::ui;

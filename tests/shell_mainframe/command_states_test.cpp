@@ -6,8 +6,9 @@
 #include <set>
 #include <string>
 
+#include "grid/core/grid_commands.h"
+#include "panes/core/main_ids.h"
 #include "shell/core/command_states.h"
-#include "shell/core/main_ids.h"
 
 using namespace velmora::ui;
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "panes/core/main_ids.h"
 #include "shell/core/left_action_pane.h"
 #include "shell/core/main_accelerators.h"
-#include "shell/core/main_ids.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "grid/core/grid_commands.h"
 #include "shell/core/message_bars.h"
 
 #include <gtest/gtest.h>
@@ -5,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "panes/core/main_ids.h"
 #include "shell/core/row_context_menu.h"
-#include "shell/core/main_ids.h"
 
 using namespace velmora::ui;
 

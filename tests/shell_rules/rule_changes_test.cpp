@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "panes/core/main_ids.h"
 #include "rules/rule_records.h"
-#include "shell/core/main_ids.h"
 #include "shell/core/rule_changes.h"
 #include "shell_capture/capture_fixture.h"
 

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "panes/core/main_ids.h"
 #include "platform/message_bus.h"
-#include "shell/core/main_ids.h"
 
 class RecordingWindow {
 public:

@@ -1,8 +1,8 @@
 #include "shell/core/app_startup.h"
 
 #include "platform/web_request.h"
-#include "shell/core/data_file_notices.h"
 #include "views/core/syntax_view_logic.h"
+#include "widgets/core/data_file_notices.h"
 #include "widgets/core/string_resources.h"
 
 namespace velmora::ui {

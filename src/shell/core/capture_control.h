@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "grid/core/grid_row_entry.h"
+#include "panes/core/hit_counts.h"
 #include "session/capture_totals.h"
 #include "session/session_item.h"
 #include "shell/core/dock_host.h"
-#include "shell/core/hit_counts.h"
 #include "widgets/core/modal_seam.h"
 
 namespace velmora::session {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "shell/core/main_ids.h"
+#include "grid/core/grid_commands.h"
+#include "panes/core/main_ids.h"
 
 namespace velmora::ui {
 

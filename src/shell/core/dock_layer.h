@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/pane_ids.h"
+#include "panes/core/pane_ids.h"
 
 namespace velmora::ui {
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "grid/core/grid_commands.h"
+#include "panes/core/main_ids.h"
 #include "shell/core/main_accelerators.h"
-#include "shell/core/main_ids.h"
 #include "widgets/core/dpi.h"
 #include "widgets/core/string_resources.h"
 

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "grid/core/grid_commands.h"
-#include "shell/core/main_ids.h"
+#include "panes/core/main_ids.h"
 
 namespace velmora::ui {
 

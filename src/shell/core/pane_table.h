@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/core/pane_ids.h"
+#include "panes/core/pane_ids.h"
 
 namespace velmora::ui {
 

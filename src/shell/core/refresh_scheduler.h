@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "grid/core/grid_row_entry.h"
-#include "shell/core/main_ids.h"
+#include "panes/core/main_ids.h"
 #include "shell/core/selection_feed.h"
 #include "shell/core/transaction_store.h"
 

@@ -1,7 +1,8 @@
 #include "shell/core/ribbon_images.h"
 
+#include "grid/core/grid_commands.h"
+#include "panes/core/main_ids.h"
 #include "platform/resources.h"
-#include "shell/core/main_ids.h"
 #include "shell/core/quick_rules.h"
 
 namespace velmora::ui {

@@ -1,6 +1,7 @@
 #include "shell/core/ribbon_layout.h"
 
-#include "shell/core/main_ids.h"
+#include "grid/core/grid_commands.h"
+#include "panes/core/main_ids.h"
 #include "shell/core/quick_rules.h"
 
 namespace velmora::ui {

@@ -1,6 +1,7 @@
 #include "shell/core/row_context_menu.h"
 
-#include "shell/core/main_ids.h"
+#include "grid/core/grid_commands.h"
+#include "panes/core/main_ids.h"
 
 namespace velmora::ui {
 

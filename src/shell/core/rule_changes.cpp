@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "panes/core/main_ids.h"
 #include "rules/rule_matching.h"
 #include "shell/core/capture_control.h"
-#include "shell/core/main_ids.h"
 #include "shell/core/transaction_store.h"
 
 namespace velmora::ui {

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "panes/core/hit_counts.h"
+#include "panes/core/pane_ids.h"
 #include "rules/rule_records.h"
-#include "shell/core/hit_counts.h"
-#include "shell/core/pane_ids.h"
 
 namespace velmora::ui {
 

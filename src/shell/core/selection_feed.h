@@ -7,7 +7,7 @@
 #include <string>
 
 #include "grid/core/grid_row_entry.h"
-#include "shell/core/pane_ids.h"
+#include "panes/core/pane_ids.h"
 
 namespace velmora::ui {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/core/pane_ids.h"
+#include "panes/core/pane_ids.h"
 #include "widgets/core/color.h"
 #include "widgets/core/theme.h"
 

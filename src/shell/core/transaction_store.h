@@ -22,11 +22,11 @@
 
 #include "link/engine_messages.h"
 #include "link/timing_block.h"
+#include "panes/core/hit_counts.h"
+#include "panes/core/main_ids.h"
 #include "session/capture_totals.h"
 #include "session/http_transaction.h"
 #include "shell/core/dock_host.h"
-#include "shell/core/hit_counts.h"
-#include "shell/core/main_ids.h"
 #include "shell/core/usage_counters.h"
 
 namespace velmora::platform {

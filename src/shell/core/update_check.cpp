@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "panes/core/main_ids.h"
 #include "platform/ascii_case.h"
 #include "platform/number_scan.h"
 #include "platform/profile.h"
 #include "shell/core/app_version.h"
-#include "shell/core/main_ids.h"
 #include "shell/core/web_base.h"
 
 namespace velmora::ui {

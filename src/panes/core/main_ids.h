@@ -1,10 +1,10 @@
 #pragma once
 // The main window's fixed numbers besides the pane ids (pane_ids.h): control
-// ids, rule-tool ids, private window messages, timer ids and command ids.
-// On wxWidgets the window ids and the wxEVT_VMSG ids are these numbers.
+// ids, rule-tool ids, private window messages, timer ids and command ids, here
+// below the panes that send them. The grids' own commands and messages are in
+// grid/core/grid_commands.h. On wxWidgets the window ids and the wxEVT_VMSG
+// ids are these numbers.
 #include <cstdint>
-
-#include "grid/core/grid_commands.h"  // the grids' commands and messages (RemoveSelected, WM_VALUE_PICKER_CLOSED, kStructureGridId)
 
 namespace velmora::ui {
 

@@ -1,14 +1,16 @@
-#include "shell/pane_base_dlg.h"
+#include "panes/pane_base_dlg.h"
 
 namespace velmora::ui {
 
-CPaneBaseDlg::CPaneBaseDlg(int templateId, wxWindow* mainWindow)
-    : templateId_(templateId), mainWindow_(mainWindow) {
+CPaneBaseDlg::CPaneBaseDlg(int templateId, wxWindow* mainWindow, IPaneApplication* application)
+    : templateId_(templateId), mainWindow_(mainWindow), application_(application) {
     // Bound before anything a derived dialog binds, so that its own handlers
     // of these ids come first.
     Bind(wxEVT_BUTTON, &CPaneBaseDlg::OnOkOrCancel, this, wxID_OK);
     Bind(wxEVT_BUTTON, &CPaneBaseDlg::OnOkOrCancel, this, wxID_CANCEL);
 }
+
+ThemeId CPaneBaseDlg::PaneTheme() const { return application_ ? application_->Theme() : GetTheme(); }
 
 bool CPaneBaseDlg::CreateDialog(wxWindow* parent) {
     if (!Create(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize(), wxTAB_TRAVERSAL | wxNO_BORDER))

@@ -1,4 +1,4 @@
-#include "shell/core/data_file_notices.h"
+#include "widgets/core/data_file_notices.h"
 
 #include "rules/settings_packet.h"
 

@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/pane_base.h"
+#include "panes/core/pane_application.h"
+#include "panes/pane_base.h"
 #include "widgets/themed_dialog.h"
 
 namespace velmora::rules {
@@ -32,12 +33,21 @@ namespace velmora::ui {
 
 class CPaneBaseDlg : public CThemedDialog<wxPanel> {
 public:
-    // `mainWindow` is the window the dialog reports to; the dialog's own
-    // window is made later, as a child of its host.
-    CPaneBaseDlg(int templateId, wxWindow* mainWindow);
+    // `mainWindow` is the window the dialog reports to, `application` what it
+    // needs of the program (null only where nothing provides it, as in a test
+    // of the protocol alone); the dialog's own window is made later, as a
+    // child of its host.
+    CPaneBaseDlg(int templateId, wxWindow* mainWindow, IPaneApplication* application = nullptr);
 
     int TemplateId() const { return templateId_; }
     wxWindow* MainWindow() const { return mainWindow_; }
+    IPaneApplication* Application() const { return application_; }
+
+    // The theme the dialog draws with: the application's, or the process's
+    // when no application was handed in. The dialog's colours follow it.
+    ThemeId PaneTheme() const;
+    COLORREF GetTextColor() const override { return ThemedDialogTextColor(PaneTheme()); }
+    COLORREF GetBackColor() const override { return ThemedDialogBackColor(PaneTheme()); }
 
     // Makes the window as a child of `parent`, filling it, with its controls.
     // False when it cannot; a window made on the way then stays the parent's
@@ -76,6 +86,7 @@ private:
 
     int templateId_;
     wxWindow* mainWindow_;
+    IPaneApplication* application_;
 };
 
 }  // namespace velmora::ui

@@ -1,9 +1,9 @@
-#include "shell/tool_pane_host.h"
+#include "panes/tool_pane_host.h"
 
 #include <wx/dcclient.h>
 
+#include "panes/pane_window.h"
 #include "widgets/core/theme.h"
-#include "shell/pane_window.h"
 #include "widgets/wx_color.h"
 
 namespace velmora::ui {
@@ -70,7 +70,7 @@ void CToolPaneHost::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     // Seen only while the dialog does not cover the host.
     if (HasDialogWindow() && dialog_->IsShown()) return;
-    dc.SetBackground(wxBrush(ToWxColour(ThemedDialogBackColor(GetTheme()))));
+    dc.SetBackground(wxBrush(ToWxColour(dialog_ ? dialog_->GetBackColor() : ThemedDialogBackColor(GetTheme()))));
     dc.Clear();
 }
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "shell/core/pane_ids.h"
-#include "shell/pane_base.h"
+#include "panes/core/pane_ids.h"
+#include "panes/pane_base.h"
 #include "widgets/themed_dialog.h"
 
 namespace velmora::ui {

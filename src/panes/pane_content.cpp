@@ -1,4 +1,4 @@
-#include "shell/pane_content.h"
+#include "panes/pane_content.h"
 
 namespace velmora::ui {
 

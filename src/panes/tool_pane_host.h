@@ -16,8 +16,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "shell/pane_base.h"
-#include "shell/pane_base_dlg.h"
+#include "panes/pane_base.h"
+#include "panes/pane_base_dlg.h"
 
 namespace velmora::ui {
 

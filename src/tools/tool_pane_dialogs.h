@@ -1,0 +1,78 @@
+#pragma once
+// The dialogs that the main window's tool and rule panes host. A
+// dialog that is not built yet stands here as a placeholder of its template id
+// and profile section that shows nothing and keeps the pane protocol's
+// defaults; each dialog's own header replaces its line. Every dialog is made
+// with the main window and the application (panes/core/pane_application.h).
+#include <string>
+#include <variant>
+
+#include "panes/core/hit_counts.h"
+#include "panes/pane_base_dlg.h"
+#include "rules/rule_records.h"
+
+namespace velmora::ui {
+
+template <int Template>
+class CPlaceholderPaneDlg : public CPaneBaseDlg {
+public:
+    static constexpr int kTemplateId = Template;
+    CPlaceholderPaneDlg(wxWindow* mainWindow, IPaneApplication* application, const char* settingsSection)
+        : CPaneBaseDlg(Template, mainWindow, application), settingsSection_(settingsSection) {}
+    std::string GetSettingsSection() const override { return settingsSection_; }
+    void OnThemeChanged() override { UpdateThemeColors(); }
+
+private:
+    const char* settingsSection_;
+};
+
+// A rule list not built yet: it keeps the hits it is handed for its count column.
+template <int Template>
+class CPlaceholderRuleListDlg : public CPlaceholderPaneDlg<Template>, public IHitCountList {
+public:
+    using CPlaceholderPaneDlg<Template>::CPlaceholderPaneDlg;
+    void SetHitCounts(const HitCountMap& hits) override { hits_ = hits; }
+    const HitCountMap& HitCounts() const { return hits_; }
+
+private:
+    HitCountMap hits_;
+};
+
+// A rule editor not built yet: it keeps the last rule it was handed.
+template <int Template>
+class CPlaceholderRuleEditorDlg : public CPlaceholderPaneDlg<Template> {
+public:
+    using LoadedRule = std::variant<std::monostate, rules::UrlRule, rules::HighlightRule, rules::ModifierRule,
+                                    rules::TcpRedirectRule>;
+    using CPlaceholderPaneDlg<Template>::CPlaceholderPaneDlg;
+    void LoadRule(const rules::UrlRule& rule) override { loaded_ = rule; }
+    void LoadRule(const rules::HighlightRule& rule) override { loaded_ = rule; }
+    void LoadRule(const rules::ModifierRule& rule) override { loaded_ = rule; }
+    void LoadRule(const rules::TcpRedirectRule& rule) override { loaded_ = rule; }
+    const LoadedRule& Loaded() const { return loaded_; }
+
+private:
+    LoadedRule loaded_;
+};
+
+// clang-format off
+class CChartTimelineDlg final : public CPlaceholderPaneDlg<173> { public: CChartTimelineDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartTimeline") {} };
+class CChartSizesDlg final : public CPlaceholderPaneDlg<173> { public: CChartSizesDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartSizes") {} };
+class CChartDurationsDlg final : public CPlaceholderPaneDlg<173> { public: CChartDurationsDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartDurations") {} };
+class CChartTypesDlg final : public CPlaceholderPaneDlg<173> { public: CChartTypesDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartTypes") {} };
+class CChartDomainsDlg final : public CPlaceholderPaneDlg<173> { public: CChartDomainsDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartDomains") {} };
+class CHighlightingDlg final : public CPlaceholderPaneDlg<174> { public: CHighlightingDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\Highlighting") {} };
+class CHighlightingRuleDlg final : public CPlaceholderRuleEditorDlg<178> { public: CHighlightingRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\HighlightingRule") {} };
+class CHttpFilterDlg final : public CPlaceholderRuleListDlg<174> { public: CHttpFilterDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleListDlg(w, a, "Settings\\Filters") {} };
+class CHttpFilterRuleDlg final : public CPlaceholderRuleEditorDlg<175> { public: CHttpFilterRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\HttpFilterRule") {} };
+class CHttpSubmitterDlg final : public CPlaceholderPaneDlg<132> { public: CHttpSubmitterDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\HTTPSubmitter") {} };
+class CURLConvertDlg final : public CPlaceholderPaneDlg<154> { public: CURLConvertDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\DataConverter") {} };
+class CAutoResponderDlg final : public CPlaceholderRuleListDlg<174> { public: CAutoResponderDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleListDlg(w, a, "Settings\\AutoResponder") {} };
+class CAutoResponderRuleDlg final : public CPlaceholderRuleEditorDlg<167> { public: CAutoResponderRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\AutoResponderRule") {} };
+class CHttpModifierDlg final : public CPlaceholderRuleListDlg<174> { public: CHttpModifierDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleListDlg(w, a, "Settings\\HttpModifier") {} };
+class CHttpModifierRuleDlg final : public CPlaceholderRuleEditorDlg<171> { public: CHttpModifierRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\HttpModifierRule") {} };
+class CTcpRedirectorDlg final : public CPlaceholderPaneDlg<174> { public: CTcpRedirectorDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\TcpRedirector") {} };
+class CTcpRedirectorRuleDlg final : public CPlaceholderRuleEditorDlg<169> { public: CTcpRedirectorRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\RedirectorRule") {} };
+// clang-format on
+
+}  // namespace velmora::ui
