@@ -14,7 +14,7 @@
 #include "grid/c_grid.h"
 #include "grid/core/report_model.h"
 #include "grid/direction_grids.h"
-#include "shell/core/pane_ids.h"
+#include "panes/core/pane_ids.h"
 #include "support/gui/desktop_session.h"
 #include "grid/find_grid_content_dlg.h"
 #include "session/http_transaction.h"

@@ -12,7 +12,7 @@
 #include "grid/filter_strip.h"
 #include "widgets/edit_with_icon.h"
 #include "grid/core/session_report_cells.h"
-#include "shell/core/pane_ids.h"
+#include "panes/core/pane_ids.h"
 #include "shell/core/row_context_menu.h"
 #include "shell/tab_group_layer.h"
 #include "shell/core/usage_counters.h"

@@ -7,7 +7,7 @@
 
 #include "frame_fixture.h"
 #include "shell/core/app_version.h"
-#include "shell/core/main_ids.h"
+#include "panes/core/main_ids.h"
 #include "shell/core/update_check.h"
 #include "shell/core/web_base.h"
 #include "support/loopback_http_server.h"
