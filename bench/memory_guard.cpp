@@ -33,21 +33,6 @@ using namespace velmora::ui;
 
 namespace {
 
-class QuietRefresh : public IStoreRefresh {
-public:
-    bool IsSizing() const override { return false; }
-    void SetDeferredStatusBar() override {}
-    void SetDeferredRefresh(bool) override {}
-    void SetDeferredHitCounts(HitCountList) override {}
-    void QueueTransactionRow(HttpTransaction*, bool, int32_t) override {}
-    void ScheduleGridRedraw() override {}
-    void ArmRefreshTimers(bool) override {}
-    void StartTimer(MainFrameTimer, int) override {}
-    bool FollowResponseBody(uint32_t) override { return true; }
-    void StartBodyFollowTimer(int) override {}
-    void ForgetLastShownRow() override {}
-};
-
 // Counts the memory boxes.
 class CountingNotices : public bench::QuietNotices {
 public:
@@ -108,7 +93,7 @@ int main(int argc, char** argv) {
     velmora::platform::Profile profile;  // not opened: usage notes stay in memory
     UsageOnceFlags flags;
     UsageCounters usage(profile, [] { return false; }, flags);
-    QuietRefresh refresh;
+    bench::QuietRefresh refresh;
     CountingNotices notices;
     TransactionStore store(refresh, notices, usage, profile);
     store.SetCaptureStopped(false);

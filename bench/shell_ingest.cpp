@@ -51,22 +51,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The window's side: nothing.
-class QuietRefresh : public IStoreRefresh {
-public:
-    bool IsSizing() const override { return false; }
-    void SetDeferredStatusBar() override {}
-    void SetDeferredRefresh(bool) override {}
-    void SetDeferredHitCounts(HitCountList) override {}
-    void QueueTransactionRow(HttpTransaction*, bool, int32_t) override {}
-    void ScheduleGridRedraw() override {}
-    void ArmRefreshTimers(bool) override {}
-    void StartTimer(MainFrameTimer, int) override {}
-    bool FollowResponseBody(uint32_t) override { return true; }
-    void StartBodyFollowTimer(int) override {}
-    void ForgetLastShownRow() override {}
-};
-
 // The heads of the next `count` generated transactions, in the order the
 // engine sends them.
 std::vector<PlannedHeads> NextHeads(TrafficGenerator& generator, uint64_t count, uint32_t& nextId,
@@ -110,7 +94,7 @@ RunResult Run(uint64_t transactions, uint64_t seed) {
     velmora::platform::Profile profile;  // not opened: usage notes stay in memory
     UsageOnceFlags flags;
     UsageCounters usage(profile, [] { return false; }, flags);
-    QuietRefresh refresh;
+    bench::QuietRefresh refresh;
     bench::QuietNotices notices;
     RunResult result;
     uint32_t nextId = 1;
@@ -235,7 +219,7 @@ StreamResult RunStreams(const std::vector<StreamKind>& kinds, bool owned, uint64
     velmora::platform::Profile profile;
     UsageOnceFlags flags;
     UsageCounters usage(profile, [] { return false; }, flags);
-    QuietRefresh refresh;
+    bench::QuietRefresh refresh;
     bench::QuietNotices notices;
     TransactionStore store(refresh, notices, usage, profile);
     store.SetCaptureStopped(false);
