@@ -1,4 +1,5 @@
 #include "support/nginx_server.h"
+#include "support/loopback_http_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -62,21 +63,6 @@ bool Run(const std::vector<std::string>& arguments, const std::string& log) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A port of 127.0.0.1 that was free a moment ago.
-uint16_t FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    uint16_t port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0) ::close(fd);
-    return port;
-}
-
 bool Accepts(uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -135,9 +121,10 @@ NginxServer::NginxServer(const std::string& folder) : folder_(folder) {
 }
 
 bool NginxServer::Start() {
-    tlsHttp2Port_ = FreeLoopbackPort();
-    tlsHttp11Port_ = FreeLoopbackPort();
-    h2cPort_ = FreeLoopbackPort();
+    // Ports of 127.0.0.1 that were free a moment ago.
+    tlsHttp2Port_ = RefusedLoopbackPort();
+    tlsHttp11Port_ = RefusedLoopbackPort();
+    h2cPort_ = RefusedLoopbackPort();
     const std::string& f = folder_;
     std::ofstream(f + "/nginx.conf", std::ios::trunc)
         << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << f << "/nginx.pid;\nerror_log " << f
