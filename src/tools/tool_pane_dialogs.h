@@ -10,6 +10,7 @@
 #include "panes/core/hit_counts.h"
 #include "panes/pane_base_dlg.h"
 #include "rules/rule_records.h"
+#include "tools/data_converter_dlg.h"
 
 namespace velmora::ui {
 
@@ -66,7 +67,6 @@ class CHighlightingRuleDlg final : public CPlaceholderRuleEditorDlg<178> { publi
 class CHttpFilterDlg final : public CPlaceholderRuleListDlg<174> { public: CHttpFilterDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleListDlg(w, a, "Settings\\Filters") {} };
 class CHttpFilterRuleDlg final : public CPlaceholderRuleEditorDlg<175> { public: CHttpFilterRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\HttpFilterRule") {} };
 class CHttpSubmitterDlg final : public CPlaceholderPaneDlg<132> { public: CHttpSubmitterDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\HTTPSubmitter") {} };
-class CURLConvertDlg final : public CPlaceholderPaneDlg<154> { public: CURLConvertDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\DataConverter") {} };
 class CAutoResponderDlg final : public CPlaceholderRuleListDlg<174> { public: CAutoResponderDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleListDlg(w, a, "Settings\\AutoResponder") {} };
 class CAutoResponderRuleDlg final : public CPlaceholderRuleEditorDlg<167> { public: CAutoResponderRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\AutoResponderRule") {} };
 class CHttpModifierDlg final : public CPlaceholderRuleListDlg<174> { public: CHttpModifierDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleListDlg(w, a, "Settings\\HttpModifier") {} };
