@@ -23,182 +23,164 @@
 
 namespace {
 
-bool PutOnClipboard(const std::string &text) {
-  wxClipboardLocker lock;
-  return !!lock && wxTheClipboard->SetData(
-                       new wxTextDataObject(wxString::FromUTF8(text)));
+bool PutOnClipboard(const std::string& text) {
+    wxClipboardLocker lock;
+    return !!lock && wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
 }
 
 class DataConverterPane : public ThemeFixture {
 protected:
-  void SetUp() override {
-    ThemeFixture::SetUp();
-    application_ =
-        std::make_unique<testsupport::RecordingPaneApplication>(profile_);
-  }
-  void TearDown() override {
-    if (host_ != nullptr)
-      host_->Destroy();
-    testsupport::PumpPendingEvents();
-    ThemeFixture::TearDown();
-  }
-
-  // Makes the pane's host; the dialog's window is made once it is shown.
-  CURLConvertDlg *ShowPane() {
-    host_ = new CPaneToolsBase<CURLConvertDlg>(frame_, application_.get());
-    if (!host_->CreatePane(frame_, "Converter", ToInt(PaneId::Converter)))
-      return nullptr;
-    host_->SetSize(frame_->GetClientSize());
-    if (!testsupport::PumpEventsUntil([&] {
-          return host_->HasDialogWindow() && host_->IsShownOnScreen();
-        })) {
-      return nullptr;
+    void SetUp() override {
+        ThemeFixture::SetUp();
+        application_ = std::make_unique<testsupport::RecordingPaneApplication>(profile_);
     }
-    return host_->Dialog();
-  }
+    void TearDown() override {
+        if (host_ != nullptr) host_->Destroy();
+        testsupport::PumpPendingEvents();
+        ThemeFixture::TearDown();
+    }
 
-  std::unique_ptr<testsupport::RecordingPaneApplication> application_;
-  CPaneToolsBase<CURLConvertDlg> *host_ = nullptr;
+    // Makes the pane's host; the dialog's window is made once it is shown.
+    CURLConvertDlg* ShowPane() {
+        host_ = new CPaneToolsBase<CURLConvertDlg>(frame_, application_.get());
+        if (!host_->CreatePane(frame_, "Converter", ToInt(PaneId::Converter))) return nullptr;
+        host_->SetSize(frame_->GetClientSize());
+        if (!testsupport::PumpEventsUntil([&] { return host_->HasDialogWindow() && host_->IsShownOnScreen(); })) {
+            return nullptr;
+        }
+        return host_->Dialog();
+    }
+
+    std::unique_ptr<testsupport::RecordingPaneApplication> application_;
+    CPaneToolsBase<CURLConvertDlg>* host_ = nullptr;
 };
 
 // Clicks an arrow of the split buttons as the user does.
-void Click(CThemedButton *button) {
-  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-  click.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(click);
+void Click(CThemedButton* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
 }
 
-TEST_F(DataConverterPane,
-       TheClipboardIsPastedIntoTheInputWhenThePaneIsFirstMadeAndNotLater) {
-  ASSERT_TRUE(PutOnClipboard("copied \xc3\xa9 text"));
-  CURLConvertDlg *dialog = ShowPane();
-  ASSERT_NE(dialog, nullptr);
-  ASSERT_NE(dialog->InputView(), nullptr);
-  EXPECT_EQ(dialog->InputView()->GetText(), "copied \xc3\xa9 text");
-  EXPECT_EQ(dialog->OutputView()->GetText(), "");
-  EXPECT_TRUE(dialog->OutputView()->IsReadOnlyView());
+TEST_F(DataConverterPane, TheClipboardIsPastedIntoTheInputWhenThePaneIsFirstMadeAndNotLater) {
+    ASSERT_TRUE(PutOnClipboard("copied \xc3\xa9 text"));
+    CURLConvertDlg* dialog = ShowPane();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->InputView(), nullptr);
+    EXPECT_EQ(dialog->InputView()->GetText(), "copied \xc3\xa9 text");
+    EXPECT_EQ(dialog->OutputView()->GetText(), "");
+    EXPECT_TRUE(dialog->OutputView()->IsReadOnlyView());
 
-  // Shown again after being hidden: the window stays, nothing is pasted.
-  ASSERT_TRUE(PutOnClipboard("later"));
-  host_->Hide();
-  testsupport::PumpPendingEvents();
-  host_->Show();
-  ASSERT_TRUE(
-      testsupport::PumpEventsUntil([&] { return host_->IsShownOnScreen(); }));
-  EXPECT_EQ(host_->Dialog(), dialog);
-  EXPECT_EQ(dialog->InputView()->GetText(), "copied \xc3\xa9 text");
+    // Shown again after being hidden: the window stays, nothing is pasted.
+    ASSERT_TRUE(PutOnClipboard("later"));
+    host_->Hide();
+    testsupport::PumpPendingEvents();
+    host_->Show();
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return host_->IsShownOnScreen(); }));
+    EXPECT_EQ(host_->Dialog(), dialog);
+    EXPECT_EQ(dialog->InputView()->GetText(), "copied \xc3\xa9 text");
 }
 
 TEST_F(DataConverterPane, EachMenuItemChosenThroughTheSeamRunsItsOperation) {
-  ASSERT_TRUE(PutOnClipboard(""));
-  CURLConvertDlg *dialog = ShowPane();
-  ASSERT_NE(dialog, nullptr);
-  CSyntaxEditControl *input = dialog->InputView();
-  CSyntaxEditControl *output = dialog->OutputView();
+    ASSERT_TRUE(PutOnClipboard(""));
+    CURLConvertDlg* dialog = ShowPane();
+    ASSERT_NE(dialog, nullptr);
+    CSyntaxEditControl* input = dialog->InputView();
+    CSyntaxEditControl* output = dialog->OutputView();
 
-  struct Case {
-    bool encodeMenu;
-    int command; // 0: the button's main part
-    std::string input;
-    std::string output;
-  };
-  const Case cases[] = {
-      {true, 0, "a b&c", "a%20b%26c"},
-      {false, 0, "%41%42", "AB"},
-      {false, 0, "%zz", "Cannot decode provided string."},
-      {true, CURLConvertDlg::kEncodeBase64Command, "abc", "YWJj"},
-      {true, CURLConvertDlg::kEncodeHexCommand, "abc", "616263"},
-      {false, CURLConvertDlg::kDecodeBase64Command, "YW Jj", "abc"},
-      {false, CURLConvertDlg::kDecodeHexCommand, "4a4B", "JK"},
-      {false, CURLConvertDlg::kDecodeHexCommand, "ABC",
-       "Cannot decode provided string."},
-  };
-  ScriptedPopupMenuPresenter menus;
-  ScopedPopupMenuOverride scriptedMenus(menus);
-  size_t menusShown = 0;
-  for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.command << " on " << c.input);
-    input->SetText(c.input, velmora::session::LexerKind::None);
-    if (c.command == 0) {
-      Click(c.encodeMenu ? dialog->EncodeButton() : dialog->DecodeButton());
-    } else {
-      menus.Choose(c.command);
-      Click(c.encodeMenu ? dialog->EncodeArrow() : dialog->DecodeArrow());
-      ASSERT_EQ(menus.Requests().size(), ++menusShown);
-      const PopupMenuRequest &shown = menus.Requests().back();
-      EXPECT_EQ(shown.items, c.encodeMenu ? CURLConvertDlg::EncodeMenu()
-                                          : CURLConvertDlg::DecodeMenu());
-      // At the main button's bottom-left corner.
-      const wxRect button =
-          (c.encodeMenu ? dialog->EncodeButton() : dialog->DecodeButton())
-              ->GetRect();
-      EXPECT_EQ(shown.x, button.GetLeft());
-      EXPECT_EQ(shown.y, button.GetBottom() + 1);
+    struct Case {
+        bool encodeMenu;
+        int command;  // 0: the button's main part
+        std::string input;
+        std::string output;
+    };
+    const Case cases[] = {
+        {true, 0, "a b&c", "a%20b%26c"},
+        {false, 0, "%41%42", "AB"},
+        {false, 0, "%zz", "Cannot decode provided string."},
+        {true, CURLConvertDlg::kEncodeBase64Command, "abc", "YWJj"},
+        {true, CURLConvertDlg::kEncodeHexCommand, "abc", "616263"},
+        {false, CURLConvertDlg::kDecodeBase64Command, "YW Jj", "abc"},
+        {false, CURLConvertDlg::kDecodeHexCommand, "4a4B", "JK"},
+        {false, CURLConvertDlg::kDecodeHexCommand, "ABC", "Cannot decode provided string."},
+    };
+    ScriptedPopupMenuPresenter menus;
+    ScopedPopupMenuOverride scriptedMenus(menus);
+    size_t menusShown = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << " on " << c.input);
+        input->SetText(c.input, velmora::session::LexerKind::None);
+        if (c.command == 0) {
+            Click(c.encodeMenu ? dialog->EncodeButton() : dialog->DecodeButton());
+        } else {
+            menus.Choose(c.command);
+            Click(c.encodeMenu ? dialog->EncodeArrow() : dialog->DecodeArrow());
+            ASSERT_EQ(menus.Requests().size(), ++menusShown);
+            const PopupMenuRequest& shown = menus.Requests().back();
+            EXPECT_EQ(shown.items, c.encodeMenu ? CURLConvertDlg::EncodeMenu() : CURLConvertDlg::DecodeMenu());
+            // At the main button's bottom-left corner.
+            const wxRect button = (c.encodeMenu ? dialog->EncodeButton() : dialog->DecodeButton())->GetRect();
+            EXPECT_EQ(shown.x, button.GetLeft());
+            EXPECT_EQ(shown.y, button.GetBottom() + 1);
+        }
+        EXPECT_EQ(output->GetText(), c.output);
+        EXPECT_EQ(input->GetText(), c.input);
     }
-    EXPECT_EQ(output->GetText(), c.output);
-    EXPECT_EQ(input->GetText(), c.input);
-  }
 
-  // A dismissed menu changes nothing.
-  menus.Dismiss();
-  Click(dialog->DecodeArrow());
-  EXPECT_EQ(output->GetText(), "Cannot decode provided string.");
+    // A dismissed menu changes nothing.
+    menus.Dismiss();
+    Click(dialog->DecodeArrow());
+    EXPECT_EQ(output->GetText(), "Cannot decode provided string.");
 
-  // The file items go through the modal seam: a cancelled dialog shows the file
-  // message.
-  ScriptedModalPresenter modal;
-  ScopedModalOverride scriptedModal(modal);
-  const std::string path = env_.Path("decoded.bin");
-  for (const auto &[encodeMenu, command, answer, message] :
-       {std::tuple{true, CURLConvertDlg::kEncodeBase64FileCommand, IDCANCEL,
-                   "Cannot encode provided file."},
-        std::tuple{true, CURLConvertDlg::kEncodeHexFileCommand, IDCANCEL,
-                   "Cannot encode provided file."},
-        std::tuple{false, CURLConvertDlg::kDecodeBase64FileCommand, IDCANCEL,
-                   "Cannot decode provided file."},
-        std::tuple{false, CURLConvertDlg::kDecodeHexFileCommand, IDOK, ""}}) {
-    SCOPED_TRACE(command);
-    input->SetText("4142", velmora::session::LexerKind::None);
-    modal.Answer(answer, answer == IDOK ? path : std::string());
-    menus.Choose(command);
-    Click(encodeMenu ? dialog->EncodeArrow() : dialog->DecodeArrow());
-    EXPECT_EQ(output->GetText(), message);
-  }
-  ASSERT_EQ(modal.Requests().size(), 4u);
-  EXPECT_EQ(modal.Requests()[0].kind, ModalKind::OpenFile);
-  EXPECT_EQ(modal.Requests()[3].kind, ModalKind::SaveFile);
-  EXPECT_EQ(testsupport::ReadFileText(path), "AB");
+    // The file items go through the modal seam: a cancelled dialog shows the file
+    // message.
+    ScriptedModalPresenter modal;
+    ScopedModalOverride scriptedModal(modal);
+    const std::string path = env_.Path("decoded.bin");
+    for (const auto& [encodeMenu, command, answer, message] :
+         {std::tuple{true, CURLConvertDlg::kEncodeBase64FileCommand, IDCANCEL, "Cannot encode provided file."},
+          std::tuple{true, CURLConvertDlg::kEncodeHexFileCommand, IDCANCEL, "Cannot encode provided file."},
+          std::tuple{false, CURLConvertDlg::kDecodeBase64FileCommand, IDCANCEL, "Cannot decode provided file."},
+          std::tuple{false, CURLConvertDlg::kDecodeHexFileCommand, IDOK, ""}}) {
+        SCOPED_TRACE(command);
+        input->SetText("4142", velmora::session::LexerKind::None);
+        modal.Answer(answer, answer == IDOK ? path : std::string());
+        menus.Choose(command);
+        Click(encodeMenu ? dialog->EncodeArrow() : dialog->DecodeArrow());
+        EXPECT_EQ(output->GetText(), message);
+    }
+    ASSERT_EQ(modal.Requests().size(), 4u);
+    EXPECT_EQ(modal.Requests()[0].kind, ModalKind::OpenFile);
+    EXPECT_EQ(modal.Requests()[3].kind, ModalKind::SaveFile);
+    EXPECT_EQ(testsupport::ReadFileText(path), "AB");
 
-  // Encoding the file empties the input and shows the encoding.
-  modal.Answer(IDOK, path);
-  menus.Choose(CURLConvertDlg::kEncodeHexFileCommand);
-  Click(dialog->EncodeArrow());
-  EXPECT_EQ(output->GetText(), "4142");
-  EXPECT_EQ(input->GetText(), "");
-  EXPECT_EQ(menus.Unanswered(), 0u);
+    // Encoding the file empties the input and shows the encoding.
+    modal.Answer(IDOK, path);
+    menus.Choose(CURLConvertDlg::kEncodeHexFileCommand);
+    Click(dialog->EncodeArrow());
+    EXPECT_EQ(output->GetText(), "4142");
+    EXPECT_EQ(input->GetText(), "");
+    EXPECT_EQ(menus.Unanswered(), 0u);
 }
 
 TEST_F(DataConverterPane, BothThemesReachTheDialogItsButtonsAndItsViews) {
-  ASSERT_TRUE(PutOnClipboard(""));
-  CURLConvertDlg *dialog = ShowPane();
-  ASSERT_NE(dialog, nullptr);
-  for (ThemeId theme : {ThemeId::Dark, ThemeId::Light, ThemeId::Dark}) {
-    SCOPED_TRACE(static_cast<int>(theme));
-    SetTheme(theme);
-    application_->theme = theme;
-    host_->OnThemeChanged();
-    EXPECT_EQ(ToColorRef(dialog->GetBackgroundColour()),
-              ThemedDialogBackColor(theme));
-    for (const CThemedButton *button :
-         {dialog->EncodeButton(), dialog->EncodeArrow(), dialog->DecodeButton(),
-          dialog->DecodeArrow()}) {
-      EXPECT_EQ(button->GetPalette().back, ThemedButtonPaletteFor(theme).back);
+    ASSERT_TRUE(PutOnClipboard(""));
+    CURLConvertDlg* dialog = ShowPane();
+    ASSERT_NE(dialog, nullptr);
+    for (ThemeId theme : {ThemeId::Dark, ThemeId::Light, ThemeId::Dark}) {
+        SCOPED_TRACE(static_cast<int>(theme));
+        SetTheme(theme);
+        application_->theme = theme;
+        host_->OnThemeChanged();
+        EXPECT_EQ(ToColorRef(dialog->GetBackgroundColour()), ThemedDialogBackColor(theme));
+        for (const CThemedButton* button :
+             {dialog->EncodeButton(), dialog->EncodeArrow(), dialog->DecodeButton(), dialog->DecodeArrow()}) {
+            EXPECT_EQ(button->GetPalette().back, ThemedButtonPaletteFor(theme).back);
+        }
+        for (const CSyntaxEditControl* view : {dialog->InputView(), dialog->OutputView()}) {
+            EXPECT_EQ(view->Palette().theme, theme);
+        }
     }
-    for (const CSyntaxEditControl *view :
-         {dialog->InputView(), dialog->OutputView()}) {
-      EXPECT_EQ(view->Palette().theme, theme);
-    }
-  }
 }
 
-} // namespace
+}  // namespace
