@@ -33,7 +33,21 @@ end_stage() {
   if [ -n "$stage_name" ]; then stages+=("$stage_name|$((SECONDS - stage_start))"); fi
   stage_name=""
 }
+# A stage that failed is named again at the end, with the tests that failed in
+# it, so that the last lines of a long run say what went wrong.
+failures=()
+# Marks the current stage failed; $1 (optional) is a ctest build folder whose
+# failed tests are listed.
+stage_failed() {
+  local detail=""
+  if [ -n "${1:-}" ] && [ -s "$1/Testing/Temporary/LastTestsFailed.log" ]; then
+    detail=$(cut -d: -f2- "$1/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')
+  fi
+  failures+=("$stage_name${detail:+: $detail}")
+  status=1
+}
 print_stage_times() {
+  local code=$?
   end_stage
   echo "== wall time of each stage"
   local entry
@@ -41,6 +55,12 @@ print_stage_times() {
     printf '%-48s %6d s\n' "${entry%|*}" "${entry##*|}"
   done
   printf '%-48s %6d s\n' "all" "$((SECONDS - run_start))"
+  if [ "${#failures[@]}" -gt 0 ]; then
+    echo "== failed"
+    printf '%s\n' "${failures[@]}"
+  elif [ "$code" -ne 0 ]; then
+    echo "== failed: the stage \"${stages[-1]%|*}\" stopped the run (exit $code)"
+  fi
 }
 trap print_stage_times EXIT
 
@@ -88,13 +108,13 @@ stage "sanitizer tests"
 # Core and GUI tests in one run, so neither waits for the other's last test.
 # Each GUI test binary starts a display of its own; xvfb-run's is the fallback.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  "${display[@]}" ctest --test-dir build-asan --output-on-failure -j "$jobs" || status=1
+  "${display[@]}" ctest --test-dir build-asan --output-on-failure -j "$jobs" || stage_failed build-asan
 
 stage "thread sanitizer tests"
 # TSan needs a fixed address-space layout on new kernels.
 if ctest --test-dir build-tsan -N -R Concurrency | grep -q 'Total Tests: [1-9]'; then
   setarch "$(uname -m)" -R env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    ctest --test-dir build-tsan -R Concurrency --output-on-failure -j "$jobs" || status=1
+    ctest --test-dir build-tsan -R Concurrency --output-on-failure -j "$jobs" || stage_failed build-tsan
 fi
 
 stage "stand-in tests on a just-booted clock"
@@ -102,14 +122,14 @@ stage "stand-in tests on a just-booted clock"
 # is below the times of the generator and of saved sessions.
 offset=$((30 - $(cut -d. -f1 /proc/uptime)))
 if unshare -T --monotonic="$offset" true 2>/dev/null; then
-  unshare -T --monotonic="$offset" build/tests/tests_engine_sim || status=1
+  unshare -T --monotonic="$offset" build/tests/tests_engine_sim || stage_failed
 else
   echo "skipped: this kernel or user cannot make a time namespace"
 fi
 
 stage "fuzz targets (short pass)"
-scripts/fuzz.sh 20 || status=1
+scripts/fuzz.sh 20 || stage_failed
 
 stage "tests"
-ctest --test-dir build --output-on-failure -j "$jobs" || status=1
+ctest --test-dir build --output-on-failure -j "$jobs" || stage_failed build
 exit $status
