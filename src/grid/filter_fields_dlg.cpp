@@ -18,6 +18,7 @@
 #include "widgets/core/main_window_messages.h"
 #include "widgets/edit_with_icon.h"
 #include "widgets/paint_helpers.h"
+#include "widgets/rules_publish.h"
 #include "widgets/themed_scroll_bar.h"
 #include "widgets/themed_static.h"
 #include "widgets/vmsg.h"
@@ -277,7 +278,7 @@ void CFilterFieldsDlg::OnChipClicked(int index) {
     RequestClose();
 }
 
-void CFilterFieldsDlg::Publish() { velmora::rules::RulesStore::Instance().SendToEngine(1); }
+void CFilterFieldsDlg::Publish() { velmora::ui::PublishRules(1, this); }
 
 void CFilterFieldsDlg::RequestClose() {
     if (!GetHandle()) return;

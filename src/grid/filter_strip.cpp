@@ -16,6 +16,7 @@
 #include "widgets/edit_with_icon.h"
 #include "widgets/paint_helpers.h"
 #include "widgets/popup_menu.h"
+#include "widgets/rules_publish.h"
 #include "widgets/themed_tooltip.h"
 #include "widgets/vmsg.h"
 #include "widgets/wx_color.h"
@@ -107,7 +108,7 @@ std::array<FacetButtonSlot, 3> CFiltersDlg::FacetSlots() const {
 }
 
 void CFiltersDlg::PublishAndRepopulate() {
-    velmora::rules::RulesStore::Instance().SendToEngine(1);
+    velmora::ui::PublishRules(1, this);
     if (grid_ != nullptr) grid_->Populate();
 }
 

@@ -6,6 +6,8 @@
 #include "rules/settings_packet.h"
 #include "support/engine_host.h"
 #include "support/fresh_process.h"
+#include "widgets/core/data_file_notices.h"
+#include "widgets/core/rules_publish.h"
 
 using namespace velmora::rules;
 using namespace velmora::platform;
@@ -128,4 +130,20 @@ TEST(SettingsPacket, StoppedClientSendsNothing) {
     testsupport::TestEnvironment env;
     IPCControllerClient client;
     EXPECT_FALSE(RulesStore().SendToEngine(1, client));
+    // Nothing to tell the user either: a stopped client is not a refusal.
+    const auto outcome = velmora::ui::PublishRulesOutcome(StoreOfXmlSize(kMaxSettingsXmlBytes + 1), 1, client);
+    EXPECT_FALSE(outcome.sent);
+    EXPECT_TRUE(outcome.notice.empty());
+}
+
+TEST_F(SettingsChannelTest, PublishTellsOfATooLargeStoreAndSendsNothing) {
+    const auto fits = velmora::ui::PublishRulesOutcome(StoreOfXmlSize(kMaxSettingsXmlBytes), 1, client_);
+    EXPECT_TRUE(fits.sent);
+    EXPECT_TRUE(fits.notice.empty());
+    ASSERT_TRUE(NextPacket().has_value());
+
+    const auto tooLarge = velmora::ui::PublishRulesOutcome(StoreOfXmlSize(kMaxSettingsXmlBytes + 1), 1, client_);
+    EXPECT_FALSE(tooLarge.sent);
+    EXPECT_EQ(tooLarge.notice, velmora::ui::RulesTooLargeNotice(kMaxSettingsXmlBytes + 1));
+    EXPECT_FALSE(NextPacket(300).has_value());
 }

@@ -1,0 +1,23 @@
+#include "widgets/rules_publish.h"
+
+#include <wx/string.h>
+
+#include "link/ipc_client.h"
+#include "rules/rules_store.h"
+#include "widgets/core/rules_publish.h"
+#include "widgets/message_box.h"
+
+namespace velmora::ui {
+
+rules::SettingsSendResult PublishRules(uint32_t saveFlag, wxWindow* parent) {
+    RulesPublishOutcome outcome =
+        PublishRulesOutcome(rules::RulesStore::Instance(), saveFlag, link::IPCControllerClient::Instance());
+    if (!outcome.notice.empty()) ShowMessageBox(wxString::FromUTF8(outcome.notice), parent, false, MB_ICONERROR);
+    return outcome.sent;
+}
+
+rules::SettingsSendResult PublishRulesSilently(uint32_t saveFlag) {
+    return rules::RulesStore::Instance().SendToEngine(saveFlag, link::IPCControllerClient::Instance());
+}
+
+}  // namespace velmora::ui
