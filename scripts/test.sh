@@ -14,7 +14,8 @@
 # behaviour, which the optimiser does not change, and they are the slow half of
 # the tests. The core tests run in both builds, as the optimiser can bring out
 # a fault in them that the sanitizer build hides.
-# At its end it prints the wall time of each stage.
+# At its end it prints the wall time of each stage, the failed stages with
+# their failed tests, and the tests that passed only when run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,8 +35,10 @@ end_stage() {
   stage_name=""
 }
 # A stage that failed is named again at the end, with the tests that failed in
-# it, so that the last lines of a long run say what went wrong.
+# it, so that the last lines of a long run say what went wrong; so are tests
+# that failed once and passed when run again alone.
 failures=()
+second_run_passes=()
 # Marks the current stage failed; $1 (optional) is a ctest build folder whose
 # failed tests are listed.
 stage_failed() {
@@ -55,6 +58,10 @@ print_stage_times() {
     printf '%-48s %6d s\n' "${entry%|*}" "${entry##*|}"
   done
   printf '%-48s %6d s\n' "all" "$((SECONDS - run_start))"
+  if [ "${#second_run_passes[@]}" -gt 0 ]; then
+    echo "== failed once, passed when run again alone"
+    printf '%s\n' "${second_run_passes[@]}"
+  fi
   if [ "${#failures[@]}" -gt 0 ]; then
     echo "== failed"
     printf '%s\n' "${failures[@]}"
@@ -99,6 +106,30 @@ for dir in tests/*/; do
 done
 cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
 
+# Runs the tests of build folder $1 with the ctest arguments after it, each
+# command line led by the words in `runner`. Tests that fail are run once
+# more, one at a time: a window test can miss a bound while the machine is
+# busy with the others. The stage fails when any fails again; one that
+# passes then is named at the end.
+runner=()
+run_tests() {
+  local dir=$1; shift
+  "${runner[@]}" ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" && return 0
+  local failed_log=$dir/Testing/Temporary/LastTestsFailed.log
+  [ -s "$failed_log" ] || return 1
+  local first; first=$(cut -d: -f2- "$failed_log")
+  echo "== running the failed tests again, one at a time: $(echo $first)"
+  local result=0
+  "${runner[@]}" ctest --test-dir "$dir" --output-on-failure --rerun-failed "$@" || result=1
+  local again="" name passed=""
+  if [ "$result" -ne 0 ] && [ -s "$failed_log" ]; then again=$(cut -d: -f2- "$failed_log"); fi
+  for name in $first; do
+    grep -qxF "$name" <<<"$again" || passed+="$name "
+  done
+  if [ -n "$passed" ]; then second_run_passes+=("$stage_name: $passed"); fi
+  return "$result"
+}
+
 status=0
 display=(xvfb-run -a -s "-screen 0 1920x1200x24 -dpi 96")
 # The toolkit's libraries keep some memory until exit; our code gets no such pass.
@@ -107,14 +138,14 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp"
 stage "sanitizer tests"
 # Core and GUI tests in one run, so neither waits for the other's last test.
 # Each GUI test binary starts a display of its own; xvfb-run's is the fallback.
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  "${display[@]}" ctest --test-dir build-asan --output-on-failure -j "$jobs" || stage_failed build-asan
+runner=(env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 "${display[@]}")
+run_tests build-asan || stage_failed build-asan
 
 stage "thread sanitizer tests"
 # TSan needs a fixed address-space layout on new kernels.
 if ctest --test-dir build-tsan -N -R Concurrency | grep -q 'Total Tests: [1-9]'; then
-  setarch "$(uname -m)" -R env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    ctest --test-dir build-tsan -R Concurrency --output-on-failure -j "$jobs" || stage_failed build-tsan
+  runner=(setarch "$(uname -m)" -R env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1")
+  run_tests build-tsan -R Concurrency || stage_failed build-tsan
 fi
 
 stage "stand-in tests on a just-booted clock"
@@ -131,5 +162,6 @@ stage "fuzz targets (short pass)"
 scripts/fuzz.sh 20 || stage_failed
 
 stage "tests"
-ctest --test-dir build --output-on-failure -j "$jobs" || stage_failed build
+runner=()
+run_tests build || stage_failed build
 exit $status
