@@ -1,14 +1,16 @@
 // The profile and the values the program reads back from it: the profile's
 // text, then each value as its reader takes it: a docking layout, a window
-// placement and JSON text as the views format it.
+// placement, a grid's column state and JSON text as the views format it.
 //
 // Beyond surviving: a layout that reads writes back to a text that reads to
 // the same layout; a placement that decodes encodes to the same
-// bytes; formatted JSON formats again to itself.
+// bytes; an applied column state saves to bytes that apply to a fresh grid
+// and save the same again; formatted JSON formats again to itself.
 #include <string>
 #include <vector>
 
 #include "fuzz_input.h"
+#include "grid/core/report_model.h"
 #include "platform/profile.h"
 #include "shell/core/dock_layout_store.h"
 #include "shell/core/window_placement.h"
@@ -18,9 +20,31 @@ using namespace velmora::platform;
 using namespace velmora::ui;
 using namespace velmora::fuzz;
 
+namespace {
+
+// A grid of the three columns a saved state must name.
+void AddColumns(ReportModel& model) {
+    model.AddColumn(0, "Url", 200);
+    model.AddColumn(1, "Size", 60);
+    model.AddColumn(2, "Status", 80);
+}
+
+void ReadColumnState(std::string_view text) {
+    ReportModel model;
+    AddColumns(model);
+    if (!model.LoadColumnState(reinterpret_cast<const uint8_t*>(text.data()), text.size())) return;
+    const std::vector<uint8_t> saved = model.SaveColumnState();
+    ReportModel fresh;
+    AddColumns(fresh);
+    FUZZ_CHECK(fresh.LoadColumnState(saved.data(), saved.size()));
+    FUZZ_CHECK(fresh.SaveColumnState() == saved);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
-    const uint8_t choice = in.U8() % 4;
+    const uint8_t choice = in.U8() % 5;
     const std::string_view text = in.RestText();
     switch (choice) {
         case 0: {
@@ -55,6 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (formatted.ok) FUZZ_CHECK(TryFormatJson(formatted.text).ok);
             break;
         }
+        case 4:
+            ReadColumnState(text);
+            break;
     }
     return 0;
 }

@@ -1,0 +1,104 @@
+// The stream pane's three displays over a transaction the input fills:
+// WebSocket frames on both sides (the response head may agree on
+// permessage-deflate, with parameters from the input), gRPC messages with
+// metadata and trailers, and Server-Sent Events. Every WebSocket item is then
+// decoded as the pane does when the user selects it, and each view is built
+// again over the one shown, as a refresh does.
+//
+// Beyond surviving: a refresh over the shown view lists what a fresh build
+// lists.
+#include <string>
+
+#include "fuzz_input.h"
+#include "session/http_transaction.h"
+#include "views/core/grpc_stream.h"
+#include "views/core/sse_stream.h"
+#include "views/core/stream_display.h"
+#include "views/core/websocket_details.h"
+#include "views/core/websocket_stream.h"
+
+using namespace velmora;
+using namespace velmora::session;
+using namespace velmora::ui;
+using namespace velmora::fuzz;
+
+namespace {
+
+constexpr int kMaxRecords = 48;
+constexpr size_t kMaxPayload = 4096;
+
+void AddFrame(FuzzInput& in, HttpTransaction& t, int32_t packetId) {
+    MessagePart& side = in.Flag() ? t.Request : t.Response;
+    const uint8_t bits = in.U8();
+    const int32_t opCode = bits & 0x0F;
+    const std::span<const uint8_t> payload = in.Piece(kMaxPayload);
+    side.AppendWebSocketFrame(packetId, opCode, (bits >> 4) & 1, (bits >> 5) & 1, (bits >> 6) & 1, (bits >> 7) & 1,
+                              payload.data(), static_cast<uint32_t>(payload.size()), in.U16(), in.U16());
+}
+
+void AddGrpcMessage(FuzzInput& in, HttpTransaction& t) {
+    const uint32_t direction = in.U8() & 1;
+    GrpcMessageRecord* message = t.FindOrAddGrpcMessage(direction, in.U8());
+    const uint8_t bits = in.U8();
+    message->Compressed = bits & 1;
+    message->ParseSucceeded = (bits >> 1) & 1;
+    message->Encoding = in.PieceText(16);
+    message->Payload = in.PieceText(kMaxPayload);
+    message->Size = (bits & 4) ? in.U32() : static_cast<uint32_t>(message->Payload.size());
+}
+
+void AddSseEvent(FuzzInput& in, HttpTransaction& t) {
+    SseEventRecord event;
+    event.Number = (t.SseEvents.empty() ? 0 : t.SseEvents.back().Number) + 1 + in.U8() % 3;
+    event.HasEventId = in.Flag();
+    event.EventId = in.PieceText(64);
+    event.HasEventType = in.Flag();
+    event.EventType = in.PieceText(64);
+    event.Data = in.PieceText(kMaxPayload);
+    event.Timing = in.U16();
+    if (t.SseFirstEventNumber == 0) t.SseFirstEventNumber = event.Number;
+    t.SseLastEventNumber = event.Number;
+    t.SseEvents.push_back(std::move(event));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput in(data, size);
+    HttpTransaction t;
+    const uint8_t heads = in.U8();
+    t.Request.Header = "GET /chat HTTP/1.1\r\nHost: example.test\r\nUpgrade: websocket\r\n\r\n";
+    t.Response.Header = std::string("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n") +
+                        ((heads & 1) ? "Sec-WebSocket-Extensions: permessage-deflate" : "X-Other: 1") +
+                        std::string(in.PieceText(64)) + "\r\n\r\n";
+    t.IsWebsocket = (heads >> 1) & 1;
+    t.IsGrpc = (heads >> 2) & 1;
+    t.IsSse = (heads >> 3) & 1;
+    t.RequestMetadataRaw = in.PieceText(512);
+    t.ResponseMetadataRaw = in.PieceText(512);
+    t.TrailersRaw = in.PieceText(512);
+    t.GrpcStatus = in.PieceText(8);
+    t.GrpcMessage = in.PieceText(64);
+
+    for (int i = 0; i < kMaxRecords && !in.Empty(); ++i) {
+        switch (in.U8() % 3) {
+            case 0: AddFrame(in, t, 1000 + i); break;
+            case 1: AddGrpcMessage(in, t); break;
+            case 2: AddSseEvent(in, t); break;
+        }
+    }
+
+    StreamView frames = BuildWebSocketStreamView(&t);
+    for (StreamDisplayItem& item : frames.Items) DecodeWebSocketMessage(&t, item);
+    FUZZ_CHECK(StreamViewsEqual(frames, BuildWebSocketStreamView(&t)));
+    const StreamView grpc = BuildGrpcStreamView(&t);
+    (void)BuildGrpcCallSummary(&t);
+    (void)FormatGrpcStatus(&t);
+    const StreamView events = BuildSseStreamView(&t);
+
+    const StreamView grpcAgain = BuildGrpcStreamView(&t, BuildGrpcStreamView(&t));
+    FUZZ_CHECK(StreamViewsEqual(grpc, grpcAgain));
+    const StreamView eventsAgain = BuildSseStreamView(&t, BuildSseStreamView(&t));
+    FUZZ_CHECK(StreamViewsEqual(events, eventsAgain));
+    return 0;
+}
