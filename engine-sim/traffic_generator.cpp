@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 
 #include "rules/default_rules.h"
@@ -72,8 +73,7 @@ const char* const kWords[] = {"alpha", "bravo", "charlie", "delta", "echo", "fox
 
 // Text of about `size` bytes (exactly `size` bytes: cut or padded).
 std::string FitTo(std::string text, uint32_t size) {
-    if (text.size() > size) text.resize(size);
-    while (text.size() < size) text.push_back(' ');
+    text.resize(size, ' ');
     return text;
 }
 
@@ -286,13 +286,28 @@ uint32_t TrafficGenerator::PieceSize() {
 }
 
 std::string TrafficGenerator::JsonText(uint32_t size) {
-    std::string text = "{\"items\":[";
+    // Written in place: bodies of megabytes are made of these items.
+    std::string text;
+    text.reserve(std::max<size_t>(size, 16));
+    text += "{\"items\":[";
+    const auto number = [&text](uint32_t value) {
+        char digits[16];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
     uint32_t n = Uniform(1, 900);
     while (text.size() + 80 < size) {
         if (text.back() != '[') text += ',';
-        text += "{\"id\":" + std::to_string(n) + ",\"name\":\"" + kWords[n % 16] + "-" + std::to_string(n) +
-                "\",\"score\":" + std::to_string(Uniform(0, 9999)) + ",\"active\":" +
-                (n % 3 ? "true" : "false") + "}";
+        text += "{\"id\":";
+        number(n);
+        text += ",\"name\":\"";
+        text += kWords[n % 16];
+        text += '-';
+        number(n);
+        text += "\",\"score\":";
+        number(Uniform(0, 9999));
+        text += ",\"active\":";
+        text += n % 3 ? "true" : "false";
+        text += '}';
         ++n;
     }
     text += "]}";
