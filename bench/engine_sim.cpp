@@ -1,10 +1,10 @@
 // The engine stand-in's generator driven through the five channels and the
 // engine reader (queued mode, drain passes on an event-loop window) into a
 // sink that only counts: transactions a second and payload megabytes a
-// second, for a small and a large size mix; and the generator alone, for the
-// mixed sizes (what making the transactions costs the stand-in).
+// second, for a small and a large size mix; and the stand-in alone for each
+// mix (what making and planning the transactions costs it), beside its budget.
 //
-//   bench_engine_sim [small-count] [large-count]
+//   bench_engine_sim [small-count] [large-count] [mixed-count]
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include "link/ipc_client.h"
 #include "engine_host.h"
 #include "engine_log.h"
+#include "message_plan.h"
 #include "platform/event_loop.h"
 #include "traffic_generator.h"
 #include "traffic_source.h"
@@ -60,6 +61,7 @@ private:
 };
 
 void Run(const char* name, SizeMix sizes, uint64_t count) {
+    if (count == 0) return;
     EngineLog log(static_cast<std::FILE*>(nullptr));
     EngineHost host(log, EngineHostOptions{});
     std::string error;
@@ -103,28 +105,50 @@ void Run(const char* name, SizeMix sizes, uint64_t count) {
     host.Stop();
 }
 
-// Transactions a second the generator makes by itself, the median of five runs.
-void RunGeneratorAlone(uint64_t count) {
-    std::vector<double> rates;
+// The stand-in on its own: its source thread's work (the generator and the
+// messages planned for each transaction, as they would be queued for the
+// writers) with no channel or reader after it, the best of three runs. Its
+// budget for the small mix is three times the reader's bound (in
+// transactions a second at the run's messages per transaction); for the other
+// mixes it is the bound itself: the stand-in must not be what holds the
+// window back.
+void RunStandInAlone(const char* name, SizeMix sizes, uint64_t count, double budgetTimesBound) {
+    if (count == 0) return;
+    double best = 0;
+    uint64_t messages = 0;
     uint64_t bytes = 0;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 3; ++run) {
         GeneratorSettings settings;
         settings.Seed = 1;
         settings.Count = count;
-        settings.Sizes = SizeMix::Mixed;
+        settings.Sizes = sizes;
         TrafficGenerator generator(settings);
+        messages = 0;
         bytes = 0;
+        int64_t lastOutboundSendStart = 0;
+        uint32_t id = 1;
         const auto start = std::chrono::steady_clock::now();
         while (std::optional<SourceTransaction> t = generator.Next()) {
-            for (const ContentBlock& block : t->Item->Response.Blocks) bytes += block.Length;
+            PlanContext context;
+            context.TransactionId = id++;
+            context.LastOutboundSendStart = &lastOutboundSendStart;
+            PlanTransaction(*t, context, [&](EngineChannel channel, MessageBuffer&& message) {
+                if (channel != EngineChannel::Transaction) return;
+                ++messages;
+                bytes += message.Bytes().size();
+            });
         }
-        rates.push_back(static_cast<double>(count) /
-                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::max(best, static_cast<double>(count) / seconds);
     }
-    std::sort(rates.begin(), rates.end());
-    std::printf("generator alone (mixed) %8llu transactions, %8.1f MB of response bodies: %9.0f transactions/s "
-                "(median of 5)\n",
-                static_cast<unsigned long long>(count), static_cast<double>(bytes) / 1e6, rates[2]);
+    const double bound = HttpReader::kPassMaxMessages * 1000.0 / HttpReader::kRearmIntervalMs;
+    const double boundTransactions = bound * static_cast<double>(count) / static_cast<double>(messages);
+    const double budget = budgetTimesBound * boundTransactions;
+    std::printf("stand-in alone (%s) %7llu transactions, %6.2f messages each, %8.1f MB: %9.0f transactions/s "
+                "(%4.1fx the bound of %.0f; budget %.0fx: %.0f) %s\n",
+                name, static_cast<unsigned long long>(count), static_cast<double>(messages) / static_cast<double>(count),
+                static_cast<double>(bytes) / 1e6, best, best / boundTransactions, boundTransactions, budgetTimesBound,
+                budget, best >= budget ? "pass" : "short");
 }
 
 }  // namespace
@@ -132,6 +156,7 @@ void RunGeneratorAlone(uint64_t count) {
 int main(int argc, char** argv) {
     const uint64_t smallCount = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 20000;
     const uint64_t largeCount = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 200;
+    const uint64_t mixedCount = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 2000;
     const std::string folder = std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     setenv("VELMORA_IPC_NAMESPACE", ("bench" + std::to_string(getpid()) + "_").c_str(), 1);
@@ -142,7 +167,9 @@ int main(int argc, char** argv) {
                 HttpReader::kPassMaxMessages * 1000 / HttpReader::kRearmIntervalMs);
     Run("small", SizeMix::Small, smallCount);
     Run("large", SizeMix::Large, largeCount);
-    RunGeneratorAlone(smallCount);
+    RunStandInAlone("small", SizeMix::Small, smallCount, 3.0);
+    RunStandInAlone("mixed", SizeMix::Mixed, mixedCount, 1.0);
+    RunStandInAlone("large", SizeMix::Large, largeCount, 1.0);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 
 #include "rules/default_rules.h"
@@ -72,8 +73,7 @@ const char* const kWords[] = {"alpha", "bravo", "charlie", "delta", "echo", "fox
 
 // Text of about `size` bytes (exactly `size` bytes: cut or padded).
 std::string FitTo(std::string text, uint32_t size) {
-    if (text.size() > size) text.resize(size);
-    while (text.size() < size) text.push_back(' ');
+    text.resize(size, ' ');
     return text;
 }
 
@@ -135,12 +135,20 @@ uint64_t SseEventWireBytes(const SseEventRecord& event) {
     return bytes + 1;
 }
 
+// Bodies, gRPC messages and WebSocket messages are compressed at zlib's
+// fastest level: a response body is sent decoded and only its gzip size is
+// told, and what is sent compressed decodes the same at any level, while the
+// default level would cost the stand-in most of its time.
+constexpr int kCompressionLevel = Z_BEST_SPEED;
+
 // The gzip form of bodies and gRPC messages: one zlib stream, reset between
 // inputs, writing into one buffer that only grows, so that a body costs its
 // compression and no stream set-up or teardown.
 class TrafficGenerator::Gzipper {
 public:
-    Gzipper() { ready_ = deflateInit2(&stream_, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    Gzipper() {
+        ready_ = deflateInit2(&stream_, kCompressionLevel, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
     ~Gzipper() {
         if (ready_) deflateEnd(&stream_);
     }
@@ -171,13 +179,18 @@ private:
 };
 
 // One direction's permessage-deflate compressor: the window carries over
-// from message to message (context takeover).
+// from message to message of a conversation (context takeover). The
+// generator keeps one for each direction and starts it afresh for each
+// conversation, so that no stream is made or ended per conversation.
 class TrafficGenerator::Deflater {
 public:
-    Deflater() { deflateInit2(&stream_, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY); }
+    Deflater() { deflateInit2(&stream_, kCompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY); }
     ~Deflater() { deflateEnd(&stream_); }
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
+
+    // A new conversation: nothing carries over from the last one.
+    void Restart() { deflateReset(&stream_); }
 
     // The message compressed and sync-flushed, without the 00 00 FF FF tail.
     std::string Compress(std::string_view message) {
@@ -214,7 +227,11 @@ struct TrafficGenerator::Connection {
 };
 
 TrafficGenerator::TrafficGenerator(const GeneratorSettings& settings)
-    : settings_(settings), random_(settings.Seed), gzip_(std::make_unique<Gzipper>()) {}
+    : settings_(settings),
+      random_(settings.Seed),
+      gzip_(std::make_unique<Gzipper>()),
+      clientDeflater_(std::make_unique<Deflater>()),
+      serverDeflater_(std::make_unique<Deflater>()) {}
 
 TrafficGenerator::~TrafficGenerator() = default;
 
@@ -269,13 +286,28 @@ uint32_t TrafficGenerator::PieceSize() {
 }
 
 std::string TrafficGenerator::JsonText(uint32_t size) {
-    std::string text = "{\"items\":[";
+    // Written in place: bodies of megabytes are made of these items.
+    std::string text;
+    text.reserve(std::max<size_t>(size, 16));
+    text += "{\"items\":[";
+    const auto number = [&text](uint32_t value) {
+        char digits[16];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
     uint32_t n = Uniform(1, 900);
     while (text.size() + 80 < size) {
         if (text.back() != '[') text += ',';
-        text += "{\"id\":" + std::to_string(n) + ",\"name\":\"" + kWords[n % 16] + "-" + std::to_string(n) +
-                "\",\"score\":" + std::to_string(Uniform(0, 9999)) + ",\"active\":" +
-                (n % 3 ? "true" : "false") + "}";
+        text += "{\"id\":";
+        number(n);
+        text += ",\"name\":\"";
+        text += kWords[n % 16];
+        text += '-';
+        number(n);
+        text += "\",\"score\":";
+        number(Uniform(0, 9999));
+        text += ",\"active\":";
+        text += n % 3 ? "true" : "false";
+        text += '}';
         ++n;
     }
     text += "]}";
@@ -493,8 +525,10 @@ void TrafficGenerator::MakeWebSocket(SourceTransaction& t) {
     times.recvStart = times.sendEnd + Uniform(4, 60);
     times.recvEnd = times.recvStart + 1;
 
-    Deflater clientDeflater;
-    Deflater serverDeflater;
+    Deflater& clientDeflater = *clientDeflater_;
+    Deflater& serverDeflater = *serverDeflater_;
+    clientDeflater.Restart();
+    serverDeflater.Restart();
     int32_t packetId = 1;
     int64_t clock = times.recvEnd;
     auto frame = [&](bool fromClient, int32_t opCode, bool final, bool compress, std::string_view payload) {

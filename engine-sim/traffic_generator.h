@@ -96,6 +96,9 @@ private:
     uint32_t nextConnectionId_ = 1;
     std::vector<std::unique_ptr<Connection>> connections_;
     std::unique_ptr<Gzipper> gzip_;
+    // The permessage-deflate compressors of a WebSocket conversation, one a direction.
+    std::unique_ptr<Deflater> clientDeflater_;
+    std::unique_ptr<Deflater> serverDeflater_;
 };
 
 }  // namespace velmora::sim

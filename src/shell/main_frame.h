@@ -357,11 +357,14 @@ private:
     // Groups the active grid's rows by connection, or stops grouping them.
     void ToggleConnectionTree();
     void OnUpdateConnectionTree(wxUpdateUIEvent& event);
-    // The update handlers of the commands with a rule, and of the ribbon's
-    // other commands (main_frame_command_states.cpp).
+    // The ribbon takes its commands' states from the window once per idle
+    // pass (main_frame_command_states.cpp).
     void BindCommandStates();
-    void OnUpdateCommandRule(wxUpdateUIEvent& event);
     void OnIdleForCommandStates(wxIdleEvent& event);
+    // The state the ribbon shows for command `id`: its rule's, or for the
+    // ribbon's other commands whether the window handles them; none for
+    // any other command.
+    std::optional<bool> CommandEnabledState(int id);
     intptr_t OnFixLeftPane(VMsgEvent& event);
     // The pane just made learns to rebuild its tree whenever it comes into view.
     void AttachStructurePane(PaneId pane);
@@ -420,7 +423,7 @@ private:
     void OnMove(wxMoveEvent& event);
     void OnSessionTabChanged(wxAuiNotebookEvent& event);
     void OnRibbonCommand(wxCommandEvent& event);
-    void OnRibbonUpdateUI(wxUpdateUIEvent& event);
+    std::vector<int> ribbonCommandIds_;  // sorted
     // The state of the current idle pass; taken again after the next idle
     // event, a selection change or a right click.
     std::optional<CommandState> commandState_;

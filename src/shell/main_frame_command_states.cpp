@@ -1,13 +1,19 @@
 // The enable state of the main window's commands. The rules are
 // shell/core/command_states.h's; here the window takes the state they read
-// (lookups only: update events come at every idle time) and answers the
-// update events of the ribbon, whose menus and the row menu ask the same.
+// (lookups only), once per idle pass, and hands each command's state to the
+// ribbon's buttons and the two buttons beside its tabs; the ribbon's menus,
+// the left pane's popups and the row menu ask the same state as they open.
+// No window asks through update events: a handler per command on the frame
+// would be searched for the update event of every window at every idle time.
 #include <wx/event.h>
+
+#include <algorithm>
 
 #include "session/http_transaction.h"
 #include "shell/core/ribbon_layout.h"
 #include "shell/core/selection_feed.h"
 #include "shell/main_frame.h"
+#include "shell/main_ribbon.h"
 #include "views/image_decoding.h"
 
 namespace velmora::ui {
@@ -22,23 +28,27 @@ BodySideFacts SideFacts(const MessagePart& part) {
 }  // namespace
 
 void CMainFrame::BindCommandStates() {
-    for (const CommandRuleIds& entry : CommandRuleTable())
-        for (const auto& [first, last] : ConsecutiveRuns(entry.ids))
-            Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommandRule, this, first, last);
-    // The ribbon's other commands are enabled while the window handles them.
-    for (int id : RibbonCommandIds())
-        if (!CommandRuleOf(id)) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnRibbonUpdateUI, this, id);
+    // Only windows that ask for update events at idle time get them; the
+    // window's own controls take their states from OnIdleForCommandStates.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    ribbonCommandIds_ = RibbonCommandIds();
+    std::sort(ribbonCommandIds_.begin(), ribbonCommandIds_.end());
+    ribbon_->SetCommandStates([this](int id) { return CommandEnabledState(id); });
     Bind(wxEVT_IDLE, &CMainFrame::OnIdleForCommandStates, this);
 }
 
-void CMainFrame::OnUpdateCommandRule(wxUpdateUIEvent& event) { event.Enable(IsCommandEnabledNow(event.GetId())); }
-
-void CMainFrame::OnRibbonUpdateUI(wxUpdateUIEvent& event) { event.Enable(HasRibbonCommand(event.GetId())); }
-
-// The frame hears of idle time before its children ask for their states.
+// The state is read afresh once a pass and handed to the ribbon.
 void CMainFrame::OnIdleForCommandStates(wxIdleEvent& event) {
     event.Skip();
     commandState_.reset();
+    if (ribbon_ && !shutDown_) ribbon_->ShowCommandStates();
+}
+
+std::optional<bool> CMainFrame::CommandEnabledState(int id) {
+    if (CommandRuleOf(id)) return IsCommandEnabledNow(id);
+    // The ribbon's other commands are enabled while the window handles them.
+    if (std::binary_search(ribbonCommandIds_.begin(), ribbonCommandIds_.end(), id)) return HasRibbonCommand(id);
+    return std::nullopt;
 }
 
 bool CMainFrame::IsCommandEnabledNow(int id) {

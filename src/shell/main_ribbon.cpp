@@ -117,10 +117,6 @@ bool CMainRibbon::CreateRibbon() {
         button->SetBackgroundColour(
             m_ribbonBar->GetArtProvider()->GetColour(wxRIBBON_ART_TAB_CTRL_BACKGROUND_GRADIENT_COLOUR));
         button->Bind(wxEVT_BUTTON, [this, command](wxCommandEvent&) { RaiseCommand(command); });
-        // The button's state is its command's, as the main window answers for it.
-        button->Bind(wxEVT_UPDATE_UI, [this, button, command](wxUpdateUIEvent& event) {
-            if (const std::optional<bool> enabled = CommandEnabled(command, button)) event.Enable(*enabled);
-        });
     }
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(m_captureToggle, 0, wxEXPAND);
@@ -191,11 +187,18 @@ CRibbonButtonBar* CMainRibbon::ButtonBarOf(int command) const {
     return it == buttonBars_.end() ? nullptr : it->second;
 }
 
-std::optional<bool> CMainRibbon::CommandEnabled(int command, wxObject* source) const {
-    wxUpdateUIEvent state(command);
-    state.SetEventObject(source);
-    if (!commandTarget_->ProcessWindowEvent(state) || !state.GetSetEnabled()) return std::nullopt;
-    return state.GetEnabled();
+std::optional<bool> CMainRibbon::CommandEnabled(int command) const {
+    return commandStates_ ? commandStates_(command) : std::nullopt;
+}
+
+void CMainRibbon::ShowCommandStates() {
+    if (m_ribbonBar == nullptr || !commandStates_) return;
+    for (const auto& [command, bar] : buttonBars_)
+        if (const std::optional<bool> enabled = CommandEnabled(command); enabled && *enabled != bar->IsButtonEnabled(command))
+            bar->EnableButton(command, *enabled);
+    for (const auto& [button, command] : {std::pair{static_cast<wxWindow*>(m_captureToggle), cmd::ToggleCapture},
+                                          std::pair{static_cast<wxWindow*>(clearButton_), cmd::ClearSessions}})
+        if (const std::optional<bool> enabled = CommandEnabled(command)) button->Enable(*enabled);
 }
 
 std::unique_ptr<wxMenu> CMainRibbon::MakeMenu(int command) const {
@@ -208,7 +211,7 @@ std::unique_ptr<wxMenu> CMainRibbon::MakeMenu(int command) const {
             entry->SetBitmap(ToWxBitmap(image->normal));
         menu->Append(entry);
         // As the menu opens, the main window answers for each item's command.
-        if (const std::optional<bool> enabled = CommandEnabled(items[i].command, menu.get()))
+        if (const std::optional<bool> enabled = CommandEnabled(items[i].command))
             entry->Enable(*enabled);
     }
     return menu;
@@ -242,7 +245,7 @@ void CMainRibbon::DropMenu(wxRibbonButtonBar* bar, int command) {
     PopupMenuRequest request;
     for (const RibbonMenuItemSpec& item : RibbonMenuOf(command)) {
         PopupMenuItem entry = PopupMenuItem::Command(item.command, item.label);
-        if (const std::optional<bool> enabled = CommandEnabled(item.command, bar)) entry.enabled = *enabled;
+        if (const std::optional<bool> enabled = CommandEnabled(item.command)) entry.enabled = *enabled;
         request.items.push_back(std::move(entry));
     }
     if (request.items.empty()) return;

@@ -7,6 +7,7 @@
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,10 +46,21 @@ private:
     std::map<int, wxBitmap> icons_;
 };
 
+// The enable state the main window gives a command; none when it says
+// nothing of it (the button or item keeps its state).
+using CommandEnabledQuery = std::function<std::optional<bool>(int command)>;
+
 class CMainRibbon {
 public:
     // `place` holds the ribbon; commands go to `commandTarget`.
     CMainRibbon(wxWindow* place, wxWindow* commandTarget);
+
+    // Where the buttons and menu items take their enable states from.
+    void SetCommandStates(CommandEnabledQuery query) { commandStates_ = std::move(query); }
+    // Gives every button, on every page, and the two buttons beside the tabs
+    // the state the window gives its command now; a button is redrawn only
+    // when its state changes. The window calls this once per idle pass.
+    void ShowCommandStates();
 
     // Builds the bar, its pages and the two buttons beside the tabs from the
     // images loaded last.
@@ -87,7 +99,7 @@ private:
     // tests and unattended runs answer it); the chosen item's command is raised.
     void DropMenu(wxRibbonButtonBar* bar, int command);
     // The enable state the main window gives `command`; none when it says nothing.
-    std::optional<bool> CommandEnabled(int command, wxObject* source) const;
+    std::optional<bool> CommandEnabled(int command) const;
     void ApplyImages();
     void PlaceTabRow();
     // The image of `id` at `size` as a bitmap, or its disabled copy.
@@ -95,6 +107,7 @@ private:
 
     wxWindow* place_;
     wxWindow* commandTarget_;
+    CommandEnabledQuery commandStates_;
     CommandImageList images_;
     CNoContextRibbonBar* m_ribbonBar = nullptr;
     wxPanel* tabRow_ = nullptr;

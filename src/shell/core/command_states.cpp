@@ -70,10 +70,19 @@ bool IsCommandEnabled(CommandRule rule, const CommandState& state) {
 
 std::span<const CommandRuleIds> CommandRuleTable() { return kRules; }
 
+// Every command with its rule, by id: one lookup a command (the window asks
+// for each of its commands at every idle time).
 std::optional<CommandRule> CommandRuleOf(int id) {
-    for (const CommandRuleIds& entry : kRules)
-        if (std::find(entry.ids.begin(), entry.ids.end(), id) != entry.ids.end()) return entry.rule;
-    return std::nullopt;
+    static const std::vector<std::pair<int, CommandRule>> byId = [] {
+        std::vector<std::pair<int, CommandRule>> all;
+        for (const CommandRuleIds& entry : kRules)
+            for (int command : entry.ids) all.emplace_back(command, entry.rule);
+        std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return all;
+    }();
+    const auto at = std::lower_bound(byId.begin(), byId.end(), id, [](const auto& entry, int key) { return entry.first < key; });
+    if (at == byId.end() || at->first != id) return std::nullopt;
+    return at->second;
 }
 
 std::span<const int> EnableStateOnlyIds() { return kEnableStateOnly; }

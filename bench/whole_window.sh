@@ -1,0 +1,76 @@
+#!/bin/bash
+# The whole window taking traffic: build/velmora with build/velmora-engine at
+# --rate 0 in a private namespace and private folders, on the display given
+# (run it under xvfb-run). From the program attaching to the stand-in's
+# "source done" (the stand-in has written its last message; the reader's
+# queue holds at most 4,096 messages, so that is when the window took them):
+# - transactions and messages a second taken into the window, the messages as
+#   a share of the reader's design bound (256 messages every 10 ms); budget:
+#   at least 90 % for the small mix;
+# - the UI thread's processor time as a share of one core over that time;
+#   budget: below 75 %;
+# - the transactions the stand-in sent (none filtered: --notify 0).
+# Figures on a loaded machine are the machine's as much as the program's:
+# print `uptime` beside them.
+#
+# Usage: bench/whole_window.sh [transactions, default 20000] [sizes: small (default), mixed or large]
+#                              [build folder, default build]
+set -u
+count=${1:-20000}
+sizes=${2:-small}
+build=${3:-build}
+[ -n "${DISPLAY:-}" ] || { echo "whole_window: no display (run it under xvfb-run -a)" >&2; exit 2; }
+for program in "$build/velmora" "$build/velmora-engine"; do
+  [ -x "$program" ] || { echo "whole_window: $program is not built" >&2; exit 2; }
+done
+
+dir=$(mktemp -d "${TMPDIR:-/tmp}/velmora-whole-window.XXXXXX")
+engine_pid=
+window_pid=
+finish() {
+  [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null && wait "$window_pid" 2>/dev/null
+  [ -n "$engine_pid" ] && kill "$engine_pid" 2>/dev/null && wait "$engine_pid" 2>/dev/null
+  rm -rf "$dir"
+}
+trap finish EXIT
+
+export VELMORA_IPC_NAMESPACE="wholewindow$$_" VELMORA_DATA_DIR="$dir/data" VELMORA_LOG_DIR="$dir/logs"
+export XDG_CONFIG_HOME="$dir/config" XDG_STATE_HOME="$dir/state" XDG_DATA_HOME="$dir/share" XDG_CACHE_HOME="$dir/cache"
+export VELMORA_UNATTENDED=1
+mkdir -p "$VELMORA_DATA_DIR" "$XDG_CACHE_HOME"
+
+"$build/velmora-engine" --rate 0 --count "$count" --sizes "$sizes" --seed 7 --notify 0 >"$dir/engine.log" 2>&1 &
+engine_pid=$!
+for _ in $(seq 1 200); do grep -q '^ready' "$dir/engine.log" && break; sleep 0.05; done
+"$build/velmora" >"$dir/window.log" 2>&1 &
+window_pid=$!
+
+ticks=$(getconf CLK_TCK)
+ui_ticks() { awk '{print $14 + $15}' "/proc/$window_pid/task/$window_pid/stat" 2>/dev/null || echo 0; }
+waited=0
+until grep -qi 'attach' "$dir/engine.log"; do
+  sleep 0.02; waited=$((waited + 1))
+  [ $waited -lt 3000 ] || { echo "whole_window: the window never attached" >&2; exit 1; }
+done
+start=$(date +%s.%N)
+start_ticks=$(ui_ticks)
+until grep -q 'source done' "$dir/engine.log"; do
+  sleep 0.02
+  kill -0 "$window_pid" 2>/dev/null || { echo "whole_window: the window ended" >&2; exit 1; }
+done
+end=$(date +%s.%N)
+end_ticks=$(ui_ticks)
+
+done_line=$(grep 'source done' "$dir/engine.log")
+sent=$(sed -n 's/.*sent=\([0-9]*\).*/\1/p' <<<"$done_line")
+messages=$(sed -n 's/.*transaction-messages=\([0-9]*\).*/\1/p' <<<"$done_line")
+echo "whole window, $sizes mix, $(uptime | sed 's/.*load/load/')"
+awk -v s0="$start" -v s1="$end" -v t0="$start_ticks" -v t1="$end_ticks" -v hz="$ticks" -v n="$sent" \
+    -v m="$messages" -v sizes="$sizes" 'BEGIN {
+  s = s1 - s0; bound = 25600; share = 100 * m / s / bound; ui = 100 * (t1 - t0) / hz / s
+  printf "  sent %d transactions, %d messages (%.2f a transaction) in %.2f s\n", n, m, m / n, s
+  printf "  taken: %8.0f transactions/s, %8.0f messages/s = %5.1f%% of the bound of %d",
+         n / s, m / s, share, bound
+  if (sizes == "small") printf " (budget 90%%: %s)", (share >= 90 ? "pass" : "short")
+  printf "\n  UI thread: %5.1f%% of one core (budget below 75%%: %s)\n", ui, (ui < 75 ? "pass" : "short")
+}'
