@@ -4,7 +4,10 @@
 // changed since the last one. A builder given the shown view keeps its items
 // in place while each one's source (StreamItemSource) is the same as the one
 // it is about to build from, drops the rest and builds from there; the
-// result is the view a full build gives.
+// result is the view a full build gives. A stored record changes only by
+// being replaced through the transaction (which counts it), never by a write
+// into its bytes, so a builder may tell an unchanged record by where its
+// bytes are instead of reading them.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
