@@ -67,9 +67,9 @@ void PrintStats(const char* what, const std::vector<Pass>& passes, size_t from, 
     const Stats r = Summarize(refresh);
     const Stats p = Summarize(paint);
     std::printf("  %-22s %4zu passes, rows %7zu..%7zu: refresh median %6.2f p95 %6.2f max %6.2f ms | paint median "
-                "%6.2f p95 %6.2f max %6.2f ms\n",
+                "%6.2f p95 %6.2f max %6.2f ms | budget 16 ms a pass: median %s\n",
                 what, refresh.size(), passes[from].rows, passes[std::min(to, passes.size()) - 1].rows, r.median, r.p95,
-                r.max, p.median, p.p95, p.max);
+                r.max, p.median, p.p95, p.max, r.median + p.median < 16 ? "pass" : "short");
 }
 
 // Runs one live stream through the pane: `add(t, i)` adds message i (from 0).

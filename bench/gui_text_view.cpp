@@ -2,8 +2,9 @@
 // the views hand over (2 MiB of JSON, of HTML and of one-line minified
 // JavaScript, and a hex dump just past 0x10000 characters), each with its
 // syntax kind, with word wrap off and on, timed from the call to the
-// control's first paint of the new text. Targets: under 100 ms each with
-// wrap off, under 300 ms with wrap on.
+// control's first paint of the new text, then one wheel notch down over the
+// text to its paint. Targets: under 100 ms each with wrap off, under 300 ms
+// with wrap on; a wheel notch under 100 ms.
 // Then the response view: ShowRecord of a session to the first paint of the
 // tab on top: the content tab of a complete 2 MiB JSON body (formatted), of
 // a 64 MiB JSON body (cut, not formatted), of a 64 MiB binary body in
@@ -98,7 +99,22 @@ struct Case {
 struct Timing {
     double call;   // SetText itself
     double paint;  // to the first paint
+    double wheel;  // a wheel notch to its paint
 };
+
+const char* Verdict(double ms, double budget) { return ms >= 0 && ms <= budget ? "pass" : "short"; }
+
+// A wheel notch down (three lines) over the middle of `editor`.
+void WheelNotch(wxWindow* editor) {
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.SetEventObject(editor);
+    wheel.SetPosition(wxPoint(editor->GetClientSize().GetWidth() / 2, editor->GetClientSize().GetHeight() / 2));
+    wheel.m_wheelRotation = -120;
+    wheel.m_wheelDelta = 120;
+    wheel.m_linesPerAction = 3;
+    wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+    editor->GetEventHandler()->ProcessEvent(wheel);
+}
 
 Timing Measure(CSyntaxEditControl& view, const Case& c, bool* painted) {
     view.Clear();
@@ -113,9 +129,20 @@ Timing Measure(CSyntaxEditControl& view, const Case& c, bool* painted) {
         wxTheApp->ProcessPendingEvents();
         wxTheApp->Yield(true);
         if (!*painted) std::this_thread::sleep_for(std::chrono::microseconds(100));
-        if (Clock::now() - start > std::chrono::seconds(30)) return {call, -1};
+        if (Clock::now() - start > std::chrono::seconds(30)) return {call, -1, -1};
     }
-    return {call, std::chrono::duration<double, std::milli>(Clock::now() - start).count()};
+    const double paint = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    *painted = false;
+    const Clock::time_point wheel = Clock::now();
+    WheelNotch(view.Editor());
+    view.Editor()->Update();
+    while (!*painted) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        if (!*painted) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (Clock::now() - wheel > std::chrono::seconds(30)) return {call, paint, -1};
+    }
+    return {call, paint, std::chrono::duration<double, std::milli>(Clock::now() - wheel).count()};
 }
 
 constexpr size_t kSixtyFourMiB = 64 * 1024 * 1024;
@@ -238,8 +265,8 @@ void RunViewPaneFigures(wxFrame* frame) {
         }
         std::sort(times.begin(), times.end());
         const size_t shown = static_cast<CSyntaxEditControl*>(pane.TabWindow(c.tabId))->GetText().size();
-        std::printf("%-40s median %8.1f ms  slowest %8.1f ms  (target %.0f ms; %zu bytes shown)\n", c.name,
-                    times[times.size() / 2], times.back(), c.target, shown);
+        std::printf("%-40s median %8.1f ms  slowest %8.1f ms  (target %.0f ms %s; %zu bytes shown)\n", c.name,
+                    times[times.size() / 2], times.back(), c.target, Verdict(times[times.size() / 2], c.target), shown);
         std::fflush(stdout);
     }
 
@@ -257,8 +284,9 @@ void RunViewPaneFigures(wxFrame* frame) {
         passes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     std::sort(passes.begin(), passes.end());
-    std::printf("%-40s median %8.3f ms  slowest %8.3f ms  (target 1 ms, %d passes)\n",
-                "content, unchanged 2 MiB JSON again", passes[passes.size() / 2], passes.back(), kPasses);
+    std::printf("%-40s median %8.3f ms  slowest %8.3f ms  (target 1 ms %s, %d passes)\n",
+                "content, unchanged 2 MiB JSON again", passes[passes.size() / 2], passes.back(),
+                Verdict(passes[passes.size() / 2], 1), kPasses);
     std::fflush(stdout);
     pane.DestroyPane();
     Settle();
@@ -303,16 +331,23 @@ int main(int argc, char** argv) {
         for (const Case& c : cases) {
             std::vector<double> times;
             std::vector<double> calls;
+            std::vector<double> wheels;
             for (int round = 0; round < kRounds; ++round) {
                 const Timing timing = Measure(*view, c, &painted);
                 times.push_back(timing.paint);
                 calls.push_back(timing.call);
+                wheels.push_back(timing.wheel);
             }
             std::sort(times.begin(), times.end());
             std::sort(calls.begin(), calls.end());
-            std::printf("%-32s %9zu bytes  wrap %-3s  median %8.1f ms  slowest %8.1f ms  (SetText call %.1f ms)\n",
-                        c.name, c.text.size(), wrap ? "on" : "off", times[times.size() / 2], times.back(),
-                        calls[calls.size() / 2]);
+            std::sort(wheels.begin(), wheels.end());
+            const double budget = wrap ? 300 : 100;
+            const double median = times[times.size() / 2];
+            const double wheel = wheels[wheels.size() / 2];
+            std::printf("%-32s %9zu bytes  wrap %-3s  median %8.1f ms  slowest %8.1f ms  (SetText call %.1f ms)  "
+                        "budget %.0f ms %s;  wheel notch median %6.1f ms  slowest %6.1f ms  budget 100 ms %s\n",
+                        c.name, c.text.size(), wrap ? "on" : "off", median, times.back(), calls[calls.size() / 2],
+                        budget, Verdict(median, budget), wheel, wheels.back(), Verdict(wheel, 100));
             std::fflush(stdout);
         }
     }

@@ -7,7 +7,7 @@
 //
 //   bench_json_tree [runs = 5] [keep-heap]
 //
-// Each phase runs `runs` times; the fastest wall time, its CPU time and its
+// Each phase runs `runs` times; the median wall time, its CPU time and its
 // page faults are printed (the machine may be shared). Peak memory is the
 // process's VmHWM, reset before each phase's first run through
 // /proc/self/clear_refs. By default the allocator hands freed memory back to
@@ -66,13 +66,18 @@ size_t CountNodes(const TreeNode& node) {
 }
 
 struct Figures {
-    double wall = 1e9;  // fastest run, seconds
+    double wall = 1e9;  // median run, seconds
     double cpu = 0;     // CPU seconds of that run
     long faults = 0;    // page faults of that run
     long peakKb = 0;    // VmHWM after the first run
 };
 
 Figures Measure(int runs, const std::function<void()>& phase) {
+    struct Run {
+        double wall;
+        Usage used;
+    };
+    std::vector<Run> done;
     Figures figures;
     const bool reset = ResetPeak();
     for (int run = 0; run < runs; ++run) {
@@ -80,21 +85,23 @@ Figures Measure(int runs, const std::function<void()>& phase) {
         const Usage before = ProcessUsage();
         phase();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (wall < figures.wall) {
-            const Usage after = ProcessUsage();
-            figures.wall = wall;
-            figures.cpu = after.cpu - before.cpu;
-            figures.faults = after.faults - before.faults;
-        }
+        const Usage after = ProcessUsage();
+        done.push_back({wall, {after.cpu - before.cpu, after.faults - before.faults}});
         if (run == 0) figures.peakKb = reset ? StatusKb("VmHWM") : -1;
     }
+    // The median run by wall time.
+    std::sort(done.begin(), done.end(), [](const Run& a, const Run& b) { return a.wall < b.wall; });
+    const Run& median = done[done.size() / 2];
+    figures.wall = median.wall;
+    figures.cpu = median.used.cpu;
+    figures.faults = median.used.faults;
     return figures;
 }
 
 void Print(const char* name, const Figures& f, double target, const char* unit, double scale, const char* extra) {
     std::printf("%-34s %9.2f %s (cpu %9.2f, %6ld faults)  peak %7.1f MB", name, f.wall * scale, unit,
                 f.cpu * scale, f.faults, f.peakKb / 1024.0);
-    if (target > 0) std::printf("  target < %g %s", target, unit);
+    if (target > 0) std::printf("  target < %g %s %s", target, unit, f.wall * scale < target ? "pass" : "short");
     std::printf("%s\n", extra);
 }
 

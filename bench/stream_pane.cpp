@@ -287,12 +287,13 @@ void PrintFullBuild(const char* what, int runs, Build&& build) {
 }
 
 // Refreshes that each find `added` new records, built with the help of the
-// shown view; prints the slowest and the fastest.
+// shown view; prints the median, the slowest and the fastest, the median
+// against `budget` (ms of wall time).
 template <typename Add, typename Rebuild>
-void PrintRefreshes(const char* what, StreamView shown, int added, int runs, Add&& add, Rebuild&& rebuild) {
-    Took slowest{};
-    Took fastest{1e300, 1e300};
-    for (int run = 0; run < std::max(runs, 5); ++run) {
+void PrintRefreshes(const char* what, StreamView shown, int added, int runs, double budget, Add&& add,
+                    Rebuild&& rebuild) {
+    std::vector<Took> times;
+    for (int run = 0; run < std::max(runs, 11); ++run) {
         add(added);
         const size_t before = shown.Items.size();
         StreamView next;
@@ -302,12 +303,14 @@ void PrintRefreshes(const char* what, StreamView shown, int added, int runs, Add
             std::exit(1);
         }
         shown = std::move(next);
-        if (took.cpu > slowest.cpu) slowest = took;
-        fastest = Fastest(fastest, took);
+        times.push_back(took);
     }
-    std::printf("%s: refresh adding %d to %zu items: slowest %.2f ms wall, %.2f ms cpu; fastest %.2f ms wall, "
-                "%.2f ms cpu\n",
-                what, added, shown.Items.size() - added, slowest.wall, slowest.cpu, fastest.wall, fastest.cpu);
+    std::sort(times.begin(), times.end(), [](const Took& a, const Took& b) { return a.wall < b.wall; });
+    const Took median = times[times.size() / 2];
+    std::printf("%s: refresh adding %d to %zu items (%zu runs): median %.2f ms wall, %.2f ms cpu; slowest %.2f ms wall; "
+                "fastest %.2f ms wall; budget %.0f ms %s\n",
+                what, added, shown.Items.size() - added, times.size(), median.wall, median.cpu, times.back().wall,
+                times.front().wall, budget, median.wall <= budget ? "pass" : "short");
 }
 
 void BenchSse(int runs) {
@@ -320,7 +323,7 @@ void BenchSse(int runs) {
     AddSseEvents(t, 90'000, random);
     PrintFullBuild("SSE 100,000 events", runs, [&] { return BuildSseStreamView(&t); });
     PrintRefreshes(
-        "SSE", BuildSseStreamView(&t), 100, runs, [&](int count) { AddSseEvents(t, count, random); },
+        "SSE", BuildSseStreamView(&t), 100, runs, 16, [&](int count) { AddSseEvents(t, count, random); },
         [&](StreamView&& shown) { return BuildSseStreamView(&t, std::move(shown)); });
 }
 
@@ -336,7 +339,7 @@ void BenchGrpc(int runs) {
     for (int i = 0; i < 10'000; ++i) AddGrpcMessage(t, random() % 4 == 0, random);
     PrintFullBuild("gRPC 10,000 messages", runs, [&] { return BuildGrpcStreamView(&t); });
     PrintRefreshes(
-        "gRPC", BuildGrpcStreamView(&t), 100, runs,
+        "gRPC", BuildGrpcStreamView(&t), 100, runs, 16,
         [&](int count) {
             for (int i = 0; i < count; ++i) AddGrpcMessage(t, false, random);
         },

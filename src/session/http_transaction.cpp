@@ -165,6 +165,7 @@ void HttpTransaction::AddSseEvent(SseEventRecord event) {
     const size_t at = sseEventOrder_.FirstNotBelow(SseEvents, number);
     if (at < SseEvents.size() && SseEvents[at].Number == number) {
         SseEvents[at] = std::move(event);
+        ++SseReplacedEvents;
     } else {
         SseEvents.insert(SseEvents.begin() + static_cast<std::ptrdiff_t>(at), std::move(event));
         ++SseTotalEvents;

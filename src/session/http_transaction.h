@@ -55,6 +55,7 @@ struct HttpTransaction : SessionItem {
     std::string RequestContentType;
     std::string ResponseContentType;
     uint32_t SseDroppedEvents = 0;    // events the reassembly limits dropped
+    uint32_t SseReplacedEvents = 0;   // stored events AddSseEvent replaced (a view's sign of change)
     std::map<int32_t, SsePartialEvent> PendingSseEvents;  // by event number
     uint32_t PendingSseBytes = 0;     // charged to the pending events, at most 4 MiB
     // Null until the first WebSocket message is decoded. Declared last: it

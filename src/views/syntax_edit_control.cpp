@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <wx/accel.h>
 #include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/menu.h>
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
@@ -101,6 +103,7 @@ bool CSyntaxEditControl::CreateWindow(wxWindow* parent, int controlId) {
     editor_->SetVScrollBar(verticalBar_);
     editor_->SetHScrollBar(horizontalBar_);
     editor_->Bind(wxEVT_STC_MARGINCLICK, &CSyntaxEditControl::OnMarginClick, this);
+    editor_->Bind(wxEVT_KEY_DOWN, &CSyntaxEditControl::OnEditorKeyDown, this);
     // The component sets the bars' ranges while it paints (the horizontal
     // extent grows with the longest line drawn) and when it updates.
     editor_->Bind(wxEVT_STC_UPDATEUI, &CSyntaxEditControl::OnUpdateUi, this);
@@ -243,6 +246,7 @@ void CSyntaxEditControl::Clear() {
     const wxIntPtr readOnly = Send(sci::SCI_GETREADONLY);
     Send(sci::SCI_SETREADONLY, 0);
     SetLexer(LexerKind::None);
+    cuts_.clear();
     ReplaceText({});
     UpdateLineNumberWidth();
     Send(sci::SCI_SETREADONLY, readOnly ? 1 : 0);
@@ -262,7 +266,13 @@ void CSyntaxEditControl::SetText(std::string_view text, LexerKind kind, bool noW
     SetLexer(kind);
     // The horizontal extent starts over with each text.
     Send(sci::SCI_SETSCROLLWIDTH, 1);
-    ReplaceText(text);
+    cuts_.clear();
+    if (readOnly_) cuts_ = LongLineCuts(text);
+    if (cuts_.empty()) {
+        ReplaceText(text);
+    } else {
+        ReplaceText(TextWithCuts(text, cuts_));
+    }
     if (const std::optional<int> mode = noWrap_.Next(noWrap, static_cast<int>(Send(sci::SCI_GETWRAPMODE)))) {
         Send(sci::SCI_SETWRAPMODE, static_cast<wxUIntPtr>(*mode));
     }
@@ -278,7 +288,36 @@ std::string CSyntaxEditControl::GetText() const {
     std::string text(static_cast<size_t>(length) + 1, '\0');
     Send(sci::SCI_GETTEXT, text.size(), reinterpret_cast<wxIntPtr>(text.data()));
     text.resize(static_cast<size_t>(length));
+    if (!cuts_.empty()) return TextWithoutCuts(text, 0, cuts_);
     return text;
+}
+
+void CSyntaxEditControl::CopySelection() {
+    if (cuts_.empty()) {
+        Send(sci::SCI_COPY);
+        return;
+    }
+    const wxIntPtr start = Send(sci::SCI_GETSELECTIONSTART);
+    const wxIntPtr end = Send(sci::SCI_GETSELECTIONEND);
+    if (end <= start) return;
+    std::string shown(static_cast<size_t>(end - start) + 1, '\0');
+    sci::TextRange range{{static_cast<long>(start), static_cast<long>(end)}, shown.data()};
+    Send(sci::SCI_GETTEXTRANGE, 0, reinterpret_cast<wxIntPtr>(&range));
+    shown.resize(static_cast<size_t>(end - start));
+    const std::string text = TextWithoutCuts(shown, static_cast<size_t>(start), cuts_);
+    wxClipboardLocker clipboard;
+    if (!clipboard) return;
+    wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text.data(), text.size())));
+}
+
+void CSyntaxEditControl::OnEditorKeyDown(wxKeyEvent& event) {
+    // The component's own copy keys would copy the rows' line feeds too.
+    const int key = event.GetKeyCode();
+    if (!cuts_.empty() && event.GetModifiers() == wxMOD_CONTROL && (key == 'C' || key == WXK_INSERT)) {
+        CopySelection();
+        return;
+    }
+    event.Skip();
 }
 
 // ---- options ----
@@ -476,7 +515,7 @@ void CSyntaxEditControl::OnCommand(wxCommandEvent& event) {
 void CSyntaxEditControl::RunCommand(int id) {
     if (!editor_) return;
     switch (id) {
-        case syntax_cmd::Copy: Send(sci::SCI_COPY); break;
+        case syntax_cmd::Copy: CopySelection(); break;
         case syntax_cmd::Paste: Send(sci::SCI_PASTE); break;
         case syntax_cmd::SelectAll: Send(sci::SCI_SELECTALL); break;
         case syntax_cmd::WordWrap:

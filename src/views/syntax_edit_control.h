@@ -6,13 +6,15 @@
 //
 // Text is bytes: what SetText takes reaches the component unchanged (invalid
 // UTF-8, control bytes and NUL included) and GetText returns it as it is.
-// Positions are byte offsets.
+// Positions are byte offsets. A read-only view shows a very long line in rows
+// (LongLineCuts); GetText and Copy leave the inserted line feeds out.
 #include <wx/panel.h>
 #include <wx/weakref.h>
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "session/content_type_mappings.h"
 #include "views/core/syntax_styles.h"
@@ -104,6 +106,9 @@ private:
     void OnCommand(wxCommandEvent& event);
     void OnMarginClick(wxStyledTextEvent& event);
     void OnUpdateUi(wxStyledTextEvent& event);
+    void OnEditorKeyDown(wxKeyEvent& event);
+    // The selection to the clipboard, without the rows' inserted line feeds.
+    void CopySelection();
 
     CScintillaCtrl* editor_ = nullptr;
     wxScrollBar* verticalBar_ = nullptr;
@@ -113,6 +118,8 @@ private:
     bool hideHexToggle_ = false;
     session::LexerKind kind_ = session::LexerKind::None;
     bool readOnly_;
+    // Where the shown text's long lines were cut into rows (LongLineCuts).
+    std::vector<size_t> cuts_;
     wxWeakRef<wxWindow> owner_;
     // The GTK style providers of the two bars (GtkCssProvider*), replaced per theme.
     void* barStyles_[2] = {nullptr, nullptr};

@@ -2,6 +2,7 @@
 // with its own messages, and what the view does with its bars, menu and keys.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <wx/clipbrd.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -11,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/profile.h"
 #include "support/gui/gui_test.h"
@@ -218,6 +220,81 @@ TEST_F(SyntaxViewTest, ReadOnlyViewStaysReadOnlyAndClearEmpties) {
     Msg(editable, sci::SCI_ADDTEXT, 1, reinterpret_cast<wxIntPtr>("x"));
     EXPECT_EQ(editable->GetText(), "xabc");
     EXPECT_EQ(Msg(editable, sci::SCI_CANUNDO), 1);
+}
+
+// A 2 MiB minified script on one line, as a response body brings it.
+std::string OneLineScript() {
+    std::string text;
+    for (int i = 0; text.size() < 2 * 1024 * 1024; ++i) {
+        text += "function f" + std::to_string(i) +
+                "(a,b){var c=a+b*2;if(c>10){return\"big\"+c}for(var i=0;i<c;i++){window.x=i}return null};";
+    }
+    return text;
+}
+
+TEST_F(SyntaxViewTest, AOneLineScriptShowsInRowsAnswersTheWheelAndGivesItsBytesBack) {
+    CSyntaxEditControl* view = Make(kContentId, true);
+    ASSERT_NE(view, nullptr);
+    CScintillaCtrl* editor = view->Editor();
+    bool painted = false;
+    editor->Bind(wxEVT_STC_PAINTED, [&painted](wxStyledTextEvent& event) {
+        painted = true;
+        event.Skip();
+    });
+    const std::string script = OneLineScript();
+    for (const bool wrap : {false, true}) {
+        SCOPED_TRACE(wrap ? "wrap on" : "wrap off");
+        view->SetWrapMode(wrap);
+        painted = false;
+        view->SetText(script, LexerKind::JavaScript);
+        editor->Refresh();
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return painted; }, std::chrono::seconds(60)));
+        EXPECT_EQ(view->GetText(), script);
+        const std::vector<size_t> cuts = LongLineCuts(script);
+        ASSERT_FALSE(cuts.empty());
+        // The component holds rows, none longer than a row, coloured as the script.
+        EXPECT_EQ(Msg(view, sci::SCI_GETLINECOUNT), static_cast<wxIntPtr>(cuts.size() + 1));
+        EXPECT_EQ(Msg(view, sci::SCI_GETLENGTH), static_cast<wxIntPtr>(script.size() + cuts.size()));
+        EXPECT_EQ(Msg(view, sci::SCI_POSITIONFROMLINE, 1), static_cast<wxIntPtr>(cuts[0] + 1));
+        EXPECT_EQ(Msg(view, sci::SCI_GETSTYLEAT, 0), 5);  // "function": the keyword style
+        // A wheel notch down over the text scrolls it by the notch's lines and is painted.
+        EXPECT_EQ(Msg(view, sci::SCI_GETFIRSTVISIBLELINE), 0);
+        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+        wheel.SetEventObject(editor);
+        wheel.SetPosition(wxPoint(100, 100));
+        wheel.m_wheelRotation = -120;
+        wheel.m_wheelDelta = 120;
+        wheel.m_linesPerAction = 3;
+        wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+        painted = false;
+        editor->GetEventHandler()->ProcessEvent(wheel);
+        EXPECT_EQ(Msg(view, sci::SCI_GETFIRSTVISIBLELINE), 3);
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return painted; }, std::chrono::seconds(60)));
+
+        // A copy across a row's end gives the script's bytes, by the menu and by the key.
+        const wxIntPtr lineFeed = static_cast<wxIntPtr>(cuts[1] + 1);  // the second row's inserted line feed
+        const std::string expected = script.substr(cuts[1] - 10, 20);
+        Msg(view, sci::SCI_SETSEL, static_cast<wxUIntPtr>(lineFeed - 10), lineFeed + 11);
+        view->RunCommand(syntax_cmd::Copy);
+        EXPECT_EQ(testsupport::ClipboardText().value_or("").utf8_string(), expected);
+        {
+            wxClipboardLocker clipboard;
+            wxTheClipboard->Clear();
+        }
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = 'C';
+        key.m_controlDown = true;
+        key.SetEventObject(editor);
+        editor->GetEventHandler()->ProcessEvent(key);
+        EXPECT_EQ(testsupport::ClipboardText().value_or("").utf8_string(), expected);
+    }
+    view->SetWrapMode(false);
+    // An editable view keeps every line as given.
+    CSyntaxEditControl* editable = Make(77, false);
+    ASSERT_NE(editable, nullptr);
+    editable->SetText(script, LexerKind::JavaScript);
+    EXPECT_EQ(Msg(editable, sci::SCI_GETLINECOUNT), 1);
+    EXPECT_EQ(editable->GetText(), script);
 }
 
 TEST_F(SyntaxViewTest, NoWrapKeepsTheUsersModeAndGreysTheItem) {

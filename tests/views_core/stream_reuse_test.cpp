@@ -147,8 +147,18 @@ TEST(StreamReuseTest, SseRebuildEqualsFullBuild) {
         {"an event replaced in place by one of the same size", [](HttpTransaction& t) {
              t.AddSseEvent(Event(20, "PLAIN TEXT", 1'200));
          }, 1},
-        {"a byte changed in place", [](HttpTransaction& t) { t.SseEvents[3].Data[0] = 'L'; }, 3},
-        {"only the type changed", [](HttpTransaction& t) { t.SseEvents[2].EventType = "delete"; }, 2},
+        // Stored events change only by a replacing event, which the
+        // transaction counts; without one the kept items' bytes are not read.
+        {"a byte changed by a replacing event", [](HttpTransaction& t) {
+             SseEventRecord changed = t.SseEvents[3];
+             changed.Data[0] = 'L';
+             t.AddSseEvent(changed);
+         }, 3},
+        {"only the type changed by a replacing event", [](HttpTransaction& t) {
+             SseEventRecord changed = t.SseEvents[2];
+             changed.EventType = "delete";
+             t.AddSseEvent(changed);
+         }, 2},
         {"only the id flag changed", [](HttpTransaction& t) { t.SseEvents[0].HasEventId = 1; }, 0},
         {"only the time changed", [](HttpTransaction& t) { t.SseEvents[1].Timing = 1'250; }, 1},
         {"an earlier event inserted", [](HttpTransaction& t) { t.AddSseEvent(Event(5, "five", 1'050)); }, 0},
@@ -159,6 +169,30 @@ TEST(StreamReuseTest, SseRebuildEqualsFullBuild) {
          4},
         },
         FillSse, SseBuild);
+}
+
+TEST(StreamReuseTest, SseRefreshesAfterAReplacedEventKeepWhatStayed) {
+    HttpTransaction t;
+    FillSse(t);
+    StreamView shown = BuildSseStreamView(&t);
+    // Each step: a change, then a refresh that takes over the items before the changed one.
+    const std::vector<RebuildCase> steps = {
+        {"the second event replaced", [](HttpTransaction& t) { t.AddSseEvent(Event(20, "other text", 1'200)); }, 1},
+        {"nothing changed", [](HttpTransaction&) {}, 4},
+        {"the last event replaced", [](HttpTransaction& t) { t.AddSseEvent(Event(40, "LAST", 1'400)); }, 3},
+        {"an event appended", [](HttpTransaction& t) { t.AddSseEvent(Event(50, "five", 1'500)); }, 4},
+    };
+    for (const RebuildCase& step : steps) {
+        SCOPED_TRACE(step.name);
+        MarkShown(shown);
+        step.change(t);
+        shown = BuildSseStreamView(&t, std::move(shown));
+        StreamView checked = shown;
+        EXPECT_EQ(TakeMarks(checked), step.taken);
+        ExpectSameView(checked, BuildSseStreamView(&t));
+    }
+    EXPECT_EQ(t.SseReplacedEvents, 2u);
+    EXPECT_EQ(t.SseTotalEvents, 5);
 }
 
 GrpcMessageRecord Message(uint32_t number, std::string payload, std::string encoding = {}) {

@@ -2,6 +2,10 @@
 // context menu states and the layout of the editor and its bars.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/profile.h"
 #include "support/test_env.h"
 #include "views/core/syntax_view_logic.h"
@@ -167,4 +171,86 @@ TEST(SyntaxLayoutTest, RectanglesWithNoneOneOrBothBars) {
     EXPECT_FALSE(ScrollBarNeeded(100, 100));
     EXPECT_EQ(LineNumberMeasureText(1), "_1");
     EXPECT_EQ(LineNumberMeasureText(12345), "_12345");
+}
+
+// The rows of every line of `shown` (the text with its cuts' line feeds).
+std::vector<std::string> Rows(const std::string& shown) {
+    std::vector<std::string> rows;
+    size_t start = 0;
+    for (size_t at = 0; at <= shown.size(); ++at) {
+        if (at == shown.size() || shown[at] == '\n' || shown[at] == '\r') {
+            rows.push_back(shown.substr(start, at - start));
+            start = at + 1;
+        }
+    }
+    return rows;
+}
+
+TEST(LongLineTest, OnlyLinesOverTheLimitAreCutIntoRowsThatGiveTheTextBack) {
+    const std::string script = [] {
+        std::string text;
+        for (int i = 0; text.size() < 3 * kLongLineBytes; ++i) text += "function f" + std::to_string(i) + "(a){return a*2};";
+        return text;
+    }();
+    const std::string accents = [] {  // two-byte characters, nothing to cut after
+        std::string text;
+        while (text.size() < kLongLineBytes + 3001) text += "\xc3\xa9";
+        return text;
+    }();
+    const std::string continuation(kLongLineBytes + 10, '\x80');  // not UTF-8
+    struct Case {
+        const char* name;
+        std::string text;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"empty", "", false},
+        {"a line of the limit, CR LF", std::string(kLongLineBytes, 'a') + "\r\n" + std::string(kLongLineBytes, 'b'), false},
+        {"script between short lines", "head\r\n" + script + "\r\ntail\n", true},
+        {"script alone", script, true},
+        {"two-byte characters", "x" + accents + "\n", true},
+        {"continuation bytes", continuation, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<size_t> cuts = LongLineCuts(c.text);
+        EXPECT_EQ(!cuts.empty(), c.cut);
+        EXPECT_TRUE(std::is_sorted(cuts.begin(), cuts.end()));
+        const std::string shown = TextWithCuts(c.text, cuts);
+        EXPECT_EQ(shown.size(), c.text.size() + cuts.size());
+        EXPECT_EQ(TextWithoutCuts(shown, 0, cuts), c.text);
+        // Any range of the shown text gives the original bytes it shows.
+        for (const auto& [from, to] : {std::pair<size_t, size_t>{0, shown.size() / 3}, {1000, 5000},
+                                       {shown.size() / 2, shown.size()}}) {
+            if (to > shown.size() || from > to) continue;
+            size_t originalFrom = from;  // less the inserted line feeds before `from`
+            for (size_t k = 0; k < cuts.size(); ++k)
+                if (cuts[k] + k < from) --originalFrom;
+            const std::string part = TextWithoutCuts(std::string_view(shown).substr(from, to - from), from, cuts);
+            EXPECT_EQ(part, c.text.substr(originalFrom, part.size()));
+        }
+        if (!c.cut) continue;
+        for (const std::string& row : Rows(shown)) {
+            EXPECT_LE(row.size(), c.text.size() > kLongLineBytes ? kLongLineRowBytes : kLongLineBytes);
+        }
+    }
+    // Rows of the script end between tokens and are nearly full; the short lines stay as they were.
+    const std::string framed = "head\r\n" + script + "\r\ntail\n";
+    const std::vector<std::string> rows = Rows(TextWithCuts(framed, LongLineCuts(framed)));
+    ASSERT_GT(rows.size(), 40u);
+    EXPECT_EQ(rows[0], "head");
+    EXPECT_EQ(rows[rows.size() - 2], "tail");
+    for (size_t i = 2; i + 4 < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(std::string_view(";,}> ").find(rows[i].back()), std::string_view::npos) << rows[i];
+        EXPECT_GT(rows[i].size(), kLongLineRowBytes * 3 / 4);
+    }
+    // Characters stay whole: every row of the accents but the first (after "x") starts on a lead byte.
+    const std::vector<std::string> accentRows = Rows(TextWithCuts("x" + accents, LongLineCuts("x" + accents)));
+    ASSERT_GT(accentRows.size(), 2u);
+    for (size_t i = 1; i < accentRows.size(); ++i) EXPECT_EQ(accentRows[i].substr(0, 2), "\xc3\xa9");
+    // Without a character boundary near the end of a row, the row is cut full.
+    const std::vector<size_t> fullCuts = LongLineCuts(continuation);
+    ASSERT_FALSE(fullCuts.empty());
+    EXPECT_EQ(fullCuts[0], kLongLineRowBytes);
 }

@@ -51,10 +51,13 @@ void FillJsonNode(TreeNode& node, const Json::Value& value) {
         node.Value = FormatJsonReal(value.asDouble());
         node.Type = kTreeTypeReal;
         break;
-    case Json::stringValue:
-        node.Value = value.asString();
+    case Json::stringValue: {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        if (value.getString(&begin, &end)) node.Value.assign(begin, static_cast<size_t>(end - begin));
         node.Type = kTreeTypeString;
         break;
+    }
     case Json::booleanValue:
         node.Value = value.asBool() ? "true" : "false";
         node.Type = kTreeTypeBoolean;
@@ -62,14 +65,26 @@ void FillJsonNode(TreeNode& node, const Json::Value& value) {
     case Json::arrayValue:
         node.Type = kTreeTypeArray;
         node.Children.reserve(value.size());
-        for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
-            FillJsonNode(node.AddChild("[" + std::to_string(i) + "]", {}, {}), value[i]);
+        // The elements in index order (an index lookup would search the reader's map each time).
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            char name[16] = "[";
+            char* end = std::to_chars(name + 1, name + sizeof name - 1, it.index()).ptr;
+            *end++ = ']';
+            FillJsonNode(node.AddChild(std::string_view(name, static_cast<size_t>(end - name)), {}, {}), *it);
         }
         break;
     case Json::objectValue:
         node.Type = kTreeTypeObject;
         node.Children.reserve(value.size());
-        for (auto it = value.begin(); it != value.end(); ++it) FillJsonNode(node.AddChild(it.name(), {}, {}), *it);
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            // The member's name as the reader keeps it, without a copy of its own.
+            const char* end = nullptr;
+            const char* name = it.memberName(&end);
+            FillJsonNode(node.AddChild(name != nullptr ? std::string_view(name, static_cast<size_t>(end - name))
+                                                       : std::string_view(),
+                                       {}, {}),
+                         *it);
+        }
         break;
     }
 }
@@ -88,7 +103,8 @@ TreeNode& TreeNode::AddChild(std::string_view name, std::string_view value, std:
 bool BuildJsonTree(std::string_view text, TreeNode& root, std::string& error) {
     try {
         Json::Value value;
-        if (!ReadJson(text, value, error)) return false;
+        // The tree shows no comments.
+        if (!ReadJson(text, value, error, false)) return false;
         // Built apart and then handed over, so that a failure leaves the root
         // as it was.
         TreeNode built;

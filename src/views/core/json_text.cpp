@@ -113,10 +113,10 @@ std::string RestoreUtf8Escapes(std::string_view text) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
-bool ReadJson(std::string_view text, Json::Value& value, std::string& error) {
+bool ReadJson(std::string_view text, Json::Value& value, std::string& error, bool keepComments) {
     try {
         Json::Reader reader;
-        if (reader.parse(text.data(), text.data() + text.size(), value, true)) return true;
+        if (reader.parse(text.data(), text.data() + text.size(), value, keepComments)) return true;
         error = reader.getFormattedErrorMessages();
     } catch (const std::exception& e) {
         // The reader throws when nesting passes its depth limit.

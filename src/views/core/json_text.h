@@ -14,8 +14,9 @@ namespace velmora::ui {
 // value is ignored. False with the reader's formatted error messages in
 // `error` on a syntax error, or with the exception's message when the reader
 // gives up (nesting beyond its depth limit, no memory); `value` is then
-// unspecified. Never throws.
-bool ReadJson(std::string_view text, Json::Value& value, std::string& error);
+// unspecified. Never throws. `keepComments` false skips the comments (a
+// reader whose value is not written out again; the value is the same).
+bool ReadJson(std::string_view text, Json::Value& value, std::string& error, bool keepComments = true);
 
 // The value in the styled writer's layout (members one a line, indented by
 // three blanks), with every character from U+0080 up written as itself in

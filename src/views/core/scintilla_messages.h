@@ -35,6 +35,18 @@ inline constexpr int SCI_SETMODEVENTMASK = 2359;
 inline constexpr int SCI_SETUNDOCOLLECTION = 2012;
 inline constexpr int SCI_CANUNDO = 2174;
 inline constexpr int SCI_GETMODEVENTMASK = 2378;
+inline constexpr int SCI_GETSELECTIONSTART = 2143;
+inline constexpr int SCI_GETSELECTIONEND = 2145;
+// Fills text (end - start bytes and a NUL) with the bytes of [start, end).
+inline constexpr int SCI_GETTEXTRANGE = 2162;
+struct CharacterRange {
+    long start;
+    long end;
+};
+struct TextRange {
+    CharacterRange range;
+    char* text;
+};
 
 // Caret and selection.
 inline constexpr int SCI_SETSELBACK = 2068;

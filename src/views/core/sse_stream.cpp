@@ -14,6 +14,10 @@ constexpr uint32_t kSseSourceBuilt = 1;
 constexpr uint32_t kSseSourceHasType = 2;
 constexpr uint32_t kSseSourceHasId = 4;
 
+uint32_t SseSourceFlags(const SseEventRecord& event) {
+    return kSseSourceBuilt | (event.HasEventType ? kSseSourceHasType : 0) | (event.HasEventId ? kSseSourceHasId : 0);
+}
+
 StreamItemSource SseEventSource(const HttpTransaction* transaction, const SseEventRecord& event) {
     StreamBytesHash hash;
     hash.Add(event.Data);
@@ -25,9 +29,20 @@ StreamItemSource SseEventSource(const HttpTransaction* transaction, const SseEve
     source.Time = event.Timing;
     source.OffsetBase = StreamOffsetBase(transaction);
     source.Number = static_cast<uint32_t>(event.Number);
-    source.Flags = kSseSourceBuilt | (event.HasEventType ? kSseSourceHasType : 0) |
-                   (event.HasEventId ? kSseSourceHasId : 0);
+    source.Flags = SseSourceFlags(event);
+    source.Bytes = event.Data.data();
+    source.Replaced = transaction != nullptr ? transaction->SseReplacedEvents : 0;
     return source;
+}
+
+// Whether `event` is the record `source` was made from: no stored event was
+// replaced since, and the event's bytes, sizes, number, time and flags are
+// where and as they were (a new or inserted event moves them).
+bool IsSameSseEvent(const HttpTransaction* transaction, const SseEventRecord& event, int64_t offsetBase,
+                    const StreamItemSource& source) {
+    return source.Replaced == transaction->SseReplacedEvents && source.Bytes == event.Data.data() &&
+           source.Length == event.Data.size() && source.Time == event.Timing && source.OffsetBase == offsetBase &&
+           source.Number == static_cast<uint32_t>(event.Number) && source.Flags == SseSourceFlags(event);
 }
 
 StreamDisplayItem BuildItem(const HttpTransaction* transaction, const SseEventRecord& event, int number,
@@ -78,8 +93,13 @@ StreamView BuildView(const HttpTransaction* transaction, StreamView* shown) {
     if (transaction == nullptr) return view;
     const std::vector<SseEventRecord>& events = transaction->SseEvents;
     view.Items = TakeShownItems(shown, kSseProtocol, events.size());
+    const int64_t offsetBase = StreamOffsetBase(transaction);
     KeepOrBuildItems(
-        view.Items, events.size(), [&](size_t i) { return SseEventSource(transaction, events[i]); },
+        view.Items, events.size(),
+        [&](size_t i, const StreamDisplayItem& item) {
+            return IsSameSseEvent(transaction, events[i], offsetBase, item.Source);
+        },
+        [&](size_t i) { return SseEventSource(transaction, events[i]); },
         [&](size_t i, const StreamItemSource& source) {
             return BuildItem(transaction, events[i], static_cast<int>(i) + 1, source);
         });

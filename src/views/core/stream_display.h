@@ -106,8 +106,17 @@ struct StreamItemSource {
     uint32_t Number = 0;      // the record's own number
     uint32_t Size = 0;        // the record's declared size
     uint32_t Flags = 0;       // record flags and transaction facts; never 0 once built
+    // Where the record's bytes were and the transaction's count of replaced
+    // records then: while both hold, with the sizes, numbers and times, the
+    // record is the one the item was built from, without hashing its bytes
+    // again. Not compared.
+    const void* Bytes = nullptr;
+    uint32_t Replaced = 0;
 
-    friend bool operator==(const StreamItemSource&, const StreamItemSource&) = default;
+    friend bool operator==(const StreamItemSource& a, const StreamItemSource& b) {
+        return a.BytesHash == b.BytesHash && a.Length == b.Length && a.Time == b.Time &&
+               a.OffsetBase == b.OffsetBase && a.Number == b.Number && a.Size == b.Size && a.Flags == b.Flags;
+    }
 };
 
 // One message of a stream: a row of the list with everything its details

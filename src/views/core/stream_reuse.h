@@ -4,7 +4,10 @@
 // changed since the last one. A builder given the shown view keeps its items
 // in place while each one's source (StreamItemSource) is the same as the one
 // it is about to build from, drops the rest and builds from there; the
-// result is the view a full build gives.
+// result is the view a full build gives. A stored record changes only by
+// being replaced through the transaction (which counts it), never by a write
+// into its bytes, so a builder may tell an unchanged record by where its
+// bytes are instead of reading them.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -42,6 +45,26 @@ template <typename SourceAt, typename BuildAt>
 void KeepOrBuildItems(std::vector<StreamDisplayItem>& items, size_t count, SourceAt&& sourceAt, BuildAt&& buildAt) {
     size_t kept = 0;
     while (kept < count && IsReusable(items, kept, sourceAt(kept))) ++kept;
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(std::min(kept, items.size())), items.end());
+    for (size_t i = kept; i < count; ++i) items.push_back(buildAt(i, sourceAt(i)));
+}
+
+// The same, where quickSame(i, item) can tell cheaply that the record at `i`
+// is still the one `item` was built from (true) or may not be (false): only
+// the records it is unsure of are hashed, and a kept item takes the new
+// source. A refresh of an unchanged stream then costs what was added.
+template <typename QuickSame, typename SourceAt, typename BuildAt>
+void KeepOrBuildItems(std::vector<StreamDisplayItem>& items, size_t count, QuickSame&& quickSame, SourceAt&& sourceAt,
+                      BuildAt&& buildAt) {
+    size_t kept = 0;
+    while (kept < count && kept < items.size() && items[kept].Number == static_cast<int>(kept) + 1) {
+        if (!quickSame(kept, items[kept])) {
+            const StreamItemSource source = sourceAt(kept);
+            if (!(items[kept].Source == source)) break;
+            items[kept].Source = source;
+        }
+        ++kept;
+    }
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(std::min(kept, items.size())), items.end());
     for (size_t i = kept; i < count; ++i) items.push_back(buildAt(i, sourceAt(i)));
 }

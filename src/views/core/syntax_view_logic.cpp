@@ -98,4 +98,71 @@ SyntaxLayout LayoutSyntaxView(int width, int height, int bar, bool verticalShown
 
 std::string LineNumberMeasureText(int lineCount) { return "_" + std::to_string(lineCount); }
 
+// ---- long lines ----
+
+namespace {
+
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsRowEnd(char c) { return c == ';' || c == ',' || c == '}' || c == '>' || c == ' '; }
+
+// Where the row starting at `start` of a line ending at `end` ends.
+size_t RowEnd(std::string_view text, size_t start, size_t end) {
+    const size_t limit = start + kLongLineRowBytes;
+    if (limit >= end) return end;
+    for (size_t at = limit; at > limit - kLongLineRowBytes / 4; --at) {
+        if (IsRowEnd(text[at - 1])) return at;
+    }
+    size_t at = limit;
+    // A cut before a continuation byte would split a character; a run of them
+    // longer than a character (invalid text) is cut where the row is full.
+    while (at > limit - 4 && IsUtf8Continuation(text[at])) --at;
+    return IsUtf8Continuation(text[at]) ? limit : at;
+}
+
+}  // namespace
+
+std::vector<size_t> LongLineCuts(std::string_view text) {
+    std::vector<size_t> cuts;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = start;
+        while (end < text.size() && !IsLineEnd(text[end])) ++end;
+        if (end - start > kLongLineBytes) {
+            for (size_t row = RowEnd(text, start, end); row < end; row = RowEnd(text, row, end)) cuts.push_back(row);
+        }
+        start = end + 1;
+    }
+    return cuts;
+}
+
+std::string TextWithCuts(std::string_view text, const std::vector<size_t>& cuts) {
+    std::string shown;
+    shown.reserve(text.size() + cuts.size());
+    size_t from = 0;
+    for (const size_t cut : cuts) {
+        shown.append(text.substr(from, cut - from));
+        shown += '\n';
+        from = cut;
+    }
+    shown.append(text.substr(from));
+    return shown;
+}
+
+std::string TextWithoutCuts(std::string_view shown, size_t from, const std::vector<size_t>& cuts) {
+    // The inserted line feed of cut k stands at cuts[k] + k in the shown text.
+    std::string text;
+    text.reserve(shown.size());
+    size_t k = 0;
+    while (k < cuts.size() && cuts[k] + k < from) ++k;
+    size_t copied = 0;
+    for (; k < cuts.size() && cuts[k] + k < from + shown.size(); ++k) {
+        const size_t at = cuts[k] + k - from;
+        text.append(shown.substr(copied, at - copied));
+        copied = at + 1;
+    }
+    text.append(shown.substr(copied));
+    return text;
+}
+
 }  // namespace velmora::ui

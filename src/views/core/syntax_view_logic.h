@@ -129,4 +129,28 @@ inline bool ScrollBarNeeded(int range, int page) { return range > page; }
 // The text measured for the line-number margin: "_" and the line count.
 std::string LineNumberMeasureText(int lineCount);
 
+// ---- long lines ----
+
+// The editing component measures every character of a line whenever it lays
+// the line out (to draw it, to place the caret, to wrap it), about a
+// microsecond a byte here: a 2 MiB one-line script would hold the window for
+// seconds on every paint. A read-only view therefore shows a line longer than
+// kLongLineBytes in rows of at most kLongLineRowBytes, each row ending with an
+// inserted line feed; what the view hands out (its text, a copy) leaves the
+// inserted line feeds out.
+inline constexpr size_t kLongLineBytes = 16 * 1024;
+inline constexpr size_t kLongLineRowBytes = 1024;
+
+// The offsets in `text` before which a line feed is shown, ascending; empty
+// when no line is longer than kLongLineBytes. A row ends after the last of
+// ";,}> " in its final quarter when there is one (a cut between tokens keeps
+// the colouring of most rows), else at its full length; never inside a UTF-8
+// sequence. Lines end at CR, LF or CR LF.
+std::vector<size_t> LongLineCuts(std::string_view text);
+// `text` with a line feed before each of `cuts`.
+std::string TextWithCuts(std::string_view text, const std::vector<size_t>& cuts);
+// The bytes of the shown text's range [from, to) without the line feeds
+// inserted at `cuts` (offsets in the original text); `shown` is that range.
+std::string TextWithoutCuts(std::string_view shown, size_t from, const std::vector<size_t>& cuts);
+
 }  // namespace velmora::ui
