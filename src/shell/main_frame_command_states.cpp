@@ -5,6 +5,7 @@
 #include <wx/event.h>
 
 #include "session/http_transaction.h"
+#include "shell/core/compare_files.h"
 #include "shell/core/ribbon_layout.h"
 #include "shell/core/selection_feed.h"
 #include "shell/main_frame.h"
@@ -67,6 +68,8 @@ const CommandState& CMainFrame::CurrentCommandState() {
     state.anyRecords = store_.Count() > 0 || scheduler_.QueuedNewCount() > 0;
     state.certificateInstalled = IsCertificateInstalled();
     state.clickedCellText = hasClickedCellText_;
+    state.comparableSelection =
+        CanCompareSelection(rows, [this](uint32_t id) { return store_.FindTransaction(id); });
     return state;
 }
 
