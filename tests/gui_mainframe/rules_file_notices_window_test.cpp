@@ -123,6 +123,12 @@ TEST_F(RulesFileAndNoticesWindow, ImportAndResetReachTheStandInAndTheRulePanesFo
     ASSERT_NE(responders, nullptr);
     EXPECT_EQ(responders->HitCounts(), (HitCountMap{{5, 1}}));
     ShowPane(PaneId::FilterRule);
+    ShowPane(PaneId::Filter);
+    CHttpFilterDlg* filters = frame_->ToolDialog<CHttpFilterDlg>();
+    ASSERT_NE(filters, nullptr);
+    CHttpModifierDlg* modifiers = frame_->ToolDialog<CHttpModifierDlg>();
+    ASSERT_NE(modifiers, nullptr);
+    ASSERT_EQ(filters->Reloads(), 0);
 
     RulesStore imported;
     velmora::rules::UrlRule rule;
@@ -150,6 +156,8 @@ TEST_F(RulesFileAndNoticesWindow, ImportAndResetReachTheStandInAndTheRulePanesFo
     EXPECT_EQ(RulesStore::Instance().HttpFilterRules, imported.HttpFilterRules);
     EXPECT_TRUE(responders->HitCounts().empty()) << "emptied and handed over";
     EXPECT_FALSE(IsOpen(PaneId::FilterRule)) << "the open editor closed";
+    EXPECT_EQ(filters->Reloads(), 1) << "the shown list read its list again";
+    EXPECT_EQ(modifiers->Reloads(), 0) << "a list without a window is left alone";
     ASSERT_TRUE(testsupport::PumpEventsUntil(
         [&] { return engine_->Lines("settings applied").size() > settingsLinesBefore; }, seconds(30)));
     const std::string line = engine_->Lines("settings applied").back();
@@ -176,6 +184,7 @@ TEST_F(RulesFileAndNoticesWindow, ImportAndResetReachTheStandInAndTheRulePanesFo
         EXPECT_EQ(boxes.Unanswered(), 0u);
     }
     EXPECT_EQ(RulesStore::Instance().HttpFilterRules.size(), 36u);
+    EXPECT_EQ(filters->Reloads(), 2);
     EXPECT_EQ(RulesStore::Instance().NextHttpFilterId, 41 + 36);
     EXPECT_FALSE(IsOpen(PaneId::FilterRule));
     EXPECT_EQ(commands_[cmd::ResetLayoutAndTheme], 1);
@@ -193,6 +202,9 @@ TEST_F(RulesFileAndNoticesWindow, EditorNoticesOpenCloseAndSelectOnlyForAnIndexI
     const auto filter = static_cast<uintptr_t>(RuleToolId::HttpFilter);
     EXPECT_EQ(frame_->SendVMsg(WM_OPEN_RULE_EDITOR, filter, 1), 0);
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return IsOnScreen(PaneId::FilterRule); }, seconds(30)));
+    CHttpFilterRuleDlg* editor = frame_->ToolDialog<CHttpFilterRuleDlg>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->EditedIndex(), 1);
 
     EXPECT_EQ(frame_->SendVMsg(WM_RULE_EDITOR_DONE, filter, -1), 0);
     EXPECT_FALSE(IsOpen(PaneId::FilterRule));
@@ -203,6 +215,13 @@ TEST_F(RulesFileAndNoticesWindow, EditorNoticesOpenCloseAndSelectOnlyForAnIndexI
     EXPECT_EQ(frame_->SendVMsg(WM_RULE_EDITOR_DONE, filter, 1), 0);
     EXPECT_FALSE(IsOpen(PaneId::FilterRule));
     EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return IsOnScreen(PaneId::Filter); }, seconds(30)));
+    EXPECT_EQ(frame_->ToolDialog<CHttpFilterDlg>()->SelectedItem(), 1);
+    // An index past the list's end closes the editor and shows no list.
+    frame_->ToolDialog<CHttpFilterDlg>()->SelectItem(-1);
+    EXPECT_EQ(frame_->SendVMsg(WM_OPEN_RULE_EDITOR, filter, 2), 0);
+    EXPECT_EQ(frame_->ToolDialog<CHttpFilterRuleDlg>()->EditedIndex(), 0) << "no rule 2";
+    EXPECT_EQ(frame_->SendVMsg(WM_RULE_EDITOR_DONE, filter, 2), 0);
+    EXPECT_EQ(frame_->ToolDialog<CHttpFilterDlg>()->SelectedItem(), -1);
 
     // Another id opens nothing and answers 0.
     EXPECT_EQ(frame_->SendVMsg(WM_OPEN_RULE_EDITOR, 168, 0), 0);
