@@ -24,6 +24,7 @@
 #include "shell/core/layout_preset.h"
 #include "shell/core/update_check.h"
 #include "shell/main_frame_capture.h"
+#include "shell/main_frame_rules_file.h"
 #include "shell/main_frame_session_commands.h"
 #include "shell/main_ribbon.h"
 #include "shell/tab_group_layer.h"
@@ -72,7 +73,8 @@ CMainFrame::CMainFrame(bool firstRun, velmora::platform::Profile& profile, IPCCo
       store_(scheduler_, *this, usage_, profile),
       capture_(std::make_unique<CMainFrameCapture>(*this)),
       sessionCommands_(std::make_unique<CMainFrameSessionCommands>(*this)),
-      ruleChanges_(std::make_unique<RuleChanges>(store_, scheduler_, capture_->Control(), capture_->Window())) {
+      ruleChanges_(std::make_unique<RuleChanges>(store_, scheduler_, capture_->Control(), capture_->Window())),
+      rulesFile_(std::make_unique<CMainFrameRulesFile>(*this)) {
     // GTK sets the locale too; numbers the program reads back ignore it.
     std::setlocale(LC_ALL, "");
 }
@@ -191,6 +193,9 @@ void CMainFrame::OnDestroy() {
     store_.SetCaptureStopped(true);
     if (sessionTabs_ != nullptr) ClearSessions();
     scheduler_.StopAllTimers();
+    // The compare files hold captured traffic: they go with the window.
+    compareFolder_.Remove();
+    if (wxWindow* toast = toast_.get()) toast->Destroy();
     for (CGridControl* grid : {outboundGrid_.get(), inboundGrid_.get()})
         if (grid != nullptr) grid->SaveGridState();
     // Senders waiting on the frame or on the reader's window are released
@@ -233,6 +238,11 @@ const std::map<uint32_t, CMainFrame::MessageHandler>& CMainFrame::MessageMap() {
         {WM_MODIFIER_RULES_CHANGED, &CMainFrame::OnModifierRulesChanged},
         {WM_HEXVIEW_CHANGED, &CMainFrame::OnHexViewChanged},
         {WM_REFRESH_CHART_PANE, &CMainFrame::OnRefreshChartPane},
+        {WM_COPYDATA, &CMainFrame::OnCopyData},
+        {WM_UPDATE_AVAILABLE, &CMainFrame::OnUpdateAvailable},
+        {WM_COMPOSER_REQUEST_SENT, &CMainFrame::OnComposerRequestSent},
+        {WM_OPEN_RULE_EDITOR, &CMainFrame::OnOpenRuleEditor},
+        {WM_RULE_EDITOR_DONE, &CMainFrame::OnRuleEditorDone},
     };
     return map;
 }

@@ -21,6 +21,7 @@
 #include "platform/message_bus.h"
 #include "shell/core/app_startup.h"
 #include "shell/core/command_states.h"
+#include "shell/core/compare_files.h"
 #include "shell/core/dock_host.h"
 #include "shell/core/message_bars.h"
 #include "shell/core/online_service_threads.h"
@@ -50,12 +51,14 @@ class wxStatusBar;
 namespace velmora::ui {
 
 class CMainFrameCapture;
+class CMainFrameRulesFile;
 class CMainFrameSessionCommands;
 class CMainRibbon;
 class CPaneBase;
 class CPaneHttpView;
 class CPaneMessagesEvents;
 class CTabGroupLayer;
+class CUpdateToast;
 class DockingPanes;
 class IThemedWindow;
 class VMsgEvent;
@@ -126,6 +129,20 @@ public:
     const wxString& ExportBaseName() const { return exportBaseName_; }
     // The answers to the rule panes' notices (main_frame_rules.cpp).
     RuleChanges& Rules() { return *ruleChanges_; }
+    // The rules file commands (main_frame_rules_file.cpp).
+    CMainFrameRulesFile& RulesFile() { return *rulesFile_; }
+    // After the rules were replaced: each rule list with a window reads its
+    // list again, and every open rule editor closes without saving
+    // (main_frame_notices.cpp).
+    void RefreshRulePanes();
+    link::IPCControllerClient& Client() { return client_; }
+    // The two selected sessions in the comparison tool: their heads or their
+    // bodies, each in a private file of this run's compare folder.
+    void CompareSelection(CompareMode mode);
+    const CompareFolder& CompareFiles() const { return compareFolder_; }
+    // The update toast: a new one in place of any shown (update_toast.h).
+    void ShowUpdateToast(const wxString& text);
+    CUpdateToast* UpdateToast() const;
     // The rule list of the pane whose window was just made receives its
     // list's current hits; other panes nothing (the tool panes' attach step).
     void AttachHitCounts(PaneId pane);
@@ -366,6 +383,16 @@ private:
     // any other command.
     std::optional<bool> CommandEnabledState(int id);
     intptr_t OnFixLeftPane(VMsgEvent& event);
+    // The window notices (main_frame_notices.cpp).
+    intptr_t OnCopyData(VMsgEvent& event);
+    intptr_t OnUpdateAvailable(VMsgEvent& event);
+    intptr_t OnComposerRequestSent(VMsgEvent& event);
+    intptr_t OnOpenRuleEditor(VMsgEvent& event);
+    intptr_t OnRuleEditorDone(VMsgEvent& event);
+    // The commands of the notices and the compare, and the help page on Java.
+    std::map<int, std::function<void()>> NoticeCommands();
+    // A right click in a grid's header: the column menu.
+    void OnGridHeaderRClick(CGridControl& grid, const GridNotifyEvent& event);
     // The pane just made learns to rebuild its tree whenever it comes into view.
     void AttachStructurePane(PaneId pane);
     // The tree of the active tab's direction, while the pane is shown.
@@ -470,6 +497,9 @@ private:
     std::unique_ptr<CMainFrameCapture> capture_;
     std::unique_ptr<CMainFrameSessionCommands> sessionCommands_;
     std::unique_ptr<RuleChanges> ruleChanges_;
+    std::unique_ptr<CMainFrameRulesFile> rulesFile_;
+    CompareFolder compareFolder_;
+    wxWeakRef<wxWindow> toast_;  // the update toast while it exists
     wxWeakRef<CMessageBoxDlg> memoryBox_;
 
     std::shared_ptr<velmora::platform::MessageBus> bus_;

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "session/http_transaction.h"
+#include "shell/core/compare_files.h"
 #include "shell/core/ribbon_layout.h"
 #include "shell/core/selection_feed.h"
 #include "shell/main_frame.h"
@@ -77,6 +78,8 @@ const CommandState& CMainFrame::CurrentCommandState() {
     state.anyRecords = store_.Count() > 0 || scheduler_.QueuedNewCount() > 0;
     state.certificateInstalled = IsCertificateInstalled();
     state.clickedCellText = hasClickedCellText_;
+    state.comparableSelection =
+        CanCompareSelection(rows, [this](uint32_t id) { return store_.FindTransaction(id); });
     return state;
 }
 

@@ -178,7 +178,8 @@ void CMainFrame::OnGridNotify(GridNotifyEvent& event) {
             if (grid->NotifiedRowEntry(event) != nullptr) ShowToolPane(ToInt(PaneId::Summary));
             break;
         case GridNotifyCode::RightClick: OnGridRClick(*grid, event); break;
-        default:  // the header menu comes with its own work; -76 and -56 are ignored
+        case GridNotifyCode::HeaderRightClick: OnGridHeaderRClick(*grid, event); break;
+        default:  // -76 and -56 are ignored
             break;
     }
 }

@@ -27,19 +27,28 @@ private:
     const char* settingsSection_;
 };
 
-// A rule list not built yet: it keeps the hits it is handed for its count column.
+// A rule list not built yet: it keeps the hits it is handed for its count
+// column, counts the calls to read its list again and keeps the last rule
+// index it was asked to select.
 template <int Template>
 class CPlaceholderRuleListDlg : public CPlaceholderPaneDlg<Template>, public IHitCountList {
 public:
     using CPlaceholderPaneDlg<Template>::CPlaceholderPaneDlg;
     void SetHitCounts(const HitCountMap& hits) override { hits_ = hits; }
     const HitCountMap& HitCounts() const { return hits_; }
+    void Reload() override { ++reloads_; }
+    int Reloads() const { return reloads_; }
+    void SelectItem(int index) override { selected_ = index; }
+    int SelectedItem() const { return selected_; }
 
 private:
     HitCountMap hits_;
+    int reloads_ = 0;
+    int selected_ = -1;
 };
 
-// A rule editor not built yet: it keeps the last rule it was handed.
+// A rule editor not built yet: it keeps the last rule it was handed and the
+// last index it was asked to edit.
 template <int Template>
 class CPlaceholderRuleEditorDlg : public CPlaceholderPaneDlg<Template> {
 public:
@@ -51,9 +60,12 @@ public:
     void LoadRule(const rules::ModifierRule& rule) override { loaded_ = rule; }
     void LoadRule(const rules::TcpRedirectRule& rule) override { loaded_ = rule; }
     const LoadedRule& Loaded() const { return loaded_; }
+    void EditRule(int index) override { edited_ = index; }
+    int EditedIndex() const { return edited_; }
 
 private:
     LoadedRule loaded_;
+    int edited_ = -1;
 };
 
 // clang-format off

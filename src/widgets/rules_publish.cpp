@@ -10,8 +10,11 @@
 namespace velmora::ui {
 
 rules::SettingsSendResult PublishRules(uint32_t saveFlag, wxWindow* parent) {
-    RulesPublishOutcome outcome =
-        PublishRulesOutcome(rules::RulesStore::Instance(), saveFlag, link::IPCControllerClient::Instance());
+    return PublishRules(saveFlag, parent, link::IPCControllerClient::Instance());
+}
+
+rules::SettingsSendResult PublishRules(uint32_t saveFlag, wxWindow* parent, link::IPCControllerClient& client) {
+    RulesPublishOutcome outcome = PublishRulesOutcome(rules::RulesStore::Instance(), saveFlag, client);
     if (!outcome.notice.empty()) ShowMessageBox(wxString::FromUTF8(outcome.notice), parent, false, MB_ICONERROR);
     return outcome.sent;
 }

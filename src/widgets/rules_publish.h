@@ -8,11 +8,17 @@
 
 class wxWindow;
 
+namespace velmora::link {
+class IPCControllerClient;
+}
+
 namespace velmora::ui {
 
 // Sends RulesStore::Instance() with `saveFlag` (1: the engine keeps the rules
 // in its rules file); a too-large store shows the error box over `parent`.
 rules::SettingsSendResult PublishRules(uint32_t saveFlag = 1, wxWindow* parent = nullptr);
+// The same through `client` (a window that was handed its client).
+rules::SettingsSendResult PublishRules(uint32_t saveFlag, wxWindow* parent, link::IPCControllerClient& client);
 
 // The same without the box, for callers that show their own note.
 rules::SettingsSendResult PublishRulesSilently(uint32_t saveFlag = 1);

@@ -341,7 +341,9 @@ enum class Feature {
     GroupButton,          // a ribbon group button that only carries an enable state: no command of its own
     HelpLinksAndPrompts,  // waiting: web site, help documents, support, feedback, prompts, certificate install
     LogSharing,           // waiting: share logs, open shared logs
-    RulesFile,            // waiting: export, import and reset the rules
+    RulesFile,            // export, import and reset the rules
+    Compare,              // compare two sessions in the comparison tool
+    JavaHelp,             // the help page on Java programs
     UpdateCheck,
     About,
     Capture,
@@ -358,7 +360,6 @@ struct WaitingFeature {
 constexpr WaitingFeature kWaitingFeatures[] = {
     {Feature::HelpLinksAndPrompts, "web links, help documents and prompts"},
     {Feature::LogSharing, "log sharing"},
-    {Feature::RulesFile, "the rules file's export, import and reset"},
 };
 struct ListedCommand {
     int first;
@@ -378,6 +379,7 @@ constexpr ListedCommand kCommandList[] = {
     {33425, 33426, Feature::LogSharing},
     // The rules file.
     {32895, 32897, Feature::RulesFile},
+    {33364, 33365, Feature::Compare}, {33433, 33433, Feature::JavaHelp},
     // Capture, session files and removing rows.
     {32833, 32833, Feature::Capture}, {32837, 32838, Feature::Capture}, {32869, 32869, Feature::Capture},
     {33366, 33366, Feature::Capture},

@@ -269,7 +269,7 @@ TEST(RowContextMenu, OffersEverySessionCommandOnceEnabledByItsHandler) {
         cmd::ToggleBookmark, cmd::NextBookmark,     cmd::ClearBookmarks,   cmd::Find,
         cmd::FindNext,       cmd::SelectAll,        cmd::ClearSessions,    cmd::ExportSpreadsheet,
         cmd::ExportXml,      cmd::ExportJson,       cmd::ExportTsv,        cmd::ExportBodies,
-        cmd::ExportFolderTree};
+        cmd::ExportFolderTree, cmd::CompareHeads,  cmd::CompareTransactions};
     const auto items = BuildRowContextMenu([](int id) { return id == cmd::CopyCell || id == cmd::ExportXml; });
     const auto commands = Commands(items);
     ASSERT_EQ(commands.size(), sessionCommands.size());

@@ -24,6 +24,7 @@ constexpr int kSaveRequestBody[] = {cmd::SaveRequestBody};
 constexpr int kSaveResponseBody[] = {cmd::SaveResponseBody};
 constexpr int kRemoveSelected[] = {cmd::RemoveSelected};
 constexpr int kCopyCellText[] = {cmd::CopyCell};
+constexpr int kCompareSelection[] = {cmd::CompareHeads, cmd::CompareTransactions};
 
 constexpr CommandRuleIds kRules[] = {
     {CommandRule::Always, kAlways},
@@ -37,6 +38,7 @@ constexpr CommandRuleIds kRules[] = {
     {CommandRule::SaveResponseBody, kSaveResponseBody},
     {CommandRule::RemoveSelected, kRemoveSelected},
     {CommandRule::CopyCellText, kCopyCellText},
+    {CommandRule::CompareSelection, kCompareSelection},
 };
 
 // The ribbon's groups and pop-ups. The ribbon tab item 9604 is not among
@@ -64,6 +66,7 @@ bool IsCommandEnabled(CommandRule rule, const CommandState& state) {
         case CommandRule::SaveResponseBody: return IsStoredSession(state) && state.response.contentBytes > 0;
         case CommandRule::RemoveSelected: return state.selectedRows > 0;
         case CommandRule::CopyCellText: return state.clickedCellText;
+        case CommandRule::CompareSelection: return state.comparableSelection;
     }
     return false;
 }

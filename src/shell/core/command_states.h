@@ -24,6 +24,7 @@ enum class CommandRule {
     SaveResponseBody,  // the same for the response
     RemoveSelected,    // the active grid has a selected row
     CopyCellText,      // the last right click was on a cell with text
+    CompareSelection,  // two selected rows, each a stored session
 };
 
 // The kind of the first selected row of the active grid.
@@ -45,6 +46,7 @@ struct CommandState {
     bool certificateInstalled = false;
     bool clickedCellText = false;
     size_t selectedRows = 0;
+    bool comparableSelection = false;  // CanCompareSelection (shell/core/compare_files.h)
 };
 
 bool IsCommandEnabled(CommandRule rule, const CommandState& state);

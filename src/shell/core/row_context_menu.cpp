@@ -29,6 +29,11 @@ std::vector<PopupMenuItem> BuildRowContextMenu(const std::function<bool(int)>& i
                           Item::Command(cmd::SaveRequestBody, "Request Body..."),
                           Item::Command(cmd::SaveResponseBody, "Response Body..."),
                       }),
+        Item::SubMenu("Compare",
+                      {
+                          Item::Command(cmd::CompareHeads, "Heads"),
+                          Item::Command(cmd::CompareTransactions, "Bodies"),
+                      }),
         Item::Separator(),
         Item::Command(cmd::ToggleBookmark, "Toggle Bookmark"),
         Item::Command(cmd::NextBookmark, "Next Bookmark"),
