@@ -52,8 +52,9 @@ public:
 
     // Per-thread buffers of Passes.
     struct Scratch {
-        std::vector<std::string> captions;  // per word column: lower-cased caption
-        std::vector<unsigned char> state;    // per word column: what has been read
+        std::vector<std::string> buffers;         // per word column: a caption made for the pass
+        std::vector<std::string_view> captions;   // per word column: the caption read
+        std::vector<unsigned char> state;         // per word column: what has been read
         std::string caption;
     };
     // The record passes both stages.
