@@ -65,19 +65,31 @@ std::vector<std::string> SplitFilterWords(std::string_view filterText) {
     return words;
 }
 
+namespace {
+
+// Every letter of the word is one the value can show or one of the format's own text.
+bool LettersMayShow(std::string_view format, std::string_view valueLetters, std::string_view lowerWord) {
+    for (const char c : lowerWord) {
+        if (c < 'a' || c > 'z') continue;
+        if (valueLetters.find(c) != std::string_view::npos) continue;
+        if (FindNoCase(format, std::string_view(&c, 1)) == std::string_view::npos) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool NumberCaptionMayContain(std::string_view format, std::string_view lowerWord) {
     // A formatted double holds digits, signs, blanks, a decimal separator and,
     // from the conversions and the plain fallback, only the letters of "inf",
     // "nan", exponents and hexadecimal digits; anything else comes from the
     // format's own text. Letters are the safe test: no locale writes its
     // decimal separator as one.
-    static constexpr std::string_view kNumberLetters = "abcdefinpx";
-    for (const char c : lowerWord) {
-        if (c < 'a' || c > 'z') continue;
-        if (kNumberLetters.find(c) != std::string_view::npos) continue;
-        if (FindNoCase(format, std::string_view(&c, 1)) == std::string_view::npos) return false;
-    }
-    return true;
+    return LettersMayShow(format, "abcdefinpx", lowerWord);
+}
+
+bool NumberCaptionMayContain(std::string_view format, const NumberFormat& compiled, std::string_view lowerWord) {
+    return LettersMayShow(format, compiled.ValueLetters(), lowerWord);
 }
 
 RecordFilter::RecordFilter(const ReportModel& model, std::string_view filterText, const ColumnValueFilterMap& values,
@@ -89,8 +101,9 @@ RecordFilter::RecordFilter(const ReportModel& model, std::string_view filterText
             if (!column->IsVisible() || !column->IsFilterable()) continue;
             WordColumn wordColumn{column->GetItemIndex(), {}};
             for (const std::string& word : words_) {
-                wordColumn.numberMayContain.push_back(column->GetNumberFormat().empty() ||
-                                                      NumberCaptionMayContain(column->GetNumberFormat(), word));
+                wordColumn.numberMayContain.push_back(
+                    column->GetNumberFormat().empty() ||
+                    NumberCaptionMayContain(column->GetNumberFormat(), column->GetCompiledNumberFormat(), word));
             }
             wordColumns_.push_back(std::move(wordColumn));
         }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "widgets/core/cell_format.h"
+
 namespace velmora::ui {
 
 class ReportModel;
@@ -39,6 +41,9 @@ std::vector<std::string> SplitFilterWords(std::string_view filterText);
 // format with one floating conversion, or one that falls back to the plain
 // value) could contain `lowerWord`.
 bool NumberCaptionMayContain(std::string_view format, std::string_view lowerWord);
+// The same, sharper: only the letters that `compiled` (made from `format`)
+// can write for a value count beside the format's own text.
+bool NumberCaptionMayContain(std::string_view format, const NumberFormat& compiled, std::string_view lowerWord);
 
 // The filters of one pass, resolved against the model's columns. Build it
 // after the columns, the filter text or the value filter changed.

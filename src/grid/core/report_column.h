@@ -56,6 +56,7 @@ public:
     }
     // A value's caption in that format (checked once, when it was set).
     void FormatNumber(double value, std::string& out) const { compiledFormat_.Format(value, out); }
+    const NumberFormat& GetCompiledNumberFormat() const { return compiledFormat_; }
 
 private:
     int item_;

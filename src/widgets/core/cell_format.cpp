@@ -131,6 +131,7 @@ NumberFormat::NumberFormat(std::string_view format) {
     valid_ = true;
     prefix_ = c->prefix;
     suffix_ = c->suffix;
+    type_ = c->type;
     plainFixed_ = c->type == 'f' && c->flags.empty() && c->width < 0;
     if (c->precision >= 0) precision_ = c->precision;
     // Rebuilt from the checked parts, so the C library sees one conversion of a double.
@@ -138,6 +139,14 @@ NumberFormat::NumberFormat(std::string_view format) {
     if (c->width >= 0) conversion_ += std::to_string(c->width);
     if (c->precision >= 0) conversion_ += "." + std::to_string(c->precision);
     conversion_.push_back(c->type);
+}
+
+std::string_view NumberFormat::ValueLetters() const {
+    switch (type_) {
+    case 'f': case 'F': return "afin";
+    case 'e': case 'E': case 'g': case 'G': return "aefin";
+    default: return "abcdefinpx";  // hexadecimal digits and exponents, and the plain value's
+    }
 }
 
 void NumberFormat::Format(double value, std::string& out) const {
