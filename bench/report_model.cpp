@@ -13,17 +13,22 @@
 //   - a hit test of a view over the rows (scrolled to the middle), per call:
 //     it must not grow with the number of records.
 // Filter and sort passes run on the processors the process may use and, for
-// comparison, on one thread.
+// comparison, on one thread. At 1,000,000 records the budgeted steps run five
+// times and print their median beside the budget with "pass" or "short"
+// (bench/budget_steps.h): adding and populating 600 ms, each filter 150 ms,
+// the removal 300 ms.
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "grid/core/report_model.h"
 #include "grid/core/report_view_hit_test.h"
+#include "budget_steps.h"
 #include "live_bytes.h"
 #include "mix_hash.h"
 #include "platform/process_info.h"
@@ -190,6 +195,28 @@ void RunSize(size_t count, int workers) {
     std::printf("\n%zu records, filter and sort on %d thread%s\n", count, workers, workers == 1 ? "" : "s");
     SessionLikeSource source;
 
+    const bool budgeted = count >= 1'000'000;
+    if (budgeted) {
+        for (const Item sortItem : {kDuration, kUrl}) {
+            std::unique_ptr<ReportModel> model;
+            const std::string name =
+                std::string("add + populate sorted by ") + (sortItem == kUrl ? "Url" : "Duration");
+            bench::BudgetStep(
+                name.c_str(), 600,
+                [&] {
+                    model.reset();
+                    model = std::make_unique<ReportModel>(&source);
+                    model->SetWorkerThreads(workers);
+                    AddColumns(*model);
+                    model->SetSortColumn(sortItem, true);
+                },
+                [&] {
+                    AddRecords(*model, count);
+                    model->Populate();
+                });
+        }
+    }
+
     // Adding and populating, sorted by a number and by a text column.
     for (const Item sortItem : {kDuration, kUrl}) {
         ReportModel model(&source);
@@ -239,6 +266,16 @@ void RunSize(size_t count, int workers) {
                     hits.wall * 1e6 / kHits, found, kHits);
     }
 
+    if (budgeted) {
+        const auto rows = [&model] { return std::to_string(model.GetRowCount()) + " rows"; };
+        model.SetFilterText("example json");
+        bench::BudgetStep("populate, two-word filter \"example json\"", 150, {}, [&] { model.Populate(); }, rows);
+        model.SetFilterText("");
+        model.ColumnValueFilters[kTypeCategory] = "json";
+        bench::BudgetStep("populate, one-value filter json (exact column)", 150, {}, [&] { model.Populate(); }, rows);
+        model.ColumnValueFilters.clear();
+        model.Populate();
+    }
     model.SetFilterText("example json");
     const Timing words = Time([&] { model.Populate(); });
     std::printf("  populate, two-word filter \"example json\"    %s   rows %d\n", words.Text().c_str(),
@@ -263,6 +300,30 @@ void RunSize(size_t count, int workers) {
     });
     std::printf("  remove %zu inside an update bracket           %s   rows %d\n", doomed.size(),
                 remove.Text().c_str(), model.GetRowCount());
+    if (budgeted) {
+        std::unique_ptr<ReportModel> removing;
+        std::vector<ReportRecord*> marked;
+        bench::BudgetStep(
+            "remove 30 % inside an update bracket", 300,
+            [&] {
+                removing.reset();
+                removing = std::make_unique<ReportModel>(&source);
+                removing->SetWorkerThreads(workers);
+                AddColumns(*removing);
+                AddRecords(*removing, count);
+                removing->Populate();
+                marked.clear();
+                for (ReportRecord* record : removing->GetChildren(nullptr)) {
+                    if (SessionLikeSource::Index(*record) % 10 < 3) marked.push_back(record);
+                }
+            },
+            [&] {
+                removing->BeginUpdate();
+                for (ReportRecord* record : marked) removing->RemoveRecord(record);
+                removing->EndUpdate();
+            },
+            [&] { return std::to_string(removing->GetRowCount()) + " rows left"; });
+    }
 }
 
 }  // namespace

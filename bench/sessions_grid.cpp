@@ -1,39 +1,43 @@
 // The sessions-grid host over synthetic transactions of the shared builder
 // (the grid tests' small grid: eight columns read from the transaction).
+// Steps with a budget run five times and print their median beside it with
+// "pass" or "short" (bench/budget_steps.h); the machine's usable processors,
+// the worker threads of the passes and the load average are printed first.
+// Usage: bench_sessions_grid [transactions, 1,000,000] [worker threads, 0: all].
 // Printed:
-//   - AddTransactions of 1,000,000 transactions into an empty grid, in
-//     transactions a second (target at least 50,000), and the populate after;
-//   - 300,000 RemoveTransaction calls of the 1,000,000 rows inside one update
-//     bracket, with the bracket's end (target under 1 s);
-//   - the host's bytes per row (entry, slot and id map), counted from the
-//     allocations against a bare report model with as many records, and the
-//     whole grid's bytes per row;
-//   - the outbound grid's core (its real columns) over the same transactions:
-//     a two-word filter and a one-value facet filter on the type category,
-//     each a populate (target under 200 ms), sorting by Size and by Url, and
-//     the bytes per row beyond the transactions (model, host and slot;
-//     target under 200);
+//   - the outbound grid's core (its real columns, all shown) over the
+//     transactions: a two-word and a one-word filter, a one-value facet filter
+//     on the type category (each a populate, budget 150 ms), sorting by every
+//     column (budget 300 ms each), and the bytes per row beyond the
+//     transactions (model, host and slot; target under 200);
 //   - the outbound grid's core taking the same transactions with the add and
 //     the update tails (chips, connection times), grouping off and on, in
 //     transactions a second (target at least 50,000);
 //   - the main window's reads and restores over the outbound grid's core:
 //     the repopulate keeping 10,000 selected rows under a two-word filter
-//     (target under 300 ms), the re-sort by Size keeping the selection and
-//     the top row (target under 1 s), all transactions in display order
-//     (target under 20 ms), the focus after a removal and the selection of
-//     10,000 ids (each target under 10 ms);
+//     (budget 200 ms), the re-sort by Size keeping the selection and the top
+//     row (budget 300 ms), all transactions in display order (target under
+//     20 ms), the focus after a removal and the selection of 10,000 ids (each
+//     target under 10 ms);
 //   - the grouping switch (clear, re-add, populate) at 100,000 and 1,000,000
 //     transactions, a fifth of them on HTTP/2 connections of ten.
 //   - the value picker's CollectValues over 1,000,000 rows holding 100,000
 //     distinct domains, each in two letter cases (target under 500 ms).
 //   - highlighting on the outbound grid's core with the built-in rules and
-//     one pattern rule on the response head: the cost per row (target under
-//     3 us), the re-application to every row after the pattern cache was
+//     one pattern rule on the response head: the cost per row (budget
+//     1.5 us), the re-application to every row after the pattern cache was
 //     cleared, and the add rate through AddTransactions with highlighting on
-//     beside the same without rules (target at least 50,000 a second).
+//     beside the same without rules (target at least 50,000 a second);
+//   - AddTransactions into the small grid, its populate and its bytes per row
+//     (entry, slot and id map, counted from the allocations against a bare
+//     report model with as many records);
+//   - 300,000 RemoveTransaction calls of the 1,000,000 rows inside one update
+//     bracket, with the bracket's end (budget 300 ms).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "../tests/grid_host/test_sessions_grid.h"
 #include "grid/core/direction_sessions_grid.h"
@@ -41,7 +45,9 @@
 #include "grid/core/value_picker.h"
 #include "rules/default_rules.h"
 #include "rules/rules_store.h"
+#include "budget_steps.h"
 #include "live_bytes.h"
+#include "platform/process_info.h"
 #include "process_figures.h"
 #include "synthetic_transactions.h"
 
@@ -50,6 +56,9 @@ using namespace velmora::ui;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Worker threads of the filter and sort passes (0: the usable processors).
+int gWorkers = 0;
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -67,6 +76,7 @@ void OutboundGridFigures(const std::vector<velmora::session::HttpTransaction*>& 
     const long long before = bench::gLiveBytes;
     DirectionSessionsGrid grid(1001, true);
     grid.CreateAllColumns();
+    grid.Model().SetWorkerThreads(gWorkers);
     auto start = Clock::now();
     grid.AddTransactions(&pointers, nullptr, &totals);
     const double addSeconds = SecondsSince(start);
@@ -78,22 +88,26 @@ void OutboundGridFigures(const std::vector<velmora::session::HttpTransaction*>& 
                 pointers.size(), addSeconds, firstPopulate);
     std::printf("outbound grid bytes per row beyond the transactions (model, host, slot): %.1f (target < 200)\n",
                 double(bytes) / double(rows));
+    // Every column shown, as the budgets count them.
+    for (int i = 0; i < model.GetColumnCount(); ++i) model.GetColumn(i)->SetVisible(true);
 
-    model.SetFilterText("api json");
-    const double words = TimedPopulate(model);
-    std::printf("two-word filter \"api json\": %d rows shown in %.3f s (target < 0.2 s)\n", model.GetRowCount(), words);
+    const auto rowCount = [&model] { return std::to_string(model.GetRowCount()) + " rows shown"; };
+    for (const char* words : {"api json", "json"}) {
+        const std::string name = std::string("text filter \"") + words + "\"";
+        model.SetFilterText(words);
+        bench::BudgetStep(name.c_str(), 150, {}, [&] { model.Populate(); }, rowCount);
+    }
     model.SetFilterText("");
     const int category = grid.GetColumnByKind(ColumnKind::TypeCategory)->GetItemIndex();
     model.ColumnValueFilters[category] = "json";
-    const double facet = TimedPopulate(model);
-    std::printf("one-value facet filter (type category json): %d rows shown in %.3f s (target < 0.2 s)\n",
-                model.GetRowCount(), facet);
+    bench::BudgetStep("one-value facet filter (type category json)", 150, {}, [&] { model.Populate(); }, rowCount);
     model.ColumnValueFilters.clear();
-    for (ColumnKind kind : {ColumnKind::Size, ColumnKind::Url}) {
-        model.SetSortColumn(grid.GetColumnByKind(kind)->GetItemIndex(), true);
-        const double sort = TimedPopulate(model);
-        std::printf("sort by %s: %d rows in %.3f s\n", grid.GetColumnByKind(kind)->GetCaption().c_str(),
-                    model.GetRowCount(), sort);
+    for (int i = 0; i < model.GetColumnCount(); ++i) {
+        const ReportColumn* column = model.GetColumn(i);
+        const std::string name = "sort by " + (column->GetCaption().empty() ? std::string("state icon")
+                                                                             : column->GetCaption());
+        model.SetSortColumn(column->GetItemIndex(), true);
+        bench::BudgetStep(name.c_str(), 300, {}, [&] { model.Populate(); });
     }
 }
 
@@ -105,6 +119,7 @@ void SelectionFigures(const std::vector<velmora::session::HttpTransaction*>& poi
                       const velmora::session::CaptureTotals& totals) {
     DirectionSessionsGrid grid(1001, true);
     grid.CreateAllColumns();
+    grid.Model().SetWorkerThreads(gWorkers);
     grid.AddTransactions(&pointers, nullptr, &totals);
     ReportModel& model = grid.Model();
     model.Populate();
@@ -134,17 +149,21 @@ void SelectionFigures(const std::vector<velmora::session::HttpTransaction*>& poi
 
     model.SetTopRowIndex(rows / 2);
     model.SetSortColumn(grid.GetColumnByKind(ColumnKind::Size)->GetItemIndex(), false);
-    start = Clock::now();
-    ResortKeepingSelection(model);
-    std::printf("re-sort by Size keeping %zu selected rows and the top row: %.3f ms (target < 1000 ms)\n",
-                model.GetSelectedCount(), Ms(start));
+    const auto selectedCount = [&model] { return std::to_string(model.GetSelectedCount()) + " still selected"; };
+    bench::BudgetStep("re-sort by Size keeping 10,000 selected rows and the top row", 300, {},
+                      [&] { ResortKeepingSelection(model); }, selectedCount);
 
     model.SetFilterText("api json");
-    start = Clock::now();
-    RepopulateKeepingSelection(grid, nullptr);
-    std::printf("RepopulateKeepSelection, two-word filter, 10,000 selected before: %d rows, %zu still selected, "
-                "%.3f ms (target < 300 ms)\n",
-                model.GetRowCount(), model.GetSelectedCount(), Ms(start));
+    bench::BudgetStep(
+        "RepopulateKeepSelection, two-word filter, 10,000 selected", 200,
+        [&] {
+            model.SetFilterText("");
+            model.Populate();
+            SelectTransactionRows(grid, ids);
+            model.SetFilterText("api json");
+        },
+        [&] { RepopulateKeepingSelection(grid, nullptr); },
+        [&] { return std::to_string(model.GetRowCount()) + " rows, " + selectedCount(); });
 }
 
 // The outbound grid's add and update rates: every transaction added (with the
@@ -250,17 +269,21 @@ void HighlightingFigures(const std::vector<velmora::session::HttpTransaction*>& 
     grid.CreateAllColumns();
     for (velmora::session::HttpTransaction* transaction : pointers) grid.AddTransaction(transaction, &totals);
     const double rows = double(grid.GetMappedRowCount());
-    for (int pass = 0; pass < 2; ++pass) {
-        grid.ClearHighlightingCache();
-        const auto start = Clock::now();
+    const auto applyAll = [&] {
         for (velmora::session::HttpTransaction* transaction : pointers) {
             grid.ApplyHighlightRules(transaction, rules, ThemeId::Light);
         }
-        const double seconds = SecondsSince(start);
-        std::printf("highlighting (%zu rules, one a pattern), pass %d: %.0f rows in %.3f s, %.2f us per row "
-                    "(target < 3 us); %zu style sets\n",
-                    rules.size(), pass + 1, rows, seconds, seconds * 1e6 / rows, grid.Model().GetStyleSetCount());
-    }
+    };
+    const std::string name = "highlighting (" + std::to_string(rules.size()) + " rules, one a pattern), " +
+                             std::to_string(static_cast<long>(rows)) + " rows";
+    // The budget is 1.5 us a row.
+    const bench::StepTimes times = bench::BudgetStep(name.c_str(), 1.5e-3 * rows, {}, applyAll);
+    std::printf("    that is %.2f us per row (budget 1.5 us); %zu style sets\n", times.wallMs * 1e3 / rows,
+                grid.Model().GetStyleSetCount());
+    grid.ClearHighlightingCache();
+    const auto start = Clock::now();
+    applyAll();
+    std::printf("highlighting after the pattern cache was cleared: %.2f us per row\n", SecondsSince(start) * 1e6 / rows);
 
     // AddTransactions highlights through the process's store.
     std::vector<velmora::rules::HighlightRule>& stored = velmora::rules::RulesStore::Instance().HighlightRules;
@@ -282,7 +305,12 @@ void HighlightingFigures(const std::vector<velmora::session::HttpTransaction*>& 
 
 int main(int argc, char** argv) {
     const size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1000000;
+    gWorkers = argc > 2 ? std::atoi(argv[2]) : 0;
     const size_t removals = count * 3 / 10;
+    std::printf("sessions grid benchmark: %zu transactions, %d usable processors, passes on %d threads, load average "
+                "%s\n",
+                count, velmora::platform::UsableProcessorCount(),
+                gWorkers > 0 ? gWorkers : velmora::platform::UsableProcessorCount(), bench::LoadAverageText().c_str());
 
     auto start = Clock::now();
     const auto records = velmora::sim::MakeSyntheticTransactions(count);
@@ -334,13 +362,28 @@ int main(int argc, char** argv) {
                 double(gridBytes - modelBytes) / count, double(grid.GetHostBytes()) / count, double(gridBytes) / count,
                 double(modelBytes) / count);
 
-    start = Clock::now();
-    grid.Model().BeginUpdate();
-    for (size_t i = 0; i < removals; ++i) grid.RemoveTransaction(pointers[(i * 7919) % count]);
-    grid.Model().EndUpdate();
-    const double removeSeconds = SecondsSince(start);
-    std::printf("RemoveTransaction x %zu of %zu rows in one bracket: %.3f s (target < 1 s); %zu rows left\n", removals,
-                count, removeSeconds, grid.GetMappedRowCount());
+    // Five removals, each from a grid of every transaction.
+    std::unique_ptr<gridhosttest::TestSessionsGrid> removing;
+    const std::string name = "RemoveTransaction x " + std::to_string(removals) + " of " + std::to_string(count) +
+                             " rows in one bracket";
+    bench::BudgetStep(
+        name.c_str(), 300,
+        [&] {
+            removing.reset();
+            removing = std::make_unique<gridhosttest::TestSessionsGrid>(1001);
+            removing->Model().SetWorkerThreads(0);
+            removing->recordCalls = false;
+            removing->AddTransactions(&pointers, nullptr, &totals);
+            removing->Model().Populate();
+        },
+        [&] {
+            removing->Model().BeginUpdate();
+            for (size_t i = 0; i < removals; ++i) removing->RemoveTransaction(pointers[(i * 7919) % count]);
+            removing->Model().EndUpdate();
+        },
+        [&] { return std::to_string(removing->GetMappedRowCount()) + " rows left"; });
+    removing.reset();
+    std::printf("load average at the end %s\n", bench::LoadAverageText().c_str());
     std::printf("peak resident %ld kB, CPU %.2f s\n", bench::StatusKb("VmHWM"), bench::CpuSeconds());
     return 0;
 }

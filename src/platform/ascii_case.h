@@ -34,8 +34,13 @@ constexpr bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
 // (when it lies within the text).
 constexpr size_t FindNoCase(std::string_view text, std::string_view needle, size_t start = 0) {
     if (start > text.size() || text.size() - start < needle.size()) return std::string_view::npos;
+    if (needle.empty()) return start;
+    // Only where the first byte matches is the rest compared.
+    const char first = AsciiToLower(needle[0]);
+    const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
     for (size_t pos = start; pos + needle.size() <= text.size(); ++pos) {
-        if (EqualsNoCase(text.substr(pos, needle.size()), needle)) return pos;
+        if (text[pos] != first && text[pos] != firstUpper) continue;
+        if (EqualsNoCase(text.substr(pos + 1, needle.size() - 1), needle.substr(1))) return pos;
     }
     return std::string_view::npos;
 }

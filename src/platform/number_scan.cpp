@@ -1,5 +1,7 @@
 #include "platform/number_scan.h"
 
+#include <charconv>
+
 #include <locale.h>
 
 #include <cstdlib>
@@ -91,7 +93,38 @@ std::optional<float> ScanFloat(const std::string& text) {
     return ScanWith(text, [](const char* s, char** end, locale_t l) { return strtof_l(s, end, l); });
 }
 
+namespace {
+
+// The common form of a decimal fraction, read without the C library: an
+// optional '-', digits with at most one '.' among them, and no exponent or
+// hexadecimal digit after; from_chars rounds it as strtod does. Anything else
+// is left to strtod.
+std::optional<double> ScanPlainFraction(std::string_view text) {
+    size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    size_t digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || digits > 30) return std::nullopt;
+    if (i < text.size() && std::string_view("eEpPxX.").find(text[i]) != std::string_view::npos) return std::nullopt;
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + i, value, std::chars_format::fixed);
+    if (result.ec != std::errc() || result.ptr != text.data() + i) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
 std::optional<double> ScanDouble(const std::string& text) {
+    if (const auto plain = ScanPlainFraction(text)) return plain;
     return ScanWith(text, [](const char* s, char** end, locale_t l) { return strtod_l(s, end, l); });
 }
 

@@ -119,6 +119,25 @@ TEST(RecordFilter, NumberCaptionMayContain) {
     EXPECT_TRUE(NumberCaptionMayContain("%.1f KB", "kb"));
 }
 
+// With the checked format the conversion's own letters decide: a fixed
+// caption never shows an exponent or a hexadecimal digit.
+TEST(RecordFilter, NumberCaptionMayContainByTheCheckedFormat) {
+    const struct {
+        const char* format;
+        const char* word;
+        bool may;
+    } cases[] = {
+        {"%.3f", "12.5", true},  {"%.3f", "inf", true},     {"%.3f", "-nan", true},   {"%F", "NAN", true},
+        {"%.3f", "api", false},  {"%.3f", "1e+5", false},   {"%e", "1e+5", true},     {"%g", "1e+5", true},
+        {"%e", "api", false},    {"%a", "0x1p+3", true},    {"%a", "api", true},      {"plain", "api", true},
+        {"%.1f kb/s", "kb/s", true}, {"%.1f kb/s", "mb/s", false}, {"%.1f KB", "kb", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NumberCaptionMayContain(c.format, NumberFormat(c.format), c.word), c.may)
+            << c.format << " / " << c.word;
+    }
+}
+
 struct SplitCase {
     const char* text;
     const char* delimiter;

@@ -408,6 +408,57 @@ TEST(DirectionGridCells, BytesThatAreNotUtf8StillShow) {
     EXPECT_EQ(grids.outbound.Model().GetRowCount(), 1);
 }
 
+std::unique_ptr<HttpTransaction> MakeHttp2(uint32_t id, uint32_t connectionId, bool outbound);
+
+// Filters and sorts read captions as views of the transaction where they can;
+// what they read is the caption the grid shows, for every column and every
+// kind of row: text that needs converting, an application label, a grouped
+// child's caption, a connection row, cells set one by one.
+TEST(DirectionGridCells, CaptionsReadAsViewsAreTheCaptionsShown) {
+    Grids grids;
+    DirectionSessionsGrid& grid = grids.outbound;
+    grid.ConnectionTreeMode = 1;
+    auto converted = MakeOutbound(1);
+    converted->Url = "https://h.test/caf\xE9?q=\xFF";
+    converted->App = "tool\x80.exe *32";
+    auto plain = MakeOutbound(2);
+    plain->App = "curl.exe x86";
+    auto child = MakeHttp2(3, 7, true);
+    auto overridden = MakeOutbound(4);
+    for (HttpTransaction* t : {converted.get(), plain.get(), child.get(), overridden.get()}) grid.AddTransaction(t, nullptr);
+    ReportModel& model = grid.Model();
+    ReportRecord* record = grid.FindRecord(4);
+    grid.SetCellText(record, Method, "overridden");
+    grid.SetCellNumber(12.25, record, Size);
+    const ReportRecord* connectionRow = grid.FindRecord(3)->GetParent();
+    ASSERT_NE(grid.GetConnectionGroupOf(connectionRow), nullptr);
+
+    std::vector<const ReportRecord*> rows{connectionRow};
+    for (uint32_t id = 1; id <= 4; ++id) rows.push_back(grid.FindRecord(id));
+    for (const ReportRecord* row : rows) {
+        for (int position = 0; position < model.GetColumnCount(); ++position) {
+            const int item = model.GetColumn(position)->GetItemIndex();
+            std::string buffer = "left over";
+            EXPECT_EQ(model.GetCaptionView(*row, item, buffer), model.GetCaption(*row, item))
+                << "column " << model.GetColumn(position)->GetCaption();
+        }
+    }
+    EXPECT_EQ(Cell(grid, 1, Application), "tool\xC2\x80.exe *32");
+
+    // The word filter finds the converted text, the application's name and the set cells.
+    const struct {
+        const char* words;
+        size_t rows;  // transaction rows shown
+    } cases[] = {{"CAF\xC3\xA9", 1}, {"caf\xE9", 0}, {"overridden 12.250", 1}, {"tool\xC2\x80", 1}};
+    for (const auto& c : cases) {
+        model.SetFilterText(c.words);
+        model.Populate();
+        size_t shown = 0;
+        for (int i = 0; i < model.GetRowCount(); ++i) shown += grid.GetRowEntry(model.GetRowRecord(i)) != nullptr;
+        EXPECT_EQ(shown, c.rows) << c.words;
+    }
+}
+
 std::unique_ptr<HttpTransaction> MakeHttp2(uint32_t id, uint32_t connectionId, bool outbound) {
     auto t = MakeOutbound(id, outbound);
     t->ConnectionId = connectionId;

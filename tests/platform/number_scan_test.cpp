@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 using namespace velmora::platform;
@@ -45,3 +49,31 @@ TEST(NumberScanTest, IntegersReadAsTheCLibraryReadsThem) {
 }
 
 }  // namespace
+
+// Doubles read as strtod reads them in the "C" locale, also those that take
+// the short road (plain decimal fractions).
+TEST(NumberScanTest, DoublesReadAsStrtodReadsThem) {
+    const char* const texts[] = {"0", "-0", "5", "5.5", "-12.250", "0.1", ".5", "-.5", "5.", "123456789012345678.9",
+                                 "0.30000000000000004", "1e3", "1.5E-2", "0x1p3", "0x", "+7", " 8.5", "\t-3",
+                                 "12abc", "1.2.3", "inf", "-Infinity", "nan", "1e999", "", "-", ".", "abc", "5,5",
+                                 "2.5 kB", "99999999999999999999999999999999.5"};
+    locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    ASSERT_NE(c, nullptr);
+    for (const char* text : texts) {
+        char* end = nullptr;
+        const double expected = strtod_l(text, &end, c);
+        const std::optional<double> read = velmora::platform::ScanDouble(text);
+        if (end == text) {
+            EXPECT_FALSE(read.has_value()) << '"' << text << '"';
+            continue;
+        }
+        ASSERT_TRUE(read.has_value()) << '"' << text << '"';
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(*read)) << '"' << text << '"';
+        } else {
+            EXPECT_EQ(std::signbit(*read), std::signbit(expected)) << '"' << text << '"';
+            EXPECT_EQ(*read, expected) << '"' << text << '"';
+        }
+    }
+    freelocale(c);
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
 #include <memory>
 
@@ -74,6 +75,35 @@ TEST(CellFormat, NumberTakesExactlyOneFloatingConversion) {
             EXPECT_EQ(text.size(), 309u + 2u) << "format " << c.format;
         }
     }
+}
+
+// A format checked once writes what the C library writes, also where its
+// own digits are made without it, and says which letters a value can show.
+TEST(CellFormat, CheckedFormatWritesWhatTheLibraryWrites) {
+    const char* const formats[] = {"%.3f", "%.0f", "%f", "%.1f kB", "%.9f", "%+.2f", "%8.3f", "%e", "%g", "%a", "%F"};
+    const double values[] = {0.0, -0.0, 0.0005, 0.0015, 0.125, 2.5, 3.5, -1.0005, 1234.5678, 1e15 + 0.3, 1e300,
+                             -4.9e-324, std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::quiet_NaN()};
+    std::string out = "left over";
+    for (const char* format : formats) {
+        const NumberFormat compiled(format);
+        for (const double value : values) {
+            char expected[1024];
+            std::snprintf(expected, sizeof expected, format, value);
+            compiled.Format(value, out);
+            EXPECT_EQ(out, expected) << "format " << format << " value " << value;
+            EXPECT_EQ(FormatNumberValue(format, value), expected) << "format " << format << " value " << value;
+        }
+    }
+    NumberFormat("%d").Format(1.5, out);
+    EXPECT_EQ(out, "1.5");
+    const struct {
+        const char* format;
+        const char* letters;
+    } letterCases[] = {{"%.3f", "afin"}, {"%F", "afin"}, {"%e", "aefin"}, {"%G", "aefin"}, {"%a", "abcdefinpx"},
+                       {"plain", "abcdefinpx"}};
+    for (const auto& c : letterCases) EXPECT_EQ(NumberFormat(c.format).ValueLetters(), c.letters) << c.format;
 }
 
 struct DisplayCase {

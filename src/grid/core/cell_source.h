@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "grid/core/report_view_hit_test.h"  // PlacedItemButton, ViewRect
@@ -49,6 +50,14 @@ public:
     // without the blank that the view adds in a right-aligned column. Empty for
     // a cell of class None.
     virtual void GetCaption(const ReportRecord& record, int item, std::string& out) const = 0;
+    // The same caption, for reading at once: a source that keeps the text (or
+    // reads it from what the record shows) answers a view of it; otherwise it
+    // is made in `buffer`. The view is valid while the record and `buffer`
+    // stay unchanged. Filters and sorts read every cell through it.
+    virtual std::string_view GetCaptionView(const ReportRecord& record, int item, std::string& buffer) const {
+        GetCaption(record, item, buffer);
+        return buffer;
+    }
     // The text a text cell was made with, before any format string; a cell
     // class derived from the text cell answers its own value (a label it
     // shows shortened answers in full). Other cells answer their caption.

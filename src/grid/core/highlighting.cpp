@@ -121,21 +121,22 @@ void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, c
 
     // Cell texts are read once per pass, on first use; the number operators
     // read a status line's code and a number cell's caption with '.'.
-    std::array<std::optional<std::string>, kLastColumnKind + 1> texts;
+    std::array<std::optional<std::string_view>, kLastColumnKind + 1> texts;
+    std::array<std::string, kLastColumnKind + 1> buffers;  // the texts that were made for the pass
     std::array<std::optional<std::string>, kLastColumnKind + 1> numberTexts;
-    const auto cellText = [&](int32_t column) -> const std::string& {
-        std::optional<std::string>& text = texts[static_cast<size_t>(column)];
-        if (!text) text = GetCellText(record, static_cast<ColumnKind>(column));
-        return *text;
+    const auto cellText = [&](int32_t column) -> std::string_view {
+        const auto at = static_cast<size_t>(column);
+        if (!texts[at]) texts[at] = GetCellTextView(record, static_cast<ColumnKind>(column), buffers[at]);
+        return *texts[at];
     };
-    const auto numberText = [&](int32_t column) -> const std::string& {
+    const auto numberText = [&](int32_t column) -> std::string_view {
         std::optional<std::string>& text = numberTexts[static_cast<size_t>(column)];
         if (!text) {
             const int item = itemOfKind(column);
             if (column == HighlightColumn::Status) text = StatusNumberText(cellText(column));
             else if (item >= 0 && model_.GetCellClass(*record, item) == CellClass::Number)
-                text = WithPointAsDecimal(cellText(column));
-            else text = cellText(column);
+                text = WithPointAsDecimal(std::string(cellText(column)));
+            else return cellText(column);
         }
         return *text;
     };
@@ -151,10 +152,9 @@ void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, c
             if (found == RegexSearchResult::LimitReached) ReportRegexLimit("highlighting rule", rule.Name, rule.Val1);
             if (found != RegexSearchResult::Match) continue;
         } else {
-            static const std::string kNoText;
-            const std::string& text = !IsValidColumnKind(rule.Column)       ? kNoText
-                                      : IsNumberOperator(rule.Expression) ? numberText(rule.Column)
-                                                                          : cellText(rule.Column);
+            const std::string_view text = !IsValidColumnKind(rule.Column)       ? std::string_view()
+                                          : IsNumberOperator(rule.Expression) ? numberText(rule.Column)
+                                                                              : cellText(rule.Column);
             if (!CompareByOperator(text, rule.Expression, rule.Val1, rule.Val2)) continue;
         }
         const CellStyle style{dark ? rule.DarkThemeColor : rule.WhiteThemeColor, rule.Bold == 1};

@@ -15,16 +15,18 @@ namespace {
 enum ColumnRead : unsigned char { kUnread = 0, kNoCell = 1, kNumberCell = 2, kClassRead = 3, kCaptionRead = 4 };
 
 // The categories that the value "web" stands for in an exact-match column.
-bool IsWebCategory(std::string_view lowerText) {
-    return lowerText == "html" || lowerText == "javascript" || lowerText == "css" || lowerText == "image";
+bool IsWebCategoryNoCase(std::string_view text) {
+    return EqualsNoCase(text, "html") || EqualsNoCase(text, "javascript") || EqualsNoCase(text, "css") ||
+           EqualsNoCase(text, "image");
 }
 
-bool ValuePasses(std::string_view lowerValue, std::string_view lowerCell, bool exact) {
+// `cell` in any letter case against a lower-cased value.
+bool ValuePasses(std::string_view lowerValue, std::string_view cell, bool exact) {
     if (exact) {
-        if (lowerValue == "web") return IsWebCategory(lowerCell);
-        return lowerValue == lowerCell;
+        if (lowerValue == "web") return IsWebCategoryNoCase(cell);
+        return EqualsNoCase(lowerValue, cell);
     }
-    return lowerCell.starts_with(lowerValue);
+    return StartsWithNoCase(cell, lowerValue);
 }
 
 void LowerInPlace(std::string& text) {
@@ -63,19 +65,31 @@ std::vector<std::string> SplitFilterWords(std::string_view filterText) {
     return words;
 }
 
+namespace {
+
+// Every letter of the word is one the value can show or one of the format's own text.
+bool LettersMayShow(std::string_view format, std::string_view valueLetters, std::string_view lowerWord) {
+    for (const char c : lowerWord) {
+        if (c < 'a' || c > 'z') continue;
+        if (valueLetters.find(c) != std::string_view::npos) continue;
+        if (FindNoCase(format, std::string_view(&c, 1)) == std::string_view::npos) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool NumberCaptionMayContain(std::string_view format, std::string_view lowerWord) {
     // A formatted double holds digits, signs, blanks, a decimal separator and,
     // from the conversions and the plain fallback, only the letters of "inf",
     // "nan", exponents and hexadecimal digits; anything else comes from the
     // format's own text. Letters are the safe test: no locale writes its
     // decimal separator as one.
-    static constexpr std::string_view kNumberLetters = "abcdefinpx";
-    for (const char c : lowerWord) {
-        if (c < 'a' || c > 'z') continue;
-        if (kNumberLetters.find(c) != std::string_view::npos) continue;
-        if (FindNoCase(format, std::string_view(&c, 1)) == std::string_view::npos) return false;
-    }
-    return true;
+    return LettersMayShow(format, "abcdefinpx", lowerWord);
+}
+
+bool NumberCaptionMayContain(std::string_view format, const NumberFormat& compiled, std::string_view lowerWord) {
+    return LettersMayShow(format, compiled.ValueLetters(), lowerWord);
 }
 
 RecordFilter::RecordFilter(const ReportModel& model, std::string_view filterText, const ColumnValueFilterMap& values,
@@ -87,8 +101,9 @@ RecordFilter::RecordFilter(const ReportModel& model, std::string_view filterText
             if (!column->IsVisible() || !column->IsFilterable()) continue;
             WordColumn wordColumn{column->GetItemIndex(), {}};
             for (const std::string& word : words_) {
-                wordColumn.numberMayContain.push_back(column->GetNumberFormat().empty() ||
-                                                      NumberCaptionMayContain(column->GetNumberFormat(), word));
+                wordColumn.numberMayContain.push_back(
+                    column->GetNumberFormat().empty() ||
+                    NumberCaptionMayContain(column->GetNumberFormat(), column->GetCompiledNumberFormat(), word));
             }
             wordColumns_.push_back(std::move(wordColumn));
         }
@@ -110,7 +125,10 @@ bool RecordFilter::Passes(const ReportRecord& record, Scratch& scratch) const {
 bool RecordFilter::PassesWords(const ReportRecord& record, Scratch& scratch) const {
     if (words_.empty()) return true;
     const size_t columns = wordColumns_.size();
-    if (scratch.captions.size() < columns) scratch.captions.resize(columns);
+    if (scratch.captions.size() < columns) {
+        scratch.captions.resize(columns);
+        scratch.buffers.resize(columns);
+    }
     scratch.state.assign(columns, kUnread);
     // A cell whose number came from an override may not follow the column's format.
     const bool mayTrustFormats = !model_.HasCellOverrides(record);
@@ -126,13 +144,12 @@ bool RecordFilter::PassesWords(const ReportRecord& record, Scratch& scratch) con
             }
             if (state == kNoCell) continue;
             if (state == kNumberCell && mayTrustFormats && !column.numberMayContain[w]) continue;
-            std::string& caption = scratch.captions[c];
+            std::string_view& caption = scratch.captions[c];
             if (state != kCaptionRead) {
-                model_.GetCaption(record, column.item, caption);
-                LowerInPlace(caption);
+                caption = model_.GetCaptionView(record, column.item, scratch.buffers[c]);
                 state = kCaptionRead;
             }
-            found = caption.find(word) != std::string::npos;
+            found = ContainsNoCase(caption, word);
         }
         if (!found) return false;
     }
@@ -142,17 +159,10 @@ bool RecordFilter::PassesWords(const ReportRecord& record, Scratch& scratch) con
 bool RecordFilter::PassesValues(const ReportRecord& record, Scratch& scratch) const {
     for (const ValueEntry& entry : valueEntries_) {
         if (model_.GetCellClass(record, entry.item) == CellClass::None) continue;
-        model_.GetCaption(record, entry.item, scratch.caption);
-        const std::string_view trimmed = TrimWhiteSpace(scratch.caption);
-        std::string& lowerCell = scratch.caption;
-        if (trimmed.empty()) {
-            lowerCell = kEmptyCellValue;
-        } else if (trimmed.size() != lowerCell.size()) {
-            lowerCell = std::string(trimmed);
-        }
-        LowerInPlace(lowerCell);
+        std::string_view cell = TrimWhiteSpace(model_.GetCaptionView(record, entry.item, scratch.caption));
+        if (cell.empty()) cell = kEmptyCellValue;
         const bool passed = std::any_of(entry.values.begin(), entry.values.end(), [&](const std::string& value) {
-            return ValuePasses(value, lowerCell, entry.exact);
+            return ValuePasses(value, cell, entry.exact);
         });
         if (!passed) return false;
     }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "widgets/core/cell_format.h"
+
 namespace velmora::ui {
 
 class ReportModel;
@@ -39,6 +41,9 @@ std::vector<std::string> SplitFilterWords(std::string_view filterText);
 // format with one floating conversion, or one that falls back to the plain
 // value) could contain `lowerWord`.
 bool NumberCaptionMayContain(std::string_view format, std::string_view lowerWord);
+// The same, sharper: only the letters that `compiled` (made from `format`)
+// can write for a value count beside the format's own text.
+bool NumberCaptionMayContain(std::string_view format, const NumberFormat& compiled, std::string_view lowerWord);
 
 // The filters of one pass, resolved against the model's columns. Build it
 // after the columns, the filter text or the value filter changed.
@@ -52,8 +57,9 @@ public:
 
     // Per-thread buffers of Passes.
     struct Scratch {
-        std::vector<std::string> captions;  // per word column: lower-cased caption
-        std::vector<unsigned char> state;    // per word column: what has been read
+        std::vector<std::string> buffers;         // per word column: a caption made for the pass
+        std::vector<std::string_view> captions;   // per word column: the caption read
+        std::vector<unsigned char> state;         // per word column: what has been read
         std::string caption;
     };
     // The record passes both stages.

@@ -60,10 +60,11 @@ void ReadKeys(const ReportModel& model, const std::vector<ReportRecord*>& level,
                 if (key.number == 0) key.number = 0;  // -0 equals 0
                 continue;
             }
-            model.GetCaption(*level[i], column.item, caption);
-            for (char& ch : caption) ch = AsciiToLower(ch);
-            arena.append(caption);
-            key.length = static_cast<uint32_t>(std::min<size_t>(caption.size(), UINT32_MAX));
+            const std::string_view text = model.GetCaptionView(*level[i], column.item, caption);
+            const size_t at = arena.size();
+            arena.append(text);
+            for (size_t k = at; k < arena.size(); ++k) arena[k] = AsciiToLower(arena[k]);
+            key.length = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
         }
         // The arena stopped growing: point the keys into it.
         for (size_t i = begin; i < end; ++i) column.keys[i].text = arena.data() + offsets[i - begin];

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "widgets/core/cell_format.h"
 #include "widgets/core/report_cells.h"  // CellAlignment
 
 namespace velmora::ui {
@@ -49,7 +50,13 @@ public:
     // they share one: overriding a cell's number formats it with this, and the
     // word filter skips number cells for words no such caption can hold.
     const std::string& GetNumberFormat() const { return numberFormat_; }
-    void SetNumberFormat(std::string_view format) { numberFormat_ = format; }
+    void SetNumberFormat(std::string_view format) {
+        numberFormat_ = format;
+        compiledFormat_ = NumberFormat(format);
+    }
+    // A value's caption in that format (checked once, when it was set).
+    void FormatNumber(double value, std::string& out) const { compiledFormat_.Format(value, out); }
+    const NumberFormat& GetCompiledNumberFormat() const { return compiledFormat_; }
 
 private:
     int item_;
@@ -64,6 +71,7 @@ private:
     CellAlignment alignment_ = CellAlignment::Left;
     CellAlignment headerAlignment_ = CellAlignment::Left;
     std::string numberFormat_;
+    NumberFormat compiledFormat_;
 };
 
 }  // namespace velmora::ui

@@ -738,8 +738,7 @@ void ReportModel::GetCaption(const ReportRecord& record, int item, std::string& 
             return;
         }
         if (cell->number) {
-            const ReportColumn* column = FindColumn(item);
-            out = FormatNumberValue(column ? column->GetNumberFormat() : std::string_view(), *cell->number);
+            FormatColumnNumber(item, *cell->number, out);
             return;
         }
     }
@@ -747,6 +746,26 @@ void ReportModel::GetCaption(const ReportRecord& record, int item, std::string& 
         source_->GetCaption(record, item, out);
     } else {
         out.clear();
+    }
+}
+
+std::string_view ReportModel::GetCaptionView(const ReportRecord& record, int item, std::string& buffer) const {
+    if (const CellOverride* cell = FindCellOverride(record, item)) {
+        if (cell->text) return *cell->text;
+        if (cell->number) {
+            FormatColumnNumber(item, *cell->number, buffer);
+            return buffer;
+        }
+    }
+    if (source_) return source_->GetCaptionView(record, item, buffer);
+    return {};
+}
+
+void ReportModel::FormatColumnNumber(int item, double value, std::string& out) const {
+    if (const ReportColumn* column = FindColumn(item)) {
+        column->FormatNumber(value, out);
+    } else {
+        NumberFormat().Format(value, out);
     }
 }
 

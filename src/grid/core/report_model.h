@@ -222,6 +222,12 @@ public:
     CellClass GetCellClass(const ReportRecord& record, int item) const;
     void GetCaption(const ReportRecord& record, int item, std::string& out) const;
     std::string GetCaption(const ReportRecord& record, int item) const;
+    // The caption as CellSource::GetCaptionView gives it (a view valid while
+    // the record, its overrides and `buffer` stay unchanged).
+    std::string_view GetCaptionView(const ReportRecord& record, int item, std::string& buffer) const;
+    // A number's caption in the number format of the column with that item
+    // index (the plain value when there is none).
+    void FormatColumnNumber(int item, double value, std::string& out) const;
     double GetNumber(const ReportRecord& record, int item) const;
     int GetIcon(const ReportRecord& record, int item) const;
     std::string GetTooltip(const ReportRecord& record, int item) const;

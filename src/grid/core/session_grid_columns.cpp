@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/text_bytes.h"
 #include "session/content_category.h"
@@ -57,12 +58,43 @@ constexpr std::array kInbound = {
 
 const HttpTransaction& Of(const SessionRow& row) { return *row.entry.transaction; }
 
+// A text member of the row's transaction, as it is held when it shows so.
+SessionTextView TransactionText(std::string HttpTransaction::*member) {
+    return [member](const SessionRow& r, std::string& buffer) { return TrafficTextView(Of(r).*member, buffer); };
+}
+
 }  // namespace
 
-std::string TrafficText(std::string_view bytes) {
+namespace {
+
+bool IsAscii(std::string_view bytes) {
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if ((word & kHighBits) != 0) return false;
+    }
+    for (; i < bytes.size(); ++i) {
+        if ((bytes[i] & 0x80) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string_view TrafficTextView(std::string_view bytes, std::string& buffer) {
     // Most texts are ASCII: they are taken without the sequence check.
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
-    return ascii || platform::IsValidUtf8(bytes) ? std::string(bytes) : platform::BytesToUtf8(bytes);
+    if (IsAscii(bytes) || platform::IsValidUtf8(bytes)) return bytes;
+    buffer = platform::BytesToUtf8(bytes);
+    return buffer;
+}
+
+std::string TrafficText(std::string_view bytes) {
+    std::string buffer;
+    const std::string_view text = TrafficTextView(bytes, buffer);
+    if (text.data() == buffer.data()) return buffer;
+    return std::string(text);
 }
 
 std::span<const SessionColumnSpec> OutboundGridColumns() { return kOutbound; }
@@ -94,19 +126,34 @@ SessionCellReader ReaderOfKind(ColumnKind kind) {
     case Duration: return NumberCells([](const SessionRow& r) { return GetDurationSeconds(&Of(r)); });
     case Size: return NumberCells([](const SessionRow& r) { return double(GetGridSizeBytes(Of(r))) / 1024.0; });
     case Speed: return NumberCells([](const SessionRow& r) { return GetThroughput(&Of(r)) / 1024.0; });
-    case User: return TextCells([](const SessionRow& r) { return TrafficText(Of(r).User); });
-    case Application: return ApplicationCells([](const SessionRow& r) { return TrafficText(Of(r).App); });
-    case Method: return TextCells([](const SessionRow& r) { return TrafficText(Of(r).Method); });
+    case User: return TextCells(TransactionText(&HttpTransaction::User));
+    case Application: return ApplicationCells(TransactionText(&HttpTransaction::App));
+    case Method: return TextCells(TransactionText(&HttpTransaction::Method));
     case Url:
-        return TrafficChipCells([](const SessionRow& r) {
-            return r.slot.underConnection ? TrafficText(GetTransactionCaption(&Of(r))) : TrafficText(Of(r).Url);
+        return TrafficChipCells([](const SessionRow& r, std::string& buffer) {
+            if (!r.slot.underConnection) return TrafficTextView(Of(r).Url, buffer);
+            buffer = GetTransactionCaption(&Of(r));
+            return TrafficTextView(buffer, buffer);
         });
-    case Domain: return TextCells([](const SessionRow& r) { return TrafficText(Of(r).ServerName); });
-    case IpAddress: return TextCells([](const SessionRow& r) { return TrafficText(Of(r).IpAddr); });
-    case Type: return TextCells([](const SessionRow& r) { return TrafficText(Of(r).ResponseContentType); });
-    case Status: return TextCells([](const SessionRow& r) { return TrafficText(GetStatusText(&Of(r))); });
-    case Version: return TextCells([](const SessionRow& r) { return TrafficText(GetProtocolText(&Of(r))); });
-    case TypeCategory: return TextCells([](const SessionRow& r) { return GetCategoryKeyText(r.slot.category); });
+    case Domain: return TextCells(TransactionText(&HttpTransaction::ServerName));
+    case IpAddress: return TextCells(TransactionText(&HttpTransaction::IpAddr));
+    case Type: return TextCells(TransactionText(&HttpTransaction::ResponseContentType));
+    case Status:
+        return TextCells([](const SessionRow& r, std::string& buffer) {
+            buffer = GetStatusText(&Of(r));
+            return TrafficTextView(buffer, buffer);
+        });
+    case Version:
+        return TextCells([](const SessionRow& r, std::string& buffer) {
+            buffer = GetProtocolText(&Of(r));
+            return TrafficTextView(buffer, buffer);
+        });
+    case TypeCategory:
+        return TextCells([](const SessionRow& r, std::string&) -> std::string_view {
+            const int row = r.slot.category;
+            return row >= 0 && row < static_cast<int>(kContentCategories.size()) ? kContentCategories[row].key
+                                                                                  : std::string_view();
+        });
     case Count: break;
     }
     return {};

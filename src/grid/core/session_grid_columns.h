@@ -67,6 +67,9 @@ SessionCellReader ReaderOfKind(ColumnKind kind);
 // A text from traffic as a cell shows it: well-formed UTF-8 as it is, any
 // other byte as the character of the same value, so nothing is lost.
 std::string TrafficText(std::string_view bytes);
+// The same without a copy where the bytes show as they are: `bytes` itself,
+// or the converted text made in `buffer`.
+std::string_view TrafficTextView(std::string_view bytes, std::string& buffer);
 
 // Request and response raw sizes and WebSocket wire bytes, summed in 64 bits.
 int64_t GetGridSizeBytes(const session::HttpTransaction& transaction);

@@ -22,12 +22,45 @@ constexpr const char* kTreeModeValue = "ConnectionTreeMode";
 
 }  // namespace
 
-SessionCellReader TextCells(SessionTextReader text) {
+namespace {
+
+SessionTextView ViewOfReader(SessionTextReader reader) {
+    if (!reader) return {};
+    return [reader = std::move(reader)](const SessionRow& row, std::string& buffer) -> std::string_view {
+        buffer = reader(row);
+        return buffer;
+    };
+}
+
+// The text of a row's cell as a string.
+std::string ReadText(const SessionCellReader& reader, const SessionRow& row) {
+    std::string buffer;
+    const std::string_view text = reader.text(row, buffer);
+    if (text.data() == buffer.data() && text.size() == buffer.size()) return buffer;
+    return std::string(text);
+}
+
+// `out` takes `text`, which may view `out` itself.
+void AssignCaption(std::string& out, std::string_view text) {
+    if (text.data() == out.data() && text.size() == out.size()) return;
+    const bool inside = text.data() >= out.data() && text.data() <= out.data() + out.size();
+    if (inside) {
+        out = std::string(text);
+    } else {
+        out.assign(text);
+    }
+}
+
+}  // namespace
+
+SessionCellReader TextCells(SessionTextView text) {
     SessionCellReader reader;
     reader.cellClass = CellClass::Text;
     reader.text = std::move(text);
     return reader;
 }
+
+SessionCellReader TextCells(SessionTextReader text) { return TextCells(ViewOfReader(std::move(text))); }
 
 SessionCellReader NumberCells(SessionNumberReader number) {
     SessionCellReader reader;
@@ -39,21 +72,25 @@ SessionCellReader NumberCells(SessionNumberReader number) {
 SessionCellReader PlainCells(SessionTextReader caption) {
     SessionCellReader reader;
     reader.cellClass = CellClass::Plain;
-    reader.text = std::move(caption);
+    reader.text = ViewOfReader(std::move(caption));
     return reader;
 }
 
-SessionCellReader ApplicationCells(SessionTextReader label) {
+SessionCellReader ApplicationCells(SessionTextView label) {
     SessionCellReader reader = TextCells(std::move(label));
     reader.look = SessionCellLook::Application;
     return reader;
 }
 
-SessionCellReader TrafficChipCells(SessionTextReader text) {
+SessionCellReader ApplicationCells(SessionTextReader label) { return ApplicationCells(ViewOfReader(std::move(label))); }
+
+SessionCellReader TrafficChipCells(SessionTextView text) {
     SessionCellReader reader = TextCells(std::move(text));
     reader.look = SessionCellLook::TrafficChip;
     return reader;
 }
+
+SessionCellReader TrafficChipCells(SessionTextReader text) { return TrafficChipCells(ViewOfReader(std::move(text))); }
 
 SessionsGridHost::SessionsGridHost(int controlId) : controlId_(controlId), model_(this) {}
 
@@ -459,6 +496,14 @@ void SessionsGridHost::ForgetIconAndTooltip(ReportRecord& record, int item) {
 }
 
 std::string SessionsGridHost::GetCellText(const ReportRecord* record, ColumnKind kind) const {
+    std::string buffer;
+    const std::string_view text = GetCellTextView(record, kind, buffer);
+    if (text.data() == buffer.data() && text.size() == buffer.size()) return buffer;
+    return std::string(text);
+}
+
+std::string_view SessionsGridHost::GetCellTextView(const ReportRecord* record, ColumnKind kind,
+                                                   std::string& buffer) const {
     const ReportColumn* column = GetColumnByKind(kind);
     if (record == nullptr || record->IsRemoved() || column == nullptr) return {};
     const int item = column->GetItemIndex();
@@ -466,12 +511,15 @@ std::string SessionsGridHost::GetCellText(const ReportRecord* record, ColumnKind
     if (cellClass == CellClass::None) return {};
     if (cellClass == CellClass::Text) {
         if (const CellOverride* cell = model_.FindCellOverride(*record, item); cell && cell->text) return *cell->text;
-        if (const ConnectionGroup* group = GetConnectionGroupOf(record)) return GetConnectionCellText(*group, kind);
+        if (const ConnectionGroup* group = GetConnectionGroupOf(record)) {
+            buffer = GetConnectionCellText(*group, kind);
+            return buffer;
+        }
         const SessionRow* row = GetSessionRow(record);
         const SessionCellReader* reader = ReaderOf(item);
-        if (row != nullptr && reader != nullptr && reader->text) return reader->text(*row);
+        if (row != nullptr && reader != nullptr && reader->text) return reader->text(*row, buffer);
     }
-    return model_.GetCaption(*record, item);
+    return model_.GetCaptionView(*record, item, buffer);
 }
 
 bool SessionsGridHost::SetCellText(ReportRecord* record, ColumnKind kind, std::string_view text) {
@@ -508,9 +556,7 @@ void SessionsGridHost::GetCaption(const ReportRecord& record, int item, std::str
         ColumnKind kind;
         const CellClass cellClass = GetConnectionCell(*group, item, kind);
         if (cellClass == CellClass::Number) {
-            const ReportColumn* column = model_.FindColumn(item);
-            out = FormatNumberValue(column ? column->GetNumberFormat() : std::string_view(),
-                                    GetConnectionSpanSeconds(*group));
+            model_.FormatColumnNumber(item, GetConnectionSpanSeconds(*group), out);
         } else if (cellClass == CellClass::Text) {
             out = GetConnectionCellText(*group, kind);
             if (kind == ColumnKind::Application) out = GetApplicationName(out);
@@ -519,20 +565,27 @@ void SessionsGridHost::GetCaption(const ReportRecord& record, int item, std::str
         }
         return;
     }
+    if (RowOfKey(record.GetKey()) == nullptr) return GetOtherCaption(record, item, out);
+    AssignCaption(out, GetCaptionView(record, item, out));
+}
+
+std::string_view SessionsGridHost::GetCaptionView(const ReportRecord& record, int item, std::string& buffer) const {
     const SessionRow* row = RowOfKey(record.GetKey());
-    if (row == nullptr) return GetOtherCaption(record, item, out);
-    const SessionCellReader* reader = ReaderOf(item);
-    if (reader == nullptr || row->entry.transaction == nullptr) {
-        out.clear();
-    } else if (reader->cellClass == CellClass::Number && reader->number) {
-        const ReportColumn* column = model_.FindColumn(item);
-        out = FormatNumberValue(column ? column->GetNumberFormat() : std::string_view(), reader->number(*row));
-    } else if (reader->text) {
-        out = reader->text(*row);
-        if (reader->look == SessionCellLook::Application) out = GetApplicationName(out);
-    } else {
-        out.clear();
+    if (row == nullptr) {
+        GetCaption(record, item, buffer);
+        return buffer;
     }
+    const SessionCellReader* reader = ReaderOf(item);
+    if (reader == nullptr || row->entry.transaction == nullptr) return {};
+    if (reader->cellClass == CellClass::Number && reader->number) {
+        model_.FormatColumnNumber(item, reader->number(*row), buffer);
+        return buffer;
+    }
+    if (!reader->text) return {};
+    const std::string_view text = reader->text(*row, buffer);
+    if (reader->look != SessionCellLook::Application) return text;
+    buffer = GetApplicationName(text);
+    return buffer;
 }
 
 void SessionsGridHost::GetValueText(const ReportRecord& record, int item, std::string& out) const {
@@ -546,7 +599,7 @@ void SessionsGridHost::GetValueText(const ReportRecord& record, int item, std::s
     const SessionRow* row = nullptr;
     const SessionCellReader* reader = RowReader(record, item, row);
     if (reader != nullptr && reader->look == SessionCellLook::Application && reader->text) {
-        out = reader->text(*row);
+        out = ReadText(*reader, *row);
     } else {
         GetCaption(record, item, out);
     }
@@ -561,7 +614,8 @@ void SessionsGridHost::GetBadgeText(const ReportRecord& record, int item, std::s
     const SessionRow* row = nullptr;
     const SessionCellReader* reader = RowReader(record, item, row);
     if (reader != nullptr && reader->look == SessionCellLook::Application && reader->text) {
-        out = SplitApplicationLabel(reader->text(*row)).badge;
+        std::string buffer;
+        out = SplitApplicationLabel(reader->text(*row, buffer)).badge;
     } else {
         out.clear();
     }

@@ -77,13 +77,17 @@ struct SessionRow {
 // the URL cell carries the traffic chip.
 enum class SessionCellLook : uint8_t { Text, Application, TrafficChip };
 
+// Reads a cell's text: a view of what the row's transaction holds when the
+// cell shows it as it is, else the text made in `buffer`.
+using SessionTextView = std::function<std::string_view(const SessionRow& row, std::string& buffer)>;
+
 // How a column's cells are read. Readers run on the model's worker threads
 // during filter and sort passes: they may only read the row.
 struct SessionCellReader {
     CellClass cellClass = CellClass::Text;
     SessionCellLook look = SessionCellLook::Text;
     // Text cells: the stored text; other cells: the caption.
-    std::function<std::string(const SessionRow& row)> text = {};
+    SessionTextView text = {};
     // Number cells: the value, shown through the column's number format.
     std::function<double(const SessionRow& row)> number = {};
     // Set: cells of this column show the result as their tooltip.
@@ -92,13 +96,17 @@ struct SessionCellReader {
 
 using SessionTextReader = std::function<std::string(const SessionRow& row)>;
 using SessionNumberReader = std::function<double(const SessionRow& row)>;
-// Readers of the three cell classes.
+// Readers of the three cell classes; a text may be read as a view or made
+// as a string.
+SessionCellReader TextCells(SessionTextView text);
 SessionCellReader TextCells(SessionTextReader text);
 SessionCellReader NumberCells(SessionNumberReader number);
 SessionCellReader PlainCells(SessionTextReader caption = {});
 // Application cells over the row's label, and URL cells with the chip of the
 // row's transaction.
+SessionCellReader ApplicationCells(SessionTextView label);
 SessionCellReader ApplicationCells(SessionTextReader label);
+SessionCellReader TrafficChipCells(SessionTextView text);
 SessionCellReader TrafficChipCells(SessionTextReader text);
 
 class SessionsGridHost : public CellSource {
@@ -186,6 +194,9 @@ public:
     // A text cell's stored text, any other cell's caption; empty when the
     // grid has no column of that kind or the record no cell there.
     std::string GetCellText(const ReportRecord* record, ColumnKind kind) const;
+    // The same as a view of what the row holds, or made in `buffer`; valid
+    // while the record and `buffer` stay unchanged.
+    std::string_view GetCellTextView(const ReportRecord* record, ColumnKind kind, std::string& buffer) const;
     // False when the column is missing or the cell is of another class.
     // Neither repaints.
     bool SetCellText(ReportRecord* record, ColumnKind kind, std::string_view text);
@@ -228,6 +239,9 @@ public:
     // ---- CellSource ---------------------------------------------------------
     CellClass GetCellClass(const ReportRecord& record, int item) const override;
     void GetCaption(const ReportRecord& record, int item, std::string& out) const override;
+    // A transaction row's text cell as a view of its transaction where the
+    // text is shown as it is held.
+    std::string_view GetCaptionView(const ReportRecord& record, int item, std::string& buffer) const override;
     // The application cell's full label; other cells as their caption.
     void GetValueText(const ReportRecord& record, int item, std::string& out) const override;
     void GetBadgeText(const ReportRecord& record, int item, std::string& out) const override;

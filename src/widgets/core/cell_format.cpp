@@ -1,6 +1,9 @@
 #include "widgets/core/cell_format.h"
 
+#include <langinfo.h>
+
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -117,24 +120,64 @@ std::string FormatTextValue(std::string_view format, std::string_view value) {
 }
 
 std::string FormatNumberValue(std::string_view format, double value) {
+    std::string out;
+    NumberFormat(format).Format(value, out);
+    return out;
+}
+
+NumberFormat::NumberFormat(std::string_view format) {
     const auto c = ParseSingleConversion(format, "fFeEgGaA", "-+ #0");
-    if (!c) {
-        char buf[64];
-        const auto result = std::to_chars(buf, buf + sizeof buf, value);
-        return std::string(buf, result.ptr);
-    }
+    if (!c) return;
+    valid_ = true;
+    prefix_ = c->prefix;
+    suffix_ = c->suffix;
+    type_ = c->type;
+    plainFixed_ = c->type == 'f' && c->flags.empty() && c->width < 0;
+    if (c->precision >= 0) precision_ = c->precision;
     // Rebuilt from the checked parts, so the C library sees one conversion of a double.
-    std::string conversion = "%" + c->flags;
-    if (c->width >= 0) conversion += std::to_string(c->width);
-    if (c->precision >= 0) conversion += "." + std::to_string(c->precision);
-    conversion.push_back(c->type);
+    conversion_ = "%" + c->flags;
+    if (c->width >= 0) conversion_ += std::to_string(c->width);
+    if (c->precision >= 0) conversion_ += "." + std::to_string(c->precision);
+    conversion_.push_back(c->type);
+}
+
+std::string_view NumberFormat::ValueLetters() const {
+    switch (type_) {
+    case 'f': case 'F': return "afin";
+    case 'e': case 'E': case 'g': case 'G': return "aefin";
+    default: return "abcdefinpx";  // hexadecimal digits and exponents, and the plain value's
+    }
+}
+
+void NumberFormat::Format(double value, std::string& out) const {
     // %f of the largest double has 309 digits before the point.
     char buf[2 * kMaxFieldNumber + 400];
-    const int n = std::snprintf(buf, sizeof buf, conversion.c_str(), value);
-    std::string out = c->prefix;
+    if (!valid_) {
+        const auto result = std::to_chars(buf, buf + sizeof buf, value);
+        out.assign(buf, result.ptr);
+        return;
+    }
+    out.assign(prefix_);
+    if (plainFixed_ && std::isfinite(value)) {
+        // The same digits as the C library's; its decimal separator follows
+        // the locale, so it is put in the same way.
+        const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision_);
+        if (result.ec == std::errc()) {
+            const char* point = nl_langinfo(RADIXCHAR);
+            const std::string_view text(buf, static_cast<size_t>(result.ptr - buf));
+            const size_t at = text.find('.');
+            if (at == std::string_view::npos || point == nullptr || std::string_view(point) == ".") {
+                out.append(text);
+            } else {
+                out.append(text.substr(0, at)).append(point).append(text.substr(at + 1));
+            }
+            out.append(suffix_);
+            return;
+        }
+    }
+    const int n = std::snprintf(buf, sizeof buf, conversion_.c_str(), value);
     if (n > 0) out.append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
-    out.append(c->suffix);
-    return out;
+    out.append(suffix_);
 }
 
 }  // namespace velmora::ui

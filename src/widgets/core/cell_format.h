@@ -19,4 +19,28 @@ std::string FormatTextValue(std::string_view format, std::string_view value);
 // such a format.
 std::string FormatNumberValue(std::string_view format, double value);
 
+// A number format checked once, for formatting many values as
+// FormatNumberValue does.
+class NumberFormat {
+public:
+    NumberFormat() : NumberFormat(std::string_view()) {}
+    explicit NumberFormat(std::string_view format);
+
+    // The value's text into `out` (replacing what it held).
+    void Format(double value, std::string& out) const;
+    // The letters, lower-cased, that the formatted value itself can show
+    // (the format's own text aside): "inf" and "nan" in every form, exponents
+    // and hexadecimal digits where the conversion writes them.
+    std::string_view ValueLetters() const;
+
+private:
+    bool valid_ = false;      // a format of one floating conversion; else the plain value
+    bool plainFixed_ = false; // "%f" or "%.<n>f" with nothing else in the conversion
+    int precision_ = 6;
+    char type_ = 0;
+    std::string prefix_;
+    std::string suffix_;
+    std::string conversion_;  // for the C library
+};
+
 }  // namespace velmora::ui

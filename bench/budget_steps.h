@@ -1,0 +1,63 @@
+#pragma once
+// Steps timed against a budget: each step runs five times (after an untimed
+// preparation) and the median of the wall times is printed beside the budget
+// with "pass" or "short", the median of the process's CPU time (all its
+// threads) beside it; and the machine's figures that the times depend on.
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+constexpr int kBudgetRepeats = 5;
+
+inline std::string LoadAverageText() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+inline double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+inline double MedianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct StepTimes {
+    double wallMs = 0;  // medians
+    double cpuMs = 0;
+};
+
+// Runs `step` kBudgetRepeats times, each after `prepare`; `detail` (may be
+// empty) is asked after the last run for what the step produced.
+inline StepTimes BudgetStep(const char* name, double budgetMs, const std::function<void()>& prepare,
+                            const std::function<void()>& step, const std::function<std::string()>& detail = {}) {
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < kBudgetRepeats; ++i) {
+        if (prepare) prepare();
+        const double cpuStart = ProcessCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        cpu.push_back(ProcessCpuMs() - cpuStart);
+    }
+    const StepTimes times{MedianOf(wall), MedianOf(cpu)};
+    std::printf("  %-58s median %8.1f ms (cpu %8.1f), budget %6.1f ms: %s%s%s\n", name, times.wallMs, times.cpuMs,
+                budgetMs, times.wallMs <= budgetMs ? "pass" : "short", detail ? "; " : "",
+                detail ? detail().c_str() : "");
+    return times;
+}
+
+}  // namespace bench
