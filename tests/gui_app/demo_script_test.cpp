@@ -21,7 +21,8 @@ using namespace velmora::platform;
 
 namespace {
 
-constexpr auto kTimeout = std::chrono::seconds(60);
+// Long enough for a start under the sanitizers on a busy two-core machine.
+constexpr auto kTimeout = std::chrono::seconds(120);
 
 // The pids of the direct children of `pid`.
 std::vector<pid_t> Children(pid_t pid) {

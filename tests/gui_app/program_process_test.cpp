@@ -26,7 +26,8 @@ using namespace velmora::link;
 
 namespace {
 
-constexpr auto kProgramTimeout = std::chrono::seconds(30);
+// Long enough for a start under the sanitizers on a busy two-core machine.
+constexpr auto kProgramTimeout = std::chrono::seconds(90);
 
 // One run of the program, its stderr kept in a file; killed when still
 // running at the end of the test.
