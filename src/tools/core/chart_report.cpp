@@ -1,5 +1,7 @@
 #include "tools/core/chart_report.h"
 
+#include <algorithm>
+
 #include "grid/core/grid_row_entry.h"
 #include "grid/core/report_model.h"
 #include "session/http_transaction.h"
@@ -52,7 +54,10 @@ void ChartReport::Rebuild(const std::vector<const GridRowEntry*>& rows,
         return;
     }
     stats_ = ComputeChartStats(rows);
+    building_ = true;
     if (buildRows) buildRows(rows);
+    building_ = false;
+    AddRecordsSorted(ascending);
     model_.SetFooterRowsShown(true);
     model_.SetFooterRowsPinned(true);
     AddSummaryRow(kChartCountCaption, static_cast<double>(rows.size()), "%.0f");
@@ -60,8 +65,30 @@ void ChartReport::Rebuild(const std::vector<const GridRowEntry*>& rows,
                   static_cast<double>(stats_.latestReceiveEnd - stats_.earliestSendStart) / 1000.0, "%.3f");
     AddSummaryRow(kChartSizeCaption, static_cast<double>(stats_.totalSize) / 1024.0, "%.3f");
     if (ReportColumn* label = model_.FindColumn(0)) label->SetSortable(false);
-    if (const int value = ValueColumn(); value >= 0) model_.SetSortColumn(value, ascending);
+    // The records came in the order the sort by the value column gives, so
+    // the populate keeps it; the sort column is set after it for the header
+    // and the populates to come.
+    model_.ClearSortOrder();
     model_.Populate();
+    if (const int value = ValueColumn(); value >= 0) model_.SetSortColumn(value, ascending);
+}
+
+int64_t ChartReport::SortKeyOf(const Row& row) const {
+    return row.timeline != kNone ? timelines_[row.timeline].Timing().sendStart : row.bar.Value();
+}
+
+void ChartReport::AddRecordsSorted(bool ascending) {
+    std::vector<uint32_t> order(rows_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    // As the bar cells compare (CompareCells), ties in record order.
+    std::vector<int64_t> keys(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) keys[i] = SortKeyOf(rows_[i]);
+    if (ascending) {
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    } else {
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] > keys[b]; });
+    }
+    for (uint32_t index : order) model_.AddRecord(KeyOf(index));
 }
 
 ReportColumn* ChartReport::AddColumn(std::string_view caption, int width) {
@@ -75,7 +102,7 @@ int ChartReport::ValueColumn() const {
 
 void ChartReport::AddRow(uint32_t transactionId, uint32_t label, uint32_t timeline, const ChartBar& bar) {
     rows_.push_back({transactionId, label, timeline, bar});
-    model_.AddRecord(KeyOf(rows_.size() - 1));
+    if (!building_) model_.AddRecord(KeyOf(rows_.size() - 1));
 }
 
 void ChartReport::AddSessionRow(uint32_t transactionId, const ChartBar& bar) {

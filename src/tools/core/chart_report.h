@@ -11,7 +11,9 @@
 // Group and phase rows carry a label of their own.
 //
 // Columns: item 0 is the label column, the last one the value column, which
-// holds the bar cells and sorts by them (ties keep record order). Summary
+// holds the bar cells and sorts by them (ties keep record order). A rebuild
+// adds the records already in that order, so its populate sorts nothing and
+// a chart of a million rows compares no cells through the model. Summary
 // rows are the model's footer records, pinned below the rows: a bold caption
 // and a bold number shown through its format.
 #include <cstdint>
@@ -130,6 +132,10 @@ private:
     };
 
     void AddRow(uint32_t transactionId, uint32_t label, uint32_t timeline, const ChartBar& bar);
+    // The value a row's bar cell sorts by: a timeline's send start, another bar's value.
+    int64_t SortKeyOf(const Row& row) const;
+    // The records of the rows built, in the order of the value column's sort.
+    void AddRecordsSorted(bool ascending);
     const Row* RowOf(const ReportRecord& record) const;
     const Summary* SummaryOf(const ReportRecord& record) const;
     void Clear();
@@ -142,6 +148,7 @@ private:
     std::vector<std::string> labels_;
     std::vector<ChartTimelineBar> timelines_;
     std::vector<Summary> summaries_;
+    bool building_ = false;  // rows wait for AddRecordsSorted
 };
 
 }  // namespace velmora::ui
