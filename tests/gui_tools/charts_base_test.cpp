@@ -6,6 +6,8 @@
 #include <wx/settings.h>
 
 #include <chrono>
+#include <map>
+#include <string>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -209,8 +211,8 @@ protected:
     bool HasLabel(const wxImage& image, int from, int to) {
         return AreaHasNearColor(image, wxRect(from, 0, to - from, 20), Label(), 0x30);
     }
-    // The records made by `add`, in order.
-    std::vector<const ReportRecord*> Build(const std::function<void()>& add) {
+    // The records made by `add`, by their labels.
+    std::map<std::string, const ReportRecord*> Build(const std::function<void()>& add) {
         ChartSessions sessions;
         sessions.Add({Phases(0), 1});
         report_.Rebuild(
@@ -221,7 +223,9 @@ protected:
                 add();
             },
             false);
-        return {model_.GetChildren(nullptr).begin(), model_.GetChildren(nullptr).end()};
+        std::map<std::string, const ReportRecord*> records;
+        for (const ReportRecord* record : model_.GetChildren(nullptr)) records[model_.GetCaption(*record, 0)] = record;
+        return records;
     }
 
     ReportModel model_;
@@ -233,7 +237,7 @@ TEST_P(ChartCellDrawing, BarWithItsLabelClippedToTheCell) {
         report_.AddLabelRow("half", ChartBar(50, 0, 0, 100, BarLabelKind::Plain, "%I64d"));
         report_.AddLabelRow("beyond", ChartBar(300, 0, 0, 100, BarLabelKind::Plain, "%I64d"));
     });
-    const wxImage half = Draw(*records[0]);
+    const wxImage half = Draw(*records.at("half"));
     EXPECT_EQ(testsupport::PixelAt(half, 2, 2), kChartBarColor);
     EXPECT_EQ(testsupport::PixelAt(half, 101, 15), kChartBarColor);
     EXPECT_EQ(testsupport::PixelAt(half, 102, 9), kBack);
@@ -242,7 +246,7 @@ TEST_P(ChartCellDrawing, BarWithItsLabelClippedToTheCell) {
     EXPECT_TRUE(HasLabel(half, 107, 187));
     EXPECT_FALSE(HasLabel(half, 0, 106));
     // A value beyond the scale fills the cell and stops at its edge.
-    const wxImage beyond = Draw(*records[1]);
+    const wxImage beyond = Draw(*records.at("beyond"));
     EXPECT_EQ(testsupport::PixelAt(beyond, 281, 9), kChartBarColor);
     EXPECT_EQ(testsupport::InkBounds(beyond, kBack).GetRight(), 281);
     // Summary cells are the report's own: no bar.
@@ -255,7 +259,7 @@ TEST_P(ChartCellDrawing, TimelinePhases) {
     const auto records = Build([&] {
         report_.AddLabelRow("all", ChartTimelineBar(t, TimelinePhase::All));
         for (int phase = 1; phase <= 5; ++phase)
-            report_.AddLabelRow("phase", ChartTimelineBar(t, static_cast<TimelinePhase>(phase)));
+            report_.AddLabelRow("phase " + std::to_string(phase), ChartTimelineBar(t, static_cast<TimelinePhase>(phase)));
         report_.AddLabelRow("zero", ChartTimelineBar({1000, 1000, 1040, 1060, 1100, 1200, 0, 0}, TimelinePhase::Connect));
         report_.AddLabelRow("odd wait",
                             ChartTimelineBar({1000, 1020, 1040, 1060, 1050, 1200, 0, 0}, TimelinePhase::ServerWait));
@@ -263,7 +267,7 @@ TEST_P(ChartCellDrawing, TimelinePhases) {
                             ChartTimelineBar({1000, 990, 1040, 1060, 1100, 1200, 0, 0}, TimelinePhase::Connect));
     });
     // All phases over the span: connect, wait, send, wait, receive, then the total.
-    const wxImage all = Draw(*records[0]);
+    const wxImage all = Draw(*records.at("all"));
     const COLORREF order[] = {kTimelineConnectColor, kTimelineSpanColor, kTimelineSendColor, kTimelineSpanColor,
                               kTimelineReceiveColor};
     const int at[] = {12, 35, 57, 90, 160};
@@ -273,7 +277,7 @@ TEST_P(ChartCellDrawing, TimelinePhases) {
     const int from[] = {2, 24, 46, 68, 112}, to[] = {24, 46, 68, 112, 222};
     for (int phase = 1; phase <= 5; ++phase) {
         SCOPED_TRACE(phase);
-        const wxImage image = Draw(*records[phase]);
+        const wxImage image = Draw(*records.at("phase " + std::to_string(phase)));
         EXPECT_EQ(testsupport::PixelAt(image, from[phase - 1], 9), order[phase - 1]);
         EXPECT_EQ(testsupport::PixelAt(image, to[phase - 1] - 1, 9), order[phase - 1]);
         if (phase > 1) EXPECT_EQ(testsupport::PixelAt(image, from[phase - 1] - 1, 9), kBack);
@@ -281,15 +285,15 @@ TEST_P(ChartCellDrawing, TimelinePhases) {
         EXPECT_TRUE(HasLabel(image, to[phase - 1] + 5, std::min(to[phase - 1] + 85, 282)));
     }
     // A zero-length phase: one pixel and "0 ms".
-    const wxImage zero = Draw(*records[6]);
+    const wxImage zero = Draw(*records.at("zero"));
     EXPECT_EQ(testsupport::PixelAt(zero, 2, 9), kTimelineConnectColor);
     EXPECT_EQ(testsupport::PixelAt(zero, 3, 9), kBack);
     EXPECT_TRUE(HasLabel(zero, 7, 87));
     // A wait ending before it starts: the label, no bar. A connect doing so: nothing.
-    const wxImage oddWait = Draw(*records[7]);
+    const wxImage oddWait = Draw(*records.at("odd wait"));
     EXPECT_FALSE(testsupport::AreaHasColor(oddWait, wxRect(0, 0, 340, 20), kTimelineSpanColor));
     EXPECT_TRUE(HasLabel(oddWait, 62, 142));
-    EXPECT_TRUE(testsupport::InkBounds(Draw(*records[8]), kBack).IsEmpty());
+    EXPECT_TRUE(testsupport::InkBounds(Draw(*records.at("odd connect")), kBack).IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothThemes, ChartCellDrawing, testing::Values(ThemeId::Light, ThemeId::Dark));

@@ -188,6 +188,9 @@ TEST_F(ChartReportTest, SortsByTheBarInEachDirectionWithSummariesBelow) {
                       : std::vector<std::string>{"http://host/5", "http://host/2", "http://host/3", "http://host/1",
                                                  "http://host/4"};
         EXPECT_EQ(RowCaptions(0), expected);
+        // The model's own sort by the bar cells (a populate, a header click) gives the same order.
+        model_.Populate();
+        EXPECT_EQ(RowCaptions(0), expected);
         EXPECT_EQ(FooterCaptions(1)[0], "6");  // every row given counts
         // From the send start 1020 to the receive end 1050; the size in 64 bits.
         EXPECT_EQ(FooterCaptions(1)[1], "0.030");
