@@ -47,7 +47,9 @@ struct Sessions {
         }
         rows = EntryPointers(entries);
     }
-    const HttpTransaction* Find(uint32_t id) const { return id >= 1 && id <= transactions.size() ? &transactions[id - 1] : nullptr; }
+    const HttpTransaction* Find(uint32_t id) const {
+        return id >= 1 && id <= transactions.size() ? &transactions[id - 1] : nullptr;
+    }
 };
 
 struct Figures {
@@ -86,7 +88,8 @@ void Run(int count, double statsBudgetMs, double rebuildBudgetMs) {
         for (const GridRowEntry* row : rows) {
             const HttpTransaction& t = *row->transaction;
             if (t.Timings.recvEnd == 0) continue;
-            chart.AddSessionRow(row->transactionId, ChartBar(SessionSize(t), 0, 0, largest, BarLabelKind::Size, "%.1f kb"));
+            chart.AddSessionRow(row->transactionId,
+                                ChartBar(SessionSize(t), 0, 0, largest, BarLabelKind::Size, "%.1f kb"));
         }
     };
     Print("per-session chart rebuild", count, Time([&] { chart.Rebuild(sessions.rows, buildRows, false); }),

@@ -34,13 +34,14 @@ protected:
         ASSERT_NE(frame_, nullptr);
         CTabGroupLayer& layer = *frame_->DockLayer();
         ASSERT_EQ(layer.ContentWindow(PaneId::LargestRequests), nullptr);
-        layer.RegisterPaneContent(PaneId::LargestRequests, {[this] {
-                                      auto host = std::make_unique<CPaneToolsBase<TestChart>>(
-                                          frame_, nullptr, [this](uint32_t id) { return frame_->Store().FindTransaction(id); });
-                                      host_ = host.get();
-                                      return host;
-                                  },
-                                  {}});
+        // No application: the chart's messages reach the window as the shell's own do.
+        const auto make = [this] {
+            auto host = std::make_unique<CPaneToolsBase<TestChart>>(
+                frame_, nullptr, [this](uint32_t id) { return frame_->Store().FindTransaction(id); });
+            host_ = host.get();
+            return host;
+        };
+        layer.RegisterPaneContent(PaneId::LargestRequests, {make, {}});
         for (uint32_t id = 1; id <= 12; ++id) Feed(id, 1000 + id);
         grid_ = frame_->OutboundGrid();
         ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return grid_->GetRowCount() == 12; }, seconds(30)));

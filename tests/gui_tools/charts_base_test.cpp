@@ -259,8 +259,10 @@ TEST_P(ChartCellDrawing, TimelinePhases) {
     const auto records = Build([&] {
         report_.AddLabelRow("all", ChartTimelineBar(t, TimelinePhase::All));
         for (int phase = 1; phase <= 5; ++phase)
-            report_.AddLabelRow("phase " + std::to_string(phase), ChartTimelineBar(t, static_cast<TimelinePhase>(phase)));
-        report_.AddLabelRow("zero", ChartTimelineBar({1000, 1000, 1040, 1060, 1100, 1200, 0, 0}, TimelinePhase::Connect));
+            report_.AddLabelRow("phase " + std::to_string(phase),
+                                ChartTimelineBar(t, static_cast<TimelinePhase>(phase)));
+        report_.AddLabelRow("zero",
+                            ChartTimelineBar({1000, 1000, 1040, 1060, 1100, 1200, 0, 0}, TimelinePhase::Connect));
         report_.AddLabelRow("odd wait",
                             ChartTimelineBar({1000, 1020, 1040, 1060, 1050, 1200, 0, 0}, TimelinePhase::ServerWait));
         report_.AddLabelRow("odd connect",

@@ -110,7 +110,8 @@ protected:
     }
     std::vector<std::string> FooterCaptions(int item) {
         std::vector<std::string> out;
-        for (const ReportRecord* r : model_.GetPinnedRecords(RecordPin::Footer)) out.push_back(model_.GetCaption(*r, item));
+        for (const ReportRecord* r : model_.GetPinnedRecords(RecordPin::Footer))
+            out.push_back(model_.GetCaption(*r, item));
         return out;
     }
     void Rebuild(const std::vector<const GridRowEntry*>& rows, bool ascending) {
