@@ -29,8 +29,7 @@ ChartBar::ChartBar(int64_t value, int32_t count, int64_t minimum, int64_t maximu
       format_(format),
       minimum_(minimum),
       maximum_(maximum),
-      // Wraps as the 64-bit difference does; only a span of 0 is special.
-      span_(static_cast<int64_t>(static_cast<uint64_t>(maximum) - static_cast<uint64_t>(minimum))) {}
+      span_(TimeDifference(maximum, minimum)) {}
 
 BarRect ChartBar::GetBarRect(const BarRect& area, int64_t from, int64_t to) const {
     BarRect rect = area;
@@ -81,13 +80,13 @@ ChartTimelineBar::ChartTimelineBar(const link::TimingBlock& timing, TimelinePhas
     : ChartBar(0, 0, StartOf(timing), timing.recvEnd, BarLabelKind::Size, nullptr),
       timing_(timing),
       phase_(phase),
-      total_(timing.recvEnd - StartOf(timing)) {}
+      total_(TimeDifference(timing.recvEnd, StartOf(timing))) {}
 
 ChartTimelineBar::ChartTimelineBar(const link::TimingBlock& timing, int64_t minimum, int64_t maximum)
     : ChartBar(0, 0, minimum, maximum, BarLabelKind::Size, nullptr),
       timing_(timing),
       phase_(TimelinePhase::All),
-      total_(timing.recvEnd - StartOf(timing)) {}
+      total_(TimeDifference(timing.recvEnd, StartOf(timing))) {}
 
 ChartTimelineBar::PhaseSpan ChartTimelineBar::SpanOf(const link::TimingBlock& t, TimelinePhase phase) {
     switch (phase) {
@@ -105,7 +104,7 @@ std::string ChartTimelineBar::LabelText() const {
     if (phase_ == TimelinePhase::All) return MillisecondsLabel(total_);
     const PhaseSpan span = SpanOf(timing_, phase_);
     if (span.to < span.from) return span.wait ? kNoWaitLabel : std::string();
-    return MillisecondsLabel(span.to - span.from);
+    return MillisecondsLabel(TimeDifference(span.to, span.from));
 }
 
 void ChartTimelineBar::PaintPhase(std::vector<ChartPaintStep>& steps, const BarRect& area,
@@ -117,7 +116,7 @@ void ChartTimelineBar::PaintPhase(std::vector<ChartPaintStep>& steps, const BarR
         return;
     }
     steps.push_back({ChartPaintStep::Kind::Fill, rect, span.color, {}});
-    AddLabel(steps, area, span.to, MillisecondsLabel(span.to - span.from));
+    AddLabel(steps, area, span.to, MillisecondsLabel(TimeDifference(span.to, span.from)));
 }
 
 std::vector<ChartPaintStep> ChartTimelineBar::Paint(const BarRect& cell) const {

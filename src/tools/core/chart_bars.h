@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "link/timing_block.h"
+#include "tools/core/chart_stats.h"
 #include "widgets/core/color.h"
 
 namespace velmora::ui {

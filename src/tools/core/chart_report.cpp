@@ -62,7 +62,7 @@ void ChartReport::Rebuild(const std::vector<const GridRowEntry*>& rows,
     model_.SetFooterRowsPinned(true);
     AddSummaryRow(kChartCountCaption, static_cast<double>(rows.size()), "%.0f");
     AddSummaryRow(kChartTimeCaption,
-                  static_cast<double>(stats_.latestReceiveEnd - stats_.earliestSendStart) / 1000.0, "%.3f");
+                  static_cast<double>(TimeDifference(stats_.latestReceiveEnd, stats_.earliestSendStart)) / 1000.0, "%.3f");
     AddSummaryRow(kChartSizeCaption, static_cast<double>(stats_.totalSize) / 1024.0, "%.3f");
     if (ReportColumn* label = model_.FindColumn(0)) label->SetSortable(false);
     // The records came in the order the sort by the value column gives, so

@@ -11,7 +11,7 @@ int64_t SessionSize(const session::HttpTransaction& transaction) { return transa
 
 int64_t SessionDuration(const session::HttpTransaction& transaction) {
     const link::TimingBlock& t = transaction.Timings;
-    const double seconds = static_cast<double>(t.recvEnd - t.sendStart) / 1000.0;
+    const double seconds = static_cast<double>(TimeDifference(t.recvEnd, t.sendStart)) / 1000.0;
     return static_cast<int64_t>(seconds * 1000.0);
 }
 

@@ -14,6 +14,12 @@ namespace velmora::ui {
 
 struct GridRowEntry;
 
+// a - b as the 64-bit difference wraps: times come from the engine as they
+// are, and a difference of two far-apart values stays defined.
+constexpr int64_t TimeDifference(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+
 // Over the rows whose transaction has a receive end (0 while the response is
 // still awaited); every value 0 when there is none.
 struct ChartStats {
