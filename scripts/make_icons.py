@@ -85,6 +85,8 @@ SEND = [("line", 2.5, 8, 13, 8), ("line", 9, 4, 13, 8), ("line", 9, 12, 13, 8)]
 # The search box's magnifying glass, on a 14-pixel square.
 SEARCH_14 = [("arc", 5.6, 5.6, 3.6, 0, 360), ("line", 8.3, 8.3, 12, 12)]
 CLEAR = [("line", 4, 4, 12, 12), ("line", 12, 4, 4, 12)]
+# A circling arrow whose head points up on the right.
+REFRESH = [("arc", 8, 8, 5, 60, 360), ("line", 13, 5.8, 10.6, 8.6), ("line", 13, 5.8, 15.2, 8.6)]
 RESET = [("arc", 8, 8, 5, 120, 420), ("line", 5.5, 3.7, 5.5, 0.8), ("line", 5.5, 3.7, 8.4, 3.7)]
 # The filter strip's pictures: drop arrow (12 pixels), clear (14), advanced
 # find and the filtered-count chip (16), and the menu button's icon (12).
@@ -104,6 +106,7 @@ ICONS = {
     193: (SEND, DARK_INK), 2032: (SEND, LIGHT_INK),         # send action, light and dark
     2012: (SEARCH_14, DARK_INK, 14), 2013: (SEARCH_14, LIGHT_INK, 14),  # search box: search
     2014: (CLEAR, DARK_INK), 2015: (CLEAR, LIGHT_INK),      # search box: clear
+    312: (REFRESH, DARK_INK), 313: (REFRESH, LIGHT_INK),    # charts: refresh
     314: (RESET, DARK_INK), 315: (RESET, LIGHT_INK),        # rule lists: reset
     316: (EXPORT, DARK_INK), 317: (EXPORT, LIGHT_INK),      # rule lists: export
     2016: (DROP_ARROW_12, DARK_INK, 12), 2017: (DROP_ARROW_12, LIGHT_INK, 12),  # filter strip: drop arrow

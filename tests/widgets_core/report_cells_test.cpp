@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <limits>
 #include <memory>
 
@@ -104,6 +105,51 @@ TEST(CellFormat, CheckedFormatWritesWhatTheLibraryWrites) {
     } letterCases[] = {{"%.3f", "afin"}, {"%F", "afin"}, {"%e", "aefin"}, {"%G", "aefin"}, {"%a", "abcdefinpx"},
                        {"plain", "abcdefinpx"}};
     for (const auto& c : letterCases) EXPECT_EQ(NumberFormat(c.format).ValueLetters(), c.letters) << c.format;
+}
+
+TEST(CellFormat, LabelTakesTheNumberAndThenTheCount) {
+    struct DoubleCase {
+        const char* format;
+        double number;
+        int count;
+        const char* expected;
+    };
+    const DoubleCase doubles[] = {
+        {"%.1f kb (%d)", 2.0, 3, "2.0 kb (3)"},
+        {"%.1f kb", 1.25, 7, "1.2 kb"},
+        {"%% %.2f%% of %i", 0.5, -4, "% 0.50% of -4"},
+        // Anything else shows the shortest text of the number.
+        {"%d kb", 1.5, 3, "1.5"},
+        {"%.1f %.1f", 1.5, 3, "1.5"},
+        {"%.1f %d %d", 1.5, 3, "1.5"},
+        {"%.1f %s", 1.5, 3, "1.5"},
+        {"%.1f %I64d", 1.5, 3, "1.5"},
+        {"%Lf", 1.5, 3, "1.5"},
+        {"no conversion", 1.5, 3, "1.5"},
+    };
+    for (const auto& c : doubles) EXPECT_EQ(FormatLabelValue(c.format, c.number, c.count), c.expected) << c.format;
+
+    struct IntegerCase {
+        const char* format;
+        int64_t number;
+        int count;
+        const char* expected;
+    };
+    const IntegerCase integers[] = {
+        // "%I64d" reads the whole 64-bit value, never as a flag and a width of 64.
+        {"%I64d ms", 0, 0, "0 ms"},
+        {"%I64d ms", 5000000000, 0, "5000000000 ms"},
+        {"%I64d ms", INT64_MAX, 0, "9223372036854775807 ms"},
+        {"%I64d ms", INT64_MIN, 0, "-9223372036854775808 ms"},
+        {"%lld (%d)", -(int64_t{1} << 40), 12, "-1099511627776 (12)"},
+        {"%ld", 4294967296, 0, "4294967296"},
+        {"%d", 4294967297, 0, "4294967297"},
+        {"%I64d ms %%", 7, 0, "7 ms %"},
+        {"%.1f ms", 7, 0, "7"},
+        {"%I64s", 7, 0, "7"},
+        {"%I64d %I64d", 7, 1, "7"},
+    };
+    for (const auto& c : integers) EXPECT_EQ(FormatLabelValue(c.format, c.number, c.count), c.expected) << c.format;
 }
 
 struct DisplayCase {

@@ -100,6 +100,98 @@ std::string_view FirstCharacters(std::string_view s, size_t count) {
     return s;
 }
 
+// A label format: literal runs around one or two conversions.
+struct LabelConversions {
+    std::string literals[3];
+    Conversion conversions[2];
+    int count = 0;
+};
+
+// Splits a label format: the first conversion of `firstTypes` (integer types
+// may carry a length "I64", "ll" or "l"), an optional second one "d" or "i".
+std::optional<LabelConversions> ParseLabelFormat(std::string_view format, std::string_view firstTypes,
+                                                 bool firstTakesLength) {
+    LabelConversions out;
+    size_t pos = 0;
+    while (pos < format.size()) {
+        const char ch = format[pos++];
+        if (ch != '%') {
+            out.literals[out.count].push_back(ch);
+            continue;
+        }
+        if (pos < format.size() && format[pos] == '%') {
+            out.literals[out.count].push_back('%');
+            ++pos;
+            continue;
+        }
+        if (out.count == 2) return std::nullopt;
+        Conversion& c = out.conversions[out.count];
+        while (pos < format.size() && std::string_view("-+ #0").find(format[pos]) != std::string_view::npos) {
+            if (c.flags.find(format[pos]) == std::string::npos) c.flags.push_back(format[pos]);
+            ++pos;
+        }
+        if (pos < format.size() && format[pos] >= '1' && format[pos] <= '9') {
+            const auto width = ReadFieldNumber(format, pos);
+            if (!width) return std::nullopt;
+            c.width = *width;
+        }
+        if (pos < format.size() && format[pos] == '.') {
+            ++pos;
+            const auto precision = ReadFieldNumber(format, pos);
+            if (!precision) return std::nullopt;
+            c.precision = *precision;
+        }
+        if (out.count == 0 && firstTakesLength) {
+            for (std::string_view length : {"I64", "ll", "l"}) {
+                if (format.substr(pos, length.size()) == length) {
+                    pos += length.size();
+                    break;
+                }
+            }
+        }
+        const std::string_view types = out.count == 0 ? firstTypes : std::string_view("di");
+        if (pos >= format.size() || types.find(format[pos]) == std::string_view::npos) return std::nullopt;
+        c.type = format[pos++];
+        ++out.count;
+    }
+    if (out.count == 0) return std::nullopt;
+    return out;
+}
+
+// The printf conversion rebuilt from its checked parts, with `length` before the type.
+std::string ConversionSpec(const Conversion& c, std::string_view length) {
+    std::string spec = "%" + c.flags;
+    if (c.width >= 0) spec += std::to_string(c.width);
+    if (c.precision >= 0) spec += "." + std::to_string(c.precision);
+    spec.append(length);
+    spec.push_back(c.type);
+    return spec;
+}
+
+template <class T>
+std::string FormatOne(const std::string& spec, T value) {
+    char buf[2 * kMaxFieldNumber + 400];
+    const int n = std::snprintf(buf, sizeof buf, spec.c_str(), value);
+    if (n <= 0) return {};
+    return std::string(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
+}
+
+// The label from a parsed format, the number already formatted.
+std::string JoinLabel(const LabelConversions& parts, const std::string& number, int count) {
+    std::string out = parts.literals[0] + number + parts.literals[1];
+    if (parts.count == 2) {
+        out += FormatOne(ConversionSpec(parts.conversions[1], ""), count);
+        out += parts.literals[2];
+    }
+    return out;
+}
+
+std::string ShortestDouble(double value) {
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, result.ptr);
+}
+
 }  // namespace
 
 std::string FormatTextValue(std::string_view format, std::string_view value) {
@@ -178,6 +270,19 @@ void NumberFormat::Format(double value, std::string& out) const {
     const int n = std::snprintf(buf, sizeof buf, conversion_.c_str(), value);
     if (n > 0) out.append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
     out.append(suffix_);
+}
+
+std::string FormatLabelValue(std::string_view format, double number, int count) {
+    const auto parts = ParseLabelFormat(format, "fFeEgGaA", false);
+    if (!parts) return ShortestDouble(number);
+    return JoinLabel(*parts, FormatOne(ConversionSpec(parts->conversions[0], ""), number), count);
+}
+
+std::string FormatLabelValue(std::string_view format, int64_t number, int count) {
+    const auto parts = ParseLabelFormat(format, "di", true);
+    if (!parts) return std::to_string(number);
+    return JoinLabel(*parts, FormatOne(ConversionSpec(parts->conversions[0], "ll"), static_cast<long long>(number)),
+                     count);
 }
 
 }  // namespace velmora::ui

@@ -5,6 +5,7 @@
 // one conversion of the expected kind with optional flags, width and precision
 // (no "*", no length modifier). Any other format shows the plain value, so a
 // format can never read past its one argument.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,5 +43,15 @@ private:
     std::string suffix_;
     std::string conversion_;  // for the C library
 };
+
+// Labels that show a number and a count, such as "%.1f kb (%d)" or "%I64d ms":
+// `format` may hold one or two conversions, checked as above. The first takes
+// `number`: a floating conversion for the double form; "d" or "i" for the
+// 64-bit form, with an optional length "I64", "ll" or "l" (all read as 64 bits).
+// A second conversion, when there is one, is "d" or "i" without a length and
+// takes `count`. Numbers use the process locale's decimal mark, as
+// FormatNumberValue does. Any other format shows the plain number.
+std::string FormatLabelValue(std::string_view format, double number, int count);
+std::string FormatLabelValue(std::string_view format, int64_t number, int count);
 
 }  // namespace velmora::ui

@@ -1,0 +1,19 @@
+#pragma once
+// Where a chart pane puts its refresh button and its chart: the button, 24
+// pixels square, one pixel in from the top right corner (never left of one
+// pixel in from the left); the chart over the whole width below it.
+#include "grid/core/report_view_geometry.h"  // ViewRect
+
+namespace velmora::ui {
+
+struct ChartPaneLayout {
+    ViewRect button;
+    ViewRect view;
+    friend bool operator==(const ChartPaneLayout&, const ChartPaneLayout&) = default;
+};
+
+// The places in `client` (the pane's client area) at the screen's resolution
+// across (`dpiX`) and down (`dpiY`); the chart's height is never negative.
+ChartPaneLayout LayoutChartPane(const ViewRect& client, int dpiX, int dpiY);
+
+}  // namespace velmora::ui
