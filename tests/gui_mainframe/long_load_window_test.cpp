@@ -123,10 +123,11 @@ TEST_F(LongLoadWindow, CancellingTheOpenOfALargeFileLeavesTheSessionsAsTheyWere)
     EXPECT_EQ(frame_->OutboundGrid()->GetRowCount() + frame_->InboundGrid()->GetRowCount(), 6);
 }
 
+// Live traffic goes on meanwhile: none of it joins the imported records.
 TEST_F(LongLoadWindow, ALargeImportShowsProgressAndTheLoopRunsWhileItReads) {
-    Start({"--count", "2", "--rate", "0", "--seed", "4", "--sizes", "small"});
+    Start({"--rate", "200", "--seed", "4", "--sizes", "small"});
     const TransactionStore& store = frame_->Store();
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return store.Count() == 2; }, seconds(30)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return store.Count() >= 2; }, seconds(30)));
     constexpr uint32_t kCount = static_cast<uint32_t>(kLogImportProgressTransactions) + 50;
     const std::string folder = env_.Path("logs");
     const std::string hour = folder + "/5-3-2024/11 AM/1/";
@@ -153,6 +154,11 @@ TEST_F(LongLoadWindow, ALargeImportShowsProgressAndTheLoopRunsWhileItReads) {
     RunCommand(frame_, cmd::ImportLogFolder);
 
     EXPECT_GT(ticksDuringImport, 0u) << "the loop did not run while the folder was read";
+    ASSERT_EQ(store.Count(), kCount);
+    for (uint32_t number = 1; number <= kCount; ++number)
+        EXPECT_EQ(store.Transactions()[number - 1]->Url, "http://h" + std::to_string(number) + ".example/");
+    testsupport::PumpEventsUntil([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_TRUE(frame_->IsCaptureStopped());
     EXPECT_EQ(store.Count(), kCount);
     EXPECT_EQ(presenter.Requests().size(), 2u);
     EXPECT_TRUE(testsupport::PumpEventsUntil([] { return ShownProgressWindow() == nullptr; }, seconds(30)));

@@ -83,6 +83,24 @@ void CopyReplayFields(HttpTransaction& record, const SessionItem& item) {
 // batch's smallest positive send start. However the batch ends, an
 // exception included, the flag is cleared and every grid suspended here
 // redraws again.
+namespace {
+
+// A long load's progress window lets the toolkit's loop run (the window keeps
+// drawing); live traffic waits meanwhile, as it would behind a loop that does
+// not run, and is not taken into the load's batch.
+class LiveTrafficHold {
+public:
+    explicit LiveTrafficHold(RefreshScheduler& scheduler) : scheduler_(scheduler) { scheduler_.HoldLiveTraffic(); }
+    ~LiveTrafficHold() { scheduler_.ReleaseLiveTraffic(); }
+    LiveTrafficHold(const LiveTrafficHold&) = delete;
+    LiveTrafficHold& operator=(const LiveTrafficHold&) = delete;
+
+private:
+    RefreshScheduler& scheduler_;
+};
+
+}  // namespace
+
 class CaptureControl::BatchScope {
 public:
     BatchScope(CaptureControl& control, int64_t smallestSendStart) : control_(control) {
@@ -313,6 +331,7 @@ void CaptureControl::OnOpenSessions() {
             ProgressRequest request;
             request.title = kOpenDialogTitle;
             request.text = kOpenProgressText;
+            LiveTrafficHold hold(scheduler_);
             std::unique_ptr<ProgressDisplay> display = window_.BeginProgress(request);
             ThrottledProgress shown(*display);
             bool cancelled = false;
@@ -418,6 +437,7 @@ void CaptureControl::OnImportLogFolder() {
                 ProgressRequest request;
                 request.title = kImportProgressTitle;
                 request.text = kImportProgressText;
+                LiveTrafficHold hold(scheduler_);
                 std::unique_ptr<ProgressDisplay> display = window_.BeginProgress(request);
                 ThrottledProgress shown(*display);
                 importer->Import(answer.path,
