@@ -1,7 +1,12 @@
 #include "formats/session_file.h"
 
+#include <fcntl.h>
 #include <tinyxml2.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "formats/session_stream_reader.h"
@@ -73,6 +78,64 @@ void TakeOwnership(std::vector<SessionItem*>& raw, std::vector<std::unique_ptr<S
 
 constexpr const char* kOutOfMemoryError = "Out of memory while loading.";
 
+// The file for tinyxml2 read through a stream that reports each read of at
+// most kSessionProgressStepBytes to `progress`, and fails the read when it is
+// cancelled.
+class ProgressFile {
+public:
+    ProgressFile(const std::string& path, const ReadProgress& progress) : progress_(progress) {
+        fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        const off_t size = lseek(fd_, 0, SEEK_END);
+        size_ = size > 0 ? static_cast<uint64_t>(size) : 0;
+        lseek(fd_, 0, SEEK_SET);
+        const cookie_io_functions_t functions{&Read, nullptr, &Seek, &Close};
+        stream_ = fopencookie(this, "r", functions);
+        if (stream_ == nullptr) close(fd_);
+    }
+    ~ProgressFile() {
+        if (stream_ != nullptr) std::fclose(stream_);
+    }
+    ProgressFile(const ProgressFile&) = delete;
+    ProgressFile& operator=(const ProgressFile&) = delete;
+
+    FILE* Stream() const { return stream_; }
+    bool Cancelled() const { return cancelled_; }
+
+private:
+    static ssize_t Read(void* cookie, char* buffer, size_t size) {
+        auto& self = *static_cast<ProgressFile*>(cookie);
+        if (self.cancelled_) return -1;
+        ssize_t got;
+        do {
+            got = read(self.fd_, buffer, std::min(size, kSessionProgressStepBytes));
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) return got;
+        self.position_ += static_cast<uint64_t>(got);
+        if (!self.progress_(std::min(self.position_, self.size_), self.size_)) {
+            self.cancelled_ = true;
+            return -1;
+        }
+        return got;
+    }
+    static int Seek(void* cookie, off64_t* offset, int whence) {
+        auto& self = *static_cast<ProgressFile*>(cookie);
+        const off64_t at = lseek64(self.fd_, *offset, whence);
+        if (at < 0) return -1;
+        *offset = at;
+        self.position_ = static_cast<uint64_t>(at);
+        return 0;
+    }
+    static int Close(void* cookie) { return close(static_cast<ProgressFile*>(cookie)->fd_); }
+
+    const ReadProgress& progress_;
+    int fd_ = -1;
+    FILE* stream_ = nullptr;
+    uint64_t size_ = 0;
+    uint64_t position_ = 0;
+    bool cancelled_ = false;
+};
+
 }  // namespace
 
 bool IsSessionVersionSupported(const tinyxml2::XMLElement* root) {
@@ -140,6 +203,39 @@ bool LoadSessionFile(std::vector<SessionItem*>& items, const std::string& path, 
         if (error) *error = kOutOfMemoryError;
         return false;
     }
+}
+
+bool LoadSessionFile(std::vector<std::unique_ptr<SessionItem>>& items, const std::string& path, std::string* error,
+                     const ReadProgress& progress, bool& cancelled) {
+    cancelled = false;
+    if (!progress) return LoadSessionFile(items, path, error);
+    std::vector<SessionItem*> raw;
+    bool loaded = false;
+    try {
+        uint64_t shown = 0;
+        const ReadProgress onward = [&](uint64_t done, uint64_t total) {
+            shown = std::max(shown, done);
+            return progress(shown, total);
+        };
+        const StreamedLoad streamed = StreamSessionFile(raw, path, error, kSessionReadBufferBytes, onward);
+        if (streamed == StreamedLoad::NotHandled) {
+            ProgressFile file(path, onward);
+            tinyxml2::XMLDocument document(/*processEntities=*/true, tinyxml2::PRESERVE_WHITESPACE);
+            const tinyxml2::XMLError read = file.Stream() != nullptr ? document.LoadFile(file.Stream())
+                                                                     : document.LoadFile(path.c_str());
+            if (file.Cancelled()) cancelled = true;
+            else loaded = ReadSessionDocument(raw, document, read, /*shortForm=*/false, error);
+        } else {
+            cancelled = streamed == StreamedLoad::Cancelled;
+            loaded = streamed == StreamedLoad::Loaded;
+        }
+    } catch (...) {
+        ClearSessionItems(raw);
+        loaded = false;
+        if (error) *error = kOutOfMemoryError;
+    }
+    TakeOwnership(raw, items);
+    return loaded;
 }
 
 bool LoadSessionFile(std::vector<std::unique_ptr<SessionItem>>& items, const std::string& path, std::string* error) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/read_progress.h"
 #include "session/session_item.h"
 
 namespace tinyxml2 {
@@ -59,6 +60,15 @@ bool LoadSessionFile(std::vector<session::SessionItem*>& items, const std::strin
 // The same into records the caller owns.
 bool LoadSessionFile(std::vector<std::unique_ptr<session::SessionItem>>& items, const std::string& path,
                      std::string* error = nullptr);
+
+// The same, telling `progress` the bytes read of the file's size as the load
+// goes on (never more than 4 MiB apart; `done` never goes down, and a
+// document that the quick reader leaves to tinyxml2 is read again from its
+// start). When `progress` returns false the load stops: false, `items` empty,
+// `cancelled` true and `error` untouched; a load that was not cancelled sets
+// `cancelled` false.
+bool LoadSessionFile(std::vector<std::unique_ptr<session::SessionItem>>& items, const std::string& path,
+                     std::string* error, const ReadProgress& progress, bool& cancelled);
 
 // The same for short-form text.
 bool LoadSessionString(std::vector<session::SessionItem*>& items, std::string_view text,

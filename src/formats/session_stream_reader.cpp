@@ -36,9 +36,13 @@ constexpr std::string_view kCDataStart = "<![CDATA[";
 class DocumentWindow {
 public:
     explicit DocumentWindow(std::string_view text) : bytes_(text) {}
-    DocumentWindow(int fd, size_t capacity) : fd_(fd), capacity_(capacity < 16 ? 16 : capacity) {
+    DocumentWindow(int fd, size_t capacity, const ReadProgress& progress)
+        : fd_(fd), capacity_(capacity < 16 ? 16 : capacity), progress_(progress) {
         struct stat info {};
-        if (fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) unread_ = static_cast<uint64_t>(info.st_size);
+        if (fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
+            unread_ = static_cast<uint64_t>(info.st_size);
+            fileSize_ = *unread_;
+        }
     }
     ~DocumentWindow() {
         if (buffer_ != nullptr) munmap(buffer_, mapped_);
@@ -48,8 +52,11 @@ public:
     DocumentWindow& operator=(const DocumentWindow&) = delete;
 
     std::string_view Bytes() const { return bytes_; }
-    // Whether the bytes ended with the document (not with a read error).
-    bool EndedCleanly() const { return fd_ < 0 || (ended_ && !readFailed_); }
+    // Whether the bytes ended with the document (not with a read error or a
+    // cancel).
+    bool EndedCleanly() const { return fd_ < 0 || (ended_ && !readFailed_ && !cancelled_); }
+    // Whether the progress callback asked to stop.
+    bool Cancelled() const { return cancelled_; }
     // The line breaks in the bytes dropped so far.
     size_t DroppedLines() const { return droppedLines_; }
 
@@ -76,7 +83,8 @@ public:
         }
         size_t size = kept;
         while (size < capacity_) {
-            const ssize_t got = read(fd_, buffer_ + size, capacity_ - size);
+            const size_t wanted = progress_ ? std::min(capacity_ - size, kSessionProgressStepBytes) : capacity_ - size;
+            const ssize_t got = read(fd_, buffer_ + size, wanted);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) {
                 ended_ = true;
@@ -85,6 +93,12 @@ public:
             }
             size += static_cast<size_t>(got);
             if (unread_) *unread_ -= std::min<uint64_t>(*unread_, static_cast<uint64_t>(got));
+            read_ += static_cast<uint64_t>(got);
+            // A file that grew while read is reported as read in full.
+            if (progress_ && !progress_(std::min(read_, fileSize_), fileSize_)) {
+                ended_ = cancelled_ = true;
+                return false;
+            }
         }
         bytes_ = std::string_view(buffer_, size);
         return size > kept;
@@ -114,6 +128,12 @@ private:
     size_t droppedLines_ = 0;
     bool ended_ = false;
     bool readFailed_ = false;
+    const ReadProgress& progress_ = kNoProgress;
+    uint64_t fileSize_ = 0;
+    uint64_t read_ = 0;
+    bool cancelled_ = false;
+
+    static inline const ReadProgress kNoProgress;
 };
 
 // ---------------------------------------------------------------------------
@@ -287,7 +307,8 @@ public:
         : window_(window), items_(items), shortForm_(shortForm), error_(error) {}
 
     StreamedLoad Read() {
-        const StreamedLoad result = ReadDocument();
+        StreamedLoad result = ReadDocument();
+        if (window_.Cancelled()) result = StreamedLoad::Cancelled;
         if (result != StreamedLoad::Loaded) ClearSessionItems(items_);
         return result;
     }
@@ -430,10 +451,10 @@ std::string CutOffError(size_t line) {
 std::string FailedItemError(size_t index) { return "Failed to read item " + std::to_string(index) + "."; }
 
 StreamedLoad StreamSessionFile(std::vector<SessionItem*>& items, const std::string& path, std::string* error,
-                               size_t bufferBytes) {
+                               size_t bufferBytes, const ReadProgress& progress) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return StreamedLoad::NotHandled;
-    DocumentWindow window(fd, bufferBytes);
+    DocumentWindow window(fd, bufferBytes, progress);
     return SessionStreamReader(window, items, /*shortForm=*/false, error).Read();
 }
 

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/read_progress.h"
 #include "session/session_item.h"
 
 namespace velmora::formats {
@@ -27,6 +28,7 @@ enum class StreamedLoad {
     Failed,      // the document loads as nothing (false); `items` is empty, the
                  // reason in the caller's error text
     NotHandled,  // not in the plain form: read it with tinyxml2; `items` is empty
+    Cancelled,   // the progress callback asked to stop; `items` is empty
 };
 
 // The buffer the file is read through at first; it grows to hold the
@@ -34,8 +36,14 @@ enum class StreamedLoad {
 constexpr size_t kSessionReadBufferBytes = 256 * 1024;
 
 // Reads the full form from the file at `path` into the empty `items`.
+// `progress` (when set) hears the bytes read of the file's size when opened
+// after each read, never more than kSessionProgressStepBytes apart.
 StreamedLoad StreamSessionFile(std::vector<session::SessionItem*>& items, const std::string& path,
-                               std::string* error = nullptr, size_t bufferBytes = kSessionReadBufferBytes);
+                               std::string* error = nullptr, size_t bufferBytes = kSessionReadBufferBytes,
+                               const ReadProgress& progress = {});
+
+// The most one read takes while progress is reported.
+constexpr size_t kSessionProgressStepBytes = 4 * 1024 * 1024;
 
 // Reads `text` into the empty `items`, in the short form when asked.
 StreamedLoad StreamSessionText(std::vector<session::SessionItem*>& items, std::string_view text, bool shortForm,

@@ -9,6 +9,7 @@
 #include "shell/main_frame.h"
 #include "shell/tab_group_layer.h"
 #include "widgets/toolkit_modal.h"
+#include "widgets/toolkit_progress.h"
 
 namespace velmora::ui {
 using namespace velmora::session;
@@ -138,6 +139,12 @@ ModalAnswer CMainFrameCapture::RunModal(const ModalRequest& request) {
     ModalRequest owned = request;
     owned.parent = static_cast<wxWindow*>(&frame_);
     return velmora::ui::RunModal(owned, ToolkitModalPresenter());
+}
+
+std::unique_ptr<ProgressDisplay> CMainFrameCapture::BeginProgress(const ProgressRequest& request) {
+    ProgressRequest owned = request;
+    owned.parent = static_cast<wxWindow*>(&frame_);
+    return velmora::ui::BeginProgress(owned, ToolkitProgressPresenter());
 }
 
 }  // namespace velmora::ui

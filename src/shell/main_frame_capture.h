@@ -67,6 +67,7 @@ private:
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     ModalAnswer RunModal(const ModalRequest& request) override;
+    std::unique_ptr<ProgressDisplay> BeginProgress(const ProgressRequest& request) override;
     ILogFolderImport* LogFolderImporter() override { return importer_; }
 
     CMainFrame& frame_;

@@ -69,6 +69,9 @@ StreamedLoad CompareWithTinyxml2(const std::string& text, bool shortForm) {
             EXPECT_TRUE(loads);
             ExpectSameRecords(reference, streamed, shortForm);
             break;
+        case StreamedLoad::Cancelled:
+            ADD_FAILURE() << "cancelled without a progress callback";
+            break;
     }
     return result;
 }
@@ -78,6 +81,7 @@ const char* ToText(StreamedLoad result) {
         case StreamedLoad::Loaded: return "Loaded";
         case StreamedLoad::Failed: return "Failed";
         case StreamedLoad::NotHandled: return "NotHandled";
+        case StreamedLoad::Cancelled: return "Cancelled";
     }
     return "?";
 }

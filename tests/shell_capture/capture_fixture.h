@@ -123,11 +123,13 @@ public:
         folder = f;
         return smallest;
     }
-    void Import(const std::string&) override {
+    size_t TransactionCount(const std::string&) override { return heads.size(); }
+    void Import(const std::string&, const velmora::formats::ReadProgress& progress) override {
         for (size_t i = 0; i < heads.size(); ++i) {
             replayingSeen.push_back(store_.IsReplaying());
             store_.OnRequestHeaders(heads[i]);
             if (throwAfterFirst) throw std::runtime_error("import");
+            if (progress && !progress(i + 1, heads.size())) return;
         }
     }
 
@@ -169,8 +171,12 @@ public:
     ModalAnswer RunModal(const ModalRequest& request) override {
         return velmora::ui::RunModal(request, unattended_);
     }
+    std::unique_ptr<ProgressDisplay> BeginProgress(const ProgressRequest& request) override {
+        return progress.Begin(request);
+    }
     ILogFolderImport* LogFolderImporter() override { return importer; }
     uint64_t touched = 0;
+    ScriptedProgressPresenter progress;
 
 private:
     Log& log_;

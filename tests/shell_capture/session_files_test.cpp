@@ -235,6 +235,55 @@ TEST_F(SessionFiles, ADamagedFileShowsTheStandardBoxAndLeavesTheStore) {
     EXPECT_EQ(window.waitCursor, 0);
 }
 
+// Above 64 MiB the open shows its progress, and a cancel leaves the
+// sessions and capture as they were and says nothing; a smaller file opens
+// without a progress window.
+TEST_F(SessionFiles, AFileAbove64MiBShowsProgressAndACancelKeepsTheSessions) {
+    Items small = GeneratedItems(5, 9);
+    control.ReplaySessions(small);
+    Save(PathOf("small.xml"));
+    Items items = GeneratedItems(8, 6);
+    control.ReplaySessions(items);
+    std::string large = ReadFile(PathOf("small.xml"));
+    const size_t firstRecord = large.find("<Http");
+    ASSERT_NE(firstRecord, std::string::npos);
+    large.insert(firstRecord, std::string(kSessionProgressFileBytes, '\n'));
+    WriteText(PathOf("large.xml"), large);
+    store.SetCaptureStopped(false);
+    const HttpTransaction* first = store.Transactions()[0].get();
+
+    for (const size_t cancelAt : {1, 2}) {
+        window.progress.CancelAt = window.progress.Steps.size() + cancelAt;
+        Open(PathOf("large.xml"));
+        EXPECT_EQ(LastRequest().kind, ModalKind::OpenFile);  // no box after the cancel
+        EXPECT_EQ(window.progress.Steps.size(), window.progress.CancelAt);
+        EXPECT_EQ(store.Count(), 8u);
+        EXPECT_EQ(store.Transactions()[0].get(), first);
+        EXPECT_FALSE(store.IsCaptureStopped());
+    }
+    ASSERT_EQ(window.progress.Requests.size(), 2u);
+    EXPECT_EQ(window.progress.Requests[0].title, "Open Sessions");
+    EXPECT_TRUE(window.progress.Requests[0].canCancel);
+    EXPECT_EQ(window.progress.Open, 0u);
+    EXPECT_EQ(window.waitCursor, 0);
+
+    window.progress.CancelAt = 0;
+    window.progress.Steps.clear();
+    Open(PathOf("large.xml"));
+    EXPECT_EQ(store.Count(), 5u);
+    EXPECT_TRUE(store.IsCaptureStopped());
+    // Shown by thousandths: at most one update for each, and the last at the end.
+    ASSERT_GE(window.progress.Steps.size(), 2u);
+    EXPECT_LE(window.progress.Steps.size(), 1001u);
+    EXPECT_EQ(window.progress.Steps.back(), (ScriptedProgressPresenter::Step{large.size(), large.size()}));
+
+    const size_t shown = window.progress.Requests.size();
+    Open(PathOf("small.xml"));
+    EXPECT_EQ(store.Count(), 5u);
+    EXPECT_EQ(window.progress.Requests.size(), shown);
+    EXPECT_EQ(modal.Unanswered(), 0u);
+}
+
 TEST_F(SessionFiles, ASaveThatFailsShowsTheWritersTextAndKeepsTheOldFile) {
     Items items = GeneratedItems(4, 7);
     control.ReplaySessions(items);
@@ -398,6 +447,38 @@ TEST_F(SessionFiles, AnImportLoadsUnderTheReplayFlagAndStopsCapture) {
     const size_t asked = modal.Requests().size();
     control.OnImportLogFolder();
     EXPECT_EQ(modal.Requests().size(), asked);
+}
+
+// From kLogImportProgressTransactions on, the import shows its progress by
+// transactions, and a cancel stops it with what arrived kept.
+TEST_F(SessionFiles, ALargeImportShowsProgressAndStopsAtACancel) {
+    TestImporter importer(store);
+    window.importer = &importer;
+    for (uint32_t id = 1; id < kLogImportProgressTransactions; ++id) importer.heads.push_back(RequestHead(id, true, id));
+    modal.Answer(IDOK, "/logs/short");
+    control.OnImportLogFolder();
+    EXPECT_EQ(store.Count(), kLogImportProgressTransactions - 1);
+    EXPECT_TRUE(window.progress.Requests.empty());
+
+    importer.heads.push_back(RequestHead(kLogImportProgressTransactions, true, 1));
+    modal.Answer(IDOK);
+    modal.Answer(IDOK, "/logs/full");
+    control.OnImportLogFolder();
+    EXPECT_EQ(store.Count(), kLogImportProgressTransactions);
+    ASSERT_EQ(window.progress.Requests.size(), 1u);
+    EXPECT_EQ(window.progress.Requests[0].title, "Import Log Folder");
+    ASSERT_EQ(window.progress.Steps.size(), kLogImportProgressTransactions);
+    EXPECT_EQ(window.progress.Steps[0], (ScriptedProgressPresenter::Step{1, kLogImportProgressTransactions}));
+
+    window.progress.CancelAt = window.progress.Steps.size() + 10;
+    modal.Answer(IDOK);
+    modal.Answer(IDOK, "/logs/cancelled");
+    control.OnImportLogFolder();
+    EXPECT_EQ(store.Count(), 10u);
+    EXPECT_FALSE(store.IsReplaying());
+    EXPECT_TRUE(store.IsCaptureStopped());
+    EXPECT_EQ(window.progress.Open, 0u);
+    EXPECT_EQ(modal.Unanswered(), 0u);
 }
 
 }  // namespace

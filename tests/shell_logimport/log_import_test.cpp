@@ -475,6 +475,62 @@ TEST_F(LogImportTest, HostileFilesAreSkippedWithoutBlockingAndTheMessageSaysSo) 
     EXPECT_EQ(ListLogFolder(root).Paths.size(), 7u);
 }
 
+// The progress hears each listed transaction once it is done, in order; a
+// cancel stops the import there, keeps what was delivered and shows no
+// message unless something was lost before it.
+TEST_F(LogImportTest, ProgressCountsTheTransactionsAndACancelStopsThere) {
+    const std::string folder = root + "/5-3-2024/11 AM/1";
+    for (uint32_t number = 1; number <= 5; ++number)
+        WriteTransaction(folder, number, RequestOnly("http://t" + std::to_string(number) + "/"));
+    // 2's request head is a link: a loss before the cancel at 3.
+    WriteTransaction(env.Path("lossy") + "/5-3-2024/11 AM/1", 1, RequestOnly("http://one/"));
+    WriteTransaction(env.Path("lossy") + "/5-3-2024/11 AM/1", 3, RequestOnly("http://three/"));
+    WriteTransaction(env.Path("lossy") + "/5-3-2024/11 AM/1", 4, RequestOnly("http://four/"));
+    WriteFile(TransactionFilePath(env.Path("lossy") + "/5-3-2024/11 AM/1/", 2, kDetailsFileSuffix), "Url: x\n");
+    ASSERT_EQ(symlink("/etc/hostname", TransactionFilePath(env.Path("lossy") + "/5-3-2024/11 AM/1/", 2,
+                                                          kRequestHeaderFileSuffix)
+                                            .c_str()),
+              0);
+
+    struct Case {
+        const char* name;
+        std::string folder;
+        uint64_t cancelAt;  // 0: never
+        bool result;
+        std::vector<uint32_t> delivered;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {"whole", root, 0, true, {1, 2, 3, 4, 5}, 0},
+        {"cancelled at the first", root, 1, false, {1}, 0},
+        {"cancelled at the third", root, 3, false, {1, 2, 3}, 0},
+        {"cancelled after a loss", env.Path("lossy"), 3, false, {1, 3}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.Clear();
+        const size_t shown = boxes.Requests().size();
+        const LogFolderListing listing = ListLogFolder(c.folder);
+        std::vector<std::pair<uint64_t, uint64_t>> reports;
+        LogFolderImporter importer(sink, presenter);
+        EXPECT_EQ(importer.ImportLogFolder(listing,
+                                           [&](uint64_t done, uint64_t total) {
+                                               reports.emplace_back(done, total);
+                                               return done != c.cancelAt;
+                                           }),
+                  c.result);
+        EXPECT_EQ(RequestHeadIds(sink), c.delivered);
+        const uint64_t total = listing.Paths.size();
+        const uint64_t last = c.cancelAt != 0 ? c.cancelAt : total;
+        ASSERT_EQ(reports.size(), last);
+        for (uint64_t i = 0; i < last; ++i) EXPECT_EQ(reports[i], std::make_pair(i + 1, total));
+        ASSERT_EQ(boxes.Requests().size(), shown + c.messages);
+        if (c.messages != 0) {
+            EXPECT_EQ(boxes.Requests().back().text.rfind(kLogImportIncomplete, 0), 0u);
+        }
+    }
+}
+
 TEST(LogImportLossText, CountsEachKindOnce) {
     EXPECT_EQ(DescribeLogImportLosses({}), "");
     EXPECT_EQ(DescribeLogImportLosses({1, 0, 2, 1}),

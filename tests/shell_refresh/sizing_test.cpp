@@ -18,6 +18,28 @@ TEST_F(RefreshTest, EnterAndExitAreIdempotentAndPauseAndResumeTheReader) {
     EXPECT_EQ(Count("relayout"), 1u);
 }
 
+// A long load's hold on live traffic pauses the reader as sizing does; the
+// two nest, and the reader resumes once neither holds it.
+TEST_F(RefreshTest, LiveTrafficHoldsNestWithSizing) {
+    scheduler.HoldLiveTraffic();
+    scheduler.HoldLiveTraffic();
+    scheduler.EnterSizing();
+    scheduler.ExitSizing();
+    EXPECT_TRUE(drain.paused);
+    scheduler.ReleaseLiveTraffic();
+    EXPECT_TRUE(drain.paused);
+    scheduler.EnterSizing();
+    scheduler.ReleaseLiveTraffic();
+    EXPECT_TRUE(drain.paused);
+    EXPECT_EQ(Count("resume drain and post"), 0u);
+    scheduler.ExitSizing();
+    EXPECT_FALSE(drain.paused);
+    scheduler.ReleaseLiveTraffic();  // one release too many changes nothing
+    EXPECT_FALSE(drain.paused);
+    EXPECT_EQ(Count("pause drain"), 1u);
+    EXPECT_EQ(Count("resume drain and post"), 1u);
+}
+
 TEST_F(RefreshTest, StoppedTimersOweTheirWork) {
     struct Case {
         const char* name;

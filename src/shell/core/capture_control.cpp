@@ -22,6 +22,9 @@ namespace {
 constexpr char kSaveDialogTitle[] = "Save Sessions";
 constexpr char kOpenDialogTitle[] = "Open Sessions";
 constexpr char kFolderDialogTitle[] = "Select a Folder";
+constexpr char kOpenProgressText[] = "Reading the session file...";
+constexpr char kImportProgressTitle[] = "Import Log Folder";
+constexpr char kImportProgressText[] = "Importing the log folder...";
 // Asked before a save replaces a file the dialog did not ask about: one whose
 // name got the default extension after the dialog closed.
 constexpr char kReplaceQuestionStart[] = "A file named \"";
@@ -80,6 +83,24 @@ void CopyReplayFields(HttpTransaction& record, const SessionItem& item) {
 // batch's smallest positive send start. However the batch ends, an
 // exception included, the flag is cleared and every grid suspended here
 // redraws again.
+namespace {
+
+// A long load's progress window lets the toolkit's loop run (the window keeps
+// drawing); live traffic waits meanwhile, as it would behind a loop that does
+// not run, and is not taken into the load's batch.
+class LiveTrafficHold {
+public:
+    explicit LiveTrafficHold(RefreshScheduler& scheduler) : scheduler_(scheduler) { scheduler_.HoldLiveTraffic(); }
+    ~LiveTrafficHold() { scheduler_.ReleaseLiveTraffic(); }
+    LiveTrafficHold(const LiveTrafficHold&) = delete;
+    LiveTrafficHold& operator=(const LiveTrafficHold&) = delete;
+
+private:
+    RefreshScheduler& scheduler_;
+};
+
+}  // namespace
+
 class CaptureControl::BatchScope {
 public:
     BatchScope(CaptureControl& control, int64_t smallestSendStart) : control_(control) {
@@ -303,7 +324,26 @@ void CaptureControl::OnOpenSessions() {
     try {
         std::vector<std::unique_ptr<SessionItem>> items;
         std::string error;
-        if (!LoadSessionFile(items, *path, &error)) {
+        bool loaded = false;
+        std::error_code sizeError;
+        const uintmax_t size = std::filesystem::file_size(*path, sizeError);
+        if (!sizeError && size > kSessionProgressFileBytes) {
+            ProgressRequest request;
+            request.title = kOpenDialogTitle;
+            request.text = kOpenProgressText;
+            LiveTrafficHold hold(scheduler_);
+            std::unique_ptr<ProgressDisplay> display = window_.BeginProgress(request);
+            ThrottledProgress shown(*display);
+            bool cancelled = false;
+            loaded = LoadSessionFile(
+                items, *path, &error, [&](uint64_t done, uint64_t total) { return shown.Update(done, total); },
+                cancelled);
+            // Cancelled: the sessions stay as they were, and nothing is said.
+            if (cancelled) return;
+        } else {
+            loaded = LoadSessionFile(items, *path, &error);
+        }
+        if (!loaded) {
             // The store is untouched: clearing happens inside the replay.
             ModalRequest box;
             box.kind = ModalKind::StandardBox;
@@ -393,7 +433,18 @@ void CaptureControl::OnImportLogFolder() {
             // Fed like a replay: the folder loads while capture is stopped,
             // and nothing counts as captured.
             BatchScope batch(*this, importer->SmallestOutboundSendStart(answer.path));
-            importer->Import(answer.path);
+            if (importer->TransactionCount(answer.path) >= kLogImportProgressTransactions) {
+                ProgressRequest request;
+                request.title = kImportProgressTitle;
+                request.text = kImportProgressText;
+                LiveTrafficHold hold(scheduler_);
+                std::unique_ptr<ProgressDisplay> display = window_.BeginProgress(request);
+                ThrottledProgress shown(*display);
+                importer->Import(answer.path,
+                                 [&](uint64_t done, uint64_t total) { return shown.Update(done, total); });
+            } else {
+                importer->Import(answer.path);
+            }
         }
         ArmAfterBatch();
     } catch (...) {

@@ -18,7 +18,9 @@
 #include "session/capture_totals.h"
 #include "session/session_item.h"
 #include "shell/core/dock_host.h"
+#include "formats/read_progress.h"
 #include "widgets/core/modal_seam.h"
+#include "widgets/core/progress_seam.h"
 
 namespace velmora::session {
 struct HttpTransaction;
@@ -35,6 +37,11 @@ inline constexpr char kSessionFileExtension[] = "xml";
 inline constexpr char kSessionFileFilter[] = "Velmora session files (*.xml)|*.xml|All files (*)|*";
 // The standard box's text when a session file cannot be loaded (the reason follows).
 inline constexpr char kSessionLoadFailedText[] = "The session file cannot be loaded.";
+// Opening a session file larger than this shows its progress and can be
+// cancelled; smaller files load before a window could be seen.
+inline constexpr uint64_t kSessionProgressFileBytes = 64ull * 1024 * 1024;
+// Importing a log folder of this many transactions or more shows its progress.
+inline constexpr size_t kLogImportProgressTransactions = 100;
 // Removing at least this many records, or at least half of the store,
 // rebuilds the grids instead of removing row by row.
 inline constexpr size_t kRebuildRemovedRecords = 1000;
@@ -80,7 +87,11 @@ public:
     // The smallest positive send start of the folder's outbound
     // transactions; 0 when there is none.
     virtual int64_t SmallestOutboundSendStart(const std::string& folder) = 0;
-    virtual void Import(const std::string& folder) = 0;
+    // The number of transactions the folder lists (0 when none).
+    virtual size_t TransactionCount(const std::string& folder) = 0;
+    // `progress` (when set) hears the transactions done of the folder's, and
+    // stops the import when it returns false.
+    virtual void Import(const std::string& folder, const formats::ReadProgress& progress = {}) = 0;
 
 protected:
     ~ILogFolderImport() = default;
@@ -108,6 +119,8 @@ public:
     virtual void EndWaitCursor() = 0;
     // Shows a box or dialog owned by the main window.
     virtual ModalAnswer RunModal(const ModalRequest& request) = 0;
+    // Shows the progress of a long command owned by the main window.
+    virtual std::unique_ptr<ProgressDisplay> BeginProgress(const ProgressRequest& request) = 0;
     // Null while the program has no log-folder import.
     virtual ILogFolderImport* LogFolderImporter() = 0;
 

@@ -79,7 +79,7 @@ LogFolderImporter::LogFolderImporter(HttpReaderEvents& sink, ModalPresenter& pre
 
 bool LogFolderImporter::ImportLogFolder(const std::string& folder) { return ImportLogFolder(ListLogFolder(folder)); }
 
-bool LogFolderImporter::ImportLogFolder(const LogFolderListing& listing) {
+bool LogFolderImporter::ImportLogFolder(const LogFolderListing& listing, const ReadProgress& progress) {
     failures_ = 0;
     losses_ = {};
     if (listing.Paths.empty()) {
@@ -87,11 +87,16 @@ bool LogFolderImporter::ImportLogFolder(const LogFolderListing& listing) {
         return false;
     }
     size_t imported = 0;
-    for (const std::string& path : listing.Paths) {
+    bool cancelled = false;
+    const uint64_t total = listing.Paths.size();
+    for (uint64_t done = 0; done < total && !cancelled;) {
         uint32_t number = 0;
         std::string prefix;
-        if (SplitDetailsFilePath(number, path, prefix) && ImportTransaction(prefix, number)) ++imported;
+        if (SplitDetailsFilePath(number, listing.Paths[done], prefix) && ImportTransaction(prefix, number)) ++imported;
+        ++done;
+        cancelled = progress && !progress(done, total);
     }
+    if (cancelled && failures_ == 0) return false;
     if (failures_ > 0) {
         ShowMessage(std::string(kLogImportIncomplete) + "\n" + DescribeLogImportLosses(losses_));
         return false;
@@ -247,20 +252,24 @@ void LogFolderImporter::ShowMessage(std::string_view text) {
     RunModal(request, presenter_);
 }
 
-int64_t LogFolderImport::SmallestOutboundSendStart(const std::string& folder) {
-    listing_ = ListLogFolder(folder);
-    listedFolder_ = folder;
-    return listing_->EarliestOutboundStart.value_or(0);
-}
-
-void LogFolderImport::Import(const std::string& folder) {
+LogFolderListing& LogFolderImport::Listing(const std::string& folder) {
     if (!listing_ || listedFolder_ != folder) {
         listing_ = ListLogFolder(folder);
         listedFolder_ = folder;
     }
-    const LogFolderListing listing = std::move(*listing_);
+    return *listing_;
+}
+
+int64_t LogFolderImport::SmallestOutboundSendStart(const std::string& folder) {
+    return Listing(folder).EarliestOutboundStart.value_or(0);
+}
+
+size_t LogFolderImport::TransactionCount(const std::string& folder) { return Listing(folder).Paths.size(); }
+
+void LogFolderImport::Import(const std::string& folder, const ReadProgress& progress) {
+    const LogFolderListing listing = std::move(Listing(folder));
     listing_.reset();
-    importer_.ImportLogFolder(listing);
+    importer_.ImportLogFolder(listing, progress);
 }
 
 }  // namespace velmora::ui

@@ -4,7 +4,8 @@
 // the order of its date, hour and numeric folder and its number; those that
 // lie outside that layout follow in path order.
 //
-// Runs on the UI thread, synchronously; it pumps no events. Each
+// Runs on the UI thread, synchronously; it pumps no events itself (a progress
+// callback may). Each
 // transaction's files are released before the next one is read.
 #include <cstdint>
 #include <optional>
@@ -74,8 +75,11 @@ public:
     // messages, otherwise. The message goes on to say what was left out.
     bool ImportLogFolder(const std::string& folder);
     // The same over a listing already made (the command seeds the capture
-    // totals from it first).
-    bool ImportLogFolder(const LogFolderListing& listing);
+    // totals from it first). `progress` (when set) hears the listed
+    // transactions done of all after each one; when it returns false the
+    // import stops there (false): what was delivered stays, and only a loss
+    // before the stop is told (the "incomplete" message).
+    bool ImportLogFolder(const LogFolderListing& listing, const formats::ReadProgress& progress = {});
 
     // Reads and delivers one transaction. True when at least one of its heads
     // was delivered. A details file that does not open gives false silently;
@@ -117,9 +121,13 @@ public:
     LogFolderImport(link::HttpReaderEvents& sink, ModalPresenter& presenter, void* parent = nullptr)
         : importer_(sink, presenter, parent) {}
     int64_t SmallestOutboundSendStart(const std::string& folder) override;
-    void Import(const std::string& folder) override;
+    size_t TransactionCount(const std::string& folder) override;
+    void Import(const std::string& folder, const formats::ReadProgress& progress = {}) override;
 
 private:
+    // The listing of `folder`, made once for the calls before its import.
+    LogFolderListing& Listing(const std::string& folder);
+
     LogFolderImporter importer_;
     std::optional<LogFolderListing> listing_;
     std::string listedFolder_;

@@ -354,8 +354,27 @@ void RefreshScheduler::SetDeferredHitCounts(HitCountList list) {
 void RefreshScheduler::EnterSizing() {
     if (m_sizing) return;
     m_sizing = true;
-    if (drain_ != nullptr) drain_->PauseDrain();
+    UpdateDrainPause();
     PauseForSizing();
+}
+
+void RefreshScheduler::HoldLiveTraffic() {
+    ++m_liveTrafficHolds;
+    UpdateDrainPause();
+}
+
+void RefreshScheduler::ReleaseLiveTraffic() {
+    if (m_liveTrafficHolds > 0) --m_liveTrafficHolds;
+    UpdateDrainPause();
+}
+
+void RefreshScheduler::UpdateDrainPause() {
+    const bool pause = m_sizing || m_liveTrafficHolds > 0;
+    if (pause == m_drainPaused) return;
+    m_drainPaused = pause;
+    if (drain_ == nullptr) return;
+    if (pause) drain_->PauseDrain();
+    else drain_->ResumeDrain();
 }
 
 void RefreshScheduler::PauseForSizing() {
@@ -376,7 +395,7 @@ void RefreshScheduler::PauseForSizing() {
 void RefreshScheduler::ExitSizing() {
     if (!m_sizing) return;
     m_sizing = false;
-    if (drain_ != nullptr) drain_->ResumeDrain();
+    UpdateDrainPause();
     work_.RelayoutAndRedraw();
 }
 

@@ -195,6 +195,11 @@ public:
     // ---- sizing ----
     void EnterSizing();
     void ExitSizing();
+    // While held (the holds count, and nest with sizing), the engine's live
+    // traffic waits in the reader's queue: a long load that lets the
+    // toolkit's loop run takes no live record into its batch.
+    void HoldLiveTraffic();
+    void ReleaseLiveTraffic();
     void PauseForSizing();
     void RunDeferredWork();
     bool IsDeferredRefresh() const { return m_deferredRefresh; }
@@ -262,6 +267,10 @@ private:
     std::unordered_set<const session::HttpTransaction*> queuedNew_;
     std::map<uint32_t, ChangedRow> m_changedTransactions;
     bool m_sizing = false;
+    int m_liveTrafficHolds = 0;
+    bool m_drainPaused = false;
+    // Pauses or resumes the drain as sizing and the holds ask.
+    void UpdateDrainPause();
     bool m_deferredRefresh = false;
     bool m_deferredRefreshForce = false;
     bool m_deferredStatusBar = false;
