@@ -24,6 +24,7 @@
 #include "shell/core/layout_preset.h"
 #include "shell/core/update_check.h"
 #include "shell/main_frame_capture.h"
+#include "shell/main_frame_online_services.h"
 #include "shell/main_frame_session_commands.h"
 #include "shell/main_ribbon.h"
 #include "shell/tab_group_layer.h"
@@ -72,7 +73,8 @@ CMainFrame::CMainFrame(bool firstRun, velmora::platform::Profile& profile, IPCCo
       store_(scheduler_, *this, usage_, profile),
       capture_(std::make_unique<CMainFrameCapture>(*this)),
       sessionCommands_(std::make_unique<CMainFrameSessionCommands>(*this)),
-      ruleChanges_(std::make_unique<RuleChanges>(store_, scheduler_, capture_->Control(), capture_->Window())) {
+      ruleChanges_(std::make_unique<RuleChanges>(store_, scheduler_, capture_->Control(), capture_->Window())),
+      online_(std::make_unique<CMainFrameOnlineServices>(*this)) {
     // GTK sets the locale too; numbers the program reads back ignore it.
     std::setlocale(LC_ALL, "");
 }

@@ -7,6 +7,7 @@
 #include "shell/core/docking_panes.h"
 #include "shell/core/ribbon_layout.h"
 #include "shell/main_frame_capture.h"
+#include "shell/main_frame_online_services.h"
 #include "shell/main_frame_session_commands.h"
 #include "shell/main_ribbon.h"
 
@@ -26,6 +27,7 @@ bool CMainFrame::CreateRibbon() {
     ribbonCommands_ = commands;
     ribbonCommands_.merge(capture_->Commands());
     ribbonCommands_.merge(sessionCommands_->Handlers());
+    ribbonCommands_.merge(online_->Commands());
     AddPaneCommands();
     AddQuickRuleCommands();
     for (const auto& [id, handler] : ribbonCommands_) Bind(wxEVT_MENU, &CMainFrame::OnRibbonCommand, this, id);

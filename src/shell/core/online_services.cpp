@@ -62,6 +62,14 @@ std::string FeedbackBody(std::string_view description, std::string_view email, s
     return body;
 }
 
+bool FeedbackDescriptionEnablesOk(std::string_view description) {
+    // Every byte but a continuation byte starts a character.
+    const size_t characters = static_cast<size_t>(std::count_if(description.begin(), description.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+    return characters >= kFeedbackDescriptionMinChars;
+}
+
 void FeedbackThread(FeedbackArgs args) {
     const std::string base = WebBaseAddress();
     if (base.empty()) return;

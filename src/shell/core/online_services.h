@@ -15,6 +15,12 @@
 
 namespace velmora::ui {
 
+// The dialogs of the offer and the feedback form, by name (ModalKind::Dialog):
+// the offer ends with 1167 (accepted), 1166 (declined) or Cancel; the form's
+// texts are the description and the e-mail address.
+inline constexpr const char* kChatDialog = "CChatDlg";
+inline constexpr const char* kMissedFeaturesDialog = "CMissedFeatures";
+
 inline constexpr const char* kFeedbackPath = "/tools/feedback2.aspx";
 inline constexpr const char* kShareLogsPath = "/tools/sharelogs.aspx";
 inline constexpr const char* kFeedbackContentType = "Content-Type: application/x-www-form-urlencoded";
@@ -34,6 +40,12 @@ std::string UrlEncode(std::string_view text);
 // "email=" + UrlEncode(email) + "&ver=" + version + "&description=" +
 // UrlEncode(description).
 std::string FeedbackBody(std::string_view description, std::string_view email, std::string_view version);
+
+// The feedback form's OK is enabled exactly while the description holds
+// more than this many characters (not bytes).
+inline constexpr size_t kFeedbackDescriptionMinChars = 10;
+// Whether `description` (UTF-8) enables the form's OK.
+bool FeedbackDescriptionEnablesOk(std::string_view description);
 
 // What one feedback sends; moved into its thread.
 struct FeedbackArgs {
