@@ -340,7 +340,7 @@ TEST_F(PaneCommandsWindow, CommandStateFollowsTheSelectionTheStoreAndTheClickedC
 enum class Feature {
     GroupButton,          // a ribbon group button that only carries an enable state: no command of its own
     HelpLinksAndPrompts,  // waiting: web site, help documents, support, feedback, prompts, certificate install
-    LogSharing,           // waiting: share logs, open shared logs
+    LogSharing,
     RulesFile,            // waiting: export, import and reset the rules
     UpdateCheck,
     About,
@@ -357,7 +357,6 @@ struct WaitingFeature {
 };
 constexpr WaitingFeature kWaitingFeatures[] = {
     {Feature::HelpLinksAndPrompts, "web links, help documents and prompts"},
-    {Feature::LogSharing, "log sharing"},
     {Feature::RulesFile, "the rules file's export, import and reset"},
 };
 struct ListedCommand {
