@@ -71,14 +71,15 @@ bool CMainFrame::InstallCaCertificate() {
     steps.certificatePath = [] { return rules::GetCaCertificatePath(); };
     steps.startSampleTraffic = [this] {
         velmora::platform::Profile& profile = profile_;
-        onlineServices_.Start([base = WebBaseAddress(), agent = GetUserAgent(), &profile](const std::atomic<bool>& cancel) {
+        auto service = [base = WebBaseAddress(), agent = GetUserAgent(), &profile](const std::atomic<bool>& cancel) {
             const SampleSubmit submit = [&](const tools::SubmitJob& job) {
                 tools::SubmitOptions options;
                 options.abort = &cancel;
                 return tools::SubmitRequest(job, profile, options);
             };
             SampleTrafficThread(base, agent, submit, cancel);
-        });
+        };
+        onlineServices_.Start(std::move(service));
     };
     steps.storeUsageStat = [this] { usage_.StoreUsageStat(); };
     return velmora::ui::InstallCaCertificate(steps);

@@ -123,7 +123,8 @@ TEST_F(OnlineServicesWindow, InstallingTheCertificateSendsCommandThreeAndTheRule
     EXPECT_TRUE(standIn_->WaitForLine("settings applied: save=1"));
     ASSERT_EQ(modal_.Requests().size(), 1u);
     EXPECT_NE(modal_.Requests()[0].text.find("VELMORA CA for DEBUG ONLY"), std::string::npos);
-    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !frame_->IsCommandEnabledNow(cmd::InstallRootCertificate); }));
+    EXPECT_TRUE(
+        testsupport::PumpEventsUntil([&] { return !frame_->IsCommandEnabledNow(cmd::InstallRootCertificate); }));
     // The default web base: no sample request leaves the machine.
     EXPECT_EQ(WebBaseAddress(), kDefaultWebBase);
     EXPECT_FALSE(profile_.GetString("", "Stat").empty());

@@ -111,7 +111,8 @@ TEST(ModalSeam, DescriptionIsOneLineWithTheIcon) {
 TEST(ModalSeam, DefaultAnswerIsCancelWhenOffered) {
     EXPECT_EQ(DefaultAnswer(Box("", 0, true)).result, IDCANCEL);
     EXPECT_EQ(DefaultAnswer(Box("", 0, false)).result, IDOK);
-    for (const ModalKind kind : {ModalKind::FolderPicker, ModalKind::OpenFile, ModalKind::SaveFile, ModalKind::Dialog}) {
+    for (const ModalKind kind :
+         {ModalKind::FolderPicker, ModalKind::OpenFile, ModalKind::SaveFile, ModalKind::Dialog}) {
         ModalRequest r;
         r.kind = kind;
         EXPECT_TRUE(HasCancel(r));
