@@ -201,6 +201,7 @@ TEST_F(OnlineServicesTest, DownloadFailsOnEveryAnswerThatIsNotAWholeDocument) {
 }
 
 TEST_F(OnlineServicesTest, ADownloadOverTheLimitIsAFailure) {
+    options_.totalTimeout = 120s;  // 64 MiB under the sanitizers on a loaded machine
     server_.AnswerAlways(ScriptedAnswer::Ok(std::string(kMaxSharedLogDownloadBytes + 1, 'x')));
     EXPECT_EQ(OpenSharedLogs("big", options_), "");
     server_.AnswerAlways(ScriptedAnswer::Ok(std::string(kMaxSharedLogDownloadBytes, 'x')));
