@@ -126,7 +126,7 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     text = std::move(out);
 }
 
-void SetEscapedAttribute(tinyxml2::XMLElement* element, const char* name, std::string_view value) {
+std::string EscapeAttributeText(std::string_view value) {
     static constexpr char kHexDigits[] = "0123456789abcdef";
     std::string escaped;
     escaped.reserve(value.size());
@@ -140,7 +140,11 @@ void SetEscapedAttribute(tinyxml2::XMLElement* element, const char* name, std::s
             escaped += kHexDigits[c & 0x0F];
         }
     }
-    element->SetAttribute(name, escaped.c_str());
+    return escaped;
+}
+
+void SetEscapedAttribute(tinyxml2::XMLElement* element, const char* name, std::string_view value) {
+    element->SetAttribute(name, EscapeAttributeText(value).c_str());
 }
 
 std::string GetEscapedAttribute(const tinyxml2::XMLElement* element, const char* name,

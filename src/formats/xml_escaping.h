@@ -16,9 +16,13 @@ namespace velmora::formats {
 // resuming after each inserted replacement. An empty `from` changes nothing.
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
 
-// Sets the attribute to `value` URL-escaped: the bytes ! ' ( ) * - . / 0-9 :
-// A-Z _ a-z ~ stay as they are and every other byte, the percent sign
-// included, becomes '%' and two lower-case hexadecimal digits.
+// `value` URL-escaped: the bytes ! ' ( ) * - . / 0-9 : A-Z _ a-z ~ stay as
+// they are and every other byte, the percent sign included, becomes '%' and
+// two lower-case hexadecimal digits (so a text of such bytes alone comes back
+// three times as long). The form bodies of the online services use it too.
+std::string EscapeAttributeText(std::string_view value);
+
+// Sets the attribute to EscapeAttributeText(value).
 void SetEscapedAttribute(tinyxml2::XMLElement* element, const char* name, std::string_view value);
 
 // The attribute's text with every '%' and two hexadecimal digits (either

@@ -25,6 +25,7 @@
 #include "shell/core/update_check.h"
 #include "shell/main_frame_capture.h"
 #include "shell/main_frame_rules_file.h"
+#include "shell/main_frame_online_services.h"
 #include "shell/main_frame_session_commands.h"
 #include "shell/main_ribbon.h"
 #include "shell/tab_group_layer.h"
@@ -74,7 +75,8 @@ CMainFrame::CMainFrame(bool firstRun, velmora::platform::Profile& profile, IPCCo
       capture_(std::make_unique<CMainFrameCapture>(*this)),
       sessionCommands_(std::make_unique<CMainFrameSessionCommands>(*this)),
       ruleChanges_(std::make_unique<RuleChanges>(store_, scheduler_, capture_->Control(), capture_->Window())),
-      rulesFile_(std::make_unique<CMainFrameRulesFile>(*this)) {
+      rulesFile_(std::make_unique<CMainFrameRulesFile>(*this)),
+      online_(std::make_unique<CMainFrameOnlineServices>(*this)) {
     // GTK sets the locale too; numbers the program reads back ignore it.
     std::setlocale(LC_ALL, "");
 }

@@ -52,6 +52,7 @@ namespace velmora::ui {
 
 class CMainFrameCapture;
 class CMainFrameRulesFile;
+class CMainFrameOnlineServices;
 class CMainFrameSessionCommands;
 class CMainRibbon;
 class CPaneBase;
@@ -106,6 +107,13 @@ public:
     // Starts the update check on an online-service thread when it is due
     // today, or at once when forced (shell/core/update_check.h).
     void CheckForUpdates(bool force);
+    // The online services (main_frame_online_services.cpp): the root
+    // certificate installed by the engine (always true), with the box and the
+    // sample requests the first time; feedback sent on an online-service
+    // thread (false when it could not start); the log-sharing commands.
+    bool InstallCaCertificate();
+    bool SendFeedback(std::string description, std::string email);
+    CMainFrameOnlineServices& OnlineServices() { return *online_; }
     bool IsShutDown() const { return shutDown_; }
 
     // The message bus of the frame's private messages; threads may keep it.
@@ -500,6 +508,10 @@ private:
     std::unique_ptr<CMainFrameRulesFile> rulesFile_;
     CompareFolder compareFolder_;
     wxWeakRef<wxWindow> toast_;  // the update toast while it exists
+    std::unique_ptr<CMainFrameOnlineServices> online_;
+    // Set once the certificate was installed from this window; read before
+    // the application's flag.
+    bool caCertificateInstalled_ = false;
     wxWeakRef<CMessageBoxDlg> memoryBox_;
 
     std::shared_ptr<velmora::platform::MessageBus> bus_;

@@ -14,6 +14,7 @@ namespace velmora::ui {
 using namespace velmora::rules;
 
 bool CMainFrame::IsCertificateInstalled() const {
+    if (caCertificateInstalled_) return true;
     // A window made without the application object (the window tests) asks
     // the file the application's flag is set from.
     if (CCorvantisApp* app = CurrentCorvantisApp(); app != nullptr && app->HasCore())

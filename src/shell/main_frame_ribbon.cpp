@@ -8,6 +8,7 @@
 #include "shell/core/ribbon_layout.h"
 #include "shell/main_frame_capture.h"
 #include "shell/main_frame_rules_file.h"
+#include "shell/main_frame_online_services.h"
 #include "shell/main_frame_session_commands.h"
 #include "shell/main_ribbon.h"
 
@@ -29,6 +30,7 @@ bool CMainFrame::CreateRibbon() {
     ribbonCommands_.merge(sessionCommands_->Handlers());
     ribbonCommands_.merge(rulesFile_->Handlers());
     ribbonCommands_.merge(NoticeCommands());
+    ribbonCommands_.merge(online_->Commands());
     AddPaneCommands();
     AddQuickRuleCommands();
     for (const auto& [id, handler] : ribbonCommands_) Bind(wxEVT_MENU, &CMainFrame::OnRibbonCommand, this, id);

@@ -65,6 +65,10 @@ public:
             if (picker.ShowModal() != wxID_OK) return {IDCANCEL, {}};
             return {IDOK, PathFromWx(picker.GetPath())};
         }
+        case ModalKind::Dialog:
+            // The program's dialogs are shown by the presenter of the layer
+            // that has them (shell/online_dialogs.h); none is known here.
+            break;
         }
         return DefaultAnswer(request);
     }

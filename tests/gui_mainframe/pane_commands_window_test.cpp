@@ -340,7 +340,7 @@ TEST_F(PaneCommandsWindow, CommandStateFollowsTheSelectionTheStoreAndTheClickedC
 enum class Feature {
     GroupButton,          // a ribbon group button that only carries an enable state: no command of its own
     HelpLinksAndPrompts,  // waiting: web site, help documents, support, feedback, prompts, certificate install
-    LogSharing,           // waiting: share logs, open shared logs
+    LogSharing,           // share logs, open shared logs
     RulesFile,            // export, import and reset the rules
     Compare,              // compare two sessions in the comparison tool
     JavaHelp,             // the help page on Java programs
@@ -359,7 +359,6 @@ struct WaitingFeature {
 };
 constexpr WaitingFeature kWaitingFeatures[] = {
     {Feature::HelpLinksAndPrompts, "web links, help documents and prompts"},
-    {Feature::LogSharing, "log sharing"},
 };
 struct ListedCommand {
     int first;

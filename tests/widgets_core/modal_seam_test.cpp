@@ -96,6 +96,7 @@ TEST(ModalSeam, DescriptionIsOneLineWithTheIcon) {
         {ModalKind::FolderPicker, 0, "Select a Folder", "box folder: Select a Folder"},
         {ModalKind::OpenFile, 0, "Open", "box open-file: Open"},
         {ModalKind::SaveFile, 0, "Save", "box save-file: Save"},
+        {ModalKind::Dialog, MB_ICONERROR, "CShareLogs", "box dialog: CShareLogs"},
         {ModalKind::ProgramBox, 0, "two\nlines\r\tand \\ and \x01", "box information: two\\nlines\\r\\tand \\\\ and \\x01"},
     };
     for (const auto& c : cases) {
@@ -110,7 +111,8 @@ TEST(ModalSeam, DescriptionIsOneLineWithTheIcon) {
 TEST(ModalSeam, DefaultAnswerIsCancelWhenOffered) {
     EXPECT_EQ(DefaultAnswer(Box("", 0, true)).result, IDCANCEL);
     EXPECT_EQ(DefaultAnswer(Box("", 0, false)).result, IDOK);
-    for (const ModalKind kind : {ModalKind::FolderPicker, ModalKind::OpenFile, ModalKind::SaveFile}) {
+    for (const ModalKind kind :
+         {ModalKind::FolderPicker, ModalKind::OpenFile, ModalKind::SaveFile, ModalKind::Dialog}) {
         ModalRequest r;
         r.kind = kind;
         EXPECT_TRUE(HasCancel(r));

@@ -15,6 +15,7 @@ const char* IconName(const ModalRequest& request) {
     case ModalKind::FolderPicker: return "folder";
     case ModalKind::OpenFile: return "open-file";
     case ModalKind::SaveFile: return "save-file";
+    case ModalKind::Dialog: return "dialog";
     case ModalKind::ProgramBox:
     case ModalKind::StandardBox: break;
     }
@@ -35,7 +36,7 @@ bool HasCancel(const ModalRequest& request) {
 }
 
 ModalAnswer DefaultAnswer(const ModalRequest& request) {
-    return {HasCancel(request) ? IDCANCEL : IDOK, {}};
+    return {HasCancel(request) ? IDCANCEL : IDOK, {}, {}};
 }
 
 std::string DescribeModalRequest(const ModalRequest& request) {

@@ -35,6 +35,7 @@ enum class ModalKind {
     FolderPicker,  // choose a folder
     OpenFile,      // choose an existing file
     SaveFile,      // choose a file to write
+    Dialog,        // one of the program's own dialogs, named by its class in `text`
 };
 
 struct ModalRequest {
@@ -45,12 +46,14 @@ struct ModalRequest {
     std::string folder;       // pickers and file dialogs: the folder to start in
     std::string fileName;     // file dialogs: the proposed file name
     std::string wildcard;     // file dialogs: "Description|*.ext|..." filters
+    std::vector<std::string> texts;  // dialogs: the values they start with, in the dialog's order
     void* parent = nullptr;   // the owner window (a wxWindow*), or null
 };
 
 struct ModalAnswer {
-    int result = IDCANCEL;  // IDOK or IDCANCEL
+    int result = IDCANCEL;  // IDOK or IDCANCEL; a dialog may end with a command id of its own
     std::string path;       // pickers and file dialogs: the chosen path after IDOK
+    std::vector<std::string> texts;  // dialogs: the values entered, in the dialog's order
 };
 
 // Whether the box offers Cancel.
@@ -61,7 +64,8 @@ ModalAnswer DefaultAnswer(const ModalRequest& request);
 
 // The box as one line (no line break): "box <icon>: <text>", where icon is error,
 // question, warning, information or none for boxes and folder, open-file or
-// save-file for the dialogs; control characters and backslashes in the text are
+// save-file for the dialogs, dialog for the program's own dialogs (whose text
+// is the dialog's name); control characters and backslashes in the text are
 // escaped C-style.
 std::string DescribeModalRequest(const ModalRequest& request);
 
@@ -84,7 +88,8 @@ public:
 // run out, a request takes its default answer and counts as unanswered.
 class ScriptedModalPresenter : public ModalPresenter {
 public:
-    void Answer(int result, std::string path = {}) { script_.push_back({result, std::move(path)}); }
+    void Answer(int result, std::string path = {}) { script_.push_back({result, std::move(path), {}}); }
+    void AnswerTexts(int result, std::vector<std::string> texts) { script_.push_back({result, {}, std::move(texts)}); }
     ModalAnswer Present(const ModalRequest& request) override;
 
     const std::vector<ModalRequest>& Requests() const { return requests_; }
