@@ -18,6 +18,7 @@
 #include "support/engine_process.h"
 #include "tools/core/rules_grid_state.h"
 #include "tools/rules_grid.h"
+#include "widgets/core/main_window_messages.h"
 
 using std::chrono::seconds;
 using velmora::rules::RulesStore;
@@ -118,6 +119,28 @@ TEST_F(RuleListWindow, ACheckBoxClickReachesTheStandInAsOneStoredPublishThenTheU
     // Then the user name, and nothing else.
     const std::vector<int> codes = standIn_->LoggedCommandCodes();
     EXPECT_EQ(std::vector<int>(codes.begin() + codesBefore.size(), codes.end()), std::vector<int>{2});
+
+    // A row button arms the window's status-bar timer again.
+    frame_->Scheduler().StopTimer(MainFrameTimer::StatusBar);
+    ASSERT_FALSE(frame_->Scheduler().IsTimerArmed(MainFrameTimer::StatusBar));
+    testsupport::RenderToImage(size, 0, [&](wxDC& dc) { grid.PaintTo(dc, wxRect(wxPoint(0, 0), size)); });
+    const std::vector<PlacedItemButton> add =
+        grid.GetItemButtonPlacements().CellButtons(list.Cells().NewRuleRow(), list.Cells().ButtonsItem());
+    ASSERT_EQ(add.size(), 1u);
+    const wxPoint addAt(add[0].rect.x + add[0].rect.width / 2, add[0].rect.y + add[0].rect.height / 2);
+    for (wxEventType type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.SetPosition(addAt);
+        event.SetEventObject(&grid);
+        grid.GetEventHandler()->ProcessEvent(event);
+    }
+    EXPECT_EQ(list.newRules, 1);
+    EXPECT_TRUE(frame_->Scheduler().IsTimerArmed(MainFrameTimer::StatusBar));
+
+    // A closed window takes its timers' hook with it.
+    CloseFrame(frame_);
+    frame_ = nullptr;
+    EXPECT_FALSE(RestartMainWindowTimer(static_cast<int>(MainFrameTimer::StatusBar), 150));
 }
 
 }  // namespace
