@@ -258,7 +258,17 @@ void CPaneBaseGridDlg::OnVMsg(VMsgEvent& event) {
 
 // ---- Rows ------------------------------------------------------------------------------
 
-void CPaneBaseGridDlg::CreateColumns() { cells_.CreateColumns(ShowsHitCounts()); }
+void CPaneBaseGridDlg::CreateColumns() { CreateDefaultColumns(ShowsHitCounts()); }
+
+void CPaneBaseGridDlg::CreateDefaultColumns(bool hitColumn) { cells_.CreateColumns(hitColumn); }
+
+void CPaneBaseGridDlg::SetRowHits(int index, double hits) { cells_.SetHits(index, hits); }
+
+void CPaneBaseGridDlg::RepopulateRows() {
+    if (grid_ == nullptr) return;
+    grid_->Populate();
+    grid_->Refresh(false);
+}
 
 void CPaneBaseGridDlg::RebuildRows() {
     grid_->ForgetSelectedRule();
@@ -309,8 +319,7 @@ void CPaneBaseGridDlg::SetHitCounts(const HitCountMap& hits) {
         const auto it = hitCounts_.find(GetRuleId(i));
         cells_.SetHits(i, it == hitCounts_.end() ? 0.0 : static_cast<double>(it->second));
     }
-    grid_->Populate();
-    grid_->Refresh(false);
+    RepopulateRows();
 }
 
 // ---- Pane protocol ----------------------------------------------------------------------

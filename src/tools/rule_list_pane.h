@@ -118,6 +118,12 @@ protected:
     // A non-zero `notify` is sent as WM_RULES_CHANGED with `rule`.
     virtual void PostRulesChanged(const void* rule, int index, uintptr_t notify);
 
+    // For a list with a count column of its own: the default columns with or
+    // without the count column, a row's count, and the rows shown again.
+    void CreateDefaultColumns(bool hitColumn);
+    void SetRowHits(int index, double hits);
+    void RepopulateRows();
+
     // How the store reaches the engine (save flag 1) and the user name after it.
     virtual void PublishRulesStore();
     virtual void SendUserName();
