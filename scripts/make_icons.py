@@ -116,6 +116,21 @@ ICONS = {
     191: (MENU_12, DARK_INK, 12), "191-dark": (MENU_12, LIGHT_INK, 12),  # filter strip: menu button
 }
 
+# The rule lists' row buttons on a 12-pixel square: add, edit, delete, cut from one strip.
+PLUS_12 = [("line", 6, 2, 6, 10), ("line", 2, 6, 10, 6)]
+PENCIL_12 = [("line", 2.5, 9.5, 8.5, 3.5), ("line", 8.5, 3.5, 10, 5), ("line", 10, 5, 4, 11), ("line", 2.5, 9.5, 2, 11),
+             ("line", 2, 11, 4, 11)]
+TRASH_12 = [("line", 2, 3, 10, 3), ("line", 4.5, 3, 4.5, 1.5), ("line", 4.5, 1.5, 7.5, 1.5), ("line", 7.5, 1.5, 7.5, 3),
+            ("line", 3, 3, 3.5, 10.5), ("line", 3.5, 10.5, 8.5, 10.5), ("line", 8.5, 10.5, 9, 3)]
+ROW_STRIPS = {2024: DARK_INK, 2025: LIGHT_INK}  # light theme, dark theme
+
+
+def row_strip(ink):
+    icons = [render_rows(12, drawing, 1.3, ink) for drawing in (PLUS_12, PENCIL_12, TRASH_12)]
+    raw = b"".join(bytes([0]) + b"".join(icon[y] for icon in icons) for y in range(12))
+    return png(12 * len(icons), 12, raw)
+
+
 # The ribbon's icons, on a 16-pixel square (scaled for the 32-pixel strips).
 DOCUMENT = [("line", 4, 2, 10, 2), ("line", 10, 2, 12, 4), ("line", 12, 4, 12, 14), ("line", 12, 14, 4, 14),
             ("line", 4, 14, 4, 2), ("line", 6, 7, 10, 7), ("line", 6, 10, 10, 10)]
@@ -198,3 +213,6 @@ if __name__ == "__main__":
     for strip_id, (commands, side, ink) in STRIPS.items():
         with open(os.path.join(OUT, f"{strip_id}.png"), "wb") as f:
             f.write(strip(commands, side, ink))
+    for strip_id, ink in ROW_STRIPS.items():
+        with open(os.path.join(OUT, f"{strip_id}.png"), "wb") as f:
+            f.write(row_strip(ink))

@@ -104,6 +104,10 @@ bool CMainFrame::CreateMainWindow() {
     SetMainWindowPoster([this](uint32_t number, uintptr_t wParam, intptr_t lParam) {
         return PostVMsg(number, wParam, lParam);
     });
+    SetMainWindowTimerRestarter([this](int timer, int milliseconds) {
+        scheduler_.StopTimer(static_cast<MainFrameTimer>(timer));
+        scheduler_.StartTimer(static_cast<MainFrameTimer>(timer), milliseconds);
+    });
     Bind(wxEVT_VMSG, &CMainFrame::OnVMsg, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this);
     // A rule named for a regular expression that gave up: the notice shows
@@ -205,6 +209,7 @@ void CMainFrame::OnDestroy() {
     if (bus_) bus_->Close();
     SetMainWindowSender({});
     SetMainWindowPoster({});
+    SetMainWindowTimerRestarter({});
     onlineServices_.CancelAndJoin();
     reader_.Stop();
     client_.Stop();

@@ -7,10 +7,10 @@
 #include <string>
 #include <variant>
 
-#include "panes/core/hit_counts.h"
 #include "panes/pane_base_dlg.h"
 #include "rules/rule_records.h"
 #include "tools/data_converter_dlg.h"
+#include "tools/rule_lists_dlg.h"
 
 namespace velmora::ui {
 
@@ -25,26 +25,6 @@ public:
 
 private:
     const char* settingsSection_;
-};
-
-// A rule list not built yet: it keeps the hits it is handed for its count
-// column, counts the calls to read its list again and keeps the last rule
-// index it was asked to select.
-template <int Template>
-class CPlaceholderRuleListDlg : public CPlaceholderPaneDlg<Template>, public IHitCountList {
-public:
-    using CPlaceholderPaneDlg<Template>::CPlaceholderPaneDlg;
-    void SetHitCounts(const HitCountMap& hits) override { hits_ = hits; }
-    const HitCountMap& HitCounts() const { return hits_; }
-    void Reload() override { ++reloads_; }
-    int Reloads() const { return reloads_; }
-    void SelectItem(int index) override { selected_ = index; }
-    int SelectedItem() const { return selected_; }
-
-private:
-    HitCountMap hits_;
-    int reloads_ = 0;
-    int selected_ = -1;
 };
 
 // A rule editor not built yet: it keeps the last rule it was handed and the
@@ -74,16 +54,11 @@ class CChartSizesDlg final : public CPlaceholderPaneDlg<173> { public: CChartSiz
 class CChartDurationsDlg final : public CPlaceholderPaneDlg<173> { public: CChartDurationsDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartDurations") {} };
 class CChartTypesDlg final : public CPlaceholderPaneDlg<173> { public: CChartTypesDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartTypes") {} };
 class CChartDomainsDlg final : public CPlaceholderPaneDlg<173> { public: CChartDomainsDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartDomains") {} };
-class CHighlightingDlg final : public CPlaceholderPaneDlg<174> { public: CHighlightingDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\Highlighting") {} };
 class CHighlightingRuleDlg final : public CPlaceholderRuleEditorDlg<178> { public: CHighlightingRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\HighlightingRule") {} };
-class CHttpFilterDlg final : public CPlaceholderRuleListDlg<174> { public: CHttpFilterDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleListDlg(w, a, "Settings\\Filters") {} };
 class CHttpFilterRuleDlg final : public CPlaceholderRuleEditorDlg<175> { public: CHttpFilterRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\HttpFilterRule") {} };
 class CHttpSubmitterDlg final : public CPlaceholderPaneDlg<132> { public: CHttpSubmitterDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\HTTPSubmitter") {} };
-class CAutoResponderDlg final : public CPlaceholderRuleListDlg<174> { public: CAutoResponderDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleListDlg(w, a, "Settings\\AutoResponder") {} };
 class CAutoResponderRuleDlg final : public CPlaceholderRuleEditorDlg<167> { public: CAutoResponderRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\AutoResponderRule") {} };
-class CHttpModifierDlg final : public CPlaceholderRuleListDlg<174> { public: CHttpModifierDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleListDlg(w, a, "Settings\\HttpModifier") {} };
 class CHttpModifierRuleDlg final : public CPlaceholderRuleEditorDlg<171> { public: CHttpModifierRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\HttpModifierRule") {} };
-class CTcpRedirectorDlg final : public CPlaceholderPaneDlg<174> { public: CTcpRedirectorDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\TcpRedirector") {} };
 class CTcpRedirectorRuleDlg final : public CPlaceholderRuleEditorDlg<169> { public: CTcpRedirectorRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\RedirectorRule") {} };
 // clang-format on
 

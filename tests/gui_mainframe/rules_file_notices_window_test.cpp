@@ -29,6 +29,8 @@
 #include "shell/update_toast.h"
 #include "support/engine_process.h"
 #include "support/scoped_variable.h"
+#include "tools/rule_lists_dlg.h"
+#include "tools/rules_grid.h"
 #include "tools/tool_pane_dialogs.h"
 #include "widgets/core/modal_seam.h"
 #include "widgets/core/popup_menu_seam.h"
@@ -115,6 +117,15 @@ protected:
     std::map<int, int> commands_;
 };
 
+// The row index of the list's selected rule, -1 when none is selected.
+static int SelectedRuleIndex(const CPaneBaseGridDlg& list) {
+    if (list.Grid() == nullptr || list.Grid()->GetSelectedRule() == nullptr) return -1;
+    for (int i = 0; i < list.Cells().RuleRowCount(); ++i) {
+        if (list.Cells().RecordAt(i)->GetKey() == list.Grid()->GetSelectedRule()) return i;
+    }
+    return -1;
+}
+
 TEST_F(RulesFileAndNoticesWindow, ImportAndResetReachTheStandInAndTheRulePanesFollow) {
     // A list with hits, and an open editor.
     frame_->OnAutoResponderRuleHit(5);
@@ -128,7 +139,7 @@ TEST_F(RulesFileAndNoticesWindow, ImportAndResetReachTheStandInAndTheRulePanesFo
     ASSERT_NE(filters, nullptr);
     CHttpModifierDlg* modifiers = frame_->ToolDialog<CHttpModifierDlg>();
     ASSERT_NE(modifiers, nullptr);
-    ASSERT_EQ(filters->Reloads(), 0);
+    ASSERT_GT(filters->Cells().RuleRowCount(), 1);
 
     RulesStore imported;
     velmora::rules::UrlRule rule;
@@ -156,8 +167,9 @@ TEST_F(RulesFileAndNoticesWindow, ImportAndResetReachTheStandInAndTheRulePanesFo
     EXPECT_EQ(RulesStore::Instance().HttpFilterRules, imported.HttpFilterRules);
     EXPECT_TRUE(responders->HitCounts().empty()) << "emptied and handed over";
     EXPECT_FALSE(IsOpen(PaneId::FilterRule)) << "the open editor closed";
-    EXPECT_EQ(filters->Reloads(), 1) << "the shown list read its list again";
-    EXPECT_EQ(modifiers->Reloads(), 0) << "a list without a window is left alone";
+    EXPECT_EQ(filters->Cells().RuleRowCount(), 1) << "the shown list read its list again";
+    EXPECT_EQ(modifiers->Grid(), nullptr) << "a list without a window is left alone";
+    EXPECT_EQ(modifiers->Cells().RuleRowCount(), 0);
     ASSERT_TRUE(testsupport::PumpEventsUntil(
         [&] { return engine_->Lines("settings applied").size() > settingsLinesBefore; }, seconds(30)));
     const std::string line = engine_->Lines("settings applied").back();
@@ -184,7 +196,7 @@ TEST_F(RulesFileAndNoticesWindow, ImportAndResetReachTheStandInAndTheRulePanesFo
         EXPECT_EQ(boxes.Unanswered(), 0u);
     }
     EXPECT_EQ(RulesStore::Instance().HttpFilterRules.size(), 36u);
-    EXPECT_EQ(filters->Reloads(), 2);
+    EXPECT_EQ(filters->Cells().RuleRowCount(), 36);
     EXPECT_EQ(RulesStore::Instance().NextHttpFilterId, 41 + 36);
     EXPECT_FALSE(IsOpen(PaneId::FilterRule));
     EXPECT_EQ(commands_[cmd::ResetLayoutAndTheme], 1);
@@ -215,13 +227,13 @@ TEST_F(RulesFileAndNoticesWindow, EditorNoticesOpenCloseAndSelectOnlyForAnIndexI
     EXPECT_EQ(frame_->SendVMsg(WM_RULE_EDITOR_DONE, filter, 1), 0);
     EXPECT_FALSE(IsOpen(PaneId::FilterRule));
     EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return IsOnScreen(PaneId::Filter); }, seconds(30)));
-    EXPECT_EQ(frame_->ToolDialog<CHttpFilterDlg>()->SelectedItem(), 1);
+    EXPECT_EQ(SelectedRuleIndex(*frame_->ToolDialog<CHttpFilterDlg>()), 1);
     // An index past the list's end closes the editor and shows no list.
     frame_->ToolDialog<CHttpFilterDlg>()->SelectItem(-1);
     EXPECT_EQ(frame_->SendVMsg(WM_OPEN_RULE_EDITOR, filter, 2), 0);
     EXPECT_EQ(frame_->ToolDialog<CHttpFilterRuleDlg>()->EditedIndex(), 0) << "no rule 2";
     EXPECT_EQ(frame_->SendVMsg(WM_RULE_EDITOR_DONE, filter, 2), 0);
-    EXPECT_EQ(frame_->ToolDialog<CHttpFilterDlg>()->SelectedItem(), -1);
+    EXPECT_EQ(SelectedRuleIndex(*frame_->ToolDialog<CHttpFilterDlg>()), -1);
 
     // Another id opens nothing and answers 0.
     EXPECT_EQ(frame_->SendVMsg(WM_OPEN_RULE_EDITOR, 168, 0), 0);

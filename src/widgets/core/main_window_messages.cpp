@@ -16,6 +16,11 @@ MainWindowPoster& Poster() {
     return poster;
 }
 
+MainWindowTimerRestarter& Restarter() {
+    static MainWindowTimerRestarter restarter;
+    return restarter;
+}
+
 }  // namespace
 
 void SetMainWindowSender(MainWindowSender sender) { Sender() = std::move(sender); }
@@ -31,6 +36,15 @@ void SetMainWindowPoster(MainWindowPoster poster) { Poster() = std::move(poster)
 bool PostToMainWindow(uint32_t number, uintptr_t wParam, intptr_t lParam) {
     const MainWindowPoster poster = Poster();
     return poster && poster(number, wParam, lParam);
+}
+
+void SetMainWindowTimerRestarter(MainWindowTimerRestarter restarter) { Restarter() = std::move(restarter); }
+
+bool RestartMainWindowTimer(int timer, int milliseconds) {
+    const MainWindowTimerRestarter restarter = Restarter();
+    if (!restarter) return false;
+    restarter(timer, milliseconds);
+    return true;
 }
 
 }  // namespace velmora::ui

@@ -27,4 +27,16 @@ void SetMainWindowPoster(MainWindowPoster poster);
 // false when no main window is registered or it refused the message.
 bool PostToMainWindow(uint32_t number, uintptr_t wParam = 0, intptr_t lParam = 0);
 
+// How one of the main window's timers is killed and armed again (the timer's
+// number, its period in milliseconds).
+using MainWindowTimerRestarter = std::function<void(int timer, int milliseconds)>;
+
+// The main window registers its restarter with its sender; an empty function
+// unregisters it.
+void SetMainWindowTimerRestarter(MainWindowTimerRestarter restarter);
+
+// Kills the main window's timer `timer` and arms it again; false when no main
+// window is registered.
+bool RestartMainWindowTimer(int timer, int milliseconds);
+
 }  // namespace velmora::ui
