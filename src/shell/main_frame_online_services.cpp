@@ -61,11 +61,7 @@ bool CMainFrame::InstallCaCertificate() {
         // Through the window's own link to the engine.
         const RulesPublishOutcome outcome = PublishRulesOutcome(rules::RulesStore::Instance(), 1, client_);
         if (outcome.notice.empty()) return;
-        ModalRequest box;
-        box.kind = ModalKind::ProgramBox;
-        box.text = outcome.notice;
-        box.iconKind = MB_ICONERROR;
-        online_->RunModal(box);
+        online_->RunModal(ProgramBoxRequest(outcome.notice, MB_ICONERROR));
     };
     steps.runModal = [this](const ModalRequest& request) { return online_->RunModal(request); };
     steps.certificatePath = [] { return rules::GetCaCertificatePath(); };

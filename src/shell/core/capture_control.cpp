@@ -260,31 +260,21 @@ void CaptureControl::OnRemoveSelected() {
 
 bool CaptureControl::ConfirmDiscard() {
     if (store_.Count() == 0) return true;
-    ModalRequest ask;
-    ask.kind = ModalKind::ProgramBox;
-    ask.text = std::string(LoadStringResource(IDS_DISCARD_SESSIONS_QUESTION));
-    ask.iconKind = MB_ICONQUESTION;
-    ask.withCancel = true;
+    const ModalRequest ask =
+        ProgramBoxRequest(std::string(LoadStringResource(IDS_DISCARD_SESSIONS_QUESTION)), MB_ICONQUESTION, true);
     return window_.RunModal(ask).result == IDOK;
 }
 
 bool CaptureControl::ConfirmReplace(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return true;
-    ModalRequest ask;
-    ask.kind = ModalKind::ProgramBox;
-    ask.text = kReplaceQuestionStart + std::filesystem::path(path).filename().string() + kReplaceQuestionEnd;
-    ask.iconKind = MB_ICONQUESTION;
-    ask.withCancel = true;
-    return window_.RunModal(ask).result == IDOK;
+    const std::string question =
+        kReplaceQuestionStart + std::filesystem::path(path).filename().string() + kReplaceQuestionEnd;
+    return window_.RunModal(ProgramBoxRequest(question, MB_ICONQUESTION, true)).result == IDOK;
 }
 
 void CaptureControl::ShowProgramBox(const std::string& text, unsigned icon) {
-    ModalRequest box;
-    box.kind = ModalKind::ProgramBox;
-    box.text = text;
-    box.iconKind = icon;
-    window_.RunModal(box);
+    window_.RunModal(ProgramBoxRequest(text, icon));
 }
 
 std::optional<std::string> CaptureControl::ChooseSessionFile(ModalKind kind, const char* title) {

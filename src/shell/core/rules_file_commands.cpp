@@ -62,21 +62,10 @@ bool ReadRulesImportFile(const std::string& path, RulesStore& fresh, std::string
 }
 
 bool RulesFileCommands::Ask(const std::string& question) {
-    ModalRequest request;
-    request.kind = ModalKind::ProgramBox;
-    request.text = question;
-    request.iconKind = MB_ICONQUESTION;
-    request.withCancel = true;
-    return window_.ShowModal(request).result == IDOK;
+    return window_.ShowModal(ProgramBoxRequest(question, MB_ICONQUESTION, true)).result == IDOK;
 }
 
-void RulesFileCommands::Tell(const std::string& text, unsigned icon) {
-    ModalRequest request;
-    request.kind = ModalKind::ProgramBox;
-    request.text = text;
-    request.iconKind = icon;
-    window_.ShowModal(request);
-}
+void RulesFileCommands::Tell(const std::string& text, unsigned icon) { window_.ShowModal(ProgramBoxRequest(text, icon)); }
 
 namespace {
 

@@ -94,11 +94,8 @@ void SharedLogs::OnShareLogs() {
 
 void SharedLogs::OnOpenSharedLogs() {
     if (store_.Count() > 0) {
-        ModalRequest ask;
-        ask.kind = ModalKind::ProgramBox;
-        ask.text = std::string(LoadStringResource(IDS_DISCARD_SESSIONS_QUESTION));
-        ask.iconKind = MB_ICONQUESTION;
-        ask.withCancel = true;
+        const ModalRequest ask =
+            ProgramBoxRequest(std::string(LoadStringResource(IDS_DISCARD_SESSIONS_QUESTION)), MB_ICONQUESTION, true);
         if (window_.RunModal(ask).result != IDOK) return;
     }
     ModalRequest form;
@@ -130,11 +127,7 @@ void SharedLogs::OnOpenSharedLogs() {
         }
         capture_.ReplaySessions(items);
     } catch (...) {
-        ModalRequest box;
-        box.kind = ModalKind::ProgramBox;
-        box.text = std::string(LoadStringResource(IDS_SESSION_LOAD_FAILED));
-        box.iconKind = MB_ICONERROR;
-        window_.RunModal(box);
+        window_.RunModal(ProgramBoxRequest(std::string(LoadStringResource(IDS_SESSION_LOAD_FAILED)), MB_ICONERROR));
     }
 }
 

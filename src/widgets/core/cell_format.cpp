@@ -35,6 +35,27 @@ std::optional<int> ReadFieldNumber(std::string_view s, size_t& pos) {
     return value;
 }
 
+// Reads a conversion's flags (those in `allowedFlags`, each kept once), width
+// and precision at `pos`, up to its type; false when a number is out of range.
+bool ReadConversionFields(std::string_view format, size_t& pos, std::string_view allowedFlags, Conversion& c) {
+    while (pos < format.size() && allowedFlags.find(format[pos]) != std::string_view::npos) {
+        if (c.flags.find(format[pos]) == std::string::npos) c.flags.push_back(format[pos]);
+        ++pos;
+    }
+    if (pos < format.size() && format[pos] >= '1' && format[pos] <= '9') {
+        const auto width = ReadFieldNumber(format, pos);
+        if (!width) return false;
+        c.width = *width;
+    }
+    if (pos < format.size() && format[pos] == '.') {
+        ++pos;
+        const auto precision = ReadFieldNumber(format, pos);
+        if (!precision) return false;
+        c.precision = *precision;
+    }
+    return true;
+}
+
 // Splits `format` around its single conversion, accepting only the types in
 // `allowedTypes` and the flags in `allowedFlags`.
 std::optional<Conversion> ParseSingleConversion(std::string_view format, std::string_view allowedTypes,
@@ -55,21 +76,7 @@ std::optional<Conversion> ParseSingleConversion(std::string_view format, std::st
         }
         if (found) return std::nullopt;  // a second conversion
         found = true;
-        while (pos < format.size() && allowedFlags.find(format[pos]) != std::string_view::npos) {
-            if (c.flags.find(format[pos]) == std::string::npos) c.flags.push_back(format[pos]);
-            ++pos;
-        }
-        if (pos < format.size() && format[pos] >= '1' && format[pos] <= '9') {
-            const auto width = ReadFieldNumber(format, pos);
-            if (!width) return std::nullopt;
-            c.width = *width;
-        }
-        if (pos < format.size() && format[pos] == '.') {
-            ++pos;
-            const auto precision = ReadFieldNumber(format, pos);
-            if (!precision) return std::nullopt;
-            c.precision = *precision;
-        }
+        if (!ReadConversionFields(format, pos, allowedFlags, c)) return std::nullopt;
         if (pos >= format.size() || allowedTypes.find(format[pos]) == std::string_view::npos) {
             return std::nullopt;
         }
@@ -126,21 +133,7 @@ std::optional<LabelConversions> ParseLabelFormat(std::string_view format, std::s
         }
         if (out.count == 2) return std::nullopt;
         Conversion& c = out.conversions[out.count];
-        while (pos < format.size() && std::string_view("-+ #0").find(format[pos]) != std::string_view::npos) {
-            if (c.flags.find(format[pos]) == std::string::npos) c.flags.push_back(format[pos]);
-            ++pos;
-        }
-        if (pos < format.size() && format[pos] >= '1' && format[pos] <= '9') {
-            const auto width = ReadFieldNumber(format, pos);
-            if (!width) return std::nullopt;
-            c.width = *width;
-        }
-        if (pos < format.size() && format[pos] == '.') {
-            ++pos;
-            const auto precision = ReadFieldNumber(format, pos);
-            if (!precision) return std::nullopt;
-            c.precision = *precision;
-        }
+        if (!ReadConversionFields(format, pos, "-+ #0", c)) return std::nullopt;
         if (out.count == 0 && firstTakesLength) {
             for (std::string_view length : {"I64", "ll", "l"}) {
                 if (format.substr(pos, length.size()) == length) {

@@ -30,6 +30,15 @@ const char* IconName(const ModalRequest& request) {
 
 }  // namespace
 
+ModalRequest ProgramBoxRequest(std::string text, unsigned iconKind, bool withCancel) {
+    ModalRequest request;
+    request.kind = ModalKind::ProgramBox;
+    request.text = std::move(text);
+    request.iconKind = iconKind;
+    request.withCancel = withCancel;
+    return request;
+}
+
 bool HasCancel(const ModalRequest& request) {
     return request.withCancel ||
            (request.kind != ModalKind::ProgramBox && request.kind != ModalKind::StandardBox);

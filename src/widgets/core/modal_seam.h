@@ -50,6 +50,9 @@ struct ModalRequest {
     void* parent = nullptr;   // the owner window (a wxWindow*), or null
 };
 
+// The program's box showing `text` with the icon `iconKind`, and Cancel when asked.
+ModalRequest ProgramBoxRequest(std::string text, unsigned iconKind, bool withCancel = false);
+
 struct ModalAnswer {
     int result = IDCANCEL;  // IDOK or IDCANCEL; a dialog may end with a command id of its own
     std::string path;       // pickers and file dialogs: the chosen path after IDOK
