@@ -26,6 +26,7 @@
 #include "shell/core/rule_changes.h"
 #include "shell/core/transaction_store.h"
 #include "shell/core/usage_counters.h"
+#include "widgets/core/progress_seam.h"
 
 using namespace velmora::link;
 using namespace velmora::rules;
@@ -88,6 +89,9 @@ public:
     void BeginWaitCursor() override {}
     void EndWaitCursor() override {}
     ModalAnswer RunModal(const ModalRequest&) override { return {}; }
+    std::unique_ptr<ProgressDisplay> BeginProgress(const ProgressRequest& request) override {
+        return progress_.Begin(request);
+    }
     ILogFolderImport* LogFolderImporter() override { return nullptr; }
     // ITimerHost.
     void SetTimer(MainFrameTimer, int) override {}
@@ -105,6 +109,9 @@ public:
     void SetCaptureStopped(bool) override {}
     void RelayoutForStart() override {}
     void StartDailyUpdateCheck() override {}
+
+private:
+    ScriptedProgressPresenter progress_;  // never cancels
 };
 
 struct Figures {
