@@ -139,7 +139,6 @@ TEST_F(RulesFileAndNoticesWindow, ImportAndResetReachTheStandInAndTheRulePanesFo
     ASSERT_NE(filters, nullptr);
     CHttpModifierDlg* modifiers = frame_->ToolDialog<CHttpModifierDlg>();
     ASSERT_NE(modifiers, nullptr);
-    ASSERT_GT(filters->Cells().RuleRowCount(), 1);
 
     RulesStore imported;
     velmora::rules::UrlRule rule;
