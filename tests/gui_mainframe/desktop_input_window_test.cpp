@@ -200,9 +200,16 @@ TEST_F(DesktopWindow, ARowsTipLiesBesideThePointerAndLetsTheClickThrough) {
     for (int x = 10; x < Report()->GetClientSize().x && tipX < 0; x += 15)
         if (!Report()->FindToolTip(x, row.y + row.height / 2).text.empty()) tipX = x;
     ASSERT_GE(tipX, 0) << "no cell of the row has a tip";
-    const wxPoint rest = RowPoint(3, tipX);
-    MoveTo(rest);
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return tip->IsShown(); }, seconds(20)));
+    // A motion that reaches the grid before it takes the pointer is lost; the
+    // pointer then moves again by a pixel within the same cell.
+    wxPoint rest = RowPoint(3, tipX);
+    bool shown = false;
+    for (int attempt = 0; attempt < 10 && !shown; ++attempt) {
+        rest = RowPoint(3, tipX + attempt % 2);
+        MoveTo(rest);
+        shown = testsupport::PumpEventsUntil([&] { return tip->IsShown(); }, seconds(2));
+    }
+    ASSERT_TRUE(shown);
     const wxRect tipRect = tip->GetScreenRect();
     EXPECT_FALSE(tipRect.Contains(rest));
     testsupport::PumpEventsUntil([] { return false; }, milliseconds(200));
