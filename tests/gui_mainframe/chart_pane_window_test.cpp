@@ -121,8 +121,9 @@ TEST_F(ChartPaneWindow, RefreshGetsTheRowsAgainAndTheButtonIsReleasedAfterItsTim
     Click();
     testsupport::PumpEventsUntil([] { return false; }, milliseconds(kPressed / 3));
     ASSERT_TRUE(chart_->RefreshButton()->IsChecked());
-    Click();
+    // The period starts when the second click is taken, before its rebuild.
     const auto second = steady_clock::now();
+    Click();
     EXPECT_EQ(chart_->built.size(), builds + 2);
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !chart_->RefreshButton()->IsChecked(); }, seconds(30)));
     EXPECT_GE(steady_clock::now() - second, milliseconds(kPressed));
