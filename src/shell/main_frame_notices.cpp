@@ -7,7 +7,6 @@
 #include "grid/c_grid.h"
 #include "rules/rules_store.h"
 #include "shell/core/header_menu.h"
-#include "shell/core/web_base.h"
 #include "shell/core/window_notices.h"
 #include "shell/main_frame.h"
 #include "shell/tab_group_layer.h"
@@ -39,11 +38,7 @@ std::map<int, std::function<void()>> CMainFrame::NoticeCommands() {
         {cmd::CompareHeads, [this] { CompareSelection(CompareMode::Heads); }},
         {cmd::CompareTransactions, [this] { CompareSelection(CompareMode::Bodies); }},
         {cmd::JavaHelp,
-         [] {
-             // A refused web base opens nothing.
-             const std::string base = WebBaseAddress();
-             if (!base.empty()) OpenWithShell(base + kJavaHelpPath);
-         }},
+         [] { OpenWebPage(kJavaHelpPath); }},
     };
 }
 

@@ -10,7 +10,7 @@
 #include "shell/app.h"
 #include "shell/core/certificate_install.h"
 #include "shell/core/online_services.h"
-#include "shell/core/web_base.h"
+#include "widgets/core/web_base.h"
 #include "shell/main_frame.h"
 #include "shell/main_frame_capture.h"
 #include "shell/online_dialogs.h"

@@ -13,6 +13,7 @@
 #include "platform/text_bytes.h"
 #include "widgets/core/modal_seam.h"
 #include "widgets/core/shell_launch.h"
+#include "widgets/core/web_base.h"
 #include "widgets/message_box.h"
 
 namespace velmora::ui {
@@ -55,6 +56,11 @@ bool StartProgram(const std::vector<std::string>& argv) {
 }
 
 bool OpenWithShell(const std::string& pathOrUrl) { return OpenTarget(ResolveShellTarget(pathOrUrl)); }
+
+bool OpenWebPage(std::string_view pathAndQuery) {
+    const std::string address = WebPageAddress(pathAndQuery);
+    return !address.empty() && OpenWithShell(address);
+}
 
 bool OpenHelpDocument(const std::string& documentName, const std::string& fallbackUrl) {
     return OpenTarget(

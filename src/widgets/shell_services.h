@@ -22,6 +22,10 @@ bool StartProgram(const std::vector<std::string>& argv);
 // Anything else, or no xdg-open, gives false. Shows nothing.
 bool OpenWithShell(const std::string& pathOrUrl);
 
+// Opens the page `pathAndQuery` under the web base (widgets/core/web_base.h)
+// with OpenWithShell; a refused web base opens nothing and gives false.
+bool OpenWebPage(std::string_view pathAndQuery);
+
 // Opens the help document `documentName` from the program's folder, or the page
 // `fallbackUrl` when the document is not there (and the URL is a page).
 bool OpenHelpDocument(const std::string& documentName, const std::string& fallbackUrl);

@@ -14,7 +14,7 @@
 #include "session/http_transaction.h"
 #include "shell/core/online_services.h"
 #include "shell/core/shared_logs.h"
-#include "shell/core/web_base.h"
+#include "widgets/core/web_base.h"
 #include "shell/main_frame_online_services.h"
 #include "support/engine_process.h"
 #include "support/loopback_http_server.h"

@@ -9,7 +9,7 @@
 #include "shell/core/app_version.h"
 #include "panes/core/main_ids.h"
 #include "shell/core/update_check.h"
-#include "shell/core/web_base.h"
+#include "widgets/core/web_base.h"
 #include "support/loopback_http_server.h"
 
 using namespace testsupport;

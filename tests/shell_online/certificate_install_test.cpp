@@ -16,7 +16,7 @@
 #include "rules/rules_store.h"
 #include "rules/settings_packet.h"
 #include "shell/core/usage_counters.h"
-#include "shell/core/web_base.h"
+#include "widgets/core/web_base.h"
 #include "support/engine_host.h"
 #include "support/loopback_http_server.h"
 #include "widgets/core/rules_publish.h"

@@ -11,7 +11,7 @@
 #include "platform/diag_log.h"
 #include "platform/profile.h"
 #include "shell/core/app_version.h"
-#include "shell/core/web_base.h"
+#include "widgets/core/web_base.h"
 #include "support/loopback_http_server.h"
 #include "support/test_env.h"
 

@@ -8,7 +8,7 @@
 #include "platform/diag_log.h"
 #include "shell/core/app_version.h"
 #include "shell/core/online_services.h"
-#include "shell/core/web_base.h"
+#include "widgets/core/web_base.h"
 #include "shell_capture/capture_fixture.h"
 #include "support/loopback_http_server.h"
 #include "widgets/core/string_resources.h"

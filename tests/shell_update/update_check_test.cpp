@@ -12,7 +12,7 @@
 #include "platform/diag_log.h"
 #include "platform/profile.h"
 #include "shell/core/app_version.h"
-#include "shell/core/web_base.h"
+#include "widgets/core/web_base.h"
 #include "recording_window.h"
 #include "support/loopback_http_server.h"
 #include "support/test_env.h"

@@ -9,7 +9,7 @@
 #include "platform/diag_log.h"
 #include "platform/url_split.h"
 #include "shell/core/app_version.h"
-#include "shell/core/web_base.h"
+#include "widgets/core/web_base.h"
 
 namespace velmora::ui {
 using namespace velmora::platform;

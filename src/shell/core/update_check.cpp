@@ -8,7 +8,7 @@
 #include "platform/number_scan.h"
 #include "platform/profile.h"
 #include "shell/core/app_version.h"
-#include "shell/core/web_base.h"
+#include "widgets/core/web_base.h"
 
 namespace velmora::ui {
 using namespace velmora::platform;

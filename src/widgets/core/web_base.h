@@ -23,4 +23,8 @@ std::optional<std::string> AcceptWebBase(std::string_view text);
 // diagnostics line says so (without the value, which may hold a password).
 std::string WebBaseAddress();
 
+// The page `pathAndQuery` (starting with '/') under the web base; empty when
+// the web base is refused.
+std::string WebPageAddress(std::string_view pathAndQuery);
+
 }  // namespace velmora::ui

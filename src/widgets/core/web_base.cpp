@@ -1,4 +1,4 @@
-#include "shell/core/web_base.h"
+#include "widgets/core/web_base.h"
 
 #include <algorithm>
 
@@ -46,6 +46,12 @@ std::string WebBaseAddress() {
                   "the online services are off",
                   kWebBaseSection, kWebBaseValue);
     return {};
+}
+
+std::string WebPageAddress(std::string_view pathAndQuery) {
+    std::string address = WebBaseAddress();
+    if (!address.empty()) address.append(pathAndQuery);
+    return address;
 }
 
 }  // namespace velmora::ui

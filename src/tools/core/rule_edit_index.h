@@ -1,0 +1,47 @@
+#pragma once
+// Which rule of its list a rule editor writes back at OK. The editor keeps the
+// index of the rule it shows and a copy of it as loaded or last saved; a rule
+// deleted or replaced under an open editor would otherwise be overwritten by
+// the edit of another one.
+#include <cstddef>
+#include <vector>
+
+namespace velmora::ui {
+
+// Two rules equal in every field but `Enabled` (the list's check box may flip
+// it while the editor is open).
+template <class Rule>
+bool SameRuleButEnabled(const Rule& a, const Rule& b) {
+    Rule other = b;
+    other.Enabled = a.Enabled;
+    return a == other;
+}
+
+template <class Rule>
+class RuleEditIndex {
+public:
+    // The editor now shows the rule at `index` of its list, `rule` as stored
+    // there (after LoadRule, EditRule or a save).
+    void Track(int index, const Rule& rule) {
+        index_ = index;
+        saved_ = rule;
+    }
+
+    // The editor shows a rule that is not in the list yet.
+    void Forget() { index_ = -1; }
+
+    // The index OK writes to in `list`, or -1 for a new rule: also when the
+    // index lies outside the list or the rule there is no longer the one loaded.
+    int TargetIn(const std::vector<Rule>& list) const {
+        if (index_ < 0 || static_cast<size_t>(index_) >= list.size()) return -1;
+        return SameRuleButEnabled(list[static_cast<size_t>(index_)], saved_) ? index_ : -1;
+    }
+
+    int Index() const { return index_; }
+
+private:
+    int index_ = -1;
+    Rule saved_{};
+};
+
+}  // namespace velmora::ui
