@@ -474,7 +474,7 @@ private:
     bool firstRun_;
     velmora::platform::Profile& profile_;
     // What the panes need of the application; handed to every pane made.
-    CShellPaneApplication paneApplication_{profile_};
+    CShellPaneApplication paneApplication_{profile_, usage_};
     link::IPCControllerClient& client_;
     link::HttpReader reader_;
     UsageCounters usage_;

@@ -3,6 +3,7 @@
 #include "platform/diag_log.h"
 #include "shell/app.h"
 #include "shell/core/layout_preset.h"
+#include "shell/core/usage_counters.h"
 #include "widgets/core/main_window_messages.h"
 
 namespace velmora::ui {
@@ -28,5 +29,7 @@ void CShellPaneApplication::MarkStreamMessagesSeen(int kind) {
     CCorvantisApp* app = CurrentCorvantisApp();
     if (app != nullptr && app->HasCore()) app->Core().Usage().MarkStreamMessagesSeen(kind);
 }
+
+void CShellPaneApplication::MarkFilterRuleSaved() { usage_.MarkFeatureUsed(UsageFeature::FilterOut); }
 
 }  // namespace velmora::ui

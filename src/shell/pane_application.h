@@ -5,10 +5,13 @@
 
 namespace velmora::ui {
 
+class UsageCounters;
+
 class CShellPaneApplication final : public IPaneApplication {
 public:
-    // `profile` is the main window's and outlives this object.
-    explicit CShellPaneApplication(velmora::platform::Profile& profile) : profile_(profile) {}
+    // `profile` and `usage` are the main window's and outlive this object.
+    CShellPaneApplication(velmora::platform::Profile& profile, UsageCounters& usage)
+        : profile_(profile), usage_(usage) {}
 
     velmora::platform::Profile& Profile() override { return profile_; }
     ThemeId Theme() override;
@@ -19,9 +22,12 @@ public:
     // Counted while the application object has its state; otherwise (a main
     // window made without it) nothing is counted.
     void MarkStreamMessagesSeen(int kind) override;
+    // Noted in the main window's counters.
+    void MarkFilterRuleSaved() override;
 
 private:
     velmora::platform::Profile& profile_;
+    UsageCounters& usage_;
 };
 
 }  // namespace velmora::ui

@@ -77,10 +77,13 @@ TEST_F(QuickRulesWithStandIn, RowMenuOpensTheFilterEditorWithTheSessionsOriginAn
 
     ASSERT_TRUE(testsupport::PumpEventsUntil(
         [&] { return frame_->DockLayer()->ContentWindow(PaneId::FilterRule) != nullptr; }, seconds(30)));
-    const auto& loaded = frame_->ToolDialog<CHttpFilterRuleDlg>()->Loaded();
-    ASSERT_TRUE(std::holds_alternative<UrlRule>(loaded));
-    EXPECT_EQ(std::get<UrlRule>(loaded), BuildQuickFilterRule(quick::FilterOrigin, selected));
-    EXPECT_EQ(std::get<UrlRule>(loaded).Url, origin);
+    const CHttpFilterRuleDlg* editor = frame_->ToolDialog<CHttpFilterRuleDlg>();
+    ASSERT_NE(editor->NameField(), nullptr);
+    const UrlRule built = BuildQuickFilterRule(quick::FilterOrigin, selected);
+    EXPECT_EQ(editor->NameField()->GetValue().utf8_string(), built.Name);
+    EXPECT_EQ(editor->MatchModeList()->GetSelection(), built.UrlMatch);
+    EXPECT_EQ(editor->UrlField()->GetValue().utf8_string(), origin);
+    EXPECT_EQ(editor->EditIndex().Index(), -1);
 
     // The rule lives only in the editor.
     EXPECT_EQ(RulesStore::Instance().HttpFilterRules, storeBefore.HttpFilterRules);

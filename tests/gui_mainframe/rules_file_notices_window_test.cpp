@@ -215,7 +215,7 @@ TEST_F(RulesFileAndNoticesWindow, EditorNoticesOpenCloseAndSelectOnlyForAnIndexI
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return IsOnScreen(PaneId::FilterRule); }, seconds(30)));
     CHttpFilterRuleDlg* editor = frame_->ToolDialog<CHttpFilterRuleDlg>();
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->EditedIndex(), 1);
+    EXPECT_EQ(editor->EditIndex().Index(), 1);
 
     EXPECT_EQ(frame_->SendVMsg(WM_RULE_EDITOR_DONE, filter, -1), 0);
     EXPECT_FALSE(IsOpen(PaneId::FilterRule));
@@ -230,7 +230,7 @@ TEST_F(RulesFileAndNoticesWindow, EditorNoticesOpenCloseAndSelectOnlyForAnIndexI
     // An index past the list's end closes the editor and shows no list.
     frame_->ToolDialog<CHttpFilterDlg>()->SelectItem(-1);
     EXPECT_EQ(frame_->SendVMsg(WM_OPEN_RULE_EDITOR, filter, 2), 0);
-    EXPECT_EQ(frame_->ToolDialog<CHttpFilterRuleDlg>()->EditedIndex(), 0) << "no rule 2";
+    EXPECT_EQ(frame_->ToolDialog<CHttpFilterRuleDlg>()->EditIndex().Index(), 0) << "no rule 2";
     EXPECT_EQ(frame_->SendVMsg(WM_RULE_EDITOR_DONE, filter, 2), 0);
     EXPECT_EQ(SelectedRuleIndex(*frame_->ToolDialog<CHttpFilterDlg>()), -1);
 

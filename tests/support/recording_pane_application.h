@@ -30,6 +30,7 @@ public:
         return true;
     }
     void MarkStreamMessagesSeen(int kind) override { streamKindsSeen.push_back(kind); }
+    void MarkFilterRuleSaved() override { ++filterRulesSaved; }
 
     velmora::ui::ThemeId theme = velmora::ui::ThemeId::Light;
     int layoutPreset = 0;
@@ -38,6 +39,7 @@ public:
     std::vector<Message> sent;
     std::vector<Message> posted;
     std::vector<int> streamKindsSeen;
+    int filterRulesSaved = 0;
 
 private:
     velmora::platform::Profile& profile_;

@@ -33,6 +33,8 @@ public:
     virtual bool PostToMainWindow(uint32_t number, uintptr_t wParam, intptr_t lParam) = 0;
     // The usage counters: the stream-messages pane showed a stream of `kind`.
     virtual void MarkStreamMessagesSeen(int kind) = 0;
+    // The usage counters: the filter rule editor saved a new rule.
+    virtual void MarkFilterRuleSaved() = 0;
 
 protected:
     ~IPaneApplication() = default;
