@@ -84,7 +84,7 @@ void WriteCDataElement(XMLElement* parent, const char* name, std::string_view te
 }
 
 void WriteHeaderElement(XMLElement* parent, const std::string& header, std::string& scratch) {
-    WriteCDataElement(parent, "Header", header, scratch);
+    WriteCDataElement(parent, kSessionHeaderElement, header, scratch);
 }
 
 // The unescaped text of a CDATA section. `scratch` holds it when unescaping
@@ -108,7 +108,7 @@ bool ReadCDataElement(const XmlElementRef& parent, std::string_view name, std::s
 }
 
 bool ReadHeaderElement(const XmlElementRef& parent, std::string& header) {
-    return ReadCDataElement(parent, "Header", header);
+    return ReadCDataElement(parent, kSessionHeaderElement, header);
 }
 
 // ---------------------------------------------------------------------------

@@ -23,6 +23,10 @@ class XmlElementRef;
 
 namespace velmora::session {
 
+// The name of the element that holds a request or response head in the
+// session file; the header-edit grids take it as their header column's caption.
+inline constexpr const char* kSessionHeaderElement = "Header";
+
 // The longest gRPC message assembled from chunks (64 MiB): the payload is
 // sized at the first chunk from the total it declares, and a damaged message
 // of a few bytes must not make it take gigabytes.

@@ -32,6 +32,7 @@ CPropertyGridControl* CPropertyGridControl::Create(wxWindow* parent, wxWindowID 
     });
     view->Bind(wxEVT_GRID_NOTIFY, &CPropertyGridControl::OnGridNotify, view, kGridId);
     view->Bind(wxEVT_MENU, [view](wxCommandEvent&) { view->CopyClickedCell(); }, kCopyCellCommand);
+    if (mode == PropertyGridMode::HeaderEdit) view->grid_->Bind(wxEVT_CHAR, &CPropertyGridControl::OnGridChar, view);
     return view;
 }
 
@@ -63,6 +64,8 @@ ReportRecord* CPropertyGridControl::AddHeaderEditRow(std::string_view pattern, s
 void CPropertyGridControl::ClearRows() {
     if (actionEditor_) actionEditor_->Hide();
     editedRecord_ = nullptr;
+    if (textEditor_) textEditor_->Hide();
+    textRecord_ = nullptr;
     clicked_.Forget();
     if (!updating_) {
         grid_->BeginUpdate();
@@ -111,10 +114,11 @@ void CPropertyGridControl::EnableSearchBox(std::string_view cueText) {
 void CPropertyGridControl::ApplyTheme() {
     grid_->SetPaintManager(std::make_unique<ReportPaintManager>(GetTheme()));
     grid_->ApplyTheme();
-    if (actionEditor_) {
-        const EditorColors colors = grid_->GetPaintManager().GetEditorColors();
-        actionEditor_->SetForegroundColour(ToWxColour(colors.text));
-        actionEditor_->SetBackgroundColour(ToWxColour(colors.back));
+    const EditorColors colors = grid_->GetPaintManager().GetEditorColors();
+    for (wxWindow* editor : {static_cast<wxWindow*>(actionEditor_), static_cast<wxWindow*>(textEditor_)}) {
+        if (!editor) continue;
+        editor->SetForegroundColour(ToWxColour(colors.text));
+        editor->SetBackgroundColour(ToWxColour(colors.back));
     }
     if (searchBox_) {
         searchBox_->ApplyTheme();
@@ -169,9 +173,15 @@ void CPropertyGridControl::OnSearchCharHook(wxKeyEvent& event) {
 
 void CPropertyGridControl::OnGridNotify(GridNotifyEvent& event) {
     if (event.code == GridNotifyCode::SelectionChanged && mode_ == PropertyGridMode::HeaderEdit) {
+        CommitTextEdit();
         CommitActionEdit();
         const auto selected = grid_->GetModel().GetSelectedRecords();
         if (selected.size() == 1) BeginActionEdit(selected.front());
+    }
+    if (event.code == GridNotifyCode::DoubleClick && mode_ == PropertyGridMode::HeaderEdit && event.row &&
+        (event.column == kPropertyNameItem || event.column == kPropertyValueItem)) {
+        BeginTextEdit(static_cast<ReportRecord*>(const_cast<void*>(event.row)), event.column);
+        return;
     }
     if (event.code != GridNotifyCode::RightClick || mode_ != PropertyGridMode::ReadOnly) {
         event.Skip();
@@ -214,19 +224,25 @@ void CPropertyGridControl::BeginActionEdit(ReportRecord* record) {
     PlaceActionEditor();
 }
 
-void CPropertyGridControl::PlaceActionEditor() {
-    if (!actionEditor_ || !editedRecord_) return;
+wxRect CPropertyGridControl::CellRect(const ReportRecord* record, int item) const {
     const ReportModel& model = grid_->GetModel();
     const ReportViewGeometry& geometry = grid_->GetGeometry();
-    const int row = model.GetRowIndex(editedRecord_);
-    const int position = model.GetColumnPosition(kPropertyFirstItem);
-    if (row < 0 || position < 0) {
+    const int row = model.GetRowIndex(record);
+    const int position = model.GetColumnPosition(item);
+    if (row < 0 || position < 0) return wxRect();
+    const ViewRect cell = geometry.CellRect(geometry.RowRect(row), position);
+    return wxRect(grid_->GetPosition() + wxPoint(cell.x, cell.y), wxSize(cell.width, cell.height));
+}
+
+void CPropertyGridControl::PlaceActionEditor() {
+    if (!actionEditor_ || !editedRecord_) return;
+    wxRect cell = CellRect(editedRecord_, kPropertyFirstItem);
+    if (cell.IsEmpty()) {
         actionEditor_->Hide();
         return;
     }
-    const ViewRect cell = geometry.CellRect(geometry.RowRect(row), position);
-    actionEditor_->SetSize(wxRect(grid_->GetPosition() + wxPoint(cell.x, cell.y),
-                                  wxSize(cell.width, std::max(cell.height, actionEditor_->GetBestSize().y))));
+    cell.height = std::max(cell.height, actionEditor_->GetBestSize().y);
+    actionEditor_->SetSize(cell);
     actionEditor_->Raise();
     actionEditor_->Show();
 }
@@ -238,6 +254,111 @@ void CPropertyGridControl::CommitActionEdit() {
     rows_->SetAction(*record, actionEditor_->GetValue().utf8_string());
     actionEditor_->Hide();
     grid_->Refresh();
+}
+
+void CPropertyGridControl::BeginTextEdit(ReportRecord* record, int item, const wxString* initial) {
+    if (mode_ != PropertyGridMode::HeaderEdit || !record ||
+        (item != kPropertyNameItem && item != kPropertyValueItem))
+        return;
+    CommitTextEdit();
+    if (!textEditor_) {
+        textEditor_ = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                     wxTE_PROCESS_ENTER | wxBORDER_SIMPLE);
+        const EditorColors colors = grid_->GetPaintManager().GetEditorColors();
+        textEditor_->SetForegroundColour(ToWxColour(colors.text));
+        textEditor_->SetBackgroundColour(ToWxColour(colors.back));
+        textEditor_->Hide();
+        textEditor_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { CommitTextEdit(); });
+        textEditor_->Bind(wxEVT_CHAR_HOOK, &CPropertyGridControl::OnTextEditorKey, this);
+        // Focus that left commits the edit it left, not one begun since.
+        textEditor_->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+            CallAfter([this, edit = textEdit_] {
+                if (edit == textEdit_ && !textEditor_->HasFocus()) CommitTextEdit();
+            });
+            event.Skip();
+        });
+    }
+    ++textEdit_;
+    textRecord_ = record;
+    textItem_ = item;
+    textEditor_->SetFont(grid_->GetReportFont());
+    textEditor_->ChangeValue(initial ? *initial : wxString::FromUTF8(rows_->GetCellText(*record, item)));
+    PlaceTextEditor();
+    if (!textRecord_) return;
+    textEditor_->SetFocus();
+    textEditor_->SetInsertionPointEnd();
+}
+
+void CPropertyGridControl::PlaceTextEditor() {
+    if (!textEditor_ || !textRecord_) return;
+    wxRect cell = CellRect(textRecord_, textItem_);
+    if (cell.IsEmpty()) {
+        CancelTextEdit();
+        return;
+    }
+    cell.height = std::max(cell.height, textEditor_->GetBestSize().y);
+    textEditor_->SetSize(cell);
+    textEditor_->Raise();
+    textEditor_->Show();
+}
+
+void CPropertyGridControl::CommitTextEdit() {
+    if (!textEditor_ || !textRecord_) return;
+    ReportRecord* record = textRecord_;
+    textRecord_ = nullptr;
+    rows_->SetCellText(*record, textItem_, textEditor_->GetValue().utf8_string());
+    textEditor_->Hide();
+    grid_->Refresh();
+}
+
+void CPropertyGridControl::CancelTextEdit() {
+    if (!textEditor_ || !textRecord_) return;
+    textRecord_ = nullptr;
+    const bool focused = textEditor_->HasFocus();
+    textEditor_->Hide();
+    if (focused) grid_->SetFocus();
+}
+
+void CPropertyGridControl::OnTextEditorKey(wxKeyEvent& event) {
+    switch (event.GetKeyCode()) {
+        case WXK_ESCAPE:
+            CancelTextEdit();
+            return;
+        case WXK_TAB:
+            if (ReportRecord* record = textRecord_; record && textItem_ == kPropertyNameItem) {
+                CommitTextEdit();
+                BeginTextEdit(record, kPropertyValueItem);
+            } else {
+                CommitTextEdit();
+                grid_->SetFocus();
+            }
+            return;
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER: {
+            // Enter commits here and goes no further (the pane's default button).
+            const bool focused = textEditor_->HasFocus();
+            CommitTextEdit();
+            if (focused) grid_->SetFocus();
+            return;
+        }
+        default:
+            event.Skip();
+    }
+}
+
+void CPropertyGridControl::OnGridChar(wxKeyEvent& event) {
+    const int key = event.GetUnicodeKey();
+    if (key == WXK_NONE || key < 32 || key == 127 || event.ControlDown() || event.AltDown()) {
+        event.Skip();
+        return;
+    }
+    const auto selected = grid_->GetModel().GetSelectedRecords();
+    if (selected.size() != 1) {
+        event.Skip();
+        return;
+    }
+    const wxString typed(static_cast<wxUniChar>(key));
+    BeginTextEdit(selected.front(), kPropertyNameItem, &typed);
 }
 
 }  // namespace velmora::ui

@@ -1,10 +1,12 @@
 #pragma once
 // The two-column name/value grid of the view panes (read-only, optionally with
 // a search box over the value column's header) and of the header-change lists
-// (header-edit, with an action column whose cell edits through a combo box).
+// (header-edit, with an action column whose cell edits through a combo box and
+// header and value cells that edit in place in a text box).
 // A panel holding one CGrid; rows and the filter live in NameValueGrid.
 #include <wx/combobox.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 #include <wx/panel.h>
 
 #include <cstdint>
@@ -62,12 +64,38 @@ public:
     void BeginActionEdit(ReportRecord* record);
     void CommitActionEdit();
 
-    void OnLayoutChanged() override { PlaceSearchBox(); }
+    // Header-edit mode: edits the header or value cell (`item`) of `record`
+    // in a text box over the cell, starting with `initial` or the cell's text.
+    // Enter, a click elsewhere (focus loss) or another selected row commits;
+    // Tab commits and goes on to the row's value cell; Esc cancels. A double
+    // click on such a cell, or typing on the one selected row (into its
+    // header cell), starts it.
+    void BeginTextEdit(ReportRecord* record, int item, const wxString* initial = nullptr);
+    void CommitTextEdit();
+    void CancelTextEdit();
+    wxTextCtrl* GetTextEditor() const { return textEditor_; }
+    // The edits in progress written back (before the rows are read).
+    void CommitEdits() {
+        CommitTextEdit();
+        CommitActionEdit();
+    }
+
+    void OnLayoutChanged() override {
+        PlaceSearchBox();
+        PlaceActionEditor();
+        PlaceTextEditor();
+    }
 
 private:
     CPropertyGridControl(PropertyGridMode mode) : mode_(mode) {}
     void PlaceSearchBox();
     void PlaceActionEditor();
+    void PlaceTextEditor();
+    // The rectangle of cell `item` of `record` in this view's coordinates;
+    // empty when the record has no row or the column is hidden.
+    wxRect CellRect(const ReportRecord* record, int item) const;
+    void OnGridChar(wxKeyEvent& event);
+    void OnTextEditorKey(wxKeyEvent& event);
     void OnSearchText(wxCommandEvent& event);
     void OnSearchCharHook(wxKeyEvent& event);
     void OnGridNotify(GridNotifyEvent& event);
@@ -83,6 +111,10 @@ private:
     std::function<void(wxMenu&)> menuHook_;
     wxComboBox* actionEditor_ = nullptr;
     ReportRecord* editedRecord_ = nullptr;
+    wxTextCtrl* textEditor_ = nullptr;
+    ReportRecord* textRecord_ = nullptr;  // whose cell the text box edits; null while it is hidden
+    int textItem_ = -1;
+    uint64_t textEdit_ = 0;  // counts the text edits begun
 };
 
 }  // namespace velmora::ui

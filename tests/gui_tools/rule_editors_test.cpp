@@ -22,7 +22,11 @@
 #include "support/gui/desktop_session.h"
 #include "support/recording_pane_application.h"
 #include "tools/core/filter_rule_editor.h"
+#include "tools/core/modifier_rule_editor.h"
+#include "tools/core/tcp_redirect_rule_editor.h"
+#include "tools/header_edit_grid.h"
 #include "tools/tool_pane_dialogs.h"
+#include "views/property_grid_control.h"
 #include "widgets/action_button.h"
 #include "widgets/core/modal_seam.h"
 #include "widgets/themed_combo_box.h"
@@ -30,6 +34,9 @@
 using namespace testsupport;
 using velmora::link::IPCControllerClient;
 using velmora::rules::RulesStore;
+using velmora::rules::HeaderEdit;
+using velmora::rules::ModifierRule;
+using velmora::rules::TcpRedirectRule;
 using velmora::rules::UrlRule;
 using Message = std::tuple<uint32_t, uintptr_t, intptr_t>;
 
@@ -209,6 +216,105 @@ TEST_F(RuleEditorPanes, FilterOkSavesSendsAndKeepsTheSavedRuleLoaded) {
     EXPECT_EQ(boxes.Requests().size(), 1u);
 }
 
+TcpRedirectRule Redirect(std::string name, std::string from, std::string to) {
+    TcpRedirectRule rule;
+    rule.Name = std::move(name);
+    rule.FromAddr = std::move(from);
+    rule.ToAddr = std::move(to);
+    return rule;
+}
+
+TEST_F(RuleEditorPanes, TcpEditorShowsItsRuleAndOkTrimsChecksAndSaves) {
+    RulesStore::Instance().TcpRedirectRules = {Redirect("zero", "10.0.0.1", "10.0.0.2")};
+    CTcpRedirectorRuleDlg* editor = ShowEditor<CTcpRedirectorRuleDlg>(PaneId::TcpRedirectorRule);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetSettingsSection(), "Settings\\RedirectorRule");
+    EXPECT_EQ(editor->HelpPage(), RuleEditorHelpPage("tcpredirector"));
+    editor->LoadRule(Redirect("quick", "192.168.1.5", "127.0.0.1"));
+    EXPECT_EQ(Text(editor->NameField()), "quick");
+    EXPECT_EQ(Text(editor->FromField()), "192.168.1.5");
+    EXPECT_EQ(Text(editor->ToField()), "127.0.0.1");
+    editor->EditRule(0);
+    EXPECT_EQ(Text(editor->NameField()), "zero");
+    EXPECT_EQ(Text(editor->ToField()), "10.0.0.2");
+    ExpectThemesFollowed(*editor);
+
+    ScriptedModalPresenter boxes;
+    ScopedModalOverride scope(boxes);
+    editor->ToField()->ChangeValue("example.com");
+    editor->PressOk();
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].text, "Redirect From and Redirect To must be valid IP addresses.");
+    EXPECT_EQ(RulesStore::Instance().TcpRedirectRules[0].ToAddr, "10.0.0.2");
+    ExpectNothingPublished();
+
+    editor->NameField()->ChangeValue(" renamed ");
+    editor->ToField()->ChangeValue(" ::1 ");
+    editor->PressOk();
+    ASSERT_EQ(RulesStore::Instance().TcpRedirectRules.size(), 1u);
+    EXPECT_EQ(RulesStore::Instance().TcpRedirectRules[0], Redirect("renamed", "10.0.0.1", "::1"));
+    EXPECT_EQ(Text(editor->NameField()), "renamed");  // the saved rule stays shown
+    ExpectPublishedThenUserName();
+    EXPECT_EQ(application_.sent, (std::vector<Message>{{WM_RULE_EDITOR_DONE, 169, 0}}));
+}
+
+// The texts of a header-edit grid's rows, in display order.
+std::vector<HeaderEditRow> GridRows(CPropertyGridControl& grid) { return ReadHeaderEditRows(grid, {}); }
+
+TEST_F(RuleEditorPanes, ModifierEditorShowsBothListsOnTheirTabsAndSavesWhatTheGridsHold) {
+    ModifierRule many;
+    many.Name = "many";
+    many.Url = "m.example";
+    for (int i = 0; i < 60; ++i) many.RequestHeaders.push_back({"H" + std::to_string(i), "v", "APPEND"});
+    ModifierRule responseOnly;
+    responseOnly.Name = "response";
+    responseOnly.UrlMatch = 3;
+    responseOnly.Url = ".js";
+    responseOnly.ResponseHeaders = {{"Cache-Control", "no-cache", "REPLACE"}, {"ETag", "", "REMOVE"}};
+    RulesStore::Instance().HttpModifierRules = {many, responseOnly};
+
+    CHttpModifierRuleDlg* editor = ShowEditor<CHttpModifierRuleDlg>(PaneId::ModifierRule);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetSettingsSection(), "Settings\\HttpModifierRule");
+    EXPECT_EQ(editor->HelpPage(), RuleEditorHelpPage("httpmodifier"));
+    ASSERT_EQ(editor->Tabs()->GetPageCount(), 2u);
+    EXPECT_EQ(editor->Tabs()->GetPage(0), editor->RequestGrid());
+    EXPECT_EQ(editor->RequestGrid()->GetId(), CHttpModifierRuleDlg::kRequestGridId);
+    EXPECT_EQ(editor->ResponseGrid()->GetId(), CHttpModifierRuleDlg::kResponseGridId);
+    EXPECT_TRUE(editor->RequestGrid()->HasFlag(wxBORDER_SIMPLE));
+    EXPECT_EQ(editor->RequestGrid()->GetGrid()->GetModel().FindColumn(kPropertyNameItem)->GetCaption(), "Header");
+
+    editor->LoadRule(many);
+    EXPECT_EQ(Text(editor->NameField()), "many");
+    EXPECT_EQ(editor->Tabs()->GetSelection(), 0);
+    EXPECT_EQ(GridRows(*editor->RequestGrid()), FillHeaderEditGrid(many.RequestHeaders));
+    EXPECT_EQ(GridRows(*editor->RequestGrid()).size(), 60u);
+    EXPECT_EQ(GridRows(*editor->ResponseGrid()), std::vector<HeaderEditRow>(50));
+
+    editor->EditRule(1);
+    EXPECT_EQ(editor->Tabs()->GetSelection(), 1);
+    EXPECT_EQ(editor->MatchModeList()->GetSelection(), 3);
+    EXPECT_EQ(GridRows(*editor->ResponseGrid())[1], (HeaderEditRow{"REMOVE", "ETag", ""}));
+    ExpectThemesFollowed(*editor);
+
+    ScriptedModalPresenter boxes;
+    ScopedModalOverride scope(boxes);
+    editor->UrlField()->ChangeValue("");
+    editor->PressOk();
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].text, kModifierUrlRequired);
+    ExpectNothingPublished();
+
+    editor->UrlField()->ChangeValue(".css");
+    editor->PressOk();
+    const ModifierRule& saved = RulesStore::Instance().HttpModifierRules.at(1);
+    EXPECT_EQ(saved.Url, ".css");
+    EXPECT_EQ(saved.ResponseHeaders, responseOnly.ResponseHeaders);
+    EXPECT_TRUE(saved.RequestHeaders.empty());
+    ExpectPublishedThenUserName();
+    EXPECT_EQ(application_.sent, (std::vector<Message>{{WM_RULE_EDITOR_DONE, 171, 1}}));
+}
+
 // On a desktop: real keys reach the focused field.
 class RuleEditorKeys : public RuleEditorPanes {
 protected:
@@ -219,6 +325,18 @@ protected:
     }
     void Key(int code) {
         sim_.Char(code);
+        PumpPendingEvents();
+    }
+    // Clicks (twice for a double click) the middle of cell `item` of `row`.
+    void ClickCell(CPropertyGridControl& view, int row, int item, bool twice = false) {
+        CGrid& grid = *view.GetGrid();
+        const ReportViewGeometry& geometry = grid.GetGeometry();
+        const ViewRect cell = geometry.CellRect(geometry.RowRect(row), grid.GetModel().GetColumnPosition(item));
+        const wxPoint point = grid.ClientToScreen(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2));
+        sim_.MouseMove(point);
+        PumpEventsUntil([&] { return wxGetMousePosition() == point; }, std::chrono::seconds(10));
+        if (twice) sim_.MouseDblClick();
+        else sim_.MouseClick();
         PumpPendingEvents();
     }
     void Type(const std::string& text) {
@@ -253,6 +371,46 @@ TEST_F(RuleEditorKeys, EnterAndEscapeInAFilterFieldLeaveThePaneAsItWas) {
     EXPECT_TRUE(RulesStore::Instance().HttpFilterRules.empty());
     EXPECT_TRUE(application_.sent.empty());
     ExpectNothingPublished();
+}
+
+TEST_F(RuleEditorKeys, TypedHeaderAndValueInAPaddedRowAreSavedAndEscapeKeepsACellsText) {
+    ModifierRule rule;
+    rule.Name = "typed";
+    rule.Url = "t.example";
+    rule.RequestHeaders = {{"X-Old", "kept", "REPLACE"}};
+    CHttpModifierRuleDlg* editor = ShowEditor<CHttpModifierRuleDlg>(PaneId::ModifierRule);
+    ASSERT_NE(editor, nullptr);
+    editor->LoadRule(rule);
+    CPropertyGridControl& grid = *editor->RequestGrid();
+
+    // Typing on the selected padded row starts in its header cell; Tab goes on to the value.
+    ClickCell(grid, 1, kPropertyNameItem);
+    ASSERT_TRUE(PumpEventsUntil([&] { return grid.GetGrid()->GetModel().GetSelectedRecords().size() == 1; }));
+    ASSERT_TRUE(WaitForFocusIn(grid.GetGrid()));
+    Type("X-Typed:");
+    ASSERT_NE(grid.GetTextEditor(), nullptr);
+    ASSERT_TRUE(PumpEventsUntil([&] { return grid.GetTextEditor()->IsShown(); }));
+    Key(WXK_TAB);
+    ASSERT_TRUE(PumpEventsUntil([&] { return grid.GetTextEditor()->IsShown(); }));
+    Type("v 1");
+    Key(WXK_RETURN);
+    EXPECT_FALSE(grid.GetTextEditor()->IsShown());
+    ASSERT_NE(grid.GetActionEditor(), nullptr);
+    grid.GetActionEditor()->SetValue("APPEND");
+
+    // Esc in a cell keeps its old text.
+    ClickCell(grid, 0, kPropertyValueItem, true);
+    ASSERT_TRUE(PumpEventsUntil([&] { return grid.GetTextEditor()->IsShown(); }));
+    EXPECT_EQ(Text(grid.GetTextEditor()), "kept");
+    Type("zzz");
+    Key(WXK_ESCAPE);
+    EXPECT_FALSE(grid.GetTextEditor()->IsShown());
+    EXPECT_TRUE(editor->IsShownOnScreen());
+
+    editor->PressOk();
+    ASSERT_EQ(RulesStore::Instance().HttpModifierRules.size(), 1u);
+    const std::vector<HeaderEdit> expected = {{"X-Old", "kept", "REPLACE"}, {"X-Typed", "v 1", "APPEND"}};
+    EXPECT_EQ(RulesStore::Instance().HttpModifierRules[0].RequestHeaders, expected);
 }
 
 }  // namespace

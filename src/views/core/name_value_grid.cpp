@@ -160,7 +160,15 @@ std::string NameValueGrid::GetAction(const ReportRecord& record) const {
 }
 
 void NameValueGrid::SetAction(ReportRecord& record, std::string_view action) {
-    cells_.SetCell(record, kPropertyFirstItem, MakeTextCell(action));
+    SetCellText(record, kPropertyFirstItem, action);
+}
+
+std::string NameValueGrid::GetCellText(const ReportRecord& record, int item) const {
+    return model_.GetCaption(record, item);
+}
+
+void NameValueGrid::SetCellText(ReportRecord& record, int item, std::string_view text) {
+    cells_.SetCell(record, item, MakeTextCell(text));
 }
 
 }  // namespace velmora::ui

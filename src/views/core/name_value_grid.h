@@ -83,6 +83,10 @@ public:
     // The action cell's text (header-edit rows), and changing it.
     std::string GetAction(const ReportRecord& record) const;
     void SetAction(ReportRecord& record, std::string_view action);
+    // A text cell (`item` one of the three items) as shown, and changing it to
+    // `text` (display text, UTF-8).
+    std::string GetCellText(const ReportRecord& record, int item) const;
+    void SetCellText(ReportRecord& record, int item, std::string_view text);
 
 private:
     ReportRecord* NewRecord(ReportRecord* parent, RecordPin pin);
