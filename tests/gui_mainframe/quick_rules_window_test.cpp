@@ -16,6 +16,7 @@
 #include "shell/core/quick_rules.h"
 #include "shell/tab_group_layer.h"
 #include "support/engine_process.h"
+#include "tools/header_edit_grid.h"
 #include "tools/tool_pane_dialogs.h"
 #include "widgets/core/modal_seam.h"
 #include "widgets/core/popup_menu_seam.h"
@@ -116,14 +117,18 @@ TEST_F(QuickRulesWithStandIn, EachFamilyReachesItsEditorAndAReplyFileIsAskedFor)
     frame_->ClearChartRuleValues();
 
     raise(quick::RedirectTo4430);
-    const auto& redirect = frame_->ToolDialog<CTcpRedirectorRuleDlg>()->Loaded();
-    ASSERT_TRUE(std::holds_alternative<velmora::rules::TcpRedirectRule>(redirect));
-    EXPECT_EQ(std::get<velmora::rules::TcpRedirectRule>(redirect).FromAddr, selected->IpAddr);
+    const CTcpRedirectorRuleDlg* redirect = frame_->ToolDialog<CTcpRedirectorRuleDlg>();
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return redirect->FromField() != nullptr; }, seconds(30)));
+    EXPECT_EQ(redirect->FromField()->GetValue().utf8_string(), selected->IpAddr);
+    EXPECT_EQ(redirect->EditIndex().Index(), -1);
 
     raise(quick::ModifierNoCache);
-    const auto& modifier = frame_->ToolDialog<CHttpModifierRuleDlg>()->Loaded();
-    ASSERT_TRUE(std::holds_alternative<velmora::rules::ModifierRule>(modifier));
-    EXPECT_EQ(std::get<velmora::rules::ModifierRule>(modifier).ResponseHeaders.size(), 3u);
+    CHttpModifierRuleDlg* modifier = frame_->ToolDialog<CHttpModifierRuleDlg>();
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return modifier->ResponseGrid() != nullptr; }, seconds(30)));
+    const velmora::rules::ModifierRule noCache = BuildQuickModifierRule(quick::ModifierNoCache, selected);
+    ASSERT_EQ(noCache.ResponseHeaders.size(), 3u);
+    EXPECT_EQ(ReadHeaderEditGrid(ReadHeaderEditRows(*modifier->ResponseGrid(), {})), noCache.ResponseHeaders);
+    EXPECT_EQ(modifier->NameField()->GetValue().utf8_string(), noCache.Name);
 
     // The reply file comes from the open-file dialog; a cancel keeps the
     // rule bare.
