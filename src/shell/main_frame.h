@@ -61,6 +61,7 @@ class CPaneMessagesEvents;
 class CTabGroupLayer;
 class CUpdateToast;
 class DockingPanes;
+class FirstRunDialogPresenter;
 class IThemedWindow;
 class VMsgEvent;
 
@@ -114,6 +115,10 @@ public:
     bool InstallCaCertificate();
     bool SendFeedback(std::string description, std::string email);
     CMainFrameOnlineServices& OnlineServices() { return *online_; }
+    // What shows the first-run dialog of the start timer (main_frame_first_run.cpp):
+    // its primary action on the certificate page turns capture on and then
+    // installs the certificate.
+    ModalPresenter& FirstRunDialogs();
     bool IsShutDown() const { return shutDown_; }
 
     // The message bus of the frame's private messages; threads may keep it.
@@ -509,6 +514,7 @@ private:
     CompareFolder compareFolder_;
     wxWeakRef<wxWindow> toast_;  // the update toast while it exists
     std::unique_ptr<CMainFrameOnlineServices> online_;
+    std::unique_ptr<FirstRunDialogPresenter> firstRunDialogs_;
     // Set once the certificate was installed from this window; read before
     // the application's flag.
     bool caCertificateInstalled_ = false;
