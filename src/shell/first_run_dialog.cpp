@@ -265,7 +265,9 @@ void CFirstRunDlg::PaintTo(wxDC& dc) {
 ModalAnswer FirstRunDialogPresenter::Present(const ModalRequest& request) {
     if (request.kind != ModalKind::Dialog || request.text != kFirstRunDialog)
         return ToolkitModalPresenter().Present(request);
-    CFirstRunDlg dialog(actions_);
+    wxWindow* shown = nullptr;
+    CFirstRunDlg dialog({captureOn_, [this, &shown] { return install_(shown); }});
+    shown = &dialog;
     return {dialog.ShowModal() == wxID_OK ? IDOK : IDCANCEL, {}, {}};
 }
 

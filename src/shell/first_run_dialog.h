@@ -78,14 +78,18 @@ private:
 
 // Shows CFirstRunDlg for a ModalKind::Dialog request named kFirstRunDialog
 // and gives IDOK or IDCANCEL as it ended; every other request goes to the
-// toolkit's presenter.
+// toolkit's presenter. `install` is handed the dialog, which owns the boxes
+// of the installation (they would stay behind it otherwise).
 class FirstRunDialogPresenter : public ModalPresenter {
 public:
-    explicit FirstRunDialogPresenter(FirstRunFlow::Actions actions) : actions_(std::move(actions)) {}
+    using Install = std::function<bool(wxWindow* owner)>;
+    FirstRunDialogPresenter(std::function<void()> captureOn, Install install)
+        : captureOn_(std::move(captureOn)), install_(std::move(install)) {}
     ModalAnswer Present(const ModalRequest& request) override;
 
 private:
-    FirstRunFlow::Actions actions_;
+    std::function<void()> captureOn_;
+    Install install_;
 };
 
 }  // namespace velmora::ui

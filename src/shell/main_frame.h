@@ -110,9 +110,10 @@ public:
     void CheckForUpdates(bool force);
     // The online services (main_frame_online_services.cpp): the root
     // certificate installed by the engine (always true), with the box and the
-    // sample requests the first time; feedback sent on an online-service
-    // thread (false when it could not start); the log-sharing commands.
-    bool InstallCaCertificate();
+    // sample requests the first time (its boxes owned by `owner` when given,
+    // else by the main window); feedback sent on an online-service thread
+    // (false when it could not start); the log-sharing commands.
+    bool InstallCaCertificate(wxWindow* owner = nullptr);
     bool SendFeedback(std::string description, std::string email);
     CMainFrameOnlineServices& OnlineServices() { return *online_; }
     // What shows the first-run dialog of the start timer (main_frame_first_run.cpp):

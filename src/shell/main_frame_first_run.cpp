@@ -6,10 +6,8 @@ namespace velmora::ui {
 
 ModalPresenter& CMainFrame::FirstRunDialogs() {
     if (!firstRunDialogs_) {
-        FirstRunFlow::Actions actions;
-        actions.captureOn = [this] { SetCaptureStopped(false); };
-        actions.install = [this] { return InstallCaCertificate(); };
-        firstRunDialogs_ = std::make_unique<FirstRunDialogPresenter>(std::move(actions));
+        firstRunDialogs_ = std::make_unique<FirstRunDialogPresenter>(
+            [this] { SetCaptureStopped(false); }, [this](wxWindow* owner) { return InstallCaCertificate(owner); });
     }
     return *firstRunDialogs_;
 }

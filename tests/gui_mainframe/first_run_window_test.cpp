@@ -45,6 +45,13 @@ public:
     }
 };
 
+// The main window; the start timer may fire before the window's maker returns.
+CMainFrame* TheMainFrame() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<CMainFrame*>(window)) return frame;
+    return nullptr;
+}
+
 class FirstRunWindow : public MainFrameWithStandInProcess {
 protected:
     void SetUp() override {
@@ -53,9 +60,9 @@ protected:
         ASSERT_FALSE(velmora::rules::IsCaCertificatePresent());
         // The generator's Java client would replace the bar.
         profile_.WriteInt("Settings", "JavaWarn", 1);
-        seam_.probe = [this] {
-            return AtDialog{frame_->IsCaptureStopped(), frame_->ShownMessageBar() != nullptr,
-                            frame_->StartTimerFires()};
+        seam_.probe = [] {
+            CMainFrame* frame = TheMainFrame();
+            return AtDialog{frame->IsCaptureStopped(), frame->ShownMessageBar() != nullptr, frame->StartTimerFires()};
         };
     }
     void StartFirstRun() {
@@ -111,7 +118,7 @@ TEST_F(FirstRunWindowOnADesktop, EnterTwiceInstallsTheCertificateAndCaptureIsOn)
     seam_.others.Answer(IDOK);  // the box naming the certificate's file
     std::optional<int> ended;
     seam_.dialog = [&](const ModalRequest& request) {
-        const ModalAnswer answer = frame_->FirstRunDialogs().Present(request);
+        const ModalAnswer answer = TheMainFrame()->FirstRunDialogs().Present(request);
         ended = answer.result;
         return answer;
     };
@@ -120,11 +127,13 @@ TEST_F(FirstRunWindowOnADesktop, EnterTwiceInstallsTheCertificateAndCaptureIsOn)
     // stays open too long.
     wxUIActionSimulator sim;
     int typed = 0;
+    CFirstRunDlg* shownDialog = nullptr;
     const auto started = std::chrono::steady_clock::now();
     wxTimer typist;
     typist.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         CFirstRunDlg* dialog = ShownFirstRunDialog();
         if (dialog == nullptr) return;
+        shownDialog = dialog;
         if (std::chrono::steady_clock::now() - started > seconds(90)) {
             if (dialog->IsModal()) dialog->EndModal(wxID_ABORT);
             return;
@@ -145,6 +154,8 @@ TEST_F(FirstRunWindowOnADesktop, EnterTwiceInstallsTheCertificateAndCaptureIsOn)
     EXPECT_TRUE(standIn_->WaitForLine("settings applied: save=1"));
     ASSERT_EQ(seam_.others.Requests().size(), 1u);
     EXPECT_NE(seam_.others.Requests()[0].text.find(kCaCertificateName), std::string::npos);
+    // The box comes over the dialog, its owner.
+    EXPECT_EQ(seam_.others.Requests()[0].parent, static_cast<wxWindow*>(shownDialog));
     // The certificate now counts as installed: no certificate bar.
     EXPECT_EQ(frame_->ShownMessageBar(), nullptr);
     // The default web base: no sample request leaves the machine.
