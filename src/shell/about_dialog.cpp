@@ -37,7 +37,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
 
     for (wxWindow* window : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(banner_),
                              static_cast<wxWindow*>(name_), static_cast<wxWindow*>(version_)}) {
-        BindDragging(window);
+        dragger_.Attach(window);
     }
     // Escape ends the box as OK does (its one button).
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
@@ -65,41 +65,5 @@ void CAboutDlg::OnThemeChanged() {
     banner_->Refresh();
     ApplyThemedButtonTheme(ok_);
 }
-
-void CAboutDlg::BindDragging(wxWindow* window) {
-    window->Bind(wxEVT_LEFT_DOWN, &CAboutDlg::OnLeftDown, this);
-    window->Bind(wxEVT_MOTION, &CAboutDlg::OnMotion, this);
-    window->Bind(wxEVT_LEFT_UP, &CAboutDlg::OnLeftUp, this);
-    window->Bind(wxEVT_MOUSE_CAPTURE_LOST, &CAboutDlg::OnCaptureLost, this);
-}
-
-wxPoint CAboutDlg::ScreenPoint(const wxMouseEvent& event) const {
-    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
-    return window ? window->ClientToScreen(event.GetPosition()) : event.GetPosition();
-}
-
-void CAboutDlg::OnLeftDown(wxMouseEvent& event) {
-    if (!HasCapture()) CaptureMouse();
-    dragging_ = true;
-    grabCursor_ = ScreenPoint(event);
-    grabPosition_ = GetPosition();
-    event.Skip();
-}
-
-void CAboutDlg::OnMotion(wxMouseEvent& event) {
-    if (dragging_ && event.LeftIsDown()) {
-        const wxPoint shift = ScreenPoint(event) - grabCursor_;
-        if (shift.x != 0 || shift.y != 0) Move(grabPosition_ + shift);
-    }
-    event.Skip();
-}
-
-void CAboutDlg::OnLeftUp(wxMouseEvent& event) {
-    dragging_ = false;
-    if (HasCapture()) ReleaseMouse();
-    event.Skip();
-}
-
-void CAboutDlg::OnCaptureLost(wxMouseCaptureLostEvent&) { dragging_ = false; }
 
 }  // namespace velmora::ui

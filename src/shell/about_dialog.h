@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 
 #include "widgets/themed_dialog.h"
+#include "widgets/window_dragger.h"
 
 class wxPanel;
 class wxStaticText;
@@ -29,22 +30,12 @@ public:
     CThemedButton* GetOkButton() const { return ok_; }
 
 private:
-    // Dragging, for events of the dialog and of every window on it: the box
-    // follows the cursor's movement since the press.
-    void OnLeftDown(wxMouseEvent& event);
-    void OnMotion(wxMouseEvent& event);
-    void OnLeftUp(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
-    wxPoint ScreenPoint(const wxMouseEvent& event) const;
-    void BindDragging(wxWindow* window);
-
     wxPanel* banner_ = nullptr;
     wxStaticText* name_ = nullptr;
     wxStaticText* version_ = nullptr;
     CThemedButton* ok_ = nullptr;
-    bool dragging_ = false;
-    wxPoint grabCursor_;    // the cursor at the press, on the screen
-    wxPoint grabPosition_;  // the box's position at the press
+    // Dragging, by the box and every window on it.
+    WindowDragger dragger_{*this};
 };
 
 }  // namespace velmora::ui

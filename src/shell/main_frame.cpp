@@ -23,6 +23,7 @@
 #include "shell/core/docking_panes.h"
 #include "shell/core/layout_preset.h"
 #include "shell/core/update_check.h"
+#include "shell/first_run_dialog.h"
 #include "shell/main_frame_capture.h"
 #include "shell/main_frame_rules_file.h"
 #include "shell/main_frame_online_services.h"
@@ -282,9 +283,6 @@ void CMainFrame::KillTimer(MainFrameTimer id) {
 }
 
 // ---- the start sequence's steps ----
-
-// The first-run dialog comes with its own work.
-void CMainFrame::ShowFirstRunDialog() {}
 
 void CMainFrame::RelayoutForStart() {
     ++startTimerFires_;

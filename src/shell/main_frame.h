@@ -61,6 +61,7 @@ class CPaneMessagesEvents;
 class CTabGroupLayer;
 class CUpdateToast;
 class DockingPanes;
+class FirstRunDialogPresenter;
 class IThemedWindow;
 class VMsgEvent;
 
@@ -109,11 +110,16 @@ public:
     void CheckForUpdates(bool force);
     // The online services (main_frame_online_services.cpp): the root
     // certificate installed by the engine (always true), with the box and the
-    // sample requests the first time; feedback sent on an online-service
-    // thread (false when it could not start); the log-sharing commands.
-    bool InstallCaCertificate();
+    // sample requests the first time (its boxes owned by `owner` when given,
+    // else by the main window); feedback sent on an online-service thread
+    // (false when it could not start); the log-sharing commands.
+    bool InstallCaCertificate(wxWindow* owner = nullptr);
     bool SendFeedback(std::string description, std::string email);
     CMainFrameOnlineServices& OnlineServices() { return *online_; }
+    // What shows the first-run dialog of the start timer (main_frame_first_run.cpp):
+    // its primary action on the certificate page turns capture on and then
+    // installs the certificate.
+    ModalPresenter& FirstRunDialogs();
     bool IsShutDown() const { return shutDown_; }
 
     // The message bus of the frame's private messages; threads may keep it.
@@ -509,6 +515,7 @@ private:
     CompareFolder compareFolder_;
     wxWeakRef<wxWindow> toast_;  // the update toast while it exists
     std::unique_ptr<CMainFrameOnlineServices> online_;
+    std::unique_ptr<FirstRunDialogPresenter> firstRunDialogs_;
     // Set once the certificate was installed from this window; read before
     // the application's flag.
     bool caCertificateInstalled_ = false;

@@ -46,7 +46,13 @@ bool CMainFrame::SendFeedback(std::string description, std::string email) {
     return velmora::ui::SendFeedback(onlineServices_, std::move(args));
 }
 
-bool CMainFrame::InstallCaCertificate() {
+bool CMainFrame::InstallCaCertificate(wxWindow* owner) {
+    const auto runModal = [this, owner](const ModalRequest& request) {
+        if (owner == nullptr) return online_->RunModal(request);
+        ModalRequest owned = request;
+        owned.parent = owner;
+        return velmora::ui::RunModal(owned, OnlineDialogs());
+    };
     CertificateInstallSteps steps;
     steps.isInstalled = [this] { return IsCertificateInstalled(); };
     steps.markInstalled = [this] {
@@ -57,13 +63,13 @@ bool CMainFrame::InstallCaCertificate() {
     steps.sendInstallCommand = [this] {
         link::EngineCommand::SendCode(link::kEngineCommandInstallRootCertificate, client_);
     };
-    steps.publishRules = [this] {
+    steps.publishRules = [this, runModal] {
         // Through the window's own link to the engine.
         const RulesPublishOutcome outcome = PublishRulesOutcome(rules::RulesStore::Instance(), 1, client_);
         if (outcome.notice.empty()) return;
-        online_->RunModal(ProgramBoxRequest(outcome.notice, MB_ICONERROR));
+        runModal(ProgramBoxRequest(outcome.notice, MB_ICONERROR));
     };
-    steps.runModal = [this](const ModalRequest& request) { return online_->RunModal(request); };
+    steps.runModal = runModal;
     steps.certificatePath = [] { return rules::GetCaCertificatePath(); };
     steps.startSampleTraffic = [this] {
         velmora::platform::Profile& profile = profile_;

@@ -126,9 +126,16 @@ void CThemedButton::DrawTo(wxDC& dc) const {
     const wxRect rect(GetClientSize());
     const ButtonVisualState state = VisualState();
     const ButtonFace face = ResolveButtonFace(palette_, state);
-    if (face.drawn) FillFramedRect(dc, rect, face.fill, face.frame);
+    if (face.drawn && palette_.cornerRadius > 0) {
+        dc.SetBrush(wxBrush(ToWxColour(face.fill)));
+        dc.SetPen(wxPen(ToWxColour(face.frame), 1));
+        dc.DrawRoundedRectangle(rect, ScaleForScreen(palette_.cornerRadius));
+    } else if (face.drawn) {
+        FillFramedRect(dc, rect, face.fill, face.frame);
+    }
 
-    const wxColour textColour = ToWxColour(ThemedButtonTextColor(palette_, state.enabled, textColor_));
+    const wxColour textColour =
+        ToWxColour(ThemedButtonTextColor(palette_, state.enabled, textColor_, state.pushed));
     dc.SetFont(GetFont());
     const wxString text = DisplayedLabel(dc);
     const wxSize textSize = text.empty() ? wxSize() : dc.GetTextExtent(text);
@@ -186,9 +193,10 @@ void CThemedButton::DoEnable(bool enable) {
 
 void CThemedButton::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
-    // Whatever the palette leaves undrawn shows the parent's background.
+    // Whatever the palette leaves undrawn shows the button's own background
+    // colour when it was given one, else the parent's.
     const wxWindow* parent = GetParent();
-    dc.SetBackground(wxBrush(parent ? parent->GetBackgroundColour() : GetBackgroundColour()));
+    dc.SetBackground(wxBrush(parent && !UseBgCol() ? parent->GetBackgroundColour() : GetBackgroundColour()));
     dc.Clear();
     DrawTo(dc);
 }

@@ -171,6 +171,36 @@ TEST_F(ProgramProcess, AUiLockHeldElsewhereEndsItAfterTheDriverBoxAndTheEngineHe
     EXPECT_EQ(engine.LoggedCommandCodes(), std::vector<int>{10});
 }
 
+// The first run shows the first-run dialog (unattended: its line, answered as
+// its close button answers) once; the next start shows none. The start
+// sequence has run once the daily update check noted its day.
+TEST_F(ProgramProcess, OnlyTheFirstStartShowsTheFirstRunDialog) {
+    EngineProcess engine(env_, {"--rate", "20"});
+    ASSERT_TRUE(engine.WaitReady()) << engine.Stderr();
+    const auto dialogLines = [](const std::string& errors) {
+        size_t count = 0;
+        for (size_t at = errors.find("box dialog: CFirstRunDlg"); at != std::string::npos;
+             at = errors.find("box dialog: CFirstRunDlg", at + 1))
+            ++count;
+        return count;
+    };
+    const auto sequenceRan = [] { return StoredInt("UpdateDay", 0, "Settings") != 0; };
+    for (const bool firstRun : {true, false}) {
+        SCOPED_TRACE(firstRun);
+        if (!firstRun) {
+            Profile profile;
+            ASSERT_TRUE(profile.Open(Profile::UserProfilePath()));
+            ASSERT_TRUE(profile.DeleteValue("Settings", "UpdateDay"));
+        }
+        ProgramRun run(env_.Path(firstRun ? "first" : "next"));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return run.Poll() || sequenceRan(); }, kProgramTimeout));
+        ASSERT_FALSE(run.Poll()) << run.Errors();
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Wait(), 0) << run.Errors();
+        EXPECT_EQ(dialogLines(run.Errors()), firstRun ? 1u : 0u) << run.Errors();
+    }
+}
+
 // The certificate bar without the certificate file, none with it; the
 // generator's Java client brings the Java bar once per profile.
 TEST_F(ProgramProcess, MessageBarsFollowTheCertificateFileAndTheFirstJavaProcess) {

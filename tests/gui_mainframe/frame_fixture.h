@@ -111,17 +111,18 @@ protected:
 
 // The window fed by velmora-engine, which makes the engine's objects itself
 // (no test engine here): Start runs it with the arguments, then makes the
-// window, shown at 1400 x 900. The window is closed when the test ends.
+// window (for a first run when asked), shown at 1400 x 900. The window is
+// closed when the test ends.
 class MainFrameWithStandInProcess : public MainFrameWithTestEngine {
 protected:
     void SetUp() override { ASSERT_TRUE(profile_.Open(velmora::platform::Profile::UserProfilePath())); }
     void TearDown() override {
         if (frame_ != nullptr) CloseFrame(frame_);
     }
-    void Start(const std::vector<std::string>& arguments) {
+    void Start(const std::vector<std::string>& arguments, bool firstRun = false) {
         standIn_ = std::make_unique<EngineProcess>(env_, arguments);
         ASSERT_TRUE(standIn_->WaitReady()) << standIn_->Stderr();
-        frame_ = CreateShownFrame(false, profile_, client_);
+        frame_ = CreateShownFrame(firstRun, profile_, client_);
         ASSERT_NE(frame_, nullptr);
         frame_->SetSize(wxRect(10, 10, 1400, 900));
     }

@@ -14,6 +14,7 @@
 #include "platform/kernel_objects.h"
 #include "platform/profile.h"
 #include "rules/rules_store.h"
+#include "shell/core/first_run.h"
 #include "widgets/core/modal_seam.h"
 #include "widgets/core/theme.h"
 #include "widgets/vmsg.h"
@@ -63,6 +64,9 @@ protected:
 TEST_F(MainFrameTest, CreationSendsTheStartCommandsSetsCaptureHidesTheStripAndArmsTheStartTimer) {
     for (bool firstRun : {true, false}) {
         SCOPED_TRACE(firstRun);
+        // The first-run dialog ends as its close button ends it.
+        ScriptedModalPresenter dialogs;
+        ScopedModalOverride answered(dialogs);
         // Created but not yet shown: no event, so no tick of the start timer, was handled.
         auto* frame = new CMainFrame(firstRun, profile_, client_);
         ASSERT_TRUE(frame->CreateMainWindow());
@@ -82,6 +86,8 @@ TEST_F(MainFrameTest, CreationSendsTheStartCommandsSetsCaptureHidesTheStripAndAr
         testsupport::PumpEventsUntil([] { return false; }, std::chrono::milliseconds(700));
         EXPECT_EQ(frame->StartTimerFires(), 1);
         EXPECT_FALSE(frame->IsCaptureStopped());  // a first run's capture comes on with the timer
+        ASSERT_EQ(dialogs.Requests().size(), firstRun ? 1u : 0u);
+        if (firstRun) EXPECT_EQ(dialogs.Requests()[0].text, kFirstRunDialog);
         Close();
         EXPECT_EQ(Commands(1), std::vector<int32_t>{kEngineCommandUiClosing});
         EXPECT_FALSE(client_.IsStarted());

@@ -90,6 +90,9 @@ TEST_F(MessageBarsWindow, CertificateBarAtCreationOnALaterRunOnlyWithoutTheCerti
 
 TEST_F(MessageBarsWindow, FirstRunMakesTheBarFromTheStartTimer) {
     SetCertificate(false);
+    // The first-run dialog ends as its close button ends it.
+    ScriptedModalPresenter dialogs;
+    ScopedModalOverride answered(dialogs);
     // Created but not yet shown: no event, so no tick of the start timer, was handled.
     auto* frame = new CMainFrame(true, profile_, client_);
     ASSERT_TRUE(frame->CreateMainWindow());
@@ -100,6 +103,7 @@ TEST_F(MessageBarsWindow, FirstRunMakesTheBarFromTheStartTimer) {
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame_->StartTimerFires() > 0; }));
     EXPECT_EQ(ShownKind(), MessageBarKind::InstallSsl);
     EXPECT_TRUE(frame_->ShownMessageBar()->IsShownOnScreen());
+    EXPECT_EQ(dialogs.Requests().size(), 1u);
 }
 
 TEST_F(MessageBarsWindow, JavaNoticeReplacesTheShownBarOncePerProfile) {

@@ -178,6 +178,10 @@ TEST_F(ThemeWindow, TheResetResolvesTheThemeFromTheCacheAndTheProfile) {
 }
 
 TEST_F(ThemeWindow, TheHiddenFirstRunFrameIsResetWithoutFreezing) {
+    // Should the start timer fire before the window closes, its first-run
+    // dialog ends as the close button ends it.
+    ScriptedModalPresenter dialogs;
+    ScopedModalOverride answered(dialogs);
     auto* frame = new CMainFrame(true, profile_, client_);
     ASSERT_TRUE(frame->CreateMainWindow());
     frame_ = frame;

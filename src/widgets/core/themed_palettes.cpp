@@ -57,9 +57,10 @@ ButtonFace ResolveButtonFace(const ThemedButtonPalette& palette, const ButtonVis
 }
 
 COLORREF ThemedButtonTextColor(const ThemedButtonPalette& palette, bool enabled,
-                               std::optional<COLORREF> explicitColor) {
+                               std::optional<COLORREF> explicitColor, bool pushed) {
     if (!enabled) return palette.textDisabled;
-    return explicitColor ? *explicitColor : palette.text;
+    if (explicitColor) return *explicitColor;
+    return pushed && palette.textPushed ? *palette.textPushed : palette.text;
 }
 
 COLORREF ThemedStaticDisabledTextColor(ThemeId theme) {

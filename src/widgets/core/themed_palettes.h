@@ -10,13 +10,17 @@ namespace velmora::ui {
 
 // The colours of one owner-drawn push button. `drawsIdle` false makes a flat
 // icon button: it paints nothing while neither hot, pushed nor checked, so
-// the parent shows through.
+// the parent shows through. `cornerRadius` above 0 draws the face as a
+// rounded rectangle over the button's background; `textPushed` is the label's
+// colour while the button is pushed (none: `text`).
 struct ThemedButtonPalette {
     bool drawsIdle = true;
     bool showsFocus = true;
     COLORREF back = 0, backHot = 0, backPushed = 0, backDisabled = 0;
     COLORREF border = 0, borderHot = 0, borderPushed = 0, borderDefault = 0, borderDisabled = 0;
     COLORREF text = 0, textDisabled = 0;
+    int cornerRadius = 0;
+    std::optional<COLORREF> textPushed;
 };
 
 // The ordinary push button: the dark table for exactly Dark (2), our light
@@ -44,11 +48,12 @@ struct ButtonFace {
 
 ButtonFace ResolveButtonFace(const ThemedButtonPalette& palette, const ButtonVisualState& state);
 
-// The label colour: the palette's text colour when the button is enabled and
-// has no explicit colour, the explicit colour when it is enabled and has one,
-// and the palette's disabled colour when it is disabled.
+// The label colour: the palette's text colour (its pushed text colour while
+// pushed, when it has one) when the button is enabled and has no explicit
+// colour, the explicit colour when it is enabled and has one, and the
+// palette's disabled colour when it is disabled.
 COLORREF ThemedButtonTextColor(const ThemedButtonPalette& palette, bool enabled,
-                               std::optional<COLORREF> explicitColor);
+                               std::optional<COLORREF> explicitColor, bool pushed = false);
 
 // A disabled themed static: 0x8A8A8A for exactly Dark (2), else 0x707070.
 COLORREF ThemedStaticDisabledTextColor(ThemeId theme);
