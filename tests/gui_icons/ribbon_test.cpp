@@ -236,7 +236,7 @@ TEST_F(RibbonWithStandIn, RibbonCommandsWithoutAHandlerAreDisabled) {
         EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return enabled(command); })) << command;
     // The help page's commands all have handlers now.
     ribbon_->Bar()->SetActivePage(3);
-    for (int command : {cmd::FeedbackPage, cmd::MissedFeatures, cmd::TakeSurvey, cmd::CheckForUpdates, cmd::About})
+    for (int command : {cmd::FeedbackPage, cmd::FeedbackFormMenu, cmd::SurveyMenu, cmd::CheckForUpdates, cmd::About})
         EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return enabled(command); })) << command;
 
     // A ribbon button's click reaches the frame's handler: the dark theme.

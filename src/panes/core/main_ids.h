@@ -150,6 +150,9 @@ inline constexpr int DismissMissedFeatures = 33323;
 inline constexpr int TakeSurvey = 33324;
 inline constexpr int DismissSurvey = 33325;
 inline constexpr int PresentationOffer = 33373;
+// The ribbon's drop-down buttons of the two prompts: they carry only an enable state.
+inline constexpr int FeedbackFormMenu = 33490;
+inline constexpr int SurveyMenu = 33491;
 inline constexpr int About = 57664;
 }  // namespace cmd
 

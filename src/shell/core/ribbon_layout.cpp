@@ -70,7 +70,7 @@ constexpr RibbonButtonSpec kThemeButtons[] = {
     {cmd::ThemeDark, "Dark", "Dark colours"},
 };
 constexpr RibbonMenuItemSpec kFeedbackFormMenu[] = {
-    {cmd::MissedFeatures, "Feedback form"},
+    {cmd::MissedFeatures, "Tell us what you miss"},
     {cmd::DismissMissedFeatures, "Don't ask again"},
 };
 constexpr RibbonMenuItemSpec kSurveyMenu[] = {
@@ -82,8 +82,8 @@ constexpr RibbonButtonSpec kHelpButtons[] = {
     {cmd::HelpApi, "Help", "Open the help documents"},
     {cmd::Support, "Support", "Ask for support"},
     {cmd::FeedbackPage, "Feedback", "Send feedback"},
-    {cmd::MissedFeatures, "Feedback form", "Tell us which features you miss", kFeedbackFormMenu},
-    {cmd::TakeSurvey, "Survey", "Take a short survey about the program", kSurveyMenu},
+    {cmd::FeedbackFormMenu, "Feedback form", "Tell us which features you miss", kFeedbackFormMenu},
+    {cmd::SurveyMenu, "Survey", "Take a short survey about the program", kSurveyMenu},
     {cmd::PresentationOffer, "Presentation", "Book a presentation of the program"},
     {cmd::InstallRootCertificate, "Certificate", "Install the root certificate"},
     {cmd::CheckForUpdates, "Updates", "Check for a newer version now"},
