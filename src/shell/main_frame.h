@@ -405,6 +405,9 @@ private:
     intptr_t OnRuleEditorDone(VMsgEvent& event);
     // The commands of the notices and the compare, and the help page on Java.
     std::map<int, std::function<void()>> NoticeCommands();
+    // The help, web-link and prompt commands (main_frame_help.cpp).
+    class HelpWindow;
+    std::map<int, std::function<void()>> HelpCommands();
     // A right click in a grid's header: the column menu.
     void OnGridHeaderRClick(CGridControl& grid, const GridNotifyEvent& event);
     // The pane just made learns to rebuild its tree whenever it comes into view.

@@ -23,7 +23,6 @@ bool CMainFrame::CreateRibbon() {
         {cmd::LayoutBottom, [this] { if (dockingPanes_) dockingPanes_->ApplyLayoutPreset(0, true); }},
         {cmd::LayoutRight, [this] { if (dockingPanes_) dockingPanes_->ApplyLayoutPreset(1, true); }},
         {cmd::ResetLayoutAndTheme, [this] { ResetLayoutAndTheme(); }},
-        {cmd::CheckForUpdates, [this] { CheckForUpdates(true); }},  // asks even when today's check ran
     };
     ribbonCommands_ = commands;
     ribbonCommands_.merge(capture_->Commands());
@@ -31,6 +30,7 @@ bool CMainFrame::CreateRibbon() {
     ribbonCommands_.merge(rulesFile_->Handlers());
     ribbonCommands_.merge(NoticeCommands());
     ribbonCommands_.merge(online_->Commands());
+    ribbonCommands_.merge(HelpCommands());
     AddPaneCommands();
     AddQuickRuleCommands();
     for (const auto& [id, handler] : ribbonCommands_) Bind(wxEVT_MENU, &CMainFrame::OnRibbonCommand, this, id);

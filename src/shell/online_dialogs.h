@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "shell/core/online_services.h"
 #include "widgets/core/modal_seam.h"
 #include "widgets/themed_dialog.h"
 
@@ -21,8 +22,8 @@ namespace velmora::ui {
 class CThemedButton;
 
 // Control ids of the dialogs.
-inline constexpr int kChatAcceptId = 1167;
-inline constexpr int kChatDeclineId = 1166;
+inline constexpr int kChatAcceptId = kChatAccepted;
+inline constexpr int kChatDeclineId = kChatDeclined;
 inline constexpr int kFeedbackDescriptionId = 1193;
 inline constexpr int kFeedbackEmailId = 1080;
 inline constexpr int kShareIdEditId = 1193;

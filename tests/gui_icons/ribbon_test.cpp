@@ -234,9 +234,10 @@ TEST_F(RibbonWithStandIn, RibbonCommandsWithoutAHandlerAreDisabled) {
     ASSERT_EQ(ribbon_->Bar()->GetPage(2)->GetLabel(), "Rules");
     for (int command : {33465, 33401, 33557, 33451, 33432})
         EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return enabled(command); })) << command;
+    // The help page's commands all have handlers now.
     ribbon_->Bar()->SetActivePage(3);
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !enabled(33372); }));
-    EXPECT_TRUE(enabled(cmd::About));
+    for (int command : {cmd::FeedbackPage, cmd::FeedbackFormMenu, cmd::SurveyMenu, cmd::CheckForUpdates, cmd::About})
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return enabled(command); })) << command;
 
     // A ribbon button's click reaches the frame's handler: the dark theme.
     wxRibbonButtonBarEvent click(wxEVT_RIBBONBUTTONBAR_CLICKED, cmd::ThemeDark, ribbon_->ButtonBarOf(cmd::ThemeDark));

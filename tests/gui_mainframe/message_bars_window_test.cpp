@@ -11,6 +11,7 @@
 #include "frame_fixture.h"
 #include "rules/data_folder.h"
 #include "shell/message_bar.h"
+#include "widgets/core/modal_seam.h"
 #include "widgets/themed_button.h"
 
 using namespace velmora::rules;
@@ -139,8 +140,13 @@ TEST_F(MessageBarsWindow, ClosingGivesTheSessionsTheirHeightAndButtonsReachTheWi
     const int barHeight = bar->GetSize().y;
     EXPECT_GE(barHeight, kMessageBarMinHeight);
 
+    // The installation tells where the certificate lies.
+    ScriptedModalPresenter boxes;
+    ScopedModalOverride seam(boxes);
+    boxes.Answer(IDOK);
     Click(bar->Button(kMessageBarInstallCertificateId));
     EXPECT_EQ(commands_, (std::map<int, int>{{kMessageBarInstallCertificateId, 1}}));
+    EXPECT_EQ(boxes.Requests().size(), 1u);
 
     Click(bar->Button(kMessageBarCloseId));
     EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return tabs->GetSize().y == withBar + barHeight; }))

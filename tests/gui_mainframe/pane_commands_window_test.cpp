@@ -4,6 +4,8 @@
 // store, and the dispatch of the command list.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -339,7 +341,7 @@ TEST_F(PaneCommandsWindow, CommandStateFollowsTheSelectionTheStoreAndTheClickedC
 // own work names it.
 enum class Feature {
     GroupButton,          // a ribbon group button that only carries an enable state: no command of its own
-    HelpLinksAndPrompts,  // waiting: web site, help documents, support, feedback, prompts, certificate install
+    HelpLinksAndPrompts,  // web site, help documents, support, feedback, prompts, certificate install
     LogSharing,           // share logs, open shared logs
     RulesFile,            // export, import and reset the rules
     Compare,              // compare two sessions in the comparison tool
@@ -357,9 +359,8 @@ struct WaitingFeature {
     Feature feature;
     const char* name;
 };
-constexpr WaitingFeature kWaitingFeatures[] = {
-    {Feature::HelpLinksAndPrompts, "web links, help documents and prompts"},
-};
+// None is waiting now; a feature still to come is added here with its name.
+constexpr std::array<WaitingFeature, 0> kWaitingFeatures{};
 struct ListedCommand {
     int first;
     int last;

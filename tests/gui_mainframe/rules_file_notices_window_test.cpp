@@ -28,6 +28,7 @@
 #include "shell/tab_group_layer.h"
 #include "shell/update_toast.h"
 #include "support/engine_process.h"
+#include "support/private_desktop.h"
 #include "support/scoped_variable.h"
 #include "tools/rule_lists_dlg.h"
 #include "tools/rules_grid.h"
@@ -35,6 +36,7 @@
 #include "widgets/core/modal_seam.h"
 #include "widgets/core/popup_menu_seam.h"
 #include "widgets/core/shell_launch.h"
+#include "widgets/core/web_base.h"
 
 using std::chrono::seconds;
 using velmora::rules::RulesStore;
@@ -374,6 +376,7 @@ TEST_F(RulesFileAndNoticesWindow, HeaderMenuShowsTheColumnsAndCarriesOutEachChoi
 }
 
 TEST_F(RulesFileAndNoticesWindow, ToastShowsTheTextReplacesTheLastAndItsItemsClose) {
+    testsupport::PrivateDesktop desktop(env_);
     const auto sendToast = [&](uintptr_t wParam, const std::string& text) {
         velmora::platform::BusMessage message{WM_COPYDATA, wParam, 0, {text.begin(), text.end()}, 0};
         return frame_->Bus()->Send(std::move(message));
@@ -412,6 +415,12 @@ TEST_F(RulesFileAndNoticesWindow, ToastShowsTheTextReplacesTheLastAndItsItemsClo
     ASSERT_NE(linked.get(), nullptr);
     linked->ClickLink();
     EXPECT_EQ(commands_[kMessageBarDownloadId], 1);
+    // The link opens the download page.
+    ASSERT_EQ(desktop.launcher.launched.size(), 1u);
+    EXPECT_EQ(desktop.launcher.launched[0],
+              (std::vector<std::string>{desktop.Opener(), std::string(kDefaultWebBase) +
+                                                              "/download?utm_source=app&utm_medium=help&utm_term="
+                                                              "website&utm_campaign=desktop"}));
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return linked.get() == nullptr; }, seconds(30)));
 
     // Its lifetime ends it.

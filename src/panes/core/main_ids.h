@@ -135,6 +135,24 @@ inline constexpr int InstallRootCertificate = 33376;
 inline constexpr int InstallRootCertificateBar = 33434;
 inline constexpr int JavaHelp = 33433;
 inline constexpr int CheckForUpdates = 33380;
+// Help documents, web pages and the prompts' answers.
+inline constexpr int HelpOverview = 32855;
+inline constexpr int HelpGettingStarted = 32856;
+inline constexpr int HelpFaq = 32857;
+inline constexpr int HelpManual = 32858;
+inline constexpr int HelpApi = 32892;
+inline constexpr int WebSite = 166;
+inline constexpr int Support = 33371;
+inline constexpr int FeedbackPage = 33372;
+inline constexpr int Contact = 33374;
+inline constexpr int MissedFeatures = 33322;
+inline constexpr int DismissMissedFeatures = 33323;
+inline constexpr int TakeSurvey = 33324;
+inline constexpr int DismissSurvey = 33325;
+inline constexpr int PresentationOffer = 33373;
+// The ribbon's drop-down buttons of the two prompts: they carry only an enable state.
+inline constexpr int FeedbackFormMenu = 33490;
+inline constexpr int SurveyMenu = 33491;
 inline constexpr int About = 57664;
 }  // namespace cmd
 

@@ -20,6 +20,8 @@ namespace velmora::ui {
 // texts are the description and the e-mail address.
 inline constexpr const char* kChatDialog = "CChatDlg";
 inline constexpr const char* kMissedFeaturesDialog = "CMissedFeatures";
+inline constexpr int kChatAccepted = 1167;
+inline constexpr int kChatDeclined = 1166;
 
 inline constexpr const char* kFeedbackPath = "/tools/feedback2.aspx";
 inline constexpr const char* kShareLogsPath = "/tools/sharelogs.aspx";

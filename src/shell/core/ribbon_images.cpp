@@ -24,6 +24,15 @@ constexpr SvgCommandIcon kSvgCommandIcons[] = {
     {32901, "RIBBON_SVG_TYPES"},          {32907, "RIBBON_SVG_DURATIONS"},
     {32900, "RIBBON_SVG_SIZES"},          {166, "RIBBON_SVG_HELP_WEBSITE"},
     {33371, "RIBBON_SVG_SUPPORT_REQUEST"}, {33372, "RIBBON_SVG_SUBMIT_FEEDBACK"},
+    {33490, "RIBBON_SVG_FEEDBACK_FORM"},  {33491, "RIBBON_SVG_SURVEY"},
+    {33373, "RIBBON_SVG_PRESENTATION"},   {33376, "FIRST_RUN_SVG_SHIELD_CHECK"},
+    {33380, "RIBBON_SVG_UPDATES"},
+};
+
+// Menu items without a strip icon, drawn from SVG documents at the small size.
+constexpr SvgCommandIcon kSmallSvgCommandIcons[] = {
+    {33322, "RIBBON_SVG_FEEDBACK_FORM"}, {33323, "RIBBON_SVG_DISMISS"},
+    {33324, "RIBBON_SVG_SURVEY"},        {33325, "RIBBON_SVG_DISMISS"},
 };
 
 constexpr int kLargeStripCommands[] = {
@@ -101,15 +110,24 @@ bool AddPngImage(CommandImageList& list, int imageId, int resourceId, const Reso
     return true;
 }
 
-int LoadSvgCommandIcons(CommandImageList& list, const SvgIconStyle& style, const ResourceLookup& lookup) {
+namespace {
+
+int LoadSvgIcons(CommandImageList& list, std::span<const SvgCommandIcon> icons, const SvgIconStyle& style,
+                 const ResourceLookup& lookup) {
     int added = 0;
-    for (const SvgCommandIcon& row : kSvgCommandIcons) {
+    for (const SvgCommandIcon& row : icons) {
         std::optional<RgbaImage> icon = LoadSvgIcon(row.resource, style, lookup);
         if (!icon) continue;
         list.Set(row.command, style.size, std::move(*icon));
         ++added;
     }
     return added;
+}
+
+}  // namespace
+
+int LoadSvgCommandIcons(CommandImageList& list, const SvgIconStyle& style, const ResourceLookup& lookup) {
+    return LoadSvgIcons(list, kSvgCommandIcons, style, lookup);
 }
 
 bool AddPngIconWithDisabled(CommandImageList& list, int imageId, int resourceId, const ResourceLookup& lookup) {
@@ -127,6 +145,9 @@ int FillRibbonImages(CommandImageList& list, ThemeId theme, const ResourceLookup
     AddPngStrip(list, LargeStripResource(theme), kLargeIconSize, kLargeStripCommands, lookup);
     const int svgIcons = LoadSvgCommandIcons(list, style, lookup);
     AddPngStrip(list, SmallStripResource(theme), kSmallIconSize, kSmallStripCommands, lookup);
+    SvgIconStyle smallStyle = style;
+    smallStyle.size = kSmallIconSize;
+    LoadSvgIcons(list, kSmallSvgCommandIcons, smallStyle, lookup);
     AddPngImage(list, kLogoImageId, kLogoImageId, lookup);
     for (const auto& [command, owner] : kBorrowedImages)
         for (int size : {kLargeIconSize, kSmallIconSize})

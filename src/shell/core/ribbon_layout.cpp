@@ -69,11 +69,24 @@ constexpr RibbonButtonSpec kThemeButtons[] = {
     {cmd::ThemeLight, "Light", "Light colours"},
     {cmd::ThemeDark, "Dark", "Dark colours"},
 };
+constexpr RibbonMenuItemSpec kFeedbackFormMenu[] = {
+    {cmd::MissedFeatures, "Tell us what you miss"},
+    {cmd::DismissMissedFeatures, "Don't ask again"},
+};
+constexpr RibbonMenuItemSpec kSurveyMenu[] = {
+    {cmd::TakeSurvey, "Take the survey"},
+    {cmd::DismissSurvey, "Not now"},
+};
 constexpr RibbonButtonSpec kHelpButtons[] = {
-    {166, "Web site", "Open the web site"},
-    {32892, "Help", "Open the help documents"},
-    {33371, "Support", "Ask for support"},
-    {33372, "Feedback", "Send feedback"},
+    {cmd::WebSite, "Web site", "Open the web site"},
+    {cmd::HelpApi, "Help", "Open the help documents"},
+    {cmd::Support, "Support", "Ask for support"},
+    {cmd::FeedbackPage, "Feedback", "Send feedback"},
+    {cmd::FeedbackFormMenu, "Feedback form", "Tell us which features you miss", kFeedbackFormMenu},
+    {cmd::SurveyMenu, "Survey", "Take a short survey about the program", kSurveyMenu},
+    {cmd::PresentationOffer, "Presentation", "Book a presentation of the program"},
+    {cmd::InstallRootCertificate, "Certificate", "Install the root certificate"},
+    {cmd::CheckForUpdates, "Updates", "Check for a newer version now"},
     {cmd::About, "About", "About the program"},
 };
 
