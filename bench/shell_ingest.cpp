@@ -22,9 +22,25 @@
 // decoded beforehand, so the figures are the store's alone. Target: at least
 // 200,000 chunk messages a second.
 //
+// First, what a held session costs: the process's private bytes (resident
+// anonymous and swapped, as the memory guard reads them) over the sessions
+// held, for heads only, the small mix and the default mix, with the
+// transactions' every message fed through the reader's dispatch into the
+// store and each new record added as a row to the sessions-grid core of its
+// direction (both populated, as the window holds them). Each mix runs in a
+// child process of its own, so that one mix's freed heap does not serve the
+// next. Budgets: heads only 700 bytes, the small mix 1,500 bytes (so that a
+// million small-mix sessions stay below the guard's 1500 MiB), the default
+// mix the head and body bytes it holds plus 1,500.
+//
 // Usage: bench_shell_ingest [transactions per run, default 200000] [runs, default 3] [seed, default 1]
 //                           [chunk messages per stream run, default 600000] [chunk bytes, default 64]
+//                           [sessions held: heads only and small mix, default 200000]
+//                           [sessions held: default mix, default 4000]
+//        bench_shell_ingest --memory-only [sessions held, small] [sessions held, default mix]
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,8 +49,11 @@
 #include <string>
 #include <vector>
 
+#include "grid/core/direction_sessions_grid.h"
 #include "link/engine_messages.h"
+#include "link/http_reader_events.h"
 #include "message_plan.h"
+#include "platform/process_info.h"
 #include "platform/profile.h"
 #include "process_figures.h"
 #include "quiet_notices.h"
@@ -258,12 +277,170 @@ StreamResult RunStreams(const std::vector<StreamKind>& kinds, bool owned, uint64
     return result;
 }
 
+// ---- what a held session costs ----
+
+enum class HeldMix { HeadsOnly, Small, Default };
+
+const char* HeldMixName(HeldMix mix) {
+    switch (mix) {
+        case HeldMix::HeadsOnly: return "heads only (small mix)";
+        case HeldMix::Small: return "small mix";
+        case HeldMix::Default: return "default mix";
+    }
+    return "?";
+}
+
+// The reader's slots, all to the store (as the main window forwards them).
+class StoreSink : public HttpReaderEvents {
+public:
+    explicit StoreSink(TransactionStore& store) : store_(store) {}
+    void OnTransactionFiltered(uint32_t value, uint32_t ruleId) override { store_.OnTransactionFiltered(value, ruleId); }
+    void OnTransactionModified(uint32_t id) override { store_.OnTransactionModified(id); }
+    void OnConnectionInfo(const ConnectionInfoRecord& r) override { store_.OnConnectionInfo(r); }
+    void OnRequestHeaders(const RequestHeadersRecord& r) override { store_.OnRequestHeaders(r); }
+    void OnRequestContent(const BodyChunkRecord& c) override { store_.OnRequestContent(c); }
+    void OnRequestContentOwned(BodyChunkRecord c) override { store_.OnRequestContentOwned(std::move(c)); }
+    void OnResponseHeaders(const ResponseHeadersRecord& r) override { store_.OnResponseHeaders(r); }
+    void OnResponseContent(const BodyChunkRecord& c) override { store_.OnResponseContent(c); }
+    void OnResponseContentOwned(BodyChunkRecord c) override { store_.OnResponseContentOwned(std::move(c)); }
+    void OnGrpcMessage(const GrpcMessageChunkRecord& r) override { store_.OnGrpcMessage(r); }
+    void OnWebSocketFrame(const WebSocketFrameChunkRecord& r) override { store_.OnWebSocketFrame(r); }
+    void OnSseEventChunk(const SseEventChunkRecord& r) override { store_.OnSseEventChunk(r); }
+    void OnSseSummary(const SseSummaryRecord& r) override { store_.OnSseSummary(r); }
+    void OnSseFinalResponseState(const SseFinalStateRecord& r) override { store_.OnSseFinalResponseState(r); }
+
+private:
+    TransactionStore& store_;
+};
+
+// The refresh as far as rows go: every new record becomes a row of the
+// sessions-grid core of its direction at once.
+class RowRefresh : public bench::QuietRefresh {
+public:
+    RowRefresh(DirectionSessionsGrid& outbound, DirectionSessionsGrid& inbound, const CaptureTotals& totals)
+        : outbound_(outbound), inbound_(inbound), totals_(totals) {}
+    void QueueTransactionRow(HttpTransaction* t, bool isNew, int32_t) override {
+        if (isNew) (t->IsClient != 0 ? outbound_ : inbound_).AddTransaction(t, &totals_);
+    }
+
+private:
+    DirectionSessionsGrid& outbound_;
+    DirectionSessionsGrid& inbound_;
+    const CaptureTotals& totals_;
+};
+
+struct HeldResult {
+    uint64_t sessions = 0;
+    double bytesPerSession = 0;  // private bytes
+    double heldPerSession = 0;   // head and body bytes the records hold
+    double seconds = 0;
+};
+
+uint64_t PrivateBytes() { return velmora::platform::ReadPrivateBytes().value_or(0); }
+
+HeldResult MeasureHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
+    GeneratorSettings settings;
+    settings.Seed = seed;
+    settings.Count = sessions;
+    settings.Rate = 0;
+    settings.Sizes = mix == HeldMix::Default ? GeneratorSettings{}.Sizes : SizeMix::Small;
+    TrafficGenerator generator(settings);
+
+    velmora::platform::Profile profile;
+    UsageOnceFlags flags;
+    UsageCounters usage(profile, [] { return false; }, flags);
+    bench::QuietNotices notices;
+    CaptureTotals rowTotals;
+    DirectionSessionsGrid outbound(1001, true);
+    DirectionSessionsGrid inbound(1002, false);
+    outbound.CreateAllColumns();
+    inbound.CreateAllColumns();
+    RowRefresh refresh(outbound, inbound, rowTotals);
+    TransactionStore store(refresh, notices, usage, profile);
+    StoreSink sink(store);
+    store.SetCaptureStopped(false);
+
+    malloc_trim(0);
+    const uint64_t before = PrivateBytes();
+    const auto start = Clock::now();
+    uint32_t nextId = 1;
+    int64_t lastSendStart = 0;
+    HeldResult result;
+    while (const std::optional<SourceTransaction> t = generator.Next()) {
+        PlanContext context;
+        context.TransactionId = nextId++;
+        context.AnnounceConnection = false;
+        context.LastOutboundSendStart = &lastSendStart;
+        if (mix == HeldMix::HeadsOnly) {
+            const PlannedHeads heads = PlanHeads(*t, context);
+            store.OnRequestHeaders(heads.Request);
+            if (heads.Response) store.OnResponseHeaders(*heads.Response);
+        } else {
+            PlanTransaction(*t, context, [&](EngineChannel channel, MessageBuffer&& message) {
+                if (channel == EngineChannel::Transaction) DispatchTransactionMessage(message, sink);
+            });
+        }
+    }
+    outbound.Model().Populate();
+    inbound.Model().Populate();
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const uint64_t after = PrivateBytes();
+    result.sessions = store.Count();
+    uint64_t held = 0;
+    for (const auto& t : store.Transactions())
+        held += t->Request.Header.size() + t->Response.Header.size() + t->Request.ContentBytes + t->Response.ContentBytes;
+    if (result.sessions != 0) {
+        result.bytesPerSession = static_cast<double>(after - std::min(after, before)) / static_cast<double>(result.sessions);
+        result.heldPerSession = static_cast<double>(held) / static_cast<double>(result.sessions);
+    }
+    return result;
+}
+
+// Runs MeasureHeld in a child process and prints its line; false when the
+// child failed or the figure is over its budget.
+bool PrintHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const HeldResult r = MeasureHeld(mix, sessions, seed);
+        const double budget = mix == HeldMix::HeadsOnly ? 700 : mix == HeldMix::Small ? 1500 : r.heldPerSession + 1500;
+        const bool pass = r.sessions == sessions && r.bytesPerSession <= budget;
+        std::printf("%-24s %7llu sessions held in %.2f s: %6.0f private bytes a session (%.0f of them head and body "
+                    "bytes); budget %.0f: %s\n",
+                    HeldMixName(mix), static_cast<unsigned long long>(r.sessions), r.seconds, r.bytesPerSession,
+                    r.heldPerSession, budget, pass ? "pass" : "short");
+        std::fflush(stdout);
+        _exit(pass ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool PrintHeldSessions(uint64_t smallSessions, uint64_t defaultSessions, uint64_t seed) {
+    std::printf("held sessions: private bytes over sessions held (store, records, both grids' rows)\n");
+    bool pass = PrintHeld(HeldMix::HeadsOnly, smallSessions, seed);
+    pass = PrintHeld(HeldMix::Small, smallSessions, seed) && pass;
+    pass = PrintHeld(HeldMix::Default, defaultSessions, seed) && pass;
+    return pass;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--memory-only") {
+        const uint64_t small = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 200000;
+        const uint64_t mixed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 4000;
+        return PrintHeldSessions(small, mixed, 1) ? 0 : 1;
+    }
     const uint64_t transactions = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
     const uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
+    const uint64_t heldSmall = argc > 6 ? std::strtoull(argv[6], nullptr, 10) : 200000;
+    const uint64_t heldDefault = argc > 7 ? std::strtoull(argv[7], nullptr, 10) : 4000;
+    PrintHeldSessions(heldSmall, heldDefault, seed);
+    std::printf("\n");
     std::printf("transaction store ingest: %llu generated transactions per run (small sizes), seed %llu\n",
                 static_cast<unsigned long long>(transactions), static_cast<unsigned long long>(seed));
     std::vector<double> rates;

@@ -259,7 +259,7 @@ void AddSseEvents(HttpTransaction& t, int count, std::mt19937& random) {
 }
 
 void AddGrpcMessage(HttpTransaction& t, bool request, std::mt19937& random) {
-    std::vector<GrpcMessageRecord>& list = request ? t.RequestGrpcMessages : t.ResponseGrpcMessages;
+    std::vector<GrpcMessageRecord>& list = (request ? t.RequestGrpcMessages : t.ResponseGrpcMessages).Edit();
     GrpcMessageRecord message;
     message.Direction = request ? 0 : 1;
     message.Number = static_cast<uint32_t>(list.size()) + 1;

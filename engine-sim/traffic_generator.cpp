@@ -619,8 +619,8 @@ void TrafficGenerator::MakeGrpc(SourceTransaction& t) {
         }
         return body;
     };
-    const std::string requestBody = messages(0, requestCount, item.RequestGrpcMessages);
-    const std::string responseBody = messages(1, responseCount, item.ResponseGrpcMessages);
+    const std::string requestBody = messages(0, requestCount, item.RequestGrpcMessages.Edit());
+    const std::string responseBody = messages(1, responseCount, item.ResponseGrpcMessages.Edit());
     item.RequestGrpcMessageCount = static_cast<int32_t>(requestCount);
     item.ResponseGrpcMessageCount = static_cast<int32_t>(responseCount);
     item.Request.ContentSizeRaw = item.Request.ContentSizeUnzip = static_cast<uint32_t>(requestBody.size());

@@ -107,6 +107,14 @@ bool ReadCDataElement(const XmlElementRef& parent, std::string_view name, std::s
     return true;
 }
 
+// The same into a text most records leave empty.
+bool ReadCDataElement(const XmlElementRef& parent, std::string_view name, LazyText& out) {
+    std::string text = out.Get();
+    if (!ReadCDataElement(parent, name, text)) return false;
+    out = std::move(text);
+    return true;
+}
+
 bool ReadHeaderElement(const XmlElementRef& parent, std::string& header) {
     return ReadCDataElement(parent, kSessionHeaderElement, header);
 }
@@ -223,10 +231,11 @@ bool WriteGrpcMessagesElement(XMLElement* parent, const std::vector<GrpcMessageR
     return true;
 }
 
-void ReadGrpcMessagesElement(const XmlElementRef& parent, std::vector<GrpcMessageRecord>& messages) {
-    messages.clear();
+void ReadGrpcMessagesElement(const XmlElementRef& parent, LazyField<std::vector<GrpcMessageRecord>>& read) {
+    read.clear();
     const XmlElementRef list = parent.FirstChildElement("GrpcMessages");
     if (!list) return;
+    std::vector<GrpcMessageRecord>& messages = read.Edit();
     for (XmlElementRef element = list.FirstChildElement("Message"); element;
          element = element.NextSiblingElement("Message")) {
         GrpcMessageRecord& message = messages.emplace_back();
@@ -239,6 +248,7 @@ void ReadGrpcMessagesElement(const XmlElementRef& parent, std::vector<GrpcMessag
         std::string payload;
         if (ReadCDataElement(element, "PayloadBase64", payload)) message.Payload = Base64Decode(payload);
     }
+    if (messages.empty()) read.clear();
 }
 
 void WriteSseEventsElement(XMLElement* parent, const std::vector<SseEventRecord>& events, std::string& scratch) {
@@ -256,7 +266,7 @@ void WriteSseEventsElement(XMLElement* parent, const std::vector<SseEventRecord>
     }
 }
 
-void ReadSseEventsElement(const XmlElementRef& parent, std::vector<SseEventRecord>& events) {
+void ReadSseEventsElement(const XmlElementRef& parent, LazyField<std::vector<SseEventRecord>>& events) {
     std::vector<SseEventRecord> read;
     if (const XmlElementRef list = parent.FirstChildElement("SseEvents")) {
         for (XmlElementRef element = list.FirstChildElement("Event"); element;

@@ -61,13 +61,16 @@ void HttpTransaction::ReleasePendingSseBytes(uint32_t charge) {
 
 void HttpTransaction::RemovePendingSseEvent(std::map<int32_t, SsePartialEvent>::iterator at) {
     ReleasePendingSseBytes(at->second.Charge());
-    PendingSseEvents.erase(at);
+    PendingSseEvents.Edit().erase(at);
+    if (PendingSseEvents.Get().empty()) PendingSseEvents.clear();
 }
 
 bool HttpTransaction::EvictPendingSseEvent(int32_t keep) {
-    auto victim = PendingSseEvents.begin();
-    if (victim != PendingSseEvents.end() && victim->first == keep) ++victim;
-    if (victim == PendingSseEvents.end()) return false;
+    if (PendingSseEvents.empty()) return false;
+    std::map<int32_t, SsePartialEvent>& pending = PendingSseEvents.Edit();
+    auto victim = pending.begin();
+    if (victim != pending.end() && victim->first == keep) ++victim;
+    if (victim == pending.end()) return false;
     RemovePendingSseEvent(victim);
     ++SseDroppedEvents;
     return true;
@@ -79,12 +82,14 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
     const int32_t number = chunk.Number;
     if (number <= 0) return false;
 
-    auto at = PendingSseEvents.find(number);
-    if (at == PendingSseEvents.end()) {
-        while (PendingSseEvents.size() >= kMaxPendingSseEvents) {
+    // The pending map is made for the event and given up with its last one.
+    std::map<int32_t, SsePartialEvent>& pending = PendingSseEvents.Edit();
+    auto at = pending.find(number);
+    if (at == pending.end()) {
+        while (pending.size() >= kMaxPendingSseEvents) {
             if (!EvictPendingSseEvent(number)) return false;
         }
-        at = PendingSseEvents.emplace(number, SsePartialEvent{}).first;
+        at = pending.emplace(number, SsePartialEvent{}).first;
     }
     SsePartialEvent& event = at->second;
     if (chunk.StreamId != 0) event.StreamId = chunk.StreamId;
@@ -150,7 +155,8 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
     record.Data = std::move(event.Data);
     record.Data.resize(static_cast<size_t>(expected));
     ReleasePendingSseBytes(charge);
-    PendingSseEvents.erase(at);
+    pending.erase(at);
+    if (pending.empty()) PendingSseEvents.clear();
     AddSseEvent(std::move(record));
     return true;
 }
@@ -161,18 +167,20 @@ void HttpTransaction::AddSseEvent(SseEventRecord event) {
     if (number > SseLastEventNumber) SseLastEventNumber = number;
     if (event.HasEventId != 0) SseLastEventId = event.EventId;
 
-    const bool ascending = sseEventOrder_.IsAscending(SseEvents);
-    const size_t at = sseEventOrder_.FirstNotBelow(SseEvents, number);
-    if (at < SseEvents.size() && SseEvents[at].Number == number) {
-        SseEvents[at] = std::move(event);
+    if (!sseEventOrder_) sseEventOrder_ = std::make_unique<AscendingListMemo<SseEventRecord, &SseEventRecord::Number>>();
+    std::vector<SseEventRecord>& events = SseEvents.Edit();
+    const bool ascending = sseEventOrder_->IsAscending(events);
+    const size_t at = sseEventOrder_->FirstNotBelow(events, number);
+    if (at < events.size() && events[at].Number == number) {
+        events[at] = std::move(event);
         ++SseReplacedEvents;
     } else {
-        SseEvents.insert(SseEvents.begin() + static_cast<std::ptrdiff_t>(at), std::move(event));
+        events.insert(events.begin() + static_cast<std::ptrdiff_t>(at), std::move(event));
         ++SseTotalEvents;
     }
     // Inserting before the first record that is not below keeps an ascending
     // list ascending, and cannot put another list in order.
-    sseEventOrder_.Remember(SseEvents, ascending);
+    sseEventOrder_->Remember(events, ascending);
 }
 
 void HttpTransaction::ApplySseSummary(const SseSummaryRecord& summary) {

@@ -56,7 +56,7 @@ struct HttpTransaction : SessionItem {
     std::string ResponseContentType;
     uint32_t SseDroppedEvents = 0;    // events the reassembly limits dropped
     uint32_t SseReplacedEvents = 0;   // stored events AddSseEvent replaced (a view's sign of change)
-    std::map<int32_t, SsePartialEvent> PendingSseEvents;  // by event number
+    LazyField<std::map<int32_t, SsePartialEvent>> PendingSseEvents;  // by event number
     uint32_t PendingSseBytes = 0;     // charged to the pending events, at most 4 MiB
     // Null until the first WebSocket message is decoded. Declared last: it
     // goes first when the record is destroyed.
@@ -125,7 +125,8 @@ private:
     void RemovePendingSseEvent(std::map<int32_t, SsePartialEvent>::iterator at);
 
     // Whether SseEvents is in ascending Number (see SessionItem's gRPC lists).
-    AscendingListMemo<SseEventRecord, &SseEventRecord::Number> sseEventOrder_;
+    // Made with the first event stored.
+    std::unique_ptr<AscendingListMemo<SseEventRecord, &SseEventRecord::Number>> sseEventOrder_;
 };
 
 }  // namespace velmora::session

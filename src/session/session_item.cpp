@@ -52,8 +52,9 @@ std::string GrpcMessageRecord::GetPayloadBase64() const { return Base64Encode(Pa
 // SessionItem
 
 GrpcMessageRecord* SessionItem::FindOrAddGrpcMessage(uint32_t direction, uint32_t number) {
-    std::vector<GrpcMessageRecord>& list = direction == 1 ? ResponseGrpcMessages : RequestGrpcMessages;
-    GrpcOrderMemo& order = direction == 1 ? responseGrpcOrder_ : requestGrpcOrder_;
+    std::vector<GrpcMessageRecord>& list = (direction == 1 ? ResponseGrpcMessages : RequestGrpcMessages).Edit();
+    if (!grpcOrder_) grpcOrder_ = std::make_unique<GrpcOrderMemos>();
+    GrpcOrderMemo& order = direction == 1 ? grpcOrder_->response : grpcOrder_->request;
     const size_t found = order.FindFirst(list, number);
     if (found < list.size()) return &list[found];
     const bool stillAscending = order.IsAscending(list) && (list.empty() || list.back().Number < number);

@@ -5,12 +5,14 @@
 // Texts are byte strings: heads, bodies, metadata and event data exactly as
 // the engine delivers them. Records live on the UI thread; nothing is locked.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "link/timing_block.h"
 #include "session/ascending_list_memo.h"
+#include "session/lazy_field.h"
 #include "session/message_part.h"
 
 namespace tinyxml2 {
@@ -104,22 +106,22 @@ struct SessionItem {
     std::string IpAddr;
     std::string Url;
     std::string StatusCode;             // the response's status line
-    std::string Comment;
+    LazyText Comment;
     std::string NegotiatedAlpn;
     int32_t IsGrpc = 0;
-    std::string GrpcService;
-    std::string GrpcMethod;
-    std::string GrpcStatus;
-    std::string GrpcMessage;
-    std::string GrpcEncoding;
-    std::string GrpcAcceptEncoding;
-    std::string RequestMetadataRaw;
-    std::string ResponseMetadataRaw;
-    std::string TrailersRaw;
+    LazyText GrpcService;
+    LazyText GrpcMethod;
+    LazyText GrpcStatus;
+    LazyText GrpcMessage;
+    LazyText GrpcEncoding;
+    LazyText GrpcAcceptEncoding;
+    LazyText RequestMetadataRaw;
+    LazyText ResponseMetadataRaw;
+    LazyText TrailersRaw;
     int32_t RequestGrpcMessageCount = 0;
     int32_t ResponseGrpcMessageCount = 0;
-    std::vector<GrpcMessageRecord> RequestGrpcMessages;
-    std::vector<GrpcMessageRecord> ResponseGrpcMessages;
+    LazyField<std::vector<GrpcMessageRecord>> RequestGrpcMessages;
+    LazyField<std::vector<GrpcMessageRecord>> ResponseGrpcMessages;
     int32_t IsSse = 0;
     int32_t SseFinalResponseStateReceived = 0;
     int32_t SseSummaryReceived = 0;
@@ -127,12 +129,12 @@ struct SessionItem {
     int32_t SseFirstEventNumber = 0;    // 0 = none seen
     int32_t SseLastEventNumber = 0;
     int64_t SseCapturedBytes = 0;
-    std::string SseLastEventId;
+    LazyText SseLastEventId;
     uint32_t SseCompletionReason = 0;
     uint32_t SseIssueFlags = 0;         // non-zero means a problem
     int32_t SseEndedCleanly = 0;
     int32_t SseWasTruncated = 0;
-    std::vector<SseEventRecord> SseEvents;  // ascending Number
+    LazyField<std::vector<SseEventRecord>> SseEvents;  // ascending Number
     link::TimingBlock Timings;
     int32_t IsError = 0;
     int32_t IsModified = 0;
@@ -182,9 +184,13 @@ private:
     // Whether each gRPC list is in ascending Number. Appending, clearing or
     // replacing a list from outside is noticed; renumbering records in the
     // middle of a list in place is not, and nothing does that.
+    // Made with the first gRPC message looked up.
     using GrpcOrderMemo = AscendingListMemo<GrpcMessageRecord, &GrpcMessageRecord::Number>;
-    GrpcOrderMemo requestGrpcOrder_;
-    GrpcOrderMemo responseGrpcOrder_;
+    struct GrpcOrderMemos {
+        GrpcOrderMemo request;
+        GrpcOrderMemo response;
+    };
+    std::unique_ptr<GrpcOrderMemos> grpcOrder_;
 };
 
 // Destroys every record of the list and leaves it empty; null entries are

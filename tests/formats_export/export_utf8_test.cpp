@@ -54,10 +54,10 @@ TEST(ExportUtf8, StringsAreValidUtf8WithEveryInvalidByteKept) {
         t->RequestMetadataRaw = c.bytes;
         t->TrailersRaw = c.bytes;
         t->SseLastEventId = c.bytes;
-        t->RequestGrpcMessages[0].Encoding = c.bytes;
-        t->SseEvents[0].EventId = c.bytes;
-        t->SseEvents[0].EventType = c.bytes;
-        t->SseEvents[0].Data = c.bytes;
+        t->RequestGrpcMessages.Edit()[0].Encoding = c.bytes;
+        t->SseEvents.Edit()[0].EventId = c.bytes;
+        t->SseEvents.Edit()[0].EventType = c.bytes;
+        t->SseEvents.Edit()[0].Data = c.bytes;
 
         Json::Value object(Json::objectValue);
         ASSERT_TRUE(t->WriteExportJson(object, nullptr));

@@ -285,8 +285,8 @@ inline void ExpectSameStoredFields(const SessionItem& expected, const SessionIte
     EXPECT_EQ(actual.SseEndedCleanly, expected.SseEndedCleanly);
 
     const std::vector<GrpcMessageRecord>* lists[][2] = {
-        {&expected.RequestGrpcMessages, &actual.RequestGrpcMessages},
-        {&expected.ResponseGrpcMessages, &actual.ResponseGrpcMessages}};
+        {&expected.RequestGrpcMessages.Get(), &actual.RequestGrpcMessages.Get()},
+        {&expected.ResponseGrpcMessages.Get(), &actual.ResponseGrpcMessages.Get()}};
     for (const auto& [want, got] : lists) {
         ASSERT_EQ(got->size(), want->size());
         for (size_t i = 0; i < want->size(); ++i) {

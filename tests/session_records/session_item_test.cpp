@@ -26,13 +26,13 @@ TEST(SessionItemTest, NewRecordIsOutboundAndOtherwiseEmpty) {
                                item.IsBookmarked, item.Timings.conStart, item.Timings.recvEnd,
                                item.Timings.captureStart};
     for (size_t i = 0; i < std::size(numbers); ++i) EXPECT_EQ(numbers[i], 0) << "number " << i;
-    const std::string* texts[] = {&item.User, &item.App, &item.IpAddr, &item.Url, &item.StatusCode,
-                                  &item.Comment, &item.NegotiatedAlpn, &item.GrpcService, &item.GrpcMethod,
-                                  &item.GrpcStatus, &item.GrpcMessage, &item.GrpcEncoding,
-                                  &item.GrpcAcceptEncoding, &item.RequestMetadataRaw, &item.ResponseMetadataRaw,
-                                  &item.TrailersRaw, &item.SseLastEventId, &item.Request.Header,
-                                  &item.Response.Header};
-    for (size_t i = 0; i < std::size(texts); ++i) EXPECT_TRUE(texts[i]->empty()) << "text " << i;
+    const std::string_view texts[] = {item.User, item.App, item.IpAddr, item.Url, item.StatusCode,
+                                      item.Comment, item.NegotiatedAlpn, item.GrpcService, item.GrpcMethod,
+                                      item.GrpcStatus, item.GrpcMessage, item.GrpcEncoding,
+                                      item.GrpcAcceptEncoding, item.RequestMetadataRaw, item.ResponseMetadataRaw,
+                                      item.TrailersRaw, item.SseLastEventId, item.Request.Header,
+                                      item.Response.Header};
+    for (size_t i = 0; i < std::size(texts); ++i) EXPECT_TRUE(texts[i].empty()) << "text " << i;
     EXPECT_TRUE(item.RequestGrpcMessages.empty());
     EXPECT_TRUE(item.ResponseGrpcMessages.empty());
     EXPECT_TRUE(item.SseEvents.empty());
@@ -154,7 +154,7 @@ TEST(SessionItemTest, FindOrAddGrpcMessageMatchesAWalkFromTheFront) {
         uint32_t next[2] = {1, 1};
         for (int i = 0; i < 4000; ++i) {
             const uint32_t side = rng() % 2;
-            std::vector<GrpcMessageRecord>& list = side == 1 ? item.ResponseGrpcMessages : item.RequestGrpcMessages;
+            std::vector<GrpcMessageRecord>& list = (side == 1 ? item.ResponseGrpcMessages : item.RequestGrpcMessages).Edit();
             const uint32_t what = rng() % 100;
             if (what < 2) {  // other code appends, sometimes a repeat or a lower number
                 const uint32_t number = what == 0 ? next[side] : rng() % (next[side] + 1);

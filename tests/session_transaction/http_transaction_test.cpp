@@ -37,7 +37,7 @@ TEST(HttpTransactionTest, DestroyedThroughSessionItemWithItsDecoderAndPendingEve
     // see a leak or a size mismatch if the transaction's parts are not freed.
     auto* t = new HttpTransaction;
     t->WebSocketDecoder = std::make_unique<WebSocketDecoderState>();
-    t->PendingSseEvents[1].Data = std::string(1000, 'x');
+    t->PendingSseEvents.Edit()[1].Data = std::string(1000, 'x');
     t->Scheme = std::string(100, 's');
     std::unique_ptr<SessionItem> owner(t);
     owner.reset();

@@ -69,8 +69,8 @@ TEST(GrpcStreamTest, RequestMessagesThenResponseMessagesNumberedOnWithTheirSides
     t.IsGrpc = 1;
     t.Timings.sendStart = 10'000;
     t.Timings.recvStart = 12'250;
-    t.RequestGrpcMessages = {Message(1, "a"), Message(2, "bb")};
-    t.ResponseGrpcMessages = {Message(1, "ccc")};
+    t.RequestGrpcMessages.Edit() = {Message(1, "a"), Message(2, "bb")};
+    t.ResponseGrpcMessages.Edit() = {Message(1, "ccc")};
     // Heads of the transaction's parts are never the view's.
     t.Request.AppendChunk(1, "x", 1, 10'000);
     t.Response.Header = "HTTP/2 200\r\n\r\n";
@@ -304,9 +304,9 @@ TEST(GrpcStreamTest, CallSummaryRows) {
     full.GrpcEncoding = "gzip";  // not shown: the request has metadata
     full.GrpcAcceptEncoding = "gzip";
     full.RequestGrpcMessageCount = 1;  // fewer declared than captured
-    full.RequestGrpcMessages = {Message(1, "a"), Message(2, "b")};
+    full.RequestGrpcMessages.Edit() = {Message(1, "a"), Message(2, "b")};
     full.ResponseGrpcMessageCount = 5;  // more declared than captured
-    full.ResponseGrpcMessages = {Message(1, "c")};
+    full.ResponseGrpcMessages.Edit() = {Message(1, "c")};
     full.RequestMetadataRaw =
         ":authority: host\r\nx-exhdr-path: /pkg.Svc/Call\r\nX-Exhdr-Method: POST\r\nx-exhdr-authority: host\r\n"
         "x-exhdr-scheme: https\r\nuser-agent: grpc-go/1.6\r\n\r\nlonely line\r\n  \r\nanother one\r\n"

@@ -142,7 +142,7 @@ TEST(SseStreamTest, OffsetsWithAndWithoutABase) {
         HttpTransaction t;
         t.Timings.captureStart = c.captureStart;
         t.Timings.sendStart = c.sendStart;
-        t.SseEvents = {Event(1, "x", c.timing)};
+        t.SseEvents.Edit() = {Event(1, "x", c.timing)};
         EXPECT_EQ(BuildSseStreamView(&t).Items.at(0).OffsetText, c.offset) << c.timing;
     }
     // Without a transaction the time stands as it is.

@@ -141,7 +141,7 @@ std::unique_ptr<HttpTransaction> Sse(uint32_t id, int events) {
 }
 
 void AddGrpcMessage(HttpTransaction& t, bool request, std::string payload) {
-    std::vector<GrpcMessageRecord>& list = request ? t.RequestGrpcMessages : t.ResponseGrpcMessages;
+    std::vector<GrpcMessageRecord>& list = (request ? t.RequestGrpcMessages : t.ResponseGrpcMessages).Edit();
     GrpcMessageRecord m;
     m.Direction = request ? 0 : 1;
     m.Number = static_cast<uint32_t>(list.size() + 1);

@@ -159,8 +159,8 @@ TEST(StreamReuseTest, SseRebuildEqualsFullBuild) {
              changed.EventType = "delete";
              t.AddSseEvent(changed);
          }, 2},
-        {"only the id flag changed", [](HttpTransaction& t) { t.SseEvents[0].HasEventId = 1; }, 0},
-        {"only the time changed", [](HttpTransaction& t) { t.SseEvents[1].Timing = 1'250; }, 1},
+        {"only the id flag changed", [](HttpTransaction& t) { t.SseEvents.Edit()[0].HasEventId = 1; }, 0},
+        {"only the time changed", [](HttpTransaction& t) { t.SseEvents.Edit()[1].Timing = 1'250; }, 1},
         {"an earlier event inserted", [](HttpTransaction& t) { t.AddSseEvent(Event(5, "five", 1'050)); }, 0},
         {"an event removed", [](HttpTransaction& t) { t.SseEvents.pop_back(); }, 3},
         {"the send start set later", [](HttpTransaction& t) { t.Timings.sendStart = 1'050; }, 0},
@@ -211,8 +211,8 @@ void FillGrpc(HttpTransaction& t) {
     t.GrpcMethod = "Stream";
     t.Timings.sendStart = 1'000;
     t.RequestMetadataRaw = "user-agent: test\r\n";
-    t.RequestGrpcMessages = {Message(1, "{\"q\":1}", "gzip"), Message(2, "query two", "gzip")};
-    t.ResponseGrpcMessages = {Message(1, std::string("\x08\x01\x12\x03", 4), "gzip"), Message(2, "", "gzip")};
+    t.RequestGrpcMessages.Edit() = {Message(1, "{\"q\":1}", "gzip"), Message(2, "query two", "gzip")};
+    t.ResponseGrpcMessages.Edit() = {Message(1, std::string("\x08\x01\x12\x03", 4), "gzip"), Message(2, "", "gzip")};
     // The last message's first chunk only: the rest of it is zero bytes yet.
     ASSERT_TRUE(t.ResponseGrpcMessages[1].WritePayload(0, "{\"r\":", 5, 7));
 }
@@ -229,7 +229,7 @@ TEST(StreamReuseTest, GrpcRebuildEqualsFullBuild) {
         {"a payload filled by a later chunk", [](HttpTransaction& t) {
              ASSERT_TRUE(t.ResponseGrpcMessages[1].WritePayload(5, "3}", 2, 7));
          }, 3},
-        {"a message's compressed flag set", [](HttpTransaction& t) { t.RequestGrpcMessages[1].Compressed = 1; }, 1},
+        {"a message's compressed flag set", [](HttpTransaction& t) { t.RequestGrpcMessages.Edit()[1].Compressed = 1; }, 1},
         {"the response metadata arrived", [](HttpTransaction& t) {
              t.ResponseMetadataRaw = "content-type: application/grpc\r\nTrailer: grpc-status\r\n";
          }, 2},
