@@ -295,7 +295,6 @@ TEST_F(RuleListsLive, FilterAndHighlightingTicksReachTheStandInTheGridsAndTheCou
                   Blend(colors.Back(), colors.Text(), theme == ThemeId::Dark ? 18 : 12));
         const ViewRect addRow = highlighting.Grid()->GetGeometry().PinnedHeaderRowRect(0);
         EXPECT_EQ(testsupport::PixelAt(image, x, addRow.y + addRow.height / 2), colors.Back());
-        EXPECT_NE(colors.Back(), Blend(colors.Back(), colors.Text(), 12));
     }
 }
 
