@@ -6,7 +6,6 @@
 
 #include "link/engine_command.h"
 #include "rules/data_folder.h"
-#include "rules/rules_store.h"
 #include "shell/app.h"
 #include "shell/core/certificate_install.h"
 #include "shell/core/online_services.h"
@@ -15,8 +14,8 @@
 #include "shell/main_frame_capture.h"
 #include "shell/online_dialogs.h"
 #include "tools/core/submit_request.h"
-#include "widgets/core/rules_publish.h"
 #include "widgets/core/user_agent.h"
+#include "widgets/rules_publish.h"
 
 namespace velmora::ui {
 
@@ -63,12 +62,8 @@ bool CMainFrame::InstallCaCertificate(wxWindow* owner) {
     steps.sendInstallCommand = [this] {
         link::EngineCommand::SendCode(link::kEngineCommandInstallRootCertificate, client_);
     };
-    steps.publishRules = [this, runModal] {
-        // Through the window's own link to the engine.
-        const RulesPublishOutcome outcome = PublishRulesOutcome(rules::RulesStore::Instance(), 1, client_);
-        if (outcome.notice.empty()) return;
-        runModal(ProgramBoxRequest(outcome.notice, MB_ICONERROR));
-    };
+    // Through the window's own link to the engine.
+    steps.publishRules = [this, owner] { PublishRules(1, owner != nullptr ? owner : this, client_); };
     steps.runModal = runModal;
     steps.certificatePath = [] { return rules::GetCaCertificatePath(); };
     steps.startSampleTraffic = [this] {

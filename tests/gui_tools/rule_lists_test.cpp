@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/panel.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "grid/grid_control.h"  // GridNotifyEvent
+#include "grid/report_paint_manager.h"
 #include "gui_theme/theme_fixture.h"
 #include "link/ipc_client.h"
 #include "rules/rules_store.h"
@@ -20,7 +22,9 @@
 #include "tools/core/rules_grid_state.h"
 #include "tools/rule_lists_dlg.h"
 #include "tools/rules_grid.h"
+#include "widgets/core/data_file_notices.h"
 #include "widgets/core/main_window_messages.h"
+#include "widgets/core/modal_seam.h"
 #include "widgets/themed_button.h"
 
 using namespace testsupport;
@@ -33,6 +37,19 @@ namespace {
 
 using Message = std::tuple<uint32_t, uintptr_t, intptr_t>;
 
+// Rule 1's name in every list: Latin-1 bytes, not UTF-8.
+const std::string kLatin1Name = "r\xE8gle 1 \xFF";
+
+// Records the cells the grid draws.
+class RecordingPaintManager : public ReportPaintManager {
+public:
+    void DrawCell(wxDC& dc, const ReportCellPaint& cell) override {
+        cells.push_back(cell);
+        ReportPaintManager::DrawCell(dc, cell);
+    }
+    std::vector<ReportCellPaint> cells;
+};
+
 class RuleListsTest : public ThemeFixture {
 protected:
     void SetUp() override {
@@ -41,7 +58,7 @@ protected:
         RulesStore& store = RulesStore::Instance();
         store = RulesStore();
         for (int i = 0; i < 2; ++i) {
-            const std::string name = "rule " + std::to_string(i);
+            const std::string name = i == 0 ? "rule 0" : kLatin1Name;
             velmora::rules::UrlRule url;
             url.Name = name;
             url.Id = 50 + i;
@@ -110,36 +127,55 @@ protected:
 
 struct ListCase {
     const char* name;
+    RuleListKind kind;
     std::function<CPaneBaseGridDlg*(wxWindow*, IPaneApplication*)> make;
     std::function<int(int)> enabledOf;  // rule i's Enabled in the store
     std::function<size_t()> size;
 };
 
-TEST_F(RuleListsTest, EachListShowsItsRulesAndSendsWhatItsRowSays) {
+// The five lists over the process's store.
+std::vector<ListCase> FiveLists() {
     RulesStore& store = RulesStore::Instance();
-    const ListCase cases[] = {
-        {"filter", [](wxWindow* w, IPaneApplication* a) { return new CHttpFilterDlg(w, a); },
+    return {
+        {"filter", RuleListKind::HttpFilter, [](wxWindow* w, IPaneApplication* a) { return new CHttpFilterDlg(w, a); },
          [&](int i) { return store.HttpFilterRules[i].Enabled; }, [&] { return store.HttpFilterRules.size(); }},
-        {"auto-responder", [](wxWindow* w, IPaneApplication* a) { return new CAutoResponderDlg(w, a); },
+        {"auto-responder", RuleListKind::AutoResponder,
+         [](wxWindow* w, IPaneApplication* a) { return new CAutoResponderDlg(w, a); },
          [&](int i) { return store.AutoResponderRules[i].Enabled; }, [&] { return store.AutoResponderRules.size(); }},
-        {"modifier", [](wxWindow* w, IPaneApplication* a) { return new CHttpModifierDlg(w, a); },
+        {"modifier", RuleListKind::Modifier, [](wxWindow* w, IPaneApplication* a) { return new CHttpModifierDlg(w, a); },
          [&](int i) { return store.HttpModifierRules[i].Enabled; }, [&] { return store.HttpModifierRules.size(); }},
-        {"redirector", [](wxWindow* w, IPaneApplication* a) { return new CTcpRedirectorDlg(w, a); },
+        {"redirector", RuleListKind::TcpRedirector,
+         [](wxWindow* w, IPaneApplication* a) { return new CTcpRedirectorDlg(w, a); },
          [&](int i) { return store.TcpRedirectRules[i].Enabled; }, [&] { return store.TcpRedirectRules.size(); }},
-        {"highlighting", [](wxWindow* w, IPaneApplication* a) { return new CHighlightingDlg(w, a); },
+        {"highlighting", RuleListKind::Highlighting,
+         [](wxWindow* w, IPaneApplication* a) { return new CHighlightingDlg(w, a); },
          [&](int i) { return store.HighlightRules[i].Enabled; }, [&] { return store.HighlightRules.size(); }},
     };
-    for (const ListCase& c : cases) {
+}
+
+TEST_F(RuleListsTest, EachListShowsItsRulesAndSendsWhatItsRowSays) {
+    for (const ListCase& c : FiveLists()) {
         SCOPED_TRACE(c.name);
         CPaneBaseGridDlg* pane = c.make(frame_, &application_);
         ASSERT_TRUE(pane->CreateDialog(host_));
         PumpPendingEvents();
-        const RuleListTraits* traits = nullptr;
-        for (RuleListKind kind : {RuleListKind::HttpFilter, RuleListKind::AutoResponder, RuleListKind::Modifier,
-                                  RuleListKind::TcpRedirector, RuleListKind::Highlighting})
-            if (TraitsOf(kind).settingsSection == pane->GetSettingsSection()) traits = &TraitsOf(kind);
-        ASSERT_NE(traits, nullptr);
+        const RuleListTraits* traits = &TraitsOf(c.kind);
+        EXPECT_EQ(pane->GetSettingsSection(), traits->settingsSection);
         EXPECT_EQ(pane->Cells().RuleRowCount(), 2);
+
+        // Rule 1's name keeps its bytes and is drawn with each byte as a character.
+        EXPECT_EQ(pane->Grid()->GetModel().GetCaption(*pane->Cells().RecordAt(1), 1), kLatin1Name);
+        auto recording = std::make_unique<RecordingPaintManager>();
+        RecordingPaintManager& drawn = *recording;
+        pane->Grid()->SetPaintManager(std::move(recording));
+        const wxSize size = pane->Grid()->GetClientSize();
+        RenderToImage(size, 0, [&](wxDC& dc) { pane->Grid()->PaintTo(dc, wxRect(wxPoint(0, 0), size)); });
+        const auto name = std::find_if(drawn.cells.begin(), drawn.cells.end(), [&](const ReportCellPaint& cell) {
+            return cell.record == pane->Cells().RecordAt(1) && cell.item == 1;
+        });
+        ASSERT_NE(name, drawn.cells.end());
+        EXPECT_EQ(name->text, "r\xC3\xA8gle 1 \xC3\xBF");
+        pane->OnThemeChanged();  // the list's own paint manager again
         EXPECT_EQ(pane->Cells().HasHitColumn(), traits->baseHitColumn || traits->ownHitColumn);
         EXPECT_EQ(pane->ResetButton() != nullptr, traits->resetButton);
         EXPECT_NE(pane->ExportButton()->GetToolTipText().Find(traits->title), wxNOT_FOUND);
@@ -193,6 +229,9 @@ TEST_F(RuleListsTest, EachListShowsItsRulesAndSendsWhatItsRowSays) {
             EXPECT_TRUE(sent_.empty());
         }
         sent_.clear();
+        // The delete button selected the rule it deleted: no selection is left.
+        EXPECT_EQ(pane->Grid()->GetSelectedRule(), nullptr);
+        EXPECT_EQ(pane->Grid()->FindSelectedRow(), nullptr);
 
         // The reset button sends the list's own message.
         if (pane->ResetButton() != nullptr) {
@@ -200,6 +239,48 @@ TEST_F(RuleListsTest, EachListShowsItsRulesAndSendsWhatItsRowSays) {
             pane->ResetButton()->GetEventHandler()->ProcessEvent(reset);
             EXPECT_EQ(sent_, (std::vector<Message>{{traits->resetMessage, 0, 0}}));
         }
+
+        // Deleting the only rule leaves the new-rule row alone, and its button still works.
+        ClickButton(*pane, pane->Cells().RecordAt(0), pane->Cells().ButtonsItem(), 3);
+        EXPECT_EQ(c.size(), 0u);
+        EXPECT_EQ(pane->Cells().RuleRowCount(), 0);
+        EXPECT_EQ(pane->Grid()->GetModel().GetRowCount(), 0);
+        EXPECT_EQ(pane->Grid()->GetModel().GetPinnedRecords(RecordPin::Header).size(), 1u);
+        EXPECT_EQ(pane->Grid()->GetSelectedRule(), nullptr);
+        commands_.clear();
+        ClickButton(*pane, pane->Cells().NewRuleRow(), pane->Cells().ButtonsItem(), 1);
+        EXPECT_EQ(commands_, std::vector<int>{traits->newRuleCommand});
+        Drain();
+        pane->Destroy();
+        PumpPendingEvents();
+    }
+}
+
+TEST_F(RuleListsTest, ATickWithAStoreTooLargeForOnePacketIsToldOnceKeptAndNotSent) {
+    // Past one packet through a field no list shows.
+    RulesStore::Instance().HttpFilterRules[0].Url = std::string(velmora::rules::kMaxSettingsXmlBytes, 'u');
+    for (const ListCase& c : FiveLists()) {
+        SCOPED_TRACE(c.name);
+        ScriptedModalPresenter boxes;
+        const ScopedModalOverride answer(boxes);
+        CPaneBaseGridDlg* pane = c.make(frame_, &application_);
+        ASSERT_TRUE(pane->CreateDialog(host_));
+        PumpPendingEvents();
+        Drain();
+        const size_t boxesBefore = boxes.Requests().size();
+
+        ClickButton(*pane, pane->Cells().RecordAt(1), 0, kRuleCheckBoxId);
+        EXPECT_EQ(c.enabledOf(1), 1);
+        EXPECT_TRUE(pane->Cells().IsChecked(1));
+        ASSERT_EQ(boxes.Requests().size(), boxesBefore + 1);
+        const ModalRequest& box = boxes.Requests().back();
+        EXPECT_EQ(box.kind, ModalKind::ProgramBox);
+        EXPECT_EQ(box.iconKind, MB_ICONERROR);
+        EXPECT_EQ(box.text, RulesTooLargeNotice(RulesStore::Instance().ToXmlString().size()));
+        EXPECT_FALSE(engine_.ReadPacket(kSettingsChannelName, 300).has_value());
+        // The user name goes as the table says: the engine keeps its rules and learns the user again.
+        EXPECT_EQ(engine_.ReadPacket(kEngineCommandChannelName, 1000).has_value(),
+                  SendsUserNameOnToggle(TraitsOf(c.kind), true));
         pane->Destroy();
         PumpPendingEvents();
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "grid/core/grid_commands.h"
 #include "panes/core/main_ids.h"
@@ -102,20 +103,6 @@ TEST(CommandStates, EveryCommandHasOneRuleAndTheGroupsHaveTheirs) {
         EXPECT_FALSE(CommandRuleOf(id).has_value()) << id;
     EXPECT_EQ(CommandRuleOf(cmd::InstallRootCertificate), CommandRule::Certificate);
     EXPECT_EQ(CommandRuleOf(cmd::InstallRootCertificateBar), CommandRule::Always);
-}
-
-TEST(CommandStates, IdsGroupIntoRunsOfConsecutiveNumbers) {
-    struct Case {
-        std::vector<int> ids;
-        std::vector<std::pair<int, int>> runs;
-    };
-    const std::vector<Case> cases = {
-        {{}, {}},
-        {{5}, {{5, 5}}},
-        {{33325, 33322, 33324, 33323, 33379}, {{33322, 33325}, {33379, 33379}}},
-        {{7, 7, 8, 10}, {{7, 8}, {10, 10}}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ConsecutiveRuns(c.ids), c.runs);
 }
 
 }  // namespace

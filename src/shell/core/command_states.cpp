@@ -1,6 +1,8 @@
 #include "shell/core/command_states.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "grid/core/grid_commands.h"
 #include "panes/core/main_ids.h"
@@ -89,17 +91,5 @@ std::optional<CommandRule> CommandRuleOf(int id) {
 }
 
 std::span<const int> EnableStateOnlyIds() { return kEnableStateOnly; }
-
-std::vector<std::pair<int, int>> ConsecutiveRuns(std::span<const int> ids) {
-    std::vector<int> sorted(ids.begin(), ids.end());
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    std::vector<std::pair<int, int>> runs;
-    for (int id : sorted) {
-        if (!runs.empty() && runs.back().second + 1 == id) runs.back().second = id;
-        else runs.emplace_back(id, id);
-    }
-    return runs;
-}
 
 }  // namespace velmora::ui

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <utility>
-#include <vector>
 
 namespace velmora::ui {
 
@@ -65,9 +63,5 @@ std::optional<CommandRule> CommandRuleOf(int id);
 // The ids that only carry an enable state (the ribbon's groups and pop-ups,
 // whose items are the commands): they have a rule and never a handler.
 std::span<const int> EnableStateOnlyIds();
-
-// The ids as runs of consecutive numbers, first and last, in ascending
-// order: one range of update handlers for each run.
-std::vector<std::pair<int, int>> ConsecutiveRuns(std::span<const int> ids);
 
 }  // namespace velmora::ui
