@@ -9,6 +9,7 @@
 
 #include "panes/pane_base_dlg.h"
 #include "rules/rule_records.h"
+#include "tools/auto_responder_rule_dlg.h"
 #include "tools/data_converter_dlg.h"
 #include "tools/rule_lists_dlg.h"
 
@@ -57,7 +58,6 @@ class CChartDomainsDlg final : public CPlaceholderPaneDlg<173> { public: CChartD
 class CHighlightingRuleDlg final : public CPlaceholderRuleEditorDlg<178> { public: CHighlightingRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\HighlightingRule") {} };
 class CHttpFilterRuleDlg final : public CPlaceholderRuleEditorDlg<175> { public: CHttpFilterRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\HttpFilterRule") {} };
 class CHttpSubmitterDlg final : public CPlaceholderPaneDlg<132> { public: CHttpSubmitterDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\HTTPSubmitter") {} };
-class CAutoResponderRuleDlg final : public CPlaceholderRuleEditorDlg<167> { public: CAutoResponderRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\AutoResponderRule") {} };
 class CHttpModifierRuleDlg final : public CPlaceholderRuleEditorDlg<171> { public: CHttpModifierRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\HttpModifierRule") {} };
 class CTcpRedirectorRuleDlg final : public CPlaceholderRuleEditorDlg<169> { public: CTcpRedirectorRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\RedirectorRule") {} };
 // clang-format on
