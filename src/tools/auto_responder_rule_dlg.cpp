@@ -133,7 +133,11 @@ void CAutoResponderRuleDlg::ShowForm(const tools::AutoResponderForm& form, bool 
     SetBodyFileText(form.bodyFile);
     SyncContentLength();
     TabControl()->ChangeSelection(kHeadTab);
-    if (bodyTab) TabControl()->ChangeSelection(kBodyTab);
+    if (bodyTab) {
+        // As when the user selects it: the body in the head's Content-Type.
+        TabControl()->ChangeSelection(kBodyTab);
+        UpdateBodyLexer();
+    }
 }
 
 tools::AutoResponderForm CAutoResponderRuleDlg::Form() const {

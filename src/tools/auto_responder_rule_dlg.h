@@ -54,10 +54,12 @@ public:
 
     std::string GetSettingsSection() const override { return "Settings\\AutoResponderRule"; }
     void OnThemeChanged() override;
-    // A copy of `rule` as a new rule.
+    // A copy of `rule` as a new rule. A rule is shown with its Content-Length
+    // synced, on the body tab (coloured by the head's Content-Type) when it has
+    // a body, else on the headers tab.
     void LoadRule(const rules::UrlRule& rule) override;
-    // A copy of rule `index` of the auto-responder list; nothing for an index
-    // outside the list.
+    // A copy of rule `index` of the auto-responder list, shown the same way;
+    // nothing for an index outside the list.
     void EditRule(int index) override;
 
     // UpdateContentLength when there is a body or a body file; otherwise an

@@ -3,6 +3,8 @@
 // file as it was edited, and the status bar says the auto-responder is on; a
 // refused status sends nothing.
 #include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,12 +17,14 @@
 #include "support/engine_process.h"
 #include "tools/auto_responder_rule_dlg.h"
 #include "tools/core/auto_responder_rule.h"
+#include "widgets/rules_publish.h"
 #include "views/syntax_edit_control.h"
 #include "widgets/core/modal_seam.h"
 
 using std::chrono::seconds;
 using velmora::rules::RulesStore;
 using velmora::rules::UrlRule;
+using velmora::session::LexerKind;
 
 namespace {
 
@@ -81,6 +85,12 @@ TEST_F(AutoResponderEditorWindow, ASavedRuleReachesTheStandInAsEditedAndTurnsThe
     ASSERT_EQ(boxes.Requests().size(), 1u);
     EXPECT_EQ(boxes.Requests()[0].text, FormProblemMessage(velmora::tools::FormProblem::BadStatus));
     EXPECT_TRUE(RulesStore::Instance().AutoResponderRules.empty());
+    // It sent nothing: a publish made now is the next and only one the stand-in applies.
+    ASSERT_TRUE(PublishRules(1));
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return standIn_->Lines("settings applied").size() > appliedBefore; }, seconds(30)));
+    EXPECT_EQ(standIn_->Lines("settings applied").size(), appliedBefore + 1);
+    EXPECT_EQ(standIn_->LoggedCommandCodes(), codesBefore);
 
     editor->StatusBox()->ChangeValue("418 I'm a teapot");
     editor->HeadEditor()->SetText("Content-Type: application/json\r\nX-Brew: strong\r\n", LexerKind::None);
@@ -94,29 +104,33 @@ TEST_F(AutoResponderEditorWindow, ASavedRuleReachesTheStandInAsEditedAndTurnsThe
     fromFile.Url = "http://example.com/p.gif";
     fromFile.App = "HTTP/1.1 200 OK";
     fromFile.IpAddr = file;
+    frame_->ShowToolPane(ToInt(PaneId::AutoResponderRule));
     editor->LoadRule(fromFile);
     ASSERT_TRUE(editor->SaveRule());
 
-    // Two publishes, each stored and followed by the user name: the refused OK sent nothing.
+    // Each OK sent the store, which the stand-in keeps, and the user name (the
+    // list shown after it may publish the store again).
+    const auto stored = [&] {
+        const std::vector<std::string> applied = standIn_->Lines("settings applied");
+        const std::string line = applied.empty() ? std::string() : applied.back();
+        const size_t at = line.find("; stored in ");
+        RulesStore read;
+        if (at == std::string::npos || line.find("save=1") == std::string::npos ||
+            read.LoadFromFile(line.substr(at + 12), 0) != 1)
+            read.AutoResponderRules.clear();
+        return read;
+    };
+    RulesStore read;
     ASSERT_TRUE(testsupport::PumpEventsUntil(
         [&] {
-            return standIn_->LoggedCommandCodes().size() >= codesBefore.size() + 2 &&
-                   standIn_->Lines("settings applied").size() >= appliedBefore + 2;
+            read = stored();
+            return read.AutoResponderRules.size() == 2 &&
+                   standIn_->LoggedCommandCodes().size() >= codesBefore.size() + 2;
         },
         seconds(30)))
         << standIn_->Stdout();
-    const std::vector<std::string> applied = standIn_->Lines("settings applied");
-    ASSERT_EQ(applied.size(), appliedBefore + 2) << standIn_->Stdout();
     const std::vector<int> codes = standIn_->LoggedCommandCodes();
     EXPECT_EQ(std::vector<int>(codes.begin() + codesBefore.size(), codes.end()), (std::vector<int>{2, 2}));
-    const std::string& line = applied.back();
-    EXPECT_NE(line.find("save=1"), std::string::npos) << line;
-    const std::string stored = "; stored in ";
-    const size_t at = line.find(stored);
-    ASSERT_NE(at, std::string::npos) << line;
-    RulesStore read;
-    ASSERT_EQ(read.LoadFromFile(line.substr(at + stored.size()), 0), 1) << line;
-    ASSERT_EQ(read.AutoResponderRules.size(), 2u);
     const UrlRule& typed = read.AutoResponderRules[0];
     EXPECT_EQ(typed.Name, "teapot");
     EXPECT_EQ(typed.Id, 1);

@@ -2,6 +2,8 @@
 // and after the window exists, the Content-Length sync of the headers tab,
 // the body's syntax kind, a body loaded from a file, both themes, and OK over
 // the process's store, a recording main window and a link to a test engine.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
 #include <wx/frame.h>
@@ -23,13 +25,17 @@
 #include "support/engine_host.h"
 #include "support/gui/gui_test.h"
 #include "support/recording_pane_application.h"
+#include "support/scoped_variable.h"
 #include "tools/auto_responder_rule_dlg.h"
 #include "tools/core/http_message_edit.h"
 #include "views/syntax_edit_control.h"
 #include "widgets/core/main_window_messages.h"
 #include "widgets/core/modal_seam.h"
+#include "widgets/core/shell_launch.h"
+#include "widgets/core/web_base.h"
 #include "widgets/core/themed_palettes.h"
 #include "widgets/themed_combo_box.h"
+#include "widgets/themed_static.h"
 #include "widgets/themed_tab_art.h"
 
 using velmora::rules::RulesStore;
@@ -116,6 +122,11 @@ TEST_F(AutoResponderEditor, ARuleHandedInBeforeTheWindowIsShownOnItsTabWhenTheWi
     EXPECT_EQ(dialog->MatchModeList()->GetValue(), "Exact");
     EXPECT_EQ(dialog->TabControl()->GetSelection(), CHttpSubmitterBase::kBodyTab);
     EXPECT_EQ(dialog->EditIndex(), -1);
+
+    // The body tab shows the body in the head's Content-Type.
+    dialog->LoadRule(Reply("HTTP/1.1 200 OK\r\nContent-Type: application/json", "{}"));
+    EXPECT_EQ(dialog->TabControl()->GetSelection(), CHttpSubmitterBase::kBodyTab);
+    EXPECT_EQ(dialog->BodyEditor()->GetLexerKind(), LexerKind::Json);
 
     // A rule without a body: the headers tab, and a head of the status line alone.
     dialog->LoadRule(Reply("HTTP/1.1 204 No Content"));
@@ -224,6 +235,26 @@ TEST_F(AutoResponderEditor, BothThemesReachTheFormTheTabsAndTheEditors) {
         for (CSyntaxEditControl* editor : {dialog->HeadEditor(), dialog->BodyEditor()})
             EXPECT_EQ(editor->Palette(), SyntaxPaletteFor(theme, InitialSyntaxPalette()));
     }
+}
+
+TEST_F(AutoResponderEditor, TheHelpLinkOpensTheManualsPage) {
+    CAutoResponderRuleDlg* dialog = pane_->Show(frame_);
+    ASSERT_NE(dialog, nullptr);
+    // A private opener on PATH; the recording launcher takes its start.
+    const std::string opener = env_.Path("xdg-open");
+    WriteFile(opener, "#!/bin/sh\n");
+    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
+    testsupport::ScopedVariable path("PATH", env_.Root());
+    RecordingLauncher launcher;
+    ScopedLauncherOverride launching(launcher);
+    wxCommandEvent click(wxEVT_BUTTON, CAutoResponderRuleDlg::kHelpLinkId);
+    click.SetEventObject(dialog->HelpLink());
+    dialog->HelpLink()->GetEventHandler()->ProcessEvent(click);
+    ASSERT_EQ(launcher.launched.size(), 1u);
+    EXPECT_EQ(launcher.launched[0],
+              (std::vector<std::string>{opener, WebPageAddress(CAutoResponderRuleDlg::kHelpPage)}));
+    EXPECT_NE(launcher.launched[0][1].find("/manual/autoresponder.html?utm_source=app&utm_medium=ruledlg"),
+              std::string::npos);
 }
 
 // ---- OK ----
