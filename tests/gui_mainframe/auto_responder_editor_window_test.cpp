@@ -136,7 +136,8 @@ TEST_F(AutoResponderEditorWindow, ASavedRuleReachesTheStandInAsEditedAndTurnsThe
     EXPECT_EQ(typed.Id, 1);
     EXPECT_EQ(typed.Enabled, 1);
     EXPECT_EQ(typed.App,
-              "HTTP/1.1 418 I'm a teapot\r\nContent-Type: application/json\r\nX-Brew: strong\r\nContent-Length: 13\r\n");
+              "HTTP/1.1 418 I'm a teapot\r\nContent-Type: application/json\r\nX-Brew: strong\r\n"
+              "Content-Length: 13\r\n");
     EXPECT_EQ(typed.Method, preset.Method);
     EXPECT_EQ(typed.IpAddr, "");
     const UrlRule& filed = read.AutoResponderRules[1];

@@ -147,7 +147,8 @@ TEST_F(AutoResponderEditor, TheHeadersTabSyncsTheLengthAndTheBodyTabTakesTheCont
         std::string head;
         std::string fileAfter;
     } syncs[] = {
-        {"a body drops the file and sets the length", "\xc3\xa9t\xc3\xa9", tenBytes, "A: 1\r\nContent-Length: 5\r\n", ""},
+        {"a body drops the file and sets the length", "\xc3\xa9t\xc3\xa9", tenBytes,
+         "A: 1\r\nContent-Length: 5\r\n", ""},
         {"a file without a body gives its length", "", tenBytes, "A: 1\r\nContent-Length: 10\r\n", tenBytes},
         {"neither keeps the line", "", "", "A: 1\r\nContent-Length: 99", ""},
     };
@@ -215,7 +216,8 @@ TEST_F(AutoResponderEditor, ALoadedFileStandsInForTheBody) {
     EXPECT_EQ(dialog->Form(), loaded);
     ASSERT_EQ(boxes_.Requests().size(), 4u);
     EXPECT_EQ(boxes_.Requests()[3].kind, ModalKind::ProgramBox);
-    EXPECT_EQ(boxes_.Requests()[3].text, velmora::tools::UnreadableBodyFileNotice(missing, "No such file or directory"));
+    EXPECT_EQ(boxes_.Requests()[3].text,
+              velmora::tools::UnreadableBodyFileNotice(missing, "No such file or directory"));
 }
 
 TEST_F(AutoResponderEditor, BothThemesReachTheFormTheTabsAndTheEditors) {
