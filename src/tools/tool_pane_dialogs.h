@@ -9,6 +9,7 @@
 
 #include "panes/pane_base_dlg.h"
 #include "rules/rule_records.h"
+#include "tools/auto_responder_rule_dlg.h"
 #include "tools/data_converter_dlg.h"
 #include "tools/filter_rule_dlg.h"
 #include "tools/modifier_rule_dlg.h"
@@ -59,7 +60,6 @@ class CChartTypesDlg final : public CPlaceholderPaneDlg<173> { public: CChartTyp
 class CChartDomainsDlg final : public CPlaceholderPaneDlg<173> { public: CChartDomainsDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartDomains") {} };
 class CHighlightingRuleDlg final : public CPlaceholderRuleEditorDlg<178> { public: CHighlightingRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\HighlightingRule") {} };
 class CHttpSubmitterDlg final : public CPlaceholderPaneDlg<132> { public: CHttpSubmitterDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\HTTPSubmitter") {} };
-class CAutoResponderRuleDlg final : public CPlaceholderRuleEditorDlg<167> { public: CAutoResponderRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\AutoResponderRule") {} };
 // clang-format on
 
 }  // namespace velmora::ui

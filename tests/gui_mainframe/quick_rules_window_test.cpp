@@ -142,12 +142,16 @@ TEST_F(QuickRulesWithStandIn, EachFamilyReachesItsEditorAndAReplyFileIsAskedFor)
     dialogs.Answer(IDOK, file);
     dialogs.Answer(IDCANCEL);
     raise(quick::ReplyFromFile);
-    const auto& reply = frame_->ToolDialog<CAutoResponderRuleDlg>()->Loaded();
-    ASSERT_TRUE(std::holds_alternative<UrlRule>(reply));
-    EXPECT_EQ(std::get<UrlRule>(reply).App, "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: 6");
-    EXPECT_EQ(std::get<UrlRule>(reply).IpAddr, file);
+    CAutoResponderRuleDlg* reply = frame_->ToolDialog<CAutoResponderRuleDlg>();
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return reply->HasEditors(); }, seconds(30)));
+    EXPECT_EQ(reply->Form().status, "200 OK");
+    EXPECT_EQ(reply->Form().headers, "Content-Type: image/gif\r\nContent-Length: 6\r\n");
+    EXPECT_EQ(reply->Form().bodyFile, file);
+    EXPECT_EQ(reply->EditIndex(), -1);
     raise(quick::ReplyFromFile);
-    EXPECT_EQ(std::get<UrlRule>(frame_->ToolDialog<CAutoResponderRuleDlg>()->Loaded()).App, "");
+    EXPECT_EQ(reply->Form().status, "");
+    EXPECT_EQ(reply->Form().headers, "");
+    EXPECT_EQ(reply->Form().bodyFile, "");
     ASSERT_EQ(dialogs.Requests().size(), 2u);
     EXPECT_EQ(dialogs.Requests()[0].kind, ModalKind::OpenFile);
     for (PaneId pane : {PaneId::HighlightingRule, PaneId::TcpRedirectorRule, PaneId::ModifierRule,
