@@ -10,6 +10,7 @@
 #include "panes/pane_base_dlg.h"
 #include "rules/rule_records.h"
 #include "tools/data_converter_dlg.h"
+#include "tools/highlighting_rule_dlg.h"
 #include "tools/rule_lists_dlg.h"
 
 namespace velmora::ui {
@@ -54,7 +55,6 @@ class CChartSizesDlg final : public CPlaceholderPaneDlg<173> { public: CChartSiz
 class CChartDurationsDlg final : public CPlaceholderPaneDlg<173> { public: CChartDurationsDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartDurations") {} };
 class CChartTypesDlg final : public CPlaceholderPaneDlg<173> { public: CChartTypesDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartTypes") {} };
 class CChartDomainsDlg final : public CPlaceholderPaneDlg<173> { public: CChartDomainsDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartDomains") {} };
-class CHighlightingRuleDlg final : public CPlaceholderRuleEditorDlg<178> { public: CHighlightingRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\HighlightingRule") {} };
 class CHttpFilterRuleDlg final : public CPlaceholderRuleEditorDlg<175> { public: CHttpFilterRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\HttpFilterRule") {} };
 class CHttpSubmitterDlg final : public CPlaceholderPaneDlg<132> { public: CHttpSubmitterDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\HTTPSubmitter") {} };
 class CAutoResponderRuleDlg final : public CPlaceholderRuleEditorDlg<167> { public: CAutoResponderRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\AutoResponderRule") {} };
