@@ -32,7 +32,7 @@ constexpr uint32_t kCompileOptions = PCRE2_CASELESS | PCRE2_NEVER_UTF | PCRE2_NE
 // thread, so a pattern that backtracks without end over a request head must
 // give up about that soon. Larger texts get a little more, enough for an
 // ordinary pattern to read them once.
-constexpr uint64_t kItemCost = 64;
+constexpr uint64_t kItemCost = kRegexItemWork;
 constexpr uint64_t kBaseWorkBudget = uint64_t{1} << 20;
 constexpr uint64_t kWorkBudgetPerByte = 4 * kItemCost;
 // The interpreter keeps its backtracking frames on the heap (KiB); the JIT
@@ -78,6 +78,7 @@ public:
         if (jitStack_ != nullptr) pcre2_jit_stack_assign(context_, nullptr, jitStack_);
     }
     ~SearchState() {
+        pcre2_match_data_free(groupData_);
         pcre2_match_data_free(matchData_);
         pcre2_jit_stack_free(jitStack_);
         pcre2_match_context_free(context_);
@@ -90,16 +91,45 @@ public:
     // pcre2_match's result for one search of the whole text.
     int Match(const pcre2_code* code, std::string_view text) {
         WorkBudget budget{kBaseWorkBudget + kWorkBudgetPerByte * text.size(), 0};
+        return Match(code, text, 0, budget, matchData_);
+    }
+
+    // pcre2_match's result for a search from `offset`, charged to `budget`,
+    // into `matchData`.
+    int Match(const pcre2_code* code, std::string_view text, size_t offset, WorkBudget& budget,
+              pcre2_match_data* matchData) {
         pcre2_set_callout(context_, ChargeWork, &budget);
         const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.empty() ? "" : text.data());
-        return pcre2_match(code, subject, text.size(), 0, 0, matchData_, context_);
+        return pcre2_match(code, subject, text.size(), offset, 0, matchData, context_);
+    }
+
+    // Match data with room for every group of `code`; null without memory.
+    pcre2_match_data* GroupData(const pcre2_code* code) {
+        uint32_t groups = 0;
+        pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
+        if (groupData_ == nullptr || pcre2_get_ovector_count(groupData_) < groups + 1) {
+            pcre2_match_data_free(groupData_);
+            groupData_ = pcre2_match_data_create(groups + 1, nullptr);
+        }
+        return groupData_;
     }
 
 private:
     pcre2_match_context* context_;
     pcre2_jit_stack* jitStack_;
     pcre2_match_data* matchData_;
+    pcre2_match_data* groupData_ = nullptr;
 };
+
+// A pcre2_match result as the wrapper's outcome.
+RegexSearchResult OutcomeOf(int result) {
+    // 0 means the match data had no room for the groups: still a match.
+    if (result >= 0) return RegexSearchResult::Match;
+    if (result == PCRE2_ERROR_NOMATCH || result == PCRE2_ERROR_PARTIAL) return RegexSearchResult::NoMatch;
+    // The work budget, PCRE2's match, depth and heap limits, a JIT stack that
+    // ran out, or no memory: the search gave up before it knew.
+    return RegexSearchResult::LimitReached;
+}
 
 SearchState& ThreadSearchState() {
     thread_local SearchState state;
@@ -135,13 +165,38 @@ RegexSearchResult CompiledRegex::Find(std::string_view text) const {
     if (!impl_) return RegexSearchResult::NoMatch;
     SearchState& state = ThreadSearchState();
     if (!state.Ready()) return RegexSearchResult::NoMatch;
-    const int result = state.Match(impl_->code, text);
-    // 0 means the match data had no room for the groups: still a match.
-    if (result >= 0) return RegexSearchResult::Match;
-    if (result == PCRE2_ERROR_NOMATCH || result == PCRE2_ERROR_PARTIAL) return RegexSearchResult::NoMatch;
-    // The work budget, PCRE2's match, depth and heap limits, a JIT stack that
-    // ran out, or no memory: the search gave up before it knew.
-    return RegexSearchResult::LimitReached;
+    return OutcomeOf(state.Match(impl_->code, text));
+}
+
+RegexSearchResult CompiledRegex::FindAt(std::string_view text, size_t offset, RegexWorkBudget& budget,
+                                        RegexMatch& match) const {
+    match.groups.clear();
+    if (!impl_ || offset > text.size()) return RegexSearchResult::NoMatch;
+    if (!budget.Charge(kRegexSearchWork)) return RegexSearchResult::LimitReached;
+    SearchState& state = ThreadSearchState();
+    pcre2_match_data* data = state.Ready() ? state.GroupData(impl_->code) : nullptr;
+    if (data == nullptr) return RegexSearchResult::LimitReached;
+    WorkBudget work{budget.Remaining(), offset};
+    const int result = state.Match(impl_->code, text, offset, work, data);
+    const RegexSearchResult outcome = OutcomeOf(result);
+    if (outcome == RegexSearchResult::LimitReached) {
+        budget.Exhaust();
+        return outcome;
+    }
+    budget.Charge(budget.Remaining() - work.remaining);
+    if (outcome != RegexSearchResult::Match) return outcome;
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+    const uint32_t pairs = pcre2_get_ovector_count(data);
+    uint32_t groups = 0;
+    pcre2_pattern_info(impl_->code, PCRE2_INFO_CAPTURECOUNT, &groups);
+    match.groups.reserve(groups + 1);
+    for (uint32_t i = 0; i <= groups; ++i) {
+        // Pairs past the result's count, and groups that took no part, are unset.
+        const bool set = i < pairs && static_cast<int>(i) < result && ovector[2 * i] != PCRE2_UNSET;
+        match.groups.emplace_back(set ? ovector[2 * i] : RegexMatch::kUnset,
+                                  set ? ovector[2 * i + 1] : RegexMatch::kUnset);
+    }
+    return outcome;
 }
 
 bool CompiledRegex::Search(std::string_view text) const { return Find(text) == RegexSearchResult::Match; }

@@ -566,7 +566,7 @@ private:
 
     // Made with the frame; each host is handed to the docking layer when its
     // pane is first displayed (see tool_panes.h).
-    ToolPanes toolPanes_{this, paneApplication_};
+    ToolPanes toolPanes_{this, paneApplication_, [this] { return GetSelectedTransaction(); }};
 };
 
 }  // namespace velmora::ui

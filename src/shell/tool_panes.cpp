@@ -25,7 +25,7 @@ void RegisterToolPane(CTabGroupLayer& layer, ToolPaneSlotBase& slot, PaneAttachS
                                           }});
 }
 
-ToolPanes::ToolPanes(wxWindow* mainWindow, IPaneApplication& application)
+ToolPanes::ToolPanes(wxWindow* mainWindow, IPaneApplication& application, SelectedTransactionLookup selected)
     : slots_{ToolPaneSlot<CStructureDlg>(PaneId::Structure, mainWindow, &application),
              ToolPaneSlot<CChartTimelineDlg>(PaneId::Timeline, mainWindow, &application),
              ToolPaneSlot<CChartSizesDlg>(PaneId::LargestRequests, mainWindow, &application),
@@ -33,7 +33,7 @@ ToolPanes::ToolPanes(wxWindow* mainWindow, IPaneApplication& application)
              ToolPaneSlot<CChartTypesDlg>(PaneId::TopContentTypes, mainWindow, &application),
              ToolPaneSlot<CChartDomainsDlg>(PaneId::TopDomains, mainWindow, &application),
              ToolPaneSlot<CHighlightingDlg>(PaneId::Highlighting, mainWindow, &application),
-             ToolPaneSlot<CHighlightingRuleDlg>(PaneId::HighlightingRule, mainWindow, &application),
+             ToolPaneSlot<CHighlightingRuleDlg>(PaneId::HighlightingRule, mainWindow, &application, selected),
              ToolPaneSlot<CHttpFilterDlg>(PaneId::Filter, mainWindow, &application),
              ToolPaneSlot<CHttpFilterRuleDlg>(PaneId::FilterRule, mainWindow, &application),
              ToolPaneSlot<CHttpSubmitterDlg>(PaneId::Composer, mainWindow, &application),

@@ -66,8 +66,9 @@ void RegisterToolPane(CTabGroupLayer& layer, ToolPaneSlotBase& slot, PaneAttachS
 
 class ToolPanes {
 public:
-    // Every dialog is made with the main window and the application.
-    ToolPanes(wxWindow* mainWindow, IPaneApplication& application);
+    // Every dialog is made with the main window and the application; the
+    // highlighting rule editor's regex tester reads the session `selected` gives.
+    ToolPanes(wxWindow* mainWindow, IPaneApplication& application, SelectedTransactionLookup selected = {});
     ToolPanes(const ToolPanes&) = delete;
     ToolPanes& operator=(const ToolPanes&) = delete;
 

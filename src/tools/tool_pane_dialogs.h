@@ -12,6 +12,7 @@
 #include "tools/auto_responder_rule_dlg.h"
 #include "tools/data_converter_dlg.h"
 #include "tools/filter_rule_dlg.h"
+#include "tools/highlighting_rule_dlg.h"
 #include "tools/modifier_rule_dlg.h"
 #include "tools/rule_lists_dlg.h"
 #include "tools/tcp_redirector_rule_dlg.h"
@@ -58,7 +59,6 @@ class CChartSizesDlg final : public CPlaceholderPaneDlg<173> { public: CChartSiz
 class CChartDurationsDlg final : public CPlaceholderPaneDlg<173> { public: CChartDurationsDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartDurations") {} };
 class CChartTypesDlg final : public CPlaceholderPaneDlg<173> { public: CChartTypesDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartTypes") {} };
 class CChartDomainsDlg final : public CPlaceholderPaneDlg<173> { public: CChartDomainsDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartDomains") {} };
-class CHighlightingRuleDlg final : public CPlaceholderRuleEditorDlg<178> { public: CHighlightingRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\HighlightingRule") {} };
 class CHttpSubmitterDlg final : public CPlaceholderPaneDlg<132> { public: CHttpSubmitterDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\HTTPSubmitter") {} };
 // clang-format on
 

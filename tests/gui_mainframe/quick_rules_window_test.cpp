@@ -104,15 +104,12 @@ TEST_F(QuickRulesWithStandIn, EachFamilyReachesItsEditorAndAReplyFileIsAskedFor)
         frame_->ProcessWindowEvent(command);
     };
     raise(quick::HighlightDomain);
-    const auto& highlight = frame_->ToolDialog<CHighlightingRuleDlg>()->Loaded();
-    ASSERT_TRUE(std::holds_alternative<velmora::rules::HighlightRule>(highlight));
-    EXPECT_EQ(std::get<velmora::rules::HighlightRule>(highlight).Val1, selected->ServerName);
+    EXPECT_EQ(frame_->ToolDialog<CHighlightingRuleDlg>()->ReadForm().val1, selected->ServerName);
 
     // Chart mode while a chart menu is open.
     frame_->SetChartRuleValues({"https://chart.example", "chart.example", "image/png"});
     raise(quick::HighlightDomain);
-    EXPECT_EQ(std::get<velmora::rules::HighlightRule>(frame_->ToolDialog<CHighlightingRuleDlg>()->Loaded()).Val1,
-              "chart.example");
+    EXPECT_EQ(frame_->ToolDialog<CHighlightingRuleDlg>()->ReadForm().val1, "chart.example");
     EXPECT_EQ(frame_->GetChartRuleValue(quick::HighlightType), "image/png");
     frame_->ClearChartRuleValues();
 
