@@ -78,6 +78,7 @@ class CMainFrame : public wxFrame,
                    public IDockingFrame,
                    public IMainWindow,
                    public IStoreNotices,
+                   public IChartRuleValuesHost,
                    private ITimerHost,
                    private IGridSet,
                    private IRefreshWork,
@@ -346,8 +347,8 @@ public:
     std::vector<PopupMenuItem> QuickRuleMenus() const;
     // A chart pane's row menu sets its values while it is open and clears
     // them afterwards; meanwhile the highlighting commands use them.
-    void SetChartRuleValues(const ChartRuleValues& values);
-    void ClearChartRuleValues();
+    void SetChartRuleValues(const ChartRuleValues& values) override;
+    void ClearChartRuleValues() override;
     std::string GetChartRuleValue(int commandId) const;
 
 private:
@@ -556,7 +557,8 @@ private:
 
     // Made with the frame; each host is handed to the docking layer when its
     // pane is first displayed (see tool_panes.h).
-    ToolPanes toolPanes_{this, paneApplication_};
+    ToolPanes toolPanes_{this, paneApplication_,
+                         [this](uint32_t id) -> const session::HttpTransaction* { return store_.FindTransaction(id); }};
 };
 
 }  // namespace velmora::ui

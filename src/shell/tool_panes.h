@@ -66,8 +66,9 @@ void RegisterToolPane(CTabGroupLayer& layer, ToolPaneSlotBase& slot, PaneAttachS
 
 class ToolPanes {
 public:
-    // Every dialog is made with the main window and the application.
-    ToolPanes(wxWindow* mainWindow, IPaneApplication& application);
+    // Every dialog is made with the main window and the application; the
+    // charts also with `lookup`, which finds a session by its id.
+    ToolPanes(wxWindow* mainWindow, IPaneApplication& application, TransactionLookup lookup);
     ToolPanes(const ToolPanes&) = delete;
     ToolPanes& operator=(const ToolPanes&) = delete;
 

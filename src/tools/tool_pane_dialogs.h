@@ -9,6 +9,7 @@
 
 #include "panes/pane_base_dlg.h"
 #include "rules/rule_records.h"
+#include "tools/charts_dlg.h"
 #include "tools/data_converter_dlg.h"
 #include "tools/rule_lists_dlg.h"
 
@@ -49,11 +50,6 @@ private:
 };
 
 // clang-format off
-class CChartTimelineDlg final : public CPlaceholderPaneDlg<173> { public: CChartTimelineDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartTimeline") {} };
-class CChartSizesDlg final : public CPlaceholderPaneDlg<173> { public: CChartSizesDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartSizes") {} };
-class CChartDurationsDlg final : public CPlaceholderPaneDlg<173> { public: CChartDurationsDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartDurations") {} };
-class CChartTypesDlg final : public CPlaceholderPaneDlg<173> { public: CChartTypesDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartTypes") {} };
-class CChartDomainsDlg final : public CPlaceholderPaneDlg<173> { public: CChartDomainsDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartDomains") {} };
 class CHighlightingRuleDlg final : public CPlaceholderRuleEditorDlg<178> { public: CHighlightingRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\HighlightingRule") {} };
 class CHttpFilterRuleDlg final : public CPlaceholderRuleEditorDlg<175> { public: CHttpFilterRuleDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderRuleEditorDlg(w, a, "Settings\\HttpFilterRule") {} };
 class CHttpSubmitterDlg final : public CPlaceholderPaneDlg<132> { public: CHttpSubmitterDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\HTTPSubmitter") {} };
