@@ -71,6 +71,8 @@ bool CChartsReportControl::CreateView(wxWindow* parent, wxWindowID id, wxEvtHand
         delete report;
         return false;
     }
+    // The columns share the view's width in the ratio of their widths.
+    report->SetAutoSizeColumns(true);
     auto manager = std::make_unique<CChartsPaintManager>(chart_);
     paintManager_ = manager.get();
     report->SetPaintManager(std::move(manager));
