@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <functional>
 
+#include "grid/core/session_grid_columns.h"
 #include "session/http_transaction.h"
 #include "tools/core/chart_bars.h"
 #include "tools/core/chart_groups.h"
 #include "tools/core/chart_report.h"
 #include "tools/core/chart_stats.h"
 #include "widgets/core/cell_format.h"
-#include "grid/core/session_grid_columns.h"
 
 namespace velmora::ui {
 
