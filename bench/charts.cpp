@@ -1,7 +1,9 @@
 // The charts over many sessions: the statistics pass that every rebuild
-// starts with, and the full rebuild of a chart of one bar per session (the
+// starts with, the full rebuild of a chart of one bar per session (the
 // records with their bars, the populate and the sort by the bar, the three
-// summary rows) as the main window's timer asks for it during a capture.
+// summary rows) as the main window's timer asks for it during a capture, the
+// domain and type charts' rebuilds (their grouping over 10,000 server names
+// and 100 content types) and the timeline's over as many selected sessions.
 // Prints the best and the median of several runs at 100,000 and 1,000,000
 // synthetic sessions, each beside its budget.
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "grid/core/report_model.h"
 #include "session/http_transaction.h"
 #include "tools/core/chart_report.h"
+#include "tools/core/chart_rows.h"
 #include "tools/core/chart_stats.h"
 
 using namespace velmora::ui;
@@ -36,6 +39,9 @@ struct Sessions {
             HttpTransaction& t = transactions.emplace_back();
             t.Id = static_cast<uint32_t>(i + 1);
             t.Url = "http://host-" + std::to_string(i % 1000) + ".example.com/path/" + std::to_string(i);
+            // Keys scattered over the sessions, each on finished ones too.
+            t.ServerName = "host-" + std::to_string((int64_t{i} * 7 + i / 50) % 10000) + ".example.com";
+            t.ResponseContentType = "application/x-type-" + std::to_string((i * 3 + i / 50) % 100) + "; charset=utf-8";
             t.Request.Header.assign(200 + i % 300, 'q');
             t.Response.Header.assign(150 + i % 200, 'r');
             t.Request.ContentSizeRaw = static_cast<uint32_t>(i % 5000);
@@ -74,7 +80,9 @@ void Print(const char* what, int count, const Figures& f, double budgetMs) {
                 f.median, budgetMs, f.median <= budgetMs ? "pass" : "short");
 }
 
-void Run(int count, double statsBudgetMs, double rebuildBudgetMs) {
+using BuildRowsFn = void (*)(ChartReport&, const std::vector<const GridRowEntry*>&);
+
+void Run(int count, double statsBudgetMs, double rebuildBudgetMs, double groupBudgetMs) {
     const Sessions sessions(count);
     int64_t sink = 0;
     Print("statistics pass", count, Time([&] { sink += ComputeChartStats(sessions.rows).totalSize; }), statsBudgetMs);
@@ -95,12 +103,33 @@ void Run(int count, double statsBudgetMs, double rebuildBudgetMs) {
     Print("per-session chart rebuild", count, Time([&] { chart.Rebuild(sessions.rows, buildRows, false); }),
           rebuildBudgetMs);
     if (sink == 0 || model.GetRowCount() == 0) std::printf("(nothing was charted)\n");
+
+    // The charts of the five panes: each one's own rows (the grouping of the
+    // domain and type charts) timed alone, and its whole rebuild.
+    const auto rebuild = [&](const char* rowsWhat, const char* what, BuildRowsFn build, bool ascending,
+                             double rowsBudgetMs, double budgetMs) {
+        std::vector<double> rowTimes;
+        const auto rows = [&](const std::vector<const GridRowEntry*>& given) {
+            const auto start = std::chrono::steady_clock::now();
+            build(chart, given);
+            rowTimes.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        };
+        const Figures whole = Time([&] { chart.Rebuild(sessions.rows, rows, ascending); });
+        std::sort(rowTimes.begin(), rowTimes.end());
+        if (rowsWhat != nullptr) Print(rowsWhat, count, {rowTimes.front(), rowTimes[rowTimes.size() / 2]}, rowsBudgetMs);
+        Print(what, count, whole, budgetMs);
+        std::printf("%-28s %9d rows\n", "", model.GetRowCount());
+    };
+    rebuild("domain grouping", "domain chart rebuild", BuildDomainRows, false, groupBudgetMs, rebuildBudgetMs);
+    rebuild("type grouping", "type chart rebuild", BuildTypeRows, false, groupBudgetMs, rebuildBudgetMs);
+    rebuild(nullptr, "timeline of the selection", BuildTimelineRows, true, 0, rebuildBudgetMs);
 }
 
 }  // namespace
 
 int main() {
-    Run(100000, 100, 200);
-    Run(1000000, 100, 1500);
+    Run(100000, 100, 200, 200);
+    Run(1000000, 100, 1500, 200);
     return 0;
 }

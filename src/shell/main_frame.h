@@ -79,6 +79,7 @@ class CMainFrame : public wxFrame,
                    public IDockingFrame,
                    public IMainWindow,
                    public IStoreNotices,
+                   public IChartRuleValuesHost,
                    private ITimerHost,
                    private IGridSet,
                    private IRefreshWork,
@@ -352,8 +353,8 @@ public:
     std::vector<PopupMenuItem> QuickRuleMenus() const;
     // A chart pane's row menu sets its values while it is open and clears
     // them afterwards; meanwhile the highlighting commands use them.
-    void SetChartRuleValues(const ChartRuleValues& values);
-    void ClearChartRuleValues();
+    void SetChartRuleValues(const ChartRuleValues& values) override;
+    void ClearChartRuleValues() override;
     std::string GetChartRuleValue(int commandId) const;
 
 private:
@@ -566,7 +567,10 @@ private:
 
     // Made with the frame; each host is handed to the docking layer when its
     // pane is first displayed (see tool_panes.h).
-    ToolPanes toolPanes_{this, paneApplication_, [this] { return GetSelectedTransaction(); }};
+    ToolPanes toolPanes_{
+        this, paneApplication_,
+        [this](uint32_t id) -> const session::HttpTransaction* { return store_.FindTransaction(id); },
+        [this] { return GetSelectedTransaction(); }};
 };
 
 }  // namespace velmora::ui

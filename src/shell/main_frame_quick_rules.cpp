@@ -3,14 +3,22 @@
 // Nothing is stored or sent to the engine until the user saves it there.
 #include <wx/event.h>
 
+#include "grid/core/grid_commands.h"
 #include "platform/text_bytes.h"
 #include "shell/core/quick_rules.h"
 #include "shell/main_frame.h"
+#include "tools/core/chart_row_menu.h"
 #include "widgets/toolkit_modal.h"
 
 namespace velmora::ui {
 
 namespace {
+
+// The charts' row menu offers these commands of the highlighting family.
+static_assert(kChartHighlightUrlCommand == quick::HighlightUrl && kChartHighlightDomainCommand == quick::HighlightDomain &&
+              kChartHighlightTypeCommand == quick::HighlightType &&
+              kChartHighlightNewRuleCommand == quick::HighlightNewRule &&
+              kChartHighlightListCommand == cmd::ShowHighlightingList);
 
 // A caption as a wx menu label: an "&" from a session value is no mnemonic.
 wxString MenuLabel(const std::string& caption) {
@@ -53,7 +61,10 @@ void CMainFrame::SetChartRuleValues(const ChartRuleValues& values) {
     m_chartRuleValuesValid = true;
 }
 
-void CMainFrame::ClearChartRuleValues() { m_chartRuleValuesValid = false; }
+void CMainFrame::ClearChartRuleValues() {
+    m_chartRuleValuesValid = false;
+    m_chartRuleValues = {};
+}
 
 std::string CMainFrame::GetChartRuleValue(int commandId) const {
     return ui::GetChartRuleValue(m_chartRuleValues, commandId);

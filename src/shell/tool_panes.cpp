@@ -25,13 +25,14 @@ void RegisterToolPane(CTabGroupLayer& layer, ToolPaneSlotBase& slot, PaneAttachS
                                           }});
 }
 
-ToolPanes::ToolPanes(wxWindow* mainWindow, IPaneApplication& application, SelectedTransactionLookup selected)
+ToolPanes::ToolPanes(wxWindow* mainWindow, IPaneApplication& application, TransactionLookup lookup,
+                     SelectedTransactionLookup selected)
     : slots_{ToolPaneSlot<CStructureDlg>(PaneId::Structure, mainWindow, &application),
-             ToolPaneSlot<CChartTimelineDlg>(PaneId::Timeline, mainWindow, &application),
-             ToolPaneSlot<CChartSizesDlg>(PaneId::LargestRequests, mainWindow, &application),
-             ToolPaneSlot<CChartDurationsDlg>(PaneId::LongestRequests, mainWindow, &application),
-             ToolPaneSlot<CChartTypesDlg>(PaneId::TopContentTypes, mainWindow, &application),
-             ToolPaneSlot<CChartDomainsDlg>(PaneId::TopDomains, mainWindow, &application),
+             ToolPaneSlot<CChartTimelineDlg>(PaneId::Timeline, mainWindow, &application, lookup),
+             ToolPaneSlot<CChartSizesDlg>(PaneId::LargestRequests, mainWindow, &application, lookup),
+             ToolPaneSlot<CChartDurationsDlg>(PaneId::LongestRequests, mainWindow, &application, lookup),
+             ToolPaneSlot<CChartTypesDlg>(PaneId::TopContentTypes, mainWindow, &application, lookup),
+             ToolPaneSlot<CChartDomainsDlg>(PaneId::TopDomains, mainWindow, &application, lookup),
              ToolPaneSlot<CHighlightingDlg>(PaneId::Highlighting, mainWindow, &application),
              ToolPaneSlot<CHighlightingRuleDlg>(PaneId::HighlightingRule, mainWindow, &application, selected),
              ToolPaneSlot<CHttpFilterDlg>(PaneId::Filter, mainWindow, &application),

@@ -67,8 +67,10 @@ void RegisterToolPane(CTabGroupLayer& layer, ToolPaneSlotBase& slot, PaneAttachS
 class ToolPanes {
 public:
     // Every dialog is made with the main window and the application; the
+    // charts also with `lookup`, which finds a session by its id; the
     // highlighting rule editor's regex tester reads the session `selected` gives.
-    ToolPanes(wxWindow* mainWindow, IPaneApplication& application, SelectedTransactionLookup selected = {});
+    ToolPanes(wxWindow* mainWindow, IPaneApplication& application, TransactionLookup lookup,
+              SelectedTransactionLookup selected = {});
     ToolPanes(const ToolPanes&) = delete;
     ToolPanes& operator=(const ToolPanes&) = delete;
 

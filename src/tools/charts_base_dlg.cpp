@@ -1,14 +1,20 @@
 #include "tools/charts_base_dlg.h"
 
 #include <wx/dcclient.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
+#include <optional>
 
+#include "grid/handler_command.h"
 #include "panes/core/main_ids.h"
+#include "tools/core/chart_row_menu.h"
 #include "tools/core/chart_pane_layout.h"
 #include "widgets/core/dpi.h"
 #include "widgets/core/main_window_messages.h"
 #include "widgets/core/themed_palettes.h"
+#include "widgets/popup_menu.h"
 #include "widgets/resource_images.h"
 #include "widgets/themed_button.h"
 #include "widgets/themed_report.h"
@@ -65,6 +71,8 @@ bool CChartsReportControl::CreateView(wxWindow* parent, wxWindowID id, wxEvtHand
         delete report;
         return false;
     }
+    // The columns share the view's width in the ratio of their widths.
+    report->SetAutoSizeColumns(true);
     auto manager = std::make_unique<CChartsPaintManager>(chart_);
     paintManager_ = manager.get();
     report->SetPaintManager(std::move(manager));
@@ -206,11 +214,33 @@ void CChartsBaseDlg::OnTimer(wxTimerEvent&) {
 }
 
 void CChartsBaseDlg::OnGridNotify(GridNotifyEvent& event) {
+    if (event.code == GridNotifyCode::RightClick) {
+        if (event.row == nullptr || view_ == nullptr || view_->Report() == nullptr) return;
+        if (const int kind = GetContextMenuKind(); kind != 0)
+            ShowChartRowMenu(static_cast<const ReportRecord*>(event.row), kind, wxGetMousePosition());
+        return;
+    }
     if (event.code != GridNotifyCode::DoubleClick || event.row == nullptr) return;
     const auto& record = *static_cast<const ReportRecord*>(event.row);
     // A session gone from the store is not selected.
     if (chart_.TransactionOf(record) == nullptr) return;
     SendToMain(WM_SELECT_TRANSACTION, chart_.TransactionIdOf(record), 0);
+}
+
+void CChartsBaseDlg::ShowChartRowMenu(const ReportRecord* record, int kind, const wxPoint& screenPoint) {
+    CGrid* report = view_ != nullptr ? view_->Report() : nullptr;
+    if (report == nullptr) return;
+    std::optional<ChartRowMenu> menu = PrepareChartRowMenu(chart_, record, kind);
+    if (!menu) return;
+    // The menu runs its own event loop: the chart may be rebuilt meanwhile
+    // (the menu took its values before), and the main window may go.
+    wxWeakRef<wxWindow> main = MainWindow();
+    const auto host = [&main] { return dynamic_cast<IChartRuleValuesHost*>(main.get()); };
+    if (IChartRuleValuesHost* values = host()) values->SetChartRuleValues(menu->values);
+    const wxPoint at = report->ScreenToClient(screenPoint);
+    const std::optional<int> chosen = ShowPopupMenu(report, std::move(menu->items), at.x, at.y);
+    if (chosen) SendCommandToHandler(main.get(), *chosen);
+    if (IChartRuleValuesHost* values = host()) values->ClearChartRuleValues();
 }
 
 }  // namespace velmora::ui

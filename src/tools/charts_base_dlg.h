@@ -13,7 +13,8 @@
 // the main window hands over when it draws, so a session removed meanwhile
 // shows nothing and a double click on it does nothing. A double click on a
 // session's row asks the main window to select it (WM_SELECT_TRANSACTION
-// with the id). The refresh button asks the main window for the rows again
+// with the id); a right click on a row of a chart with a row menu shows it
+// (ShowChartRowMenu). The refresh button asks the main window for the rows again
 // (WM_REFRESH_CHART_PANE with the pane's id) and looks pressed until its
 // timer releases it.
 #include <wx/timer.h>
@@ -104,6 +105,12 @@ public:
     void RebuildChart(const std::vector<const GridRowEntry*>& rows);
     // Places the button and the view in the client area.
     void LayoutChartPane();
+    // The row menu of `record` for menu kind `kind` at `screenPoint`, when the
+    // row offers one (tools/core/chart_row_menu.h). The row's values are
+    // handed to the main window (an IChartRuleValuesHost) before the menu
+    // shows; the chosen command is raised at the main window, and the values
+    // are cleared afterwards, whether or not one was chosen.
+    void ShowChartRowMenu(const ReportRecord* record, int kind, const wxPoint& screenPoint);
 
 protected:
     bool BuildControls() override;

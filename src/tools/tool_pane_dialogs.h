@@ -5,11 +5,11 @@
 // defaults; each dialog's own header replaces its line. Every dialog is made
 // with the main window and the application (panes/core/pane_application.h).
 #include <string>
-#include <variant>
 
 #include "panes/pane_base_dlg.h"
 #include "rules/rule_records.h"
 #include "tools/auto_responder_rule_dlg.h"
+#include "tools/charts_dlg.h"
 #include "tools/data_converter_dlg.h"
 #include "tools/filter_rule_dlg.h"
 #include "tools/highlighting_rule_dlg.h"
@@ -32,33 +32,7 @@ private:
     const char* settingsSection_;
 };
 
-// A rule editor not built yet: it keeps the last rule it was handed and the
-// last index it was asked to edit.
-template <int Template>
-class CPlaceholderRuleEditorDlg : public CPlaceholderPaneDlg<Template> {
-public:
-    using LoadedRule = std::variant<std::monostate, rules::UrlRule, rules::HighlightRule, rules::ModifierRule,
-                                    rules::TcpRedirectRule>;
-    using CPlaceholderPaneDlg<Template>::CPlaceholderPaneDlg;
-    void LoadRule(const rules::UrlRule& rule) override { loaded_ = rule; }
-    void LoadRule(const rules::HighlightRule& rule) override { loaded_ = rule; }
-    void LoadRule(const rules::ModifierRule& rule) override { loaded_ = rule; }
-    void LoadRule(const rules::TcpRedirectRule& rule) override { loaded_ = rule; }
-    const LoadedRule& Loaded() const { return loaded_; }
-    void EditRule(int index) override { edited_ = index; }
-    int EditedIndex() const { return edited_; }
-
-private:
-    LoadedRule loaded_;
-    int edited_ = -1;
-};
-
 // clang-format off
-class CChartTimelineDlg final : public CPlaceholderPaneDlg<173> { public: CChartTimelineDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartTimeline") {} };
-class CChartSizesDlg final : public CPlaceholderPaneDlg<173> { public: CChartSizesDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartSizes") {} };
-class CChartDurationsDlg final : public CPlaceholderPaneDlg<173> { public: CChartDurationsDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartDurations") {} };
-class CChartTypesDlg final : public CPlaceholderPaneDlg<173> { public: CChartTypesDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartTypes") {} };
-class CChartDomainsDlg final : public CPlaceholderPaneDlg<173> { public: CChartDomainsDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\ChartDomains") {} };
 class CHttpSubmitterDlg final : public CPlaceholderPaneDlg<132> { public: CHttpSubmitterDlg(wxWindow* w, IPaneApplication* a) : CPlaceholderPaneDlg(w, a, "Settings\\HTTPSubmitter") {} };
 // clang-format on
 

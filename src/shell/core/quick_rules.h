@@ -12,6 +12,7 @@
 
 #include "rules/rule_records.h"
 #include "session/http_transaction.h"
+#include "tools/core/chart_rule_values.h"
 #include "widgets/core/popup_menu_seam.h"
 
 namespace velmora::ui {
@@ -66,13 +67,8 @@ inline constexpr int ModifierNewRule = 33451;
 inline constexpr int ModifierLast = 33451;
 }  // namespace quick
 
-// What a chart pane's row menu offers while it is open: the highlighting
-// commands then take their values from here instead of from the session.
-struct ChartRuleValues {
-    std::string Url;
-    std::string Domain;
-    std::string ContentType;
-};
+// A chart pane's row menu offers its values (ChartRuleValues) while it is
+// open: the highlighting commands then take them instead of the session's.
 
 // The chart value a highlighting command uses: the URL for the URL command,
 // the domain and the content type for theirs, empty for any other id.
