@@ -162,7 +162,7 @@ TEST(StreamReuseTest, SseRebuildEqualsFullBuild) {
         {"only the id flag changed", [](HttpTransaction& t) { t.SseEvents.Edit()[0].HasEventId = 1; }, 0},
         {"only the time changed", [](HttpTransaction& t) { t.SseEvents.Edit()[1].Timing = 1'250; }, 1},
         {"an earlier event inserted", [](HttpTransaction& t) { t.AddSseEvent(Event(5, "five", 1'050)); }, 0},
-        {"an event removed", [](HttpTransaction& t) { t.SseEvents.pop_back(); }, 3},
+        {"an event removed", [](HttpTransaction& t) { t.SseEvents.Edit().pop_back(); }, 3},
         {"the send start set later", [](HttpTransaction& t) { t.Timings.sendStart = 1'050; }, 0},
         {"the capture's zero time arrived", [](HttpTransaction& t) { t.Timings.captureStart = 900; }, 0},
         {"the response head arrived", [](HttpTransaction& t) { t.Response.Header = "HTTP/1.1 200 OK\r\n\r\n"; },
@@ -214,7 +214,7 @@ void FillGrpc(HttpTransaction& t) {
     t.RequestGrpcMessages.Edit() = {Message(1, "{\"q\":1}", "gzip"), Message(2, "query two", "gzip")};
     t.ResponseGrpcMessages.Edit() = {Message(1, std::string("\x08\x01\x12\x03", 4), "gzip"), Message(2, "", "gzip")};
     // The last message's first chunk only: the rest of it is zero bytes yet.
-    ASSERT_TRUE(t.ResponseGrpcMessages[1].WritePayload(0, "{\"r\":", 5, 7));
+    ASSERT_TRUE(t.ResponseGrpcMessages.Edit()[1].WritePayload(0, "{\"r\":", 5, 7));
 }
 
 TEST(StreamReuseTest, GrpcRebuildEqualsFullBuild) {
@@ -227,7 +227,7 @@ TEST(StreamReuseTest, GrpcRebuildEqualsFullBuild) {
              t.RequestGrpcMessages.push_back(Message(3, "three"));
          }, 2},
         {"a payload filled by a later chunk", [](HttpTransaction& t) {
-             ASSERT_TRUE(t.ResponseGrpcMessages[1].WritePayload(5, "3}", 2, 7));
+             ASSERT_TRUE(t.ResponseGrpcMessages.Edit()[1].WritePayload(5, "3}", 2, 7));
          }, 3},
         {"a message's compressed flag set", [](HttpTransaction& t) { t.RequestGrpcMessages.Edit()[1].Compressed = 1; }, 1},
         {"the response metadata arrived", [](HttpTransaction& t) {
