@@ -4,10 +4,11 @@
 // rule for that domain, and clearing the sessions empties every chart.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <chrono>
 #include <set>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "frame_fixture.h"
@@ -17,6 +18,7 @@
 #include "shell/tab_group_layer.h"
 #include "tools/charts_dlg.h"
 #include "tools/core/chart_row_menu.h"
+#include "tools/core/highlighting_rule_form.h"
 #include "tools/tool_pane_dialogs.h"
 #include "widgets/core/popup_menu_seam.h"
 #include "widgets/wx_color.h"
@@ -86,10 +88,13 @@ protected:
         notice.SetEventObject(report);
         report->GetNotifyOwner()->ProcessEvent(notice);
     }
-    // The rule the highlighting rule editor was last handed.
-    const velmora::rules::HighlightRule* LoadedHighlightRule() const {
+    // The rule the highlighting rule editor shows, as its OK would store it.
+    std::optional<velmora::rules::HighlightRule> LoadedHighlightRule() const {
         const CHighlightingRuleDlg* editor = frame_->ToolDialog<CHighlightingRuleDlg>();
-        return editor != nullptr ? std::get_if<velmora::rules::HighlightRule>(&editor->Loaded()) : nullptr;
+        if (editor == nullptr) return std::nullopt;
+        velmora::rules::HighlightRule rule;
+        TakeFormValues(editor->ReadForm(), rule);
+        return rule;
     }
 
     CGridControl* grid_ = nullptr;
@@ -184,7 +189,8 @@ TEST_F(ChartsWindow, ADomainRowsMenuMakesAHighlightingRuleForThatDomainAndThenCl
     menus.Choose(quick::HighlightDomain);
     RightClick(domains, row);
     ASSERT_EQ(menus.Requests().size(), 1u);
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return LoadedHighlightRule() != nullptr; }, seconds(30)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return LoadedHighlightRule().has_value() && LoadedHighlightRule()->Val1 == domain; }, seconds(30)));
     EXPECT_EQ(LoadedHighlightRule()->Val1, domain);
     EXPECT_EQ(LoadedHighlightRule()->Column, 10);
     EXPECT_EQ(frame_->GetChartRuleValue(quick::HighlightDomain), "");
