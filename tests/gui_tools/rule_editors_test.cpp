@@ -384,8 +384,14 @@ TEST_F(RuleEditorKeys, TypedHeaderAndValueInAPaddedRowAreSavedAndEscapeKeepsACel
     CPropertyGridControl& grid = *editor->RequestGrid();
 
     // Typing on the selected padded row starts in its header cell; Tab goes on to the value.
-    ClickCell(grid, 1, kPropertyNameItem);
-    ASSERT_TRUE(PumpEventsUntil([&] { return grid.GetGrid()->GetModel().GetSelectedRecords().size() == 1; }));
+    // The window manager may still be placing the frame: a click that met
+    // nothing is made again at the cell's new place.
+    const auto selected = [&] { return grid.GetGrid()->GetModel().GetSelectedRecords().size() == 1; };
+    for (int attempt = 0; attempt < 5 && !selected(); ++attempt) {
+        ClickCell(grid, 1, kPropertyNameItem);
+        PumpEventsUntil(selected, std::chrono::seconds(3));
+    }
+    ASSERT_TRUE(selected());
     ASSERT_TRUE(WaitForFocusIn(grid.GetGrid()));
     Type("X-Typed:");
     ASSERT_NE(grid.GetTextEditor(), nullptr);
@@ -399,8 +405,11 @@ TEST_F(RuleEditorKeys, TypedHeaderAndValueInAPaddedRowAreSavedAndEscapeKeepsACel
     grid.GetActionEditor()->SetValue("APPEND");
 
     // Esc in a cell keeps its old text.
-    ClickCell(grid, 0, kPropertyValueItem, true);
-    ASSERT_TRUE(PumpEventsUntil([&] { return grid.GetTextEditor()->IsShown(); }));
+    for (int attempt = 0; attempt < 5 && !grid.GetTextEditor()->IsShown(); ++attempt) {
+        ClickCell(grid, 0, kPropertyValueItem, true);
+        PumpEventsUntil([&] { return grid.GetTextEditor()->IsShown(); }, std::chrono::seconds(3));
+    }
+    ASSERT_TRUE(grid.GetTextEditor()->IsShown());
     EXPECT_EQ(Text(grid.GetTextEditor()), "kept");
     Type("zzz");
     Key(WXK_ESCAPE);
