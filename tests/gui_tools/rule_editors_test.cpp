@@ -343,7 +343,14 @@ protected:
         sim_.Text(text.c_str());
         PumpPendingEvents();
     }
+    // A click on `window`, as a user gives it the keys (a new frame need not
+    // be active yet).
     bool Focus(wxWindow* window) {
+        const wxPoint point = window->ClientToScreen(wxPoint(window->GetClientSize().x / 2, window->GetClientSize().y / 2));
+        sim_.MouseMove(point);
+        PumpEventsUntil([&] { return wxGetMousePosition() == point; }, std::chrono::seconds(10));
+        sim_.MouseClick();
+        PumpPendingEvents();
         window->SetFocus();
         return WaitForFocusIn(window);
     }
@@ -360,6 +367,7 @@ TEST_F(RuleEditorKeys, EnterAndEscapeInAFilterFieldLeaveThePaneAsItWas) {
     ASSERT_TRUE(Focus(editor->NameField()));
     editor->NameField()->SetInsertionPointEnd();  // focus selects the whole text
     Type("x");
+    ASSERT_TRUE(PumpEventsUntil([&] { return Text(editor->NameField()) == "typedx"; }));
     Key(WXK_RETURN);
     Key(WXK_ESCAPE);
     ASSERT_TRUE(Focus(editor->UrlField()));
