@@ -188,6 +188,53 @@ TEST_F(PropertyGridWindow, HeaderEditModeOffersTheThreeWordsAndKeepsOthers) {
     EXPECT_EQ(menus, 0);
 }
 
+TEST_F(PropertyGridWindow, HeaderEditModeEditsHeaderAndValueCellsInPlace) {
+    CPropertyGridControl* edit = CPropertyGridControl::Create(panel_, 502, "Header", PropertyGridMode::HeaderEdit);
+    ASSERT_NE(edit, nullptr);
+    edit->ApplyTheme();
+    edit->SetSize(0, 0, 400, 200);
+    edit->ClearRows();
+    ReportRecord* first = edit->AddHeaderEditRow("X-One", "1", "APPEND");
+    ReportRecord* second = edit->AddHeaderEditRow("", "", "");
+    edit->Populate();
+    testsupport::PumpPendingEvents();
+    CGrid* grid = edit->GetGrid();
+    NameValueGrid& rows = edit->GetRows();
+
+    // A double click on a value cell edits it over the cell, in the grid's editor colours.
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP})
+        Mouse(grid, type, ColumnX(grid, kPropertyValueItem), RowY(grid, 0));
+    wxTextCtrl* text = edit->GetTextEditor();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->IsShown());
+    EXPECT_EQ(text->GetValue(), "1");
+    const EditorColors colors = grid->GetPaintManager().GetEditorColors();
+    EXPECT_EQ(text->GetBackgroundColour(), ToWxColour(colors.back));
+    EXPECT_EQ(text->GetPosition().y, grid->GetPosition().y + grid->GetGeometry().RowRect(0).y);
+
+    // Another selected row commits it.
+    text->ChangeValue(wxString::FromUTF8("one \xC3\xA9"));
+    Mouse(grid, wxEVT_LEFT_DOWN, ColumnX(grid, kPropertyNameItem), RowY(grid, 1));
+    Mouse(grid, wxEVT_LEFT_UP, ColumnX(grid, kPropertyNameItem), RowY(grid, 1));
+    EXPECT_FALSE(text->IsShown());
+    EXPECT_EQ(rows.GetCellText(*first, kPropertyValueItem), "one \xC3\xA9");
+
+    // A cancelled edit keeps the cell; a committed one writes the header cell.
+    const wxString typed("X");
+    edit->BeginTextEdit(second, kPropertyNameItem, &typed);
+    EXPECT_EQ(text->GetValue(), "X");
+    edit->CancelTextEdit();
+    EXPECT_FALSE(text->IsShown());
+    EXPECT_EQ(rows.GetCellText(*second, kPropertyNameItem), "");
+    edit->BeginTextEdit(second, kPropertyNameItem, &typed);
+    text->ChangeValue("X-Two");
+    edit->CommitEdits();
+    EXPECT_EQ(rows.GetCellText(*second, kPropertyNameItem), "X-Two");
+    // The action cell is not a text cell.
+    edit->BeginTextEdit(second, kPropertyFirstItem);
+    EXPECT_FALSE(text->IsShown());
+}
+
 // ---- The tree tab ------------------------------------------------------------------------
 
 class TreeViewWindow : public ThemeFixture {

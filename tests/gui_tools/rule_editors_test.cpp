@@ -343,7 +343,14 @@ protected:
         sim_.Text(text.c_str());
         PumpPendingEvents();
     }
+    // A click on `window`, as a user gives it the keys (a new frame need not
+    // be active yet).
     bool Focus(wxWindow* window) {
+        const wxPoint point = window->ClientToScreen(wxPoint(window->GetClientSize().x / 2, window->GetClientSize().y / 2));
+        sim_.MouseMove(point);
+        PumpEventsUntil([&] { return wxGetMousePosition() == point; }, std::chrono::seconds(10));
+        sim_.MouseClick();
+        PumpPendingEvents();
         window->SetFocus();
         return WaitForFocusIn(window);
     }
@@ -360,6 +367,7 @@ TEST_F(RuleEditorKeys, EnterAndEscapeInAFilterFieldLeaveThePaneAsItWas) {
     ASSERT_TRUE(Focus(editor->NameField()));
     editor->NameField()->SetInsertionPointEnd();  // focus selects the whole text
     Type("x");
+    ASSERT_TRUE(PumpEventsUntil([&] { return Text(editor->NameField()) == "typedx"; }));
     Key(WXK_RETURN);
     Key(WXK_ESCAPE);
     ASSERT_TRUE(Focus(editor->UrlField()));
@@ -384,8 +392,14 @@ TEST_F(RuleEditorKeys, TypedHeaderAndValueInAPaddedRowAreSavedAndEscapeKeepsACel
     CPropertyGridControl& grid = *editor->RequestGrid();
 
     // Typing on the selected padded row starts in its header cell; Tab goes on to the value.
-    ClickCell(grid, 1, kPropertyNameItem);
-    ASSERT_TRUE(PumpEventsUntil([&] { return grid.GetGrid()->GetModel().GetSelectedRecords().size() == 1; }));
+    // The window manager may still be placing the frame: a click that met
+    // nothing is made again at the cell's new place.
+    const auto selected = [&] { return grid.GetGrid()->GetModel().GetSelectedRecords().size() == 1; };
+    for (int attempt = 0; attempt < 5 && !selected(); ++attempt) {
+        ClickCell(grid, 1, kPropertyNameItem);
+        PumpEventsUntil(selected, std::chrono::seconds(3));
+    }
+    ASSERT_TRUE(selected());
     ASSERT_TRUE(WaitForFocusIn(grid.GetGrid()));
     Type("X-Typed:");
     ASSERT_NE(grid.GetTextEditor(), nullptr);
@@ -399,8 +413,11 @@ TEST_F(RuleEditorKeys, TypedHeaderAndValueInAPaddedRowAreSavedAndEscapeKeepsACel
     grid.GetActionEditor()->SetValue("APPEND");
 
     // Esc in a cell keeps its old text.
-    ClickCell(grid, 0, kPropertyValueItem, true);
-    ASSERT_TRUE(PumpEventsUntil([&] { return grid.GetTextEditor()->IsShown(); }));
+    for (int attempt = 0; attempt < 5 && !grid.GetTextEditor()->IsShown(); ++attempt) {
+        ClickCell(grid, 0, kPropertyValueItem, true);
+        PumpEventsUntil([&] { return grid.GetTextEditor()->IsShown(); }, std::chrono::seconds(3));
+    }
+    ASSERT_TRUE(grid.GetTextEditor()->IsShown());
     EXPECT_EQ(Text(grid.GetTextEditor()), "kept");
     Type("zzz");
     Key(WXK_ESCAPE);
