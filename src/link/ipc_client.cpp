@@ -121,6 +121,9 @@ bool IPCControllerClient::Stop() {
     std::unique_lock endpoints(endpointLock_);
     for (IpcChannel* endpoint : {&settings_, &engineCommand_, &notification_, &connectionInfo_, &transaction_})
         endpoint->Close();
+    // Closing the UI-alive mutex lets it go: the engine sees the program
+    // leave, and a later Start opens it anew, in the namespace current then.
+    uiAliveMutex_.reset();
     return true;
 }
 

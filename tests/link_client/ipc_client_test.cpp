@@ -8,10 +8,12 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/kernel_objects.h"
 #include "platform/process_info.h"
 #include "support/engine_host.h"
 #include "support/fresh_process.h"
@@ -131,6 +133,26 @@ TEST(IpcClientStartTest, SecondStartOpensNothingAndStopNeedsAStart) {
     EXPECT_TRUE(client.Stop());
     EXPECT_FALSE(client.Stop());
     EXPECT_FALSE(client.Start()) << "this Start opens the channels again and misses the one that went";
+}
+
+// A process's one client outlives engines: each Start holds the UI-alive
+// mutex of the engine there is then, and each Stop lets it go.
+TEST(IpcClientStartTest, StopLetsGoOfTheUiAliveMutexAndTheNextStartTakesTheNextEngines) {
+    IPCControllerClient client;
+    for (int engineNumber = 0; engineNumber < 2; ++engineNumber) {
+        SCOPED_TRACE(engineNumber);
+        TestEnvironment env;
+        TestEngine engine;
+        ASSERT_TRUE(engine.CreateAll());
+        const std::optional<NamedMutex> alive = NamedMutex::Open(kUiAliveMutexName);  // as the engine probes it
+        ASSERT_TRUE(alive.has_value());
+        ASSERT_TRUE(client.Start());
+        ASSERT_TRUE(client.TakeUiAliveMutex(1000));
+        EXPECT_TRUE(alive->IsHeld());
+        EXPECT_TRUE(client.Stop());
+        EXPECT_FALSE(alive->IsHeld());
+        EXPECT_FALSE(client.TakeUiAliveMutex(0));
+    }
 }
 
 using IpcClientSendTest = testsupport::EngineClientTest;
