@@ -33,6 +33,7 @@
 #include "paint_timing.h"
 #include "platform/profile.h"
 #include "session/http_transaction.h"
+#include "shell/core/usage_counters.h"
 #include "shell/pane_application.h"
 #include "views/stream_messages_grid.h"
 #include "views/stream_messages_pane.h"
@@ -77,7 +78,8 @@ void RunLive(const char* name, wxFrame* frame, HttpTransaction& t, int total,
              const std::function<void(HttpTransaction&, int)>& add) {
     // A profile never opened: the pane counts nothing and keeps no setting.
     velmora::platform::Profile profile;
-    CShellPaneApplication application(profile);
+    UsageCounters usage(profile, [] { return false; });
+    CShellPaneApplication application(profile, usage);
     const size_t heapStart = HeapBytes();
     auto* pane = new CPaneMessagesEvents(application, [&t](uint32_t id) { return id == t.Id ? &t : nullptr; });
     pane->CreatePane(frame, "Messages", 1032);

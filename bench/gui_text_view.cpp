@@ -30,6 +30,7 @@
 #include "session/body_text.h"
 #include "platform/profile.h"
 #include "session/http_transaction.h"
+#include "shell/core/usage_counters.h"
 #include "shell/pane_application.h"
 #include "views/core/stream_text.h"
 #include "views/http_view_pane.h"
@@ -209,7 +210,8 @@ void RunViewPaneFigures(wxFrame* frame) {
     GridRowEntry row{};
     // A profile never opened: the layout preset reads as 0, as without an application.
     velmora::platform::Profile profile;
-    CShellPaneApplication application(profile);
+    UsageCounters usage(profile, [] { return false; });
+    CShellPaneApplication application(profile, usage);
     CPaneHttpView pane(ViewSide::Response, frame, application, [&row] { return std::vector<GridRowEntry>{row}; });
     if (!pane.CreatePane(frame, "response", 1012)) {
         std::fprintf(stderr, "the response view could not be made\n");

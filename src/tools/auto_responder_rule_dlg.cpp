@@ -11,6 +11,7 @@
 #include "rules/rules_store.h"
 #include "session/content_type_mappings.h"
 #include "tools/core/http_message_edit.h"
+#include "tools/core/rule_editor.h"
 #include "views/syntax_edit_control.h"
 #include "widgets/action_button.h"
 #include "widgets/core/main_window_messages.h"
@@ -47,7 +48,7 @@ CAutoResponderRuleDlg::CAutoResponderRuleDlg(wxWindow* mainWindow, IPaneApplicat
 bool CAutoResponderRuleDlg::BuildControls() {
     name_ = new wxTextCtrl(this, kNameBoxId);
     wxArrayString modes;
-    for (std::string_view mode : tools::kMatchModeNames) modes.Add(FromBytes(mode));
+    for (std::string_view mode : kMatchModeNames) modes.Add(FromBytes(mode));
     matchMode_ = new CMyComboBox(this, kMatchModeId, wxString(), wxDefaultPosition, wxDefaultSize, modes,
                                  wxCB_READONLY);
     matchMode_->SetSelection(0);
@@ -123,7 +124,7 @@ void CAutoResponderRuleDlg::ShowForm(const tools::AutoResponderForm& form, bool 
     pendingBodyTab_ = bodyTab;
     if (!HasEditors()) return;
     name_->ChangeValue(FromBytes(form.name));
-    const bool listed = form.urlMatch >= 0 && form.urlMatch < static_cast<int>(tools::kMatchModeNames.size());
+    const bool listed = form.urlMatch >= 0 && form.urlMatch < static_cast<int>(std::size(kMatchModeNames));
     // A mode the list does not name stays the rule's until another is chosen.
     matchMode_->SetSelection(listed ? form.urlMatch : wxNOT_FOUND);
     url_->ChangeValue(FromBytes(form.url));

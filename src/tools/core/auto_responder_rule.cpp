@@ -2,6 +2,7 @@
 
 #include "rules/head_split.h"
 #include "rules/rules_store.h"
+#include "tools/core/rule_editor.h"
 
 namespace velmora::tools {
 
@@ -44,7 +45,7 @@ std::string BuildResponseHead(const StatusCode& status, std::string_view headers
 std::string_view FormProblemMessage(FormProblem problem) {
     switch (problem) {
         case FormProblem::EmptyName:
-            return "Please enter a name for the rule.";
+            return ui::kRuleNameRequired;
         case FormProblem::EmptyUrl:
             return "Please enter the URL the rule answers.";
         case FormProblem::BadStatus:

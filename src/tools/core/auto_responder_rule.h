@@ -20,10 +20,6 @@ class RulesStore;
 
 namespace velmora::tools {
 
-// The match-mode list's entries; entry i is MatchMode i.
-inline constexpr std::array<std::string_view, 5> kMatchModeNames = {"Exact", "Contains", "Starts with",
-                                                                    "Ends with", "Regular expression"};
-
 struct AutoResponderForm {
     std::string name;
     int urlMatch = 0;
