@@ -119,7 +119,7 @@ TEST_F(AutoResponderEditor, ARuleHandedInBeforeTheWindowIsShownOnItsTabWhenTheWi
     expected.headers += "Content-Length: 9\r\n";
     EXPECT_EQ(dialog->Form(), expected);
     EXPECT_EQ(dialog->StatusBox()->GetValue(), "404 Not Found");
-    EXPECT_EQ(dialog->MatchModeList()->GetValue(), "Exact");
+    EXPECT_EQ(dialog->MatchModeList()->GetValue(), "Exact match");
     EXPECT_EQ(dialog->TabControl()->GetSelection(), CHttpSubmitterBase::kBodyTab);
     EXPECT_EQ(dialog->EditIndex(), -1);
 
