@@ -67,12 +67,13 @@ bool CAutoResponderRuleDlg::BuildControls() {
     fields->Add(label("Name:"), 0, wxALIGN_CENTER_VERTICAL);
     fields->Add(name_, 1, wxEXPAND);
     fields->Add(ok_, 0, wxEXPAND);
-    auto* urlRow = new wxBoxSizer(wxHORIZONTAL);
-    urlRow->Add(matchMode_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-    urlRow->Add(url_, 1, wxALIGN_CENTER_VERTICAL);
+    // The URL and its match mode on rows of their own, so a narrow pane leaves the URL room.
     fields->Add(label("URL:"), 0, wxALIGN_CENTER_VERTICAL);
-    fields->Add(urlRow, 1, wxEXPAND);
+    fields->Add(url_, 1, wxEXPAND);
     fields->Add(help_, 0, wxALIGN_CENTER);
+    fields->Add(label("Match:"), 0, wxALIGN_CENTER_VERTICAL);
+    fields->Add(matchMode_, 0, wxALIGN_CENTER_VERTICAL);
+    fields->AddSpacer(0);
     fields->Add(label("Status:"), 0, wxALIGN_CENTER_VERTICAL);
     fields->Add(status_, 1, wxEXPAND);
     fields->AddSpacer(0);

@@ -16,12 +16,11 @@ bool CHttpModifierRuleDlg::BuildControls() {
     StartForm();
     name_ = MakeTextField(kNameId);
     AddRow("Name", name_);
-    matchMode_ = MakeMatchModeChoice();
     url_ = MakeTextField(kUrlId);
-    auto* urlRow = new wxBoxSizer(wxHORIZONTAL);
-    urlRow->Add(matchMode_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    urlRow->Add(url_, 1, wxALIGN_CENTER_VERTICAL);
-    AddRow("URL", urlRow);
+    matchMode_ = MakeMatchModeChoice();
+    // On rows of their own: beside the mode list a narrow pane left the URL no room.
+    AddRow("URL", url_);
+    AddRow("Match", matchMode_);
 
     tabs_ = new wxAuiNotebook(this, kTabsId, wxDefaultPosition, wxDefaultSize, wxAUI_NB_TOP | wxCLIP_CHILDREN);
     InstallThemedTabPaintManager(tabs_);
