@@ -247,7 +247,14 @@ void EngineHost::ReadSettings() {
             if (stop_.IsSet()) return;
             continue;
         }
-        if (reassembler.Feed(std::span(slot.data(), *copied))) log_.Line(rules_.ApplySettingsPacket(reassembler.Message()));
+        if (reassembler.Feed(std::span(slot.data(), *copied))) {
+            // Every transaction numbered from next-id on meets the rules just applied.
+            std::string line = rules_.ApplySettingsPacket(reassembler.Message());
+            // Before the "; stored in <path>" that ends the line.
+            if (line.starts_with("settings applied"))
+                line.insert(std::min(line.find(';'), line.size()), " next-id=" + std::to_string(nextId_.load()));
+            log_.Line(line);
+        }
     }
 }
 
@@ -335,8 +342,8 @@ void EngineHost::PumpSource() {
 }
 
 void EngineHost::Emit(SourceTransaction& transaction, int64_t shift) {
-    const uint32_t id = nextId_++;
-    if (nextId_ == 0) nextId_ = 1;
+    uint32_t id = nextId_++;
+    if (id == 0) id = nextId_++;  // 0 names no transaction
     const SessionItem& item = *transaction.Item;
     if (const std::optional<int32_t> rule = rules_.MatchFilter(item, transaction.ProcessName)) {
         Notify(id, NotificationType::TransactionFiltered, item.IsClient ? 1 : 0, *rule);

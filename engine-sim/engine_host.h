@@ -114,7 +114,8 @@ private:
 
     EngineRules rules_;
     std::unique_ptr<TransactionSource> source_;
-    uint32_t nextId_ = 1;
+    // Written by the source thread; the settings reader reads it for its log line.
+    std::atomic<uint32_t> nextId_ = 1;
     int64_t lastOutboundSendStart_ = 0;
     std::vector<uint32_t> announcedConnections_;  // sorted
     std::atomic<uint64_t> sent_{0};

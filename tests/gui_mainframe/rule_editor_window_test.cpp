@@ -101,21 +101,21 @@ TEST_F(RuleEditorWindow, AFilterRuleSavedInItsEditorHidesTheHostsSessions) {
     ASSERT_TRUE(testsupport::PumpEventsUntil(
         [&] { return standIn_->Lines("settings applied").size() > settingsBefore; }, seconds(30)))
         << standIn_->Stdout();
-    const std::string settings = standIn_->Lines("settings applied").back();
+    const std::string settings = standIn_->Lines("settings applied")[settingsBefore];  // the first with the rule
     EXPECT_NE(settings.find("filter-rules=" + std::to_string(filters + 1)), std::string::npos) << settings;
     // The stand-in logs each channel from a thread of its own, so its lines
     // need not keep the order in which the window sent the store and the name.
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return UserNameCommands() > namesBefore; }, seconds(30)))
         << standIn_->Stdout();
 
-    // The stand-in numbers its sessions as it sends them. Once 40 more have
-    // come, everything sent before it took the rule has come too; after that
-    // none of the host's comes, while the others go on.
-    const uint32_t atRule = NewestId("");
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return NewestId("") >= atRule + 40; }, seconds(60)));
-    const uint32_t settled = NewestId("");
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return NewestId("") >= settled + 40; }, seconds(60)));
-    EXPECT_LE(NewestId(kHost), settled);
+    // The stand-in numbers its sessions as it sends them and names the first
+    // number that met the rule; once 40 sessions past it have come, none of
+    // the host's may be numbered from it on, while the others go on.
+    const size_t at = settings.find(" next-id=");
+    ASSERT_NE(at, std::string::npos) << settings;
+    const uint32_t firstRuled = static_cast<uint32_t>(std::stoul(settings.substr(at + 9)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return NewestId("") >= firstRuled + 40; }, seconds(60)));
+    EXPECT_LT(NewestId(kHost), firstRuled);
 
     // The editor closed and the list shows the rule selected.
     EXPECT_FALSE(IsOnScreen(PaneId::FilterRule));
