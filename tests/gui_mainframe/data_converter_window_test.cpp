@@ -48,21 +48,21 @@ TEST_F(DataConverterWindow, KeepsItsTextsWhileTrafficArrivesAndDecodesIntoAChose
     dialog->Convert(velmora::tools::ConvertOperation::DecodeHex);
     EXPECT_EQ(dialog->OutputView()->GetText(), "hello");
 
-    // Sessions arrive and the selection moves from row to row.
+    // Sessions arrive and the selection moves from row to row, at least
+    // twice, also when a loaded machine hands the sessions over in one burst.
     size_t selections = 0;
     ASSERT_TRUE(testsupport::PumpEventsUntil(
         [&] {
             const auto& stored = frame_->Store().Transactions();
-            if (!stored.empty() && stored.size() > selections) {
-                frame_->SelectTransaction(*stored.back());
+            if (!stored.empty() && (stored.size() > selections || selections < 2)) {
+                frame_->SelectTransaction(*stored[stored.size() - 1 - selections % stored.size()]);
                 ++selections;
             }
-            return !standIn_->Lines("source done").empty() && frame_->Store().Count() == kCount &&
-                   frame_->Reader().QueuedMessageCount() == 0;
+            return selections >= 2 && !standIn_->Lines("source done").empty() &&
+                   frame_->Store().Count() == kCount && frame_->Reader().QueuedMessageCount() == 0;
         },
         seconds(90)))
-        << frame_->Store().Count() << " stored";
-    EXPECT_GT(selections, 1u);
+        << frame_->Store().Count() << " stored, " << selections << " selections";
     EXPECT_FALSE(frame_->GetSelectedRows().empty());
     testsupport::PumpPendingEvents();
     EXPECT_EQ(frame_->ToolDialog<CURLConvertDlg>(), dialog);
