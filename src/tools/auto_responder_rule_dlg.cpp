@@ -108,15 +108,15 @@ void CAutoResponderRuleDlg::OnThemeChanged() {
 }
 
 void CAutoResponderRuleDlg::LoadRule(const rules::UrlRule& rule) {
-    index_.Forget();
-    ShowForm(tools::FormFromRule(rule), tools::ShowsBodyTab(rule));
+    index_.ShowUntracked(rule, [this](const rules::UrlRule& shown) { ShowRule(shown); });
 }
 
 void CAutoResponderRuleDlg::EditRule(int index) {
-    const std::vector<rules::UrlRule>& list = rules::RulesStore::Instance().AutoResponderRules;
-    if (index < 0 || static_cast<size_t>(index) >= list.size()) return;
-    const rules::UrlRule rule = list[static_cast<size_t>(index)];
-    index_.Track(index, rule);
+    index_.TrackRuleAt(rules::RulesStore::Instance().AutoResponderRules, index,
+                       [this](const rules::UrlRule& shown) { ShowRule(shown); });
+}
+
+void CAutoResponderRuleDlg::ShowRule(const rules::UrlRule& rule) {
     ShowForm(tools::FormFromRule(rule), tools::ShowsBodyTab(rule));
 }
 

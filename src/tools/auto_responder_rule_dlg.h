@@ -92,6 +92,8 @@ protected:
     bool BuildControls() override;
 
 private:
+    // Shows the rule's form, on the body tab when the rule has a body.
+    void ShowRule(const rules::UrlRule& rule);
     // Shows `form` and selects the body tab when asked.
     void ShowForm(const tools::AutoResponderForm& form, bool bodyTab);
     void ShowNotice(const std::string& notice);

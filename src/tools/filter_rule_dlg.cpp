@@ -49,16 +49,16 @@ void CHttpFilterRuleDlg::OnThemeChanged() {
 }
 
 void CHttpFilterRuleDlg::LoadRule(const rules::UrlRule& rule) {
-    loaded_ = rule;
-    index_.Forget();
-    ShowLoaded();
+    index_.ShowUntracked(rule, [this](const rules::UrlRule& shown) { ShowRule(shown); });
 }
 
 void CHttpFilterRuleDlg::EditRule(int index) {
-    const std::vector<rules::UrlRule>& list = rules::RulesStore::Instance().HttpFilterRules;
-    if (index < 0 || static_cast<size_t>(index) >= list.size()) return;
-    loaded_ = list[static_cast<size_t>(index)];
-    index_.Track(index, loaded_);
+    index_.TrackRuleAt(rules::RulesStore::Instance().HttpFilterRules, index,
+                       [this](const rules::UrlRule& shown) { ShowRule(shown); });
+}
+
+void CHttpFilterRuleDlg::ShowRule(const rules::UrlRule& rule) {
+    loaded_ = rule;
     ShowLoaded();
 }
 

@@ -48,6 +48,7 @@ protected:
     void Ok() override;
 
 private:
+    void ShowRule(const rules::UrlRule& rule);
     void ShowLoaded();
 
     rules::UrlRule loaded_;

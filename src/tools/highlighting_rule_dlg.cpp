@@ -144,16 +144,12 @@ void CHighlightingRuleDlg::ShowForm(const HighlightRuleForm& form) {
 }
 
 void CHighlightingRuleDlg::LoadRule(const rules::HighlightRule& rule) {
-    ShowRule(rule);
-    editIndex_.Forget();
+    editIndex_.ShowUntracked(rule, [this](const rules::HighlightRule& shown) { ShowRule(shown); });
 }
 
 void CHighlightingRuleDlg::EditRule(int index) {
-    const std::vector<rules::HighlightRule>& list = rules::RulesStore::Instance().HighlightRules;
-    if (index < 0 || static_cast<size_t>(index) >= list.size()) return;
-    const rules::HighlightRule rule = list[static_cast<size_t>(index)];
-    ShowRule(rule);
-    editIndex_.Track(index, rule);
+    editIndex_.TrackRuleAt(rules::RulesStore::Instance().HighlightRules, index,
+                           [this](const rules::HighlightRule& shown) { ShowRule(shown); });
 }
 
 HighlightRuleForm CHighlightingRuleDlg::ReadForm() const {

@@ -48,16 +48,16 @@ void CHttpModifierRuleDlg::OnThemeChanged() {
 }
 
 void CHttpModifierRuleDlg::LoadRule(const rules::ModifierRule& rule) {
-    loaded_ = rule;
-    index_.Forget();
-    ShowLoaded();
+    index_.ShowUntracked(rule, [this](const rules::ModifierRule& shown) { ShowRule(shown); });
 }
 
 void CHttpModifierRuleDlg::EditRule(int index) {
-    const std::vector<rules::ModifierRule>& list = rules::RulesStore::Instance().HttpModifierRules;
-    if (index < 0 || static_cast<size_t>(index) >= list.size()) return;
-    loaded_ = list[static_cast<size_t>(index)];
-    index_.Track(index, loaded_);
+    index_.TrackRuleAt(rules::RulesStore::Instance().HttpModifierRules, index,
+                       [this](const rules::ModifierRule& shown) { ShowRule(shown); });
+}
+
+void CHttpModifierRuleDlg::ShowRule(const rules::ModifierRule& rule) {
+    loaded_ = rule;
     ShowLoaded();
 }
 

@@ -52,6 +52,7 @@ protected:
     void Ok() override;
 
 private:
+    void ShowRule(const rules::ModifierRule& rule);
     void ShowLoaded();
 
     rules::ModifierRule loaded_;

@@ -22,16 +22,16 @@ bool CTcpRedirectorRuleDlg::BuildControls() {
 }
 
 void CTcpRedirectorRuleDlg::LoadRule(const rules::TcpRedirectRule& rule) {
-    loaded_ = rule;
-    index_.Forget();
-    ShowLoaded();
+    index_.ShowUntracked(rule, [this](const rules::TcpRedirectRule& shown) { ShowRule(shown); });
 }
 
 void CTcpRedirectorRuleDlg::EditRule(int index) {
-    const std::vector<rules::TcpRedirectRule>& list = rules::RulesStore::Instance().TcpRedirectRules;
-    if (index < 0 || static_cast<size_t>(index) >= list.size()) return;
-    loaded_ = list[static_cast<size_t>(index)];
-    index_.Track(index, loaded_);
+    index_.TrackRuleAt(rules::RulesStore::Instance().TcpRedirectRules, index,
+                       [this](const rules::TcpRedirectRule& shown) { ShowRule(shown); });
+}
+
+void CTcpRedirectorRuleDlg::ShowRule(const rules::TcpRedirectRule& rule) {
+    loaded_ = rule;
     ShowLoaded();
 }
 

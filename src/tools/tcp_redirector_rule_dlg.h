@@ -40,6 +40,7 @@ protected:
     void Ok() override;
 
 private:
+    void ShowRule(const rules::TcpRedirectRule& rule);
     void ShowLoaded();
 
     rules::TcpRedirectRule loaded_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "rules/rule_records.h"
@@ -47,6 +48,49 @@ TEST(RuleEditIndex, WritesBackOnlyToTheRuleItLoaded) {
     EXPECT_EQ(index.TargetIn(edited), 1);
     index.Forget();
     EXPECT_EQ(index.TargetIn(edited), -1);
+}
+
+TEST(RuleEditIndex, TrackRuleAtShowsAndTracksOnlyARuleOfTheList) {
+    const std::vector<UrlRule> list = {Rule("a", "x"), Rule("b", "y"), Rule("c", "z")};
+    struct Case {
+        int index;
+        bool inList;
+    };
+    const Case cases[] = {{0, true}, {2, true}, {-1, false}, {3, false}, {INT_MIN, false}, {INT_MAX, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        RuleEditIndex<UrlRule> index;
+        index.Track(1, list[1]);  // what the editor showed before
+        std::vector<UrlRule> shown;
+        const bool tracked = index.TrackRuleAt(list, c.index, [&](const UrlRule& rule) { shown.push_back(rule); });
+        EXPECT_EQ(tracked, c.inList);
+        if (c.inList) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0], list[static_cast<size_t>(c.index)]);
+            EXPECT_EQ(index.TargetIn(list), c.index);
+        } else {
+            EXPECT_TRUE(shown.empty());
+            EXPECT_EQ(index.TargetIn(list), 1) << "the rule shown before stays the one OK writes to";
+        }
+    }
+
+    // The rule handed over is a copy: a show that changes the list still saw the rule.
+    std::vector<UrlRule> changing = list;
+    RuleEditIndex<UrlRule> index;
+    UrlRule seen;
+    ASSERT_TRUE(index.TrackRuleAt(changing, 2, [&](const UrlRule& rule) {
+        changing.clear();
+        seen = rule;
+    }));
+    EXPECT_EQ(seen, list[2]);
+
+    // A rule shown untracked is a new one, whatever was tracked before.
+    index.Track(0, list[0]);
+    std::vector<UrlRule> untracked;
+    index.ShowUntracked(list[0], [&](const UrlRule& rule) { untracked.push_back(rule); });
+    ASSERT_EQ(untracked.size(), 1u);
+    EXPECT_EQ(untracked[0], list[0]);
+    EXPECT_EQ(index.TargetIn(list), -1);
 }
 
 }  // namespace

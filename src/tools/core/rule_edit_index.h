@@ -30,6 +30,25 @@ public:
     // The editor shows a rule that is not in the list yet.
     void Forget() { index_ = -1; }
 
+    // An editor's EditRule: tracks the rule at `index` of `list` and hands a
+    // copy of it to `show`. An index outside the list changes nothing and
+    // shows nothing (false).
+    template <class Show>
+    bool TrackRuleAt(const std::vector<Rule>& list, int index, Show&& show) {
+        if (index < 0 || static_cast<size_t>(index) >= list.size()) return false;
+        const Rule rule = list[static_cast<size_t>(index)];
+        Track(index, rule);
+        show(rule);
+        return true;
+    }
+
+    // An editor's LoadRule: `rule` is shown as a new one, not tied to the list.
+    template <class Show>
+    void ShowUntracked(const Rule& rule, Show&& show) {
+        Forget();
+        show(rule);
+    }
+
     // The index OK writes to in `list`, or -1 for a new rule: also when the
     // index lies outside the list or the rule there is no longer the one loaded.
     int TargetIn(const std::vector<Rule>& list) const {
