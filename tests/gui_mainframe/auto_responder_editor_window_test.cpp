@@ -15,6 +15,7 @@
 #include "panes/core/pane_ids.h"
 #include "rules/rules_store.h"
 #include "support/engine_process.h"
+#include "support/scoped_rules_store.h"
 #include "tools/auto_responder_rule_dlg.h"
 #include "tools/core/auto_responder_rule.h"
 #include "widgets/rules_publish.h"
@@ -30,10 +31,9 @@ namespace {
 
 class AutoResponderEditorWindow : public MainFrameWithTestEngine {
 protected:
+    testsupport::ScopedRulesStore rulesStore_{testsupport::ScopedRulesStore::Start::Empty};
     void SetUp() override {
         ASSERT_TRUE(profile_.Open(Profile::UserProfilePath()));
-        savedRules_ = RulesStore::Instance();
-        RulesStore::Instance() = RulesStore();
         standIn_ = std::make_unique<EngineProcess>(env_, std::vector<std::string>{"--count", "1"});
         ASSERT_TRUE(standIn_->WaitReady()) << standIn_->Stderr();
         // The rules go out through the process's link, as in the program.
@@ -44,12 +44,10 @@ protected:
     void TearDown() override {
         if (frame_ != nullptr) CloseFrame(frame_);
         IPCControllerClient::Instance().Stop();
-        RulesStore::Instance() = savedRules_;
     }
 
     std::unique_ptr<EngineProcess> standIn_;
     CMainFrame* frame_ = nullptr;
-    RulesStore savedRules_;
 };
 
 TEST_F(AutoResponderEditorWindow, ASavedRuleReachesTheStandInAsEditedAndTurnsTheAutoResponderOn) {

@@ -24,6 +24,7 @@
 #include "rules/rules_store.h"
 #include "session/http_transaction.h"
 #include "support/engine_process.h"
+#include "support/scoped_rules_store.h"
 #include "widgets/edit_with_icon.h"
 #include "widgets/vmsg.h"
 
@@ -214,6 +215,7 @@ TEST_F(LiveFilterStrip, FindButtonAndCountChipReachTheWindowTheStatusBarFeedsThe
     CFilterStripButton* chip = bar_->CountChip();
     frame_->UpdateStatusBar();
     EXPECT_FALSE(chip->IsShown());
+    const testsupport::ScopedRulesStore rulesStore{testsupport::ScopedRulesStore::Start::Empty};
     RulesStore& rules = RulesStore::Instance();
     velmora::rules::UrlRule rule;
     rule.Id = rules.NextHttpFilterId++;

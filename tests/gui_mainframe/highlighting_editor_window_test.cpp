@@ -18,6 +18,7 @@
 #include "session/http_transaction.h"
 #include "shell/tab_group_layer.h"
 #include "support/engine_process.h"
+#include "support/scoped_rules_store.h"
 #include "tools/tool_pane_dialogs.h"
 #include "views/syntax_edit_control.h"
 
@@ -34,9 +35,9 @@ constexpr COLORREF kPatternColour = 0x1BE07A;  // the same for the rule that can
 
 class HighlightingEditorWindow : public MainFrameWithStandInProcess {
 protected:
+    testsupport::ScopedRulesStore rulesStore_;
     void SetUp() override {
         MainFrameWithStandInProcess::SetUp();
-        savedRules_ = RulesStore::Instance();
         // The panes publish through the process's client, as in the program:
         // the window is made with that one.
         standIn_ = std::make_unique<EngineProcess>(
@@ -58,7 +59,6 @@ protected:
     void TearDown() override {
         MainFrameWithStandInProcess::TearDown();
         IPCControllerClient::Instance().Stop();
-        RulesStore::Instance() = savedRules_;
     }
 
     CHighlightingRuleDlg* ShowEditor() {
@@ -104,7 +104,6 @@ protected:
         return !area.IsEmpty() && testsupport::AreaHasColor(image, area, colour);
     }
 
-    RulesStore savedRules_;
 };
 
 TEST_F(HighlightingEditorWindow, SavedRulesReachTheEngineAndColourTheRowsTheyMatch) {

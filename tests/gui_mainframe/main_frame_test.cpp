@@ -21,6 +21,7 @@
 #include "frame_fixture.h"
 #include "support/engine_host.h"
 #include "support/gui/gui_test.h"
+#include "support/scoped_rules_store.h"
 #include "support/test_env.h"
 
 using namespace velmora::platform;
@@ -230,8 +231,8 @@ TEST_F(MainFrameTest, StatusBarSettersHideEmptyValuesAndRewriteOnlyChangedTexts)
 TEST_F(MainFrameTest, ToolPanesShowExactlyWhileOneOfTheirRulesIsEnabled) {
     CMainFrame* frame = Make(false);
     ASSERT_NE(frame, nullptr);
+    const testsupport::ScopedRulesStore rulesStore;
     RulesStore& store = RulesStore::Instance();
-    const RulesStore saved = store;
     struct Case {
         bool responder, modifier, redirector;
     } cases[] = {{true, false, false}, {false, true, false}, {false, false, true}, {true, true, true}, {false, false, false}};
@@ -248,7 +249,6 @@ TEST_F(MainFrameTest, ToolPanesShowExactlyWhileOneOfTheirRulesIsEnabled) {
         EXPECT_EQ(frame->IsStatusPaneShown(kStatusModifierPane), c.modifier);
         EXPECT_EQ(frame->IsStatusPaneShown(kStatusRedirectorPane), c.redirector);
     }
-    store = saved;
 }
 
 // The window's side of the store: a filtered transaction's text on its grid,

@@ -16,6 +16,7 @@
 #include "shell/core/quick_rules.h"
 #include "shell/tab_group_layer.h"
 #include "support/engine_process.h"
+#include "support/scoped_rules_store.h"
 #include "tools/header_edit_grid.h"
 #include "tools/tool_pane_dialogs.h"
 #include "widgets/core/modal_seam.h"
@@ -30,14 +31,10 @@ namespace {
 
 class QuickRulesWithStandIn : public MainFrameWithStandInProcess {
 protected:
+    testsupport::ScopedRulesStore rulesStore_;
     void SetUp() override {
         MainFrameWithStandInProcess::SetUp();
-        savedRules_ = RulesStore::Instance();
         Start({"--rate", "200", "--count", "60"});
-    }
-    void TearDown() override {
-        MainFrameWithStandInProcess::TearDown();
-        RulesStore::Instance() = savedRules_;
     }
     // Selects the first outbound row and opens the row menu on it.
     const velmora::session::HttpTransaction* SelectFirstRowAndRightClick() {
@@ -56,7 +53,6 @@ protected:
         return selected;
     }
 
-    RulesStore savedRules_;
 };
 
 TEST_F(QuickRulesWithStandIn, RowMenuOpensTheFilterEditorWithTheSessionsOriginAndPublishesNothing) {

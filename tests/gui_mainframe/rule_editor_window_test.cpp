@@ -14,6 +14,7 @@
 #include "rules/rules_store.h"
 #include "shell/tab_group_layer.h"
 #include "support/engine_process.h"
+#include "support/scoped_rules_store.h"
 #include "tools/core/tcp_redirect_rule_editor.h"
 #include "tools/rules_grid.h"
 #include "tools/tool_pane_dialogs.h"
@@ -30,9 +31,9 @@ constexpr const char* kHost = "api.example.com";  // one of the generator's host
 
 class RuleEditorWindow : public MainFrameWithStandInProcess {
 protected:
+    testsupport::ScopedRulesStore rulesStore_;
     void SetUp() override {
         MainFrameWithStandInProcess::SetUp();
-        savedRules_ = RulesStore::Instance();
         Start({"--rate", "40", "--count", "100000", "--seed", "84"});
         ASSERT_FALSE(HasFatalFailure());
         // The panes publish through the process's link, as in the program.
@@ -41,7 +42,6 @@ protected:
     void TearDown() override {
         MainFrameWithStandInProcess::TearDown();
         IPCControllerClient::Instance().Stop();
-        RulesStore::Instance() = savedRules_;
     }
     // The sessions of `host` (all for an empty one) in the outbound and inbound grids.
     std::vector<uint32_t> IdsOf(const std::string& host) const {
@@ -73,7 +73,6 @@ protected:
         click.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(click);
     }
-    RulesStore savedRules_;
 };
 
 TEST_F(RuleEditorWindow, AFilterRuleSavedInItsEditorHidesTheHostsSessions) {

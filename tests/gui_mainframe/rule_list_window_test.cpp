@@ -16,6 +16,7 @@
 #include "shell/tab_group_layer.h"
 #include "shell/tool_panes.h"
 #include "support/engine_process.h"
+#include "support/scoped_rules_store.h"
 #include "tools/core/rules_grid_state.h"
 #include "tools/rules_grid.h"
 #include "widgets/core/main_window_messages.h"
@@ -27,10 +28,9 @@ namespace {
 
 class RuleListWindow : public MainFrameWithTestEngine {
 protected:
+    testsupport::ScopedRulesStore rulesStore_{testsupport::ScopedRulesStore::Start::Empty};
     void SetUp() override {
         ASSERT_TRUE(profile_.Open(Profile::UserProfilePath()));
-        savedRules_ = RulesStore::Instance();
-        RulesStore::Instance() = RulesStore();
         RulesStore::Instance().AutoResponderRules = {ruletest::Rule("first reply", 41, false),
                                                      ruletest::Rule("second reply", 42, true)};
         standIn_ = std::make_unique<EngineProcess>(env_, std::vector<std::string>{"--count", "1"});
@@ -43,12 +43,10 @@ protected:
         if (frame_ != nullptr) CloseFrame(frame_);
         slot_.reset();
         IPCControllerClient::Instance().Stop();
-        RulesStore::Instance() = savedRules_;
     }
 
     std::unique_ptr<EngineProcess> standIn_;
     CMainFrame* frame_ = nullptr;
-    RulesStore savedRules_;
     std::unique_ptr<ToolPaneSlot<ruletest::TestRuleList>> slot_;  // outlives the frame
 };
 

@@ -28,6 +28,7 @@
 #include "tools/rule_lists_dlg.h"
 #include "tools/rules_grid.h"
 #include "widgets/themed_button.h"
+#include "support/scoped_rules_store.h"
 
 using std::chrono::seconds;
 using velmora::rules::HighlightRule;
@@ -45,12 +46,11 @@ constexpr int32_t kMarkerCommand = 77;
 
 class RuleListsLive : public testing::Test {
 protected:
+    testsupport::ScopedRulesStore rulesStore_{testsupport::ScopedRulesStore::Start::Empty};
     void SetUp() override {
         ASSERT_TRUE(profile_.Open(Profile::UserProfilePath()));
         SetCurrentThemeCache(&themeCache_);
-        savedRules_ = RulesStore::Instance();
         RulesStore& store = RulesStore::Instance();
-        store = RulesStore();
         UrlRule chromium;
         chromium.Name = "chromium";
         chromium.Id = kChromiumRuleId;
@@ -83,7 +83,6 @@ protected:
         if (frame_ != nullptr) CloseFrame(frame_);
         SetCurrentThemeCache(nullptr);
         IPCControllerClient::Instance().Stop();
-        RulesStore::Instance() = savedRules_;
     }
 
     template <class Dlg>
@@ -198,7 +197,6 @@ protected:
     testsupport::TestEnvironment env_;
     Profile profile_;
     ThemeCache themeCache_{profile_};
-    RulesStore savedRules_;
     std::unique_ptr<EngineProcess> standIn_;
     CMainFrame* frame_ = nullptr;
 };

@@ -29,6 +29,7 @@
 #include "shell/update_toast.h"
 #include "support/engine_process.h"
 #include "support/private_desktop.h"
+#include "support/scoped_rules_store.h"
 #include "support/scoped_variable.h"
 #include "tools/rule_lists_dlg.h"
 #include "tools/rules_grid.h"
@@ -55,9 +56,9 @@ void RunCommand(CMainFrame* frame, int id) {
 
 class RulesFileAndNoticesWindow : public MainFrameWithThemeCache {
 protected:
+    testsupport::ScopedRulesStore rulesStore_;
     void SetUp() override {
         MainFrameWithThemeCache::SetUp();
-        savedRules_ = RulesStore::Instance();
         // With the certificate present no bar comes up at creation.
         const fs::path certificate = velmora::rules::GetCaCertificatePath();
         fs::create_directories(certificate.parent_path());
@@ -82,7 +83,6 @@ protected:
     void TearDown() override {
         MainFrameWithThemeCache::TearDown();
         frame_ = nullptr;
-        RulesStore::Instance() = savedRules_;
     }
 
     CTabGroupLayer& Layer() { return *frame_->DockLayer(); }
@@ -114,7 +114,6 @@ protected:
         frame_->ProcessWindowEvent(idle);  // the command states are taken again
     }
 
-    RulesStore savedRules_;
     std::unique_ptr<EngineProcess> engine_;
     std::map<int, int> commands_;
 };

@@ -16,6 +16,7 @@
 #include "rules/rules_store.h"
 #include "shell/tab_group_layer.h"
 #include "support/engine_process.h"
+#include "support/scoped_rules_store.h"
 #include "tools/tool_pane_dialogs.h"
 
 using std::chrono::seconds;
@@ -131,15 +132,14 @@ TEST_F(RuleListHandOver, HighlightingAndThemeChangesKeepTheRowsAndTheSelection) 
 // The stand-in as its own process, the window linked to it.
 class FilterRuleWithStandIn : public testing::Test {
 protected:
+    testsupport::ScopedRulesStore rulesStore_;
     void SetUp() override {
         ASSERT_TRUE(profile_.Open(Profile::UserProfilePath()));
-        savedRules_ = RulesStore::Instance();
     }
     void TearDown() override {
         std::vector<wxWindow*> open(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
         for (wxWindow* window : open) window->Close(true);
         testsupport::PumpEventsUntil([] { return wxTopLevelWindows.empty(); });
-        RulesStore::Instance() = savedRules_;
     }
     // Publishes the store and pumps until the stand-in applied it.
     void Publish() {
@@ -162,7 +162,6 @@ protected:
     IPCControllerClient client_;
     Profile profile_;
     ThemeCache themeCache_{profile_};
-    RulesStore savedRules_;
     CMainFrame* frame_ = nullptr;
 };
 

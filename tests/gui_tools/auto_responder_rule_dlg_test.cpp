@@ -25,6 +25,7 @@
 #include "support/engine_host.h"
 #include "support/gui/gui_test.h"
 #include "support/recording_pane_application.h"
+#include "support/scoped_rules_store.h"
 #include "support/scoped_variable.h"
 #include "tools/auto_responder_rule_dlg.h"
 #include "tools/core/http_message_edit.h"
@@ -266,6 +267,7 @@ TEST_F(AutoResponderEditor, TheHelpLinkOpensTheManualsPage) {
 // what the engine has been sent before it.
 class AutoResponderOk : public testsupport::EngineClientTest {
 protected:
+    testsupport::ScopedRulesStore rulesStore_;
     struct Report {
         uint32_t number = 0;
         uintptr_t wParam = 0;
@@ -279,7 +281,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartEngineAndClient());
         ASSERT_TRUE(profile_.Open(Profile::UserProfilePath()));
         SetCurrentThemeCache(&cache_);
-        savedRules_ = RulesStore::Instance();
         frame_ = new wxFrame(nullptr, wxID_ANY, "OK test", wxDefaultPosition, wxSize(900, 640));
         frame_->Show();
         ASSERT_TRUE(testsupport::PumpEventsUntil([this] { return frame_->IsShownOnScreen(); }));
@@ -308,7 +309,6 @@ protected:
         pane_.reset();
         testsupport::DestroyTopLevel(frame_);
         SetCurrentThemeCache(nullptr);
-        RulesStore::Instance() = savedRules_;
     }
 
     Profile profile_;
@@ -316,7 +316,6 @@ protected:
     wxFrame* frame_ = nullptr;
     std::unique_ptr<testsupport::RecordingPaneApplication> application_;
     std::unique_ptr<EditorPane> pane_;
-    RulesStore savedRules_;
     std::vector<Report> reports_;
     ScriptedModalPresenter boxes_;
     ScopedModalOverride boxScope_{boxes_};

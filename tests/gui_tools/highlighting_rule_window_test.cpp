@@ -20,6 +20,7 @@
 #include "session/http_transaction.h"
 #include "support/engine_host.h"
 #include "support/recording_pane_application.h"
+#include "support/scoped_rules_store.h"
 #include "tools/highlighting_rule_dlg.h"
 #include "views/syntax_edit_control.h"
 #include "widgets/action_button.h"
@@ -52,10 +53,9 @@ HighlightRule Rule(const char* name, int regex, int column, int expression, cons
 
 class HighlightingRuleWindowTest : public ThemeFixture {
 protected:
+    testsupport::ScopedRulesStore rulesStore_{testsupport::ScopedRulesStore::Start::Empty};
     void SetUp() override {
         ThemeFixture::SetUp();
-        saved_ = RulesStore::Instance();
-        RulesStore::Instance() = RulesStore();
         RulesStore::Instance().HighlightRules = {Rule("first", 0, 13, 1, "4", ""), Rule("second", 1, 8, 1, "x", "y")};
         RulesStore::Instance().HighlightRules[1].Enabled = 0;
         ASSERT_TRUE(engine_.CreateAll());
@@ -74,7 +74,6 @@ protected:
         editor_.reset();
         ThemeFixture::TearDown();
         IPCControllerClient::Instance().Stop();
-        RulesStore::Instance() = saved_;
     }
     CHighlightingRuleDlg& Editor() {
         if (!editor_->GetHandle()) {
@@ -92,7 +91,6 @@ protected:
     }
 
     TestEngine engine_;
-    RulesStore saved_;
     RecordingPaneApplication application_{profile_};
     wxPanel* host_ = nullptr;
     std::vector<Message> sent_;

@@ -21,6 +21,7 @@
 #include "support/engine_host.h"
 #include "support/gui/desktop_session.h"
 #include "support/recording_pane_application.h"
+#include "support/scoped_rules_store.h"
 #include "tools/core/filter_rule_editor.h"
 #include "tools/core/modifier_rule_editor.h"
 #include "tools/core/tcp_redirect_rule_editor.h"
@@ -44,10 +45,9 @@ namespace {
 
 class RuleEditorPanes : public ThemeFixture {
 protected:
+    testsupport::ScopedRulesStore rulesStore_{testsupport::ScopedRulesStore::Start::Empty};
     void SetUp() override {
         ThemeFixture::SetUp();
-        saved_ = RulesStore::Instance();
-        RulesStore::Instance() = RulesStore();
         ASSERT_TRUE(engine_.CreateAll());
         ASSERT_TRUE(IPCControllerClient::Instance().Start());
     }
@@ -56,7 +56,6 @@ protected:
         PumpPendingEvents();
         ThemeFixture::TearDown();
         IPCControllerClient::Instance().Stop();
-        RulesStore::Instance() = saved_;
     }
 
     // The editor in its pane host, its window made and shown.
@@ -117,7 +116,6 @@ protected:
     }
 
     TestEngine engine_;
-    RulesStore saved_;
     RecordingPaneApplication application_{profile_};
     wxWindow* host_ = nullptr;
 };

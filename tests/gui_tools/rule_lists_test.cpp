@@ -19,6 +19,7 @@
 #include "rules/settings_packet.h"
 #include "support/engine_host.h"
 #include "support/recording_pane_application.h"
+#include "support/scoped_rules_store.h"
 #include "tools/core/rules_grid_state.h"
 #include "tools/rule_lists_dlg.h"
 #include "tools/rules_grid.h"
@@ -52,11 +53,10 @@ public:
 
 class RuleListsTest : public ThemeFixture {
 protected:
+    testsupport::ScopedRulesStore rulesStore_{testsupport::ScopedRulesStore::Start::Empty};
     void SetUp() override {
         ThemeFixture::SetUp();
-        saved_ = RulesStore::Instance();
         RulesStore& store = RulesStore::Instance();
-        store = RulesStore();
         for (int i = 0; i < 2; ++i) {
             const std::string name = i == 0 ? "rule 0" : kLatin1Name;
             velmora::rules::UrlRule url;
@@ -92,7 +92,6 @@ protected:
         SetMainWindowSender({});
         ThemeFixture::TearDown();
         IPCControllerClient::Instance().Stop();
-        RulesStore::Instance() = saved_;
     }
     void Drain() {
         while (engine_.ReadPacket(kSettingsChannelName, 100)) {
@@ -118,7 +117,6 @@ protected:
     }
 
     TestEngine engine_;
-    RulesStore saved_;
     RecordingPaneApplication application_{profile_};
     wxPanel* host_ = nullptr;
     std::vector<Message> sent_;

@@ -7,6 +7,7 @@
 
 #include "rules/default_rules.h"
 #include "rules/rules_store.h"
+#include "support/scoped_rules_store.h"
 #include "support/test_env.h"
 
 using namespace velmora::rules;
@@ -68,12 +69,12 @@ TEST(RulesFile, ExportThenImportWithCheckReadsBackEqual) {
 
 TEST(RulesFile, ExportUsesTheProcessWideStoreByDefault) {
     testsupport::TestEnvironment env;
-    RulesStore& store = RulesStore::Instance();
-    const RulesStore saved = store;
-    store.IsAskedForChat = 5;
     const std::string path = env.Path("default.xml");
-    EXPECT_TRUE(ExportRulesFile(path));
-    store = saved;
+    {
+        const testsupport::ScopedRulesStore kept;
+        RulesStore::Instance().IsAskedForChat = 5;
+        EXPECT_TRUE(ExportRulesFile(path));
+    }
 
     RulesStore read;
     ASSERT_EQ(read.LoadFromFile(path, 1), 1);
