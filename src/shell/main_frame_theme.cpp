@@ -8,6 +8,8 @@
 #include <wx/panel.h>
 #include <wx/statusbr.h>
 
+#include <utility>
+
 #include "shell/core/docking_panes.h"
 #include "shell/core/ribbon_layout.h"
 #include "shell/main_ribbon.h"
@@ -20,6 +22,13 @@
 #include "widgets/wx_color.h"
 
 namespace velmora::ui {
+
+namespace {
+// How far a ribbon button under the pointer, and a pressed one, lift off a
+// dark page (wxColour::ChangeLightness: 100 keeps the colour).
+constexpr int kHoveredButtonLift = 120;
+constexpr int kPressedButtonLift = 130;
+}  // namespace
 
 void CMainFrame::SetTheme(ThemeId theme) { ApplyThemeSequence(*this, theme); }
 
@@ -60,6 +69,30 @@ void CMainFrame::ApplyRibbonStyle(const RibbonStyle& style) {
         for (int id : {wxRIBBON_ART_TAB_HOVER_BACKGROUND_TOP_COLOUR, wxRIBBON_ART_TAB_HOVER_BACKGROUND_TOP_GRADIENT_COLOUR,
                        wxRIBBON_ART_TAB_HOVER_BACKGROUND_COLOUR, wxRIBBON_ART_TAB_HOVER_BACKGROUND_GRADIENT_COLOUR})
             art->SetColour(id, lifted);
+        // The scheme shades a group and a button under the pointer up to light
+        // grey, where the light captions fade: the group keeps the page's
+        // colours, a button under the pointer or pressed lifts a little off it.
+        for (const auto& [hover, normal] :
+             {std::pair{wxRIBBON_ART_PAGE_HOVER_BACKGROUND_TOP_COLOUR, wxRIBBON_ART_PAGE_BACKGROUND_TOP_COLOUR},
+              std::pair{wxRIBBON_ART_PAGE_HOVER_BACKGROUND_TOP_GRADIENT_COLOUR,
+                        wxRIBBON_ART_PAGE_BACKGROUND_TOP_GRADIENT_COLOUR},
+              std::pair{wxRIBBON_ART_PAGE_HOVER_BACKGROUND_COLOUR, wxRIBBON_ART_PAGE_BACKGROUND_COLOUR},
+              std::pair{wxRIBBON_ART_PAGE_HOVER_BACKGROUND_GRADIENT_COLOUR, wxRIBBON_ART_PAGE_BACKGROUND_GRADIENT_COLOUR},
+              std::pair{wxRIBBON_ART_PANEL_HOVER_LABEL_BACKGROUND_COLOUR, wxRIBBON_ART_PANEL_LABEL_BACKGROUND_COLOUR},
+              std::pair{wxRIBBON_ART_PANEL_HOVER_LABEL_BACKGROUND_GRADIENT_COLOUR,
+                        wxRIBBON_ART_PANEL_LABEL_BACKGROUND_GRADIENT_COLOUR}})
+            art->SetColour(hover, art->GetColour(normal));
+        const wxColour pageBack = art->GetColour(wxRIBBON_ART_PAGE_BACKGROUND_COLOUR);
+        for (int id : {wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_TOP_COLOUR,
+                       wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_TOP_GRADIENT_COLOUR,
+                       wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_COLOUR,
+                       wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_GRADIENT_COLOUR})
+            art->SetColour(id, pageBack.ChangeLightness(kHoveredButtonLift));
+        for (int id : {wxRIBBON_ART_BUTTON_BAR_ACTIVE_BACKGROUND_TOP_COLOUR,
+                       wxRIBBON_ART_BUTTON_BAR_ACTIVE_BACKGROUND_TOP_GRADIENT_COLOUR,
+                       wxRIBBON_ART_BUTTON_BAR_ACTIVE_BACKGROUND_COLOUR,
+                       wxRIBBON_ART_BUTTON_BAR_ACTIVE_BACKGROUND_GRADIENT_COLOUR})
+            art->SetColour(id, pageBack.ChangeLightness(kPressedButtonLift));
     }
     const wxColour tabRow = art->GetColour(wxRIBBON_ART_TAB_CTRL_BACKGROUND_GRADIENT_COLOUR);
     // The row's buttons clear to their parent's colour.

@@ -5,7 +5,9 @@
 #include <wx/ribbon/art.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -33,6 +35,20 @@ namespace {
 void RunCommand(CMainFrame* frame, int id) {
     wxCommandEvent command(wxEVT_MENU, id);
     frame->ProcessWindowEvent(command);
+}
+
+// The contrast of two colours as the web's accessibility guidelines reckon
+// it: 1 for equal colours up to 21 for black on white.
+double ContrastRatio(const wxColour& a, const wxColour& b) {
+    const auto luminance = [](const wxColour& c) {
+        const auto channel = [](unsigned char value) {
+            const double v = value / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.Red()) + 0.7152 * channel(c.Green()) + 0.0722 * channel(c.Blue());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
 // What a theme leaves in the parts it reaches.
@@ -95,6 +111,40 @@ TEST_F(ThemeWindow, LightDarkLightEndsInTheColoursOfALightStartAndCommand32807Ch
     EXPECT_EQ(ProfileTheme(), 0);
     EXPECT_EQ(Colours(), light);
     EXPECT_FALSE(frame_->IsFrozen());
+}
+
+// On the dark ribbon a group and a button under the pointer, and a pressed
+// button, keep the light captions readable (the scheme shaded them up to light
+// grey, under which the captions faded).
+TEST_F(ThemeWindow, TheDarkRibbonsHoveredAndPressedPartsKeepTheCaptionsReadable) {
+    ASSERT_TRUE(themeCache_.StoreTheme(ThemeId::Dark));
+    Make();
+    wxRibbonArtProvider* art = frame_->Ribbon()->Bar()->GetArtProvider();
+    const wxColour label = art->GetColour(wxRIBBON_ART_PANEL_LABEL_COLOUR);
+    EXPECT_EQ(label, art->GetColour(wxRIBBON_ART_PANEL_HOVER_LABEL_COLOUR));
+    const wxColour page = art->GetColour(wxRIBBON_ART_PAGE_BACKGROUND_COLOUR);
+    EXPECT_GE(ContrastRatio(label, page), 4.5) << "the captions on the page itself";
+    for (int id : {wxRIBBON_ART_PAGE_HOVER_BACKGROUND_TOP_COLOUR, wxRIBBON_ART_PAGE_HOVER_BACKGROUND_TOP_GRADIENT_COLOUR,
+                   wxRIBBON_ART_PAGE_HOVER_BACKGROUND_COLOUR, wxRIBBON_ART_PAGE_HOVER_BACKGROUND_GRADIENT_COLOUR,
+                   wxRIBBON_ART_PANEL_HOVER_LABEL_BACKGROUND_COLOUR,
+                   wxRIBBON_ART_PANEL_HOVER_LABEL_BACKGROUND_GRADIENT_COLOUR,
+                   wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_TOP_COLOUR,
+                   wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_TOP_GRADIENT_COLOUR,
+                   wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_COLOUR,
+                   wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_GRADIENT_COLOUR,
+                   wxRIBBON_ART_BUTTON_BAR_ACTIVE_BACKGROUND_TOP_COLOUR,
+                   wxRIBBON_ART_BUTTON_BAR_ACTIVE_BACKGROUND_TOP_GRADIENT_COLOUR,
+                   wxRIBBON_ART_BUTTON_BAR_ACTIVE_BACKGROUND_COLOUR,
+                   wxRIBBON_ART_BUTTON_BAR_ACTIVE_BACKGROUND_GRADIENT_COLOUR})
+        EXPECT_GE(ContrastRatio(label, art->GetColour(id)), 3.0)
+            << id << ": " << art->GetColour(id).GetAsString(wxC2S_HTML_SYNTAX);
+    // A hovered button still stands out from the page.
+    EXPECT_NE(art->GetColour(wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_COLOUR), page);
+    // The light theme keeps the scheme's own shading.
+    RunCommand(frame_, cmd::ThemeLight);
+    EXPECT_GE(ContrastRatio(art->GetColour(wxRIBBON_ART_PANEL_LABEL_COLOUR),
+                            art->GetColour(wxRIBBON_ART_PAGE_HOVER_BACKGROUND_COLOUR)),
+              4.5);
 }
 
 // The sessions' find window, once opened, follows the theme with the window.
