@@ -3,6 +3,8 @@
 // read from the screen. velmora-engine feeds the grids.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
 #include <wx/uiaction.h>
 
 #include <chrono>
@@ -14,12 +16,15 @@
 #include "grid/c_grid.h"
 #include "grid/core/report_model.h"
 #include "grid/direction_grids.h"
+#include "panes/core/main_ids.h"
 #include "panes/core/pane_ids.h"
 #include "support/gui/desktop_session.h"
 #include "grid/find_grid_content_dlg.h"
 #include "session/http_transaction.h"
 #include "session/transaction_texts.h"
+#include "shell/core/help_links.h"
 #include "shell/core/selection_feed.h"
+#include "shell/main_ribbon.h"
 #include "views/http_view_pane.h"
 #include "widgets/active_find_window.h"
 #include "widgets/core/modal_seam.h"
@@ -96,6 +101,39 @@ protected:
         return "focus: " + chain;
     }
 
+    // What a popup menu showed before the test clicked its item.
+    struct MenuSeen {
+        bool drawn = false;
+        double changed = 0;  // share of the item's pixels unlike the screen before the menu
+        std::string labels;
+    };
+    // For a PopupMenuDriver: once the item `label` is drawn on the screen (its
+    // pixels differ from `before`, the screen before the menu, and hold its
+    // text), clicks it with the pointer.
+    std::function<bool(const testsupport::ShownMenu&)> ClickItemOnceDrawn(const std::string& label,
+                                                                          const wxImage& before, MenuSeen& seen) {
+        return [this, label, &before, &seen](const testsupport::ShownMenu& menu) {
+            seen.labels.clear();
+            for (const testsupport::ShownMenu::Item& item : menu.items) seen.labels += item.label + "|";
+            const testsupport::ShownMenu::Item* item = menu.Find(label);
+            if (item == nullptr || !item->enabled) return false;
+            const wxRect area = item->rect.Intersect(wxRect(0, 0, before.GetWidth(), before.GetHeight()));
+            if (area.IsEmpty()) return false;
+            const wxImage now = testsupport::ScreenPixels(area);
+            if (!now.IsOk()) return false;
+            seen.changed = testsupport::ChangedShare(before.GetSubImage(area), now, wxRect(area.GetSize()));
+            const bool text = !testsupport::InkBounds(now, testsupport::PixelAt(now, 0, 0)).IsEmpty();
+            // Not drawn yet: the screen there still shows what lay under the menu
+            // (a light menu over a light grid differs by its text alone, about 6 %).
+            if (seen.changed < 0.01 || !text) return false;
+            seen.drawn = true;
+            sim_.MouseMove(area.GetPosition() + wxPoint(area.width / 2, area.height / 2));
+            sim_.MouseClick();
+            return true;
+        };
+    }
+
+    static inline const wxRect kScreen{0, 0, 1920, 1200};
     testsupport::WindowManager wm_;
     wxUIActionSimulator sim_;
 };
@@ -291,6 +329,59 @@ TEST_F(DesktopWindow, OffsetsOfShownRowsNeverChange) {
         ASSERT_TRUE(later.count(id)) << id;
         EXPECT_EQ(later.at(id), text) << id;
     }
+}
+
+// A right click on a row brings the row menu onto the screen over the grid,
+// drawn; the item clicked there runs its command.
+TEST_F(DesktopWindow, TheRowMenuIsDrawnAndItsClickedItemRuns) {
+    StartWithSessions(12);
+    ClickAt(RowPoint(2));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return SelectedIds() == std::vector<uint32_t>{RowId(2)}; },
+                                             seconds(20)));
+    const wxImage before = testsupport::ScreenPixels(kScreen);
+    MenuSeen seen;
+    // The menu's own loop runs inside the click's handling below.
+    testsupport::PopupMenuDriver driver(ClickItemOnceDrawn("Select All", before, seen), seconds(60));
+    MoveTo(RowPoint(2));
+    sim_.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return driver.Done(); }, seconds(90)));
+    EXPECT_FALSE(driver.GaveUp()) << "items: " << seen.labels << " changed: " << seen.changed;
+    EXPECT_TRUE(seen.drawn);
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return SelectedIds().size() == 12u; }, seconds(20)))
+        << SelectedIds().size();
+}
+
+// A ribbon button's drop-down menu is drawn below it; the item clicked there
+// runs its command at the window.
+TEST_F(DesktopWindow, ARibbonDropDownIsDrawnAndItsClickedItemRuns) {
+    StartWithSessions(3);
+    CMainRibbon* ribbon = frame_->Ribbon();
+    ASSERT_NE(ribbon, nullptr);
+    wxRibbonBar* bar = ribbon->Bar();
+    for (size_t page = 0; page < bar->GetPageCount(); ++page)
+        if (bar->GetPage(page)->GetLabel() == "Help") bar->SetActivePage(page);
+    CRibbonButtonBar* buttons = ribbon->ButtonBarOf(cmd::SurveyMenu);
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return buttons->IsShownOnScreen(); }, seconds(20)));
+    profile_.WriteInt("", kSurveyShownValue, 0);
+    std::map<int, int> raised;
+    frame_->Bind(wxEVT_MENU, [&](wxCommandEvent& event) {
+        ++raised[event.GetId()];
+        event.Skip();
+    });
+    const wxRect button = buttons->GetItemRect(cmd::SurveyMenu);
+    const wxPoint centre = buttons->ClientToScreen(button.GetPosition() + wxPoint(button.width / 2, button.height / 2));
+    MoveTo(centre);
+    testsupport::PumpEventsUntil([] { return false; }, milliseconds(300));  // the hover drawn
+    const wxImage before = testsupport::ScreenPixels(kScreen);
+    MenuSeen seen;
+    testsupport::PopupMenuDriver driver(ClickItemOnceDrawn("Not now", before, seen), seconds(60));
+    sim_.MouseClick();
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return driver.Done(); }, seconds(90)));
+    EXPECT_FALSE(driver.GaveUp()) << "items: " << seen.labels << " changed: " << seen.changed;
+    EXPECT_TRUE(seen.drawn);
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return raised[cmd::DismissSurvey] == 1; }, seconds(20)));
+    EXPECT_EQ(profile_.GetInt("", kSurveyShownValue, -1), 1);
 }
 
 }  // namespace

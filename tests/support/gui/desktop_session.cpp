@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -133,6 +134,96 @@ bool IsWithin(const wxWindow* inner, const wxWindow* outer) {
     for (const wxWindow* w = inner; w != nullptr; w = w->GetParent())
         if (w == outer) return true;
     return false;
+}
+
+const ShownMenu::Item* ShownMenu::Find(const std::string& label) const {
+    for (const Item& item : items)
+        if (item.label == label) return &item;
+    return nullptr;
+}
+
+namespace {
+
+wxRect ScreenRectOf(GtkWidget* widget, GtkWidget* toplevel, int originX, int originY) {
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(widget, toplevel, 0, 0, &x, &y);
+    return wxRect(originX + x, originY + y, gtk_widget_get_allocated_width(widget),
+                  gtk_widget_get_allocated_height(widget));
+}
+
+// The text of the first label inside `widget` (an item with an icon holds its
+// label in a box beside the image), without mnemonic marks.
+std::string LabelTextIn(GtkWidget* widget) {
+    if (GTK_IS_LABEL(widget)) return gtk_label_get_text(GTK_LABEL(widget));
+    if (!GTK_IS_CONTAINER(widget)) return {};
+    std::string text;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* node = children; node != nullptr && text.empty(); node = node->next)
+        text = LabelTextIn(GTK_WIDGET(node->data));
+    g_list_free(children);
+    return text;
+}
+
+// The menus shown now, as their GTK widgets.
+std::vector<GtkWidget*> MappedMenus() {
+    std::vector<GtkWidget*> menus;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node != nullptr; node = node->next) {
+        GtkWidget* toplevel = GTK_WIDGET(node->data);
+        GtkWidget* child = GTK_IS_BIN(toplevel) ? gtk_bin_get_child(GTK_BIN(toplevel)) : nullptr;
+        if (child != nullptr && GTK_IS_MENU(child) && gtk_widget_get_mapped(toplevel)) menus.push_back(child);
+    }
+    g_list_free(toplevels);
+    return menus;
+}
+
+}  // namespace
+
+std::vector<ShownMenu> ShownMenus() {
+    std::vector<ShownMenu> shown;
+    for (GtkWidget* menu : MappedMenus()) {
+        GtkWidget* toplevel = gtk_widget_get_toplevel(menu);
+        GdkWindow* window = gtk_widget_get_window(toplevel);
+        if (window == nullptr) continue;
+        int x = 0, y = 0;
+        gdk_window_get_origin(window, &x, &y);
+        ShownMenu entry;
+        entry.rect = wxRect(x, y, gdk_window_get_width(window), gdk_window_get_height(window));
+        GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+        for (GList* node = children; node != nullptr; node = node->next) {
+            GtkWidget* item = GTK_WIDGET(node->data);
+            if (!GTK_IS_MENU_ITEM(item) || !gtk_widget_get_visible(item)) continue;
+            entry.items.push_back(
+                {LabelTextIn(item), ScreenRectOf(item, toplevel, x, y), gtk_widget_is_sensitive(item) != 0});
+        }
+        g_list_free(children);
+        shown.push_back(std::move(entry));
+    }
+    return shown;
+}
+
+PopupMenuDriver::PopupMenuDriver(std::function<bool(const ShownMenu&)> act, std::chrono::milliseconds timeout)
+    : act_(std::move(act)), deadline_(std::chrono::steady_clock::now() + timeout) {
+    source_ = g_timeout_add(20, &PopupMenuDriver::Tick, this);
+}
+
+PopupMenuDriver::~PopupMenuDriver() {
+    if (source_ != 0) g_source_remove(source_);
+}
+
+int PopupMenuDriver::Tick(void* self) {
+    auto& driver = *static_cast<PopupMenuDriver*>(self);
+    if (driver.busy_ || driver.done_) return G_SOURCE_CONTINUE;
+    driver.busy_ = true;
+    const std::vector<ShownMenu> menus = ShownMenus();
+    if (!menus.empty() && driver.act_(menus.back())) driver.done_ = true;
+    if (!driver.done_ && std::chrono::steady_clock::now() >= driver.deadline_) {
+        driver.gaveUp_ = true;
+        driver.done_ = true;
+        for (GtkWidget* menu : MappedMenus()) gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+    }
+    driver.busy_ = false;
+    return G_SOURCE_CONTINUE;
 }
 
 bool WaitForFocusIn(const wxWindow* window, std::chrono::milliseconds timeout) {

@@ -11,8 +11,10 @@
 #include <wx/image.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class wxWindow;
 
@@ -51,6 +53,51 @@ wxImage ScreenPixels(const wxRect& area);
 // The share of the pixels of `area` that differ between two screen images
 // of the same origin (0..1).
 double ChangedShare(const wxImage& before, const wxImage& after, const wxRect& area);
+
+// A popup menu of the toolkit's while it is up, where it lies on the screen.
+struct ShownMenu {
+    struct Item {
+        std::string label;  // as the menu shows it, without mnemonic marks
+        wxRect rect;        // screen coordinates
+        bool enabled = false;
+    };
+    wxRect rect;  // screen coordinates
+    std::vector<Item> items;
+    // The item with `label`; null when the menu has none.
+    const Item* Find(const std::string& label) const;
+};
+
+// The popup menus that are mapped now, as the toolkit lays them out.
+std::vector<ShownMenu> ShownMenus();
+
+// Acts inside a popup menu's own event loop: the code that opened the menu
+// waits in that loop until the menu closes, so a test cannot act after the
+// call that opened it. From the moment it is made, every 20 ms while a menu is
+// shown, `act` is called with the menu shown last; it returns true once it has
+// done what it wanted (say, clicked an item). When `timeout` passes first, the
+// menus still shown are dismissed, so the opener returns and nothing hangs.
+class PopupMenuDriver {
+public:
+    PopupMenuDriver(std::function<bool(const ShownMenu&)> act, std::chrono::milliseconds timeout);
+    ~PopupMenuDriver();
+    PopupMenuDriver(const PopupMenuDriver&) = delete;
+    PopupMenuDriver& operator=(const PopupMenuDriver&) = delete;
+
+    // True once `act` returned true.
+    bool Done() const { return done_; }
+    // True when the time ran out before that (the menus were dismissed).
+    bool GaveUp() const { return gaveUp_; }
+
+private:
+    static int Tick(void* self);
+
+    std::function<bool(const ShownMenu&)> act_;
+    std::chrono::steady_clock::time_point deadline_;
+    unsigned source_ = 0;
+    bool busy_ = false;
+    bool done_ = false;
+    bool gaveUp_ = false;
+};
 
 // Pumps events until `window` holds the keyboard focus (itself or a window
 // inside it).
