@@ -57,6 +57,7 @@
 #include "platform/profile.h"
 #include "process_figures.h"
 #include "quiet_notices.h"
+#include "store_sink.h"
 #include "shell/core/transaction_store.h"
 #include "shell/core/usage_counters.h"
 #include "traffic_generator.h"
@@ -290,29 +291,6 @@ const char* HeldMixName(HeldMix mix) {
     return "?";
 }
 
-// The reader's slots, all to the store (as the main window forwards them).
-class StoreSink : public HttpReaderEvents {
-public:
-    explicit StoreSink(TransactionStore& store) : store_(store) {}
-    void OnTransactionFiltered(uint32_t value, uint32_t ruleId) override { store_.OnTransactionFiltered(value, ruleId); }
-    void OnTransactionModified(uint32_t id) override { store_.OnTransactionModified(id); }
-    void OnConnectionInfo(const ConnectionInfoRecord& r) override { store_.OnConnectionInfo(r); }
-    void OnRequestHeaders(const RequestHeadersRecord& r) override { store_.OnRequestHeaders(r); }
-    void OnRequestContent(const BodyChunkRecord& c) override { store_.OnRequestContent(c); }
-    void OnRequestContentOwned(BodyChunkRecord c) override { store_.OnRequestContentOwned(std::move(c)); }
-    void OnResponseHeaders(const ResponseHeadersRecord& r) override { store_.OnResponseHeaders(r); }
-    void OnResponseContent(const BodyChunkRecord& c) override { store_.OnResponseContent(c); }
-    void OnResponseContentOwned(BodyChunkRecord c) override { store_.OnResponseContentOwned(std::move(c)); }
-    void OnGrpcMessage(const GrpcMessageChunkRecord& r) override { store_.OnGrpcMessage(r); }
-    void OnWebSocketFrame(const WebSocketFrameChunkRecord& r) override { store_.OnWebSocketFrame(r); }
-    void OnSseEventChunk(const SseEventChunkRecord& r) override { store_.OnSseEventChunk(r); }
-    void OnSseSummary(const SseSummaryRecord& r) override { store_.OnSseSummary(r); }
-    void OnSseFinalResponseState(const SseFinalStateRecord& r) override { store_.OnSseFinalResponseState(r); }
-
-private:
-    TransactionStore& store_;
-};
-
 // The refresh as far as rows go: every new record becomes a row of the
 // sessions-grid core of its direction at once.
 class RowRefresh : public bench::QuietRefresh {
@@ -357,7 +335,7 @@ HeldResult MeasureHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
     inbound.CreateAllColumns();
     RowRefresh refresh(outbound, inbound, rowTotals);
     TransactionStore store(refresh, notices, usage, profile);
-    StoreSink sink(store);
+    bench::StoreSink sink(store);
     store.SetCaptureStopped(false);
 
     malloc_trim(0);

@@ -51,6 +51,7 @@
 #include "shell/core/usage_counters.h"
 #include "process_figures.h"
 #include "quiet_notices.h"
+#include "store_sink.h"
 #include "traffic_source.h"
 
 using namespace velmora::link;
@@ -100,32 +101,6 @@ PassKind KindOfTimer(MainFrameTimer id) {
         default: return PassKind::Other;
     }
 }
-
-// The reader's slots, all to the store (as the main window forwards them).
-class StoreSink : public HttpReaderEvents {
-public:
-    explicit StoreSink(TransactionStore& store) : store_(store) {}
-    void OnTransactionFiltered(uint32_t value, uint32_t ruleId) override { store_.OnTransactionFiltered(value, ruleId); }
-    void OnTransactionModified(uint32_t id) override { store_.OnTransactionModified(id); }
-    void OnAutoResponderRuleHit(uint32_t ruleId) override { store_.OnAutoResponderRuleHit(ruleId); }
-    void OnModifierRuleHit(uint32_t ruleId) override { store_.OnModifierRuleHit(ruleId); }
-    void OnDriverActive(uint32_t active) override { store_.OnDriverActive(active); }
-    void OnConnectionInfo(const ConnectionInfoRecord& r) override { store_.OnConnectionInfo(r); }
-    void OnRequestHeaders(const RequestHeadersRecord& r) override { store_.OnRequestHeaders(r); }
-    void OnRequestContent(const BodyChunkRecord& c) override { store_.OnRequestContent(c); }
-    void OnRequestContentOwned(BodyChunkRecord c) override { store_.OnRequestContentOwned(std::move(c)); }
-    void OnResponseHeaders(const ResponseHeadersRecord& r) override { store_.OnResponseHeaders(r); }
-    void OnResponseContent(const BodyChunkRecord& c) override { store_.OnResponseContent(c); }
-    void OnResponseContentOwned(BodyChunkRecord c) override { store_.OnResponseContentOwned(std::move(c)); }
-    void OnGrpcMessage(const GrpcMessageChunkRecord& r) override { store_.OnGrpcMessage(r); }
-    void OnWebSocketFrame(const WebSocketFrameChunkRecord& r) override { store_.OnWebSocketFrame(r); }
-    void OnSseEventChunk(const SseEventChunkRecord& r) override { store_.OnSseEventChunk(r); }
-    void OnSseSummary(const SseSummaryRecord& r) override { store_.OnSseSummary(r); }
-    void OnSseFinalResponseState(const SseFinalStateRecord& r) override { store_.OnSseFinalResponseState(r); }
-
-private:
-    TransactionStore& store_;
-};
 
 // Timer ids of the grids' delayed redraws on the timer window, beside the
 // scheduler's.
@@ -307,7 +282,7 @@ bool Run(SizeMix sizes, uint64_t count, RunFigures& figures) {
     IPCControllerClient client;
     EventLoopThread loop;
     std::unique_ptr<UiSide> ui;
-    std::unique_ptr<StoreSink> sink;
+    std::unique_ptr<bench::StoreSink> sink;
     std::unique_ptr<HttpReader> reader;
     auto factory = [&](MessageWindow::Handler handler) {
         return loop.CreateMessageWindow(
@@ -321,7 +296,7 @@ bool Run(SizeMix sizes, uint64_t count, RunFigures& figures) {
     bool started = false;
     loop.Invoke([&] {
         ui = std::make_unique<UiSide>(loop, figures.passes);
-        sink = std::make_unique<StoreSink>(ui->Store());
+        sink = std::make_unique<bench::StoreSink>(ui->Store());
         reader = std::make_unique<HttpReader>(factory, client);
         ui->SetReader(reader.get());
         started = reader->Start(sink.get(), HttpReader::kQueuedMode);

@@ -46,14 +46,14 @@ struct SsePartialEvent {
 };
 
 struct HttpTransaction : SessionItem {
-    std::string Scheme;               // of Url
-    std::string Version;              // protocol word of the response's status line
-    std::string ServerName;           // host of Url, with ":port" unless the port is 0, 80 or 443
+    SharedText Scheme;                // of Url
+    SharedText Version;               // protocol word of the response's status line
+    SharedText ServerName;            // host of Url, with ":port" unless the port is 0, 80 or 443
     std::string UrlPath;              // path of Url
     std::string ExtraInfo;            // query and fragment of Url
-    std::string Method;               // first word of the request line
-    std::string RequestContentType;
-    std::string ResponseContentType;
+    SharedText Method;                // first word of the request line
+    SharedText RequestContentType;
+    SharedText ResponseContentType;
     uint32_t SseDroppedEvents = 0;    // events the reassembly limits dropped
     uint32_t SseReplacedEvents = 0;   // stored events AddSseEvent replaced (a view's sign of change)
     LazyField<std::map<int32_t, SsePartialEvent>> PendingSseEvents;  // by event number

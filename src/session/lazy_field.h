@@ -15,15 +15,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "session/container_reads.h"
+
 namespace velmora::session {
 
 template <class Container>
-class LazyField {
+class LazyField : public ReadsAsContainer<LazyField<Container>, Container> {
 public:
-    using value_type = typename Container::value_type;
-    using size_type = typename Container::size_type;
-    using const_iterator = typename Container::const_iterator;
-    using iterator = const_iterator;
+    using typename ReadsAsContainer<LazyField<Container>, Container>::size_type;
 
     LazyField() = default;
     LazyField(const Container& value) { Set(value); }  // NOLINT: reads as the container
@@ -53,7 +52,6 @@ public:
 
     // The container, or an empty one while none was made.
     const Container& Get() const { return held_ ? *held_ : Empty(); }
-    operator const Container&() const { return Get(); }  // NOLINT: reads as the container
     // The container to change, made when there is none.
     Container& Edit() {
         if (!held_) held_ = std::make_unique<Container>();
@@ -61,39 +59,6 @@ public:
     }
     // Whether a container is made (tests of what a record costs).
     bool IsMade() const { return held_ != nullptr; }
-
-    size_type size() const { return Get().size(); }
-    bool empty() const { return !held_ || held_->empty(); }
-    const_iterator begin() const { return Get().begin(); }
-    const_iterator end() const { return Get().end(); }
-    const_iterator cbegin() const { return Get().begin(); }
-    const_iterator cend() const { return Get().end(); }
-    decltype(auto) data() const { return Get().data(); }
-    decltype(auto) front() const { return Get().front(); }
-    decltype(auto) back() const { return Get().back(); }
-    template <class Key>
-    decltype(auto) operator[](const Key& at) const { return Get()[at]; }
-    template <class Key>
-    decltype(auto) at(const Key& key) const { return Get().at(key); }
-    template <class... Args>
-    decltype(auto) find(Args&&... args) const { return Get().find(std::forward<Args>(args)...); }
-    template <class... Args>
-    decltype(auto) count(Args&&... args) const { return Get().count(std::forward<Args>(args)...); }
-    template <class... Args>
-    decltype(auto) compare(Args&&... args) const { return Get().compare(std::forward<Args>(args)...); }
-    template <class... Args>
-    decltype(auto) substr(Args&&... args) const { return Get().substr(std::forward<Args>(args)...); }
-
-    // Texts.
-    const char* c_str() const
-        requires std::is_same_v<Container, std::string>
-    { return Get().c_str(); }
-    size_type length() const
-        requires std::is_same_v<Container, std::string>
-    { return Get().size(); }
-    operator std::string_view() const  // NOLINT: reads as the text
-        requires std::is_same_v<Container, std::string>
-    { return Get(); }
 
     void clear() { held_.reset(); }
     void reserve(size_type n) {
@@ -125,31 +90,6 @@ public:
         Edit() += std::forward<Value>(value);
         if (held_->empty()) held_.reset();
         return *this;
-    }
-
-    friend bool operator==(const LazyField& a, const LazyField& b) { return a.Get() == b.Get(); }
-    template <class Other>
-        requires(!std::is_same_v<std::remove_cvref_t<Other>, LazyField> &&
-                 requires(const Container& c, const Other& o) { c == o; })
-    friend bool operator==(const LazyField& a, const Other& b) {
-        return a.Get() == b;
-    }
-    template <class Other>
-        requires(!std::is_same_v<std::remove_cvref_t<Other>, LazyField> &&
-                 requires(const Container& c, const Other& o) { c + o; })
-    friend Container operator+(const LazyField& a, const Other& b) {
-        return a.Get() + b;
-    }
-    template <class Other>
-        requires(!std::is_same_v<std::remove_cvref_t<Other>, LazyField> &&
-                 requires(const Container& c, const Other& o) { o + c; })
-    friend Container operator+(const Other& a, const LazyField& b) {
-        return a + b.Get();
-    }
-    template <class Stream>
-        requires std::is_same_v<Container, std::string>
-    friend Stream& operator<<(Stream& out, const LazyField& text) {
-        return out << text.Get();
     }
 
 private:

@@ -243,26 +243,25 @@ int MessagePart::AddWebSocketFrameChunk(int32_t packetId, int32_t opCode, uint8_
                           frameLength);
             return -1;
         }
-        PendingFrame = PendingWebSocketFrame{std::move(buffer), frameLength, packetId, opCode, final,
-                                             compress, masked, payloadDecoded, time};
+        pendingFrame_ = std::make_unique<PendingWebSocketFrame>(PendingWebSocketFrame{
+            std::move(buffer), frameLength, packetId, opCode, final, compress, masked, payloadDecoded, time});
     }
 
-    const bool accepted = PendingFrame.Buffer && packetId == PendingFrame.PacketId &&
-                          uint64_t{offset} + chunkLength <= PendingFrame.FrameLength;
+    const bool accepted = pendingFrame_ && pendingFrame_->Buffer && packetId == pendingFrame_->PacketId &&
+                          uint64_t{offset} + chunkLength <= pendingFrame_->FrameLength;
     if (!accepted) {
         ClearPendingFrame();
         return -1;
     }
     if (chunkLength != 0 && data != nullptr) {
-        std::memcpy(PendingFrame.Buffer.get() + offset, data, chunkLength);
+        std::memcpy(pendingFrame_->Buffer.get() + offset, data, chunkLength);
     }
     if (!last) return -1;
 
     // The assembled frame moves into the block.
-    PendingWebSocketFrame frame = std::move(PendingFrame);
-    ClearPendingFrame();
-    return AppendFrameBlock(frame.PacketId, frame.OpCode, frame.Final, frame.Compress, frame.Masked,
-                            frame.PayloadDecoded, std::move(frame.Buffer), frame.FrameLength, frame.Timing,
+    const std::unique_ptr<PendingWebSocketFrame> frame = std::move(pendingFrame_);
+    return AppendFrameBlock(frame->PacketId, frame->OpCode, frame->Final, frame->Compress, frame->Masked,
+                            frame->PayloadDecoded, std::move(frame->Buffer), frame->FrameLength, frame->Timing,
                             wireBytes, grown);
 }
 
@@ -272,7 +271,12 @@ void MessagePart::ClearBlocks() {
     ++ChangeCount;
 }
 
-void MessagePart::ClearPendingFrame() { PendingFrame = PendingWebSocketFrame{}; }
+void MessagePart::ClearPendingFrame() { pendingFrame_.reset(); }
+
+const PendingWebSocketFrame& MessagePart::PendingFrame() const {
+    static const PendingWebSocketFrame none;
+    return pendingFrame_ ? *pendingFrame_ : none;
+}
 
 bool MessagePart::IsText() const {
     if (ContentBytes == 0) return false;

@@ -8,6 +8,7 @@
 // Pure data of the UI thread: no locks.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,9 +104,8 @@ struct MessagePart {
     uint32_t ContentSizeRaw = 0;      // body bytes as transferred (engine's figure)
     uint32_t ContentSizeUnzip = 0;    // body bytes after content decoding (engine's figure)
     uint32_t WebSocketBytesOnWire = 0;  // never above 2,147,483,647
-    PendingWebSocketFrame PendingFrame;
-    std::vector<ContentBlock> Blocks;  // oldest first
     uint32_t ContentBytes = 0;        // sum of the blocks' Length
+    std::vector<ContentBlock> Blocks;  // oldest first
     uint64_t ChangeCount = 0;         // raised by every append and every clear
 
     MessagePart() = default;
@@ -131,7 +131,11 @@ struct MessagePart {
     int AppendWebSocketFrame(int32_t packetId, int32_t opCode, uint8_t final, uint8_t compress,
                              uint8_t masked, uint8_t payloadDecoded, const void* data, uint32_t length,
                              int64_t time, int32_t wireBytes, int32_t* grown = nullptr);
-    // Feeds one chunk of a frame into PendingFrame. A frameLength of 0 appends
+    // The WebSocket frame being assembled; one with a null Buffer and the
+    // body-chunk op code when none is pending.
+    const PendingWebSocketFrame& PendingFrame() const;
+
+    // Feeds one chunk of a frame into the pending frame. A frameLength of 0 appends
     // an empty frame at once. A chunk at offset 0 starts a new frame (a
     // zero-filled buffer, discarding an unfinished one; a frameLength above
     // kMaxWebSocketFrameBytes is refused like a buffer that cannot be
@@ -149,7 +153,7 @@ struct MessagePart {
     // Frees every block and empties the list; keeps the head, the sizes and
     // the pending frame. Raises ChangeCount.
     void ClearBlocks();
-    // Frees the pending buffer and resets PendingFrame to "none pending".
+    // Frees the pending buffer: no frame is pending.
     void ClearPendingFrame();
 
     // Whether the body reads as text: some bytes, and every block walked
@@ -163,6 +167,9 @@ private:
                          uint8_t payloadDecoded, link::BytePtr payload, uint32_t length, int64_t time,
                          int32_t wireBytes, int32_t* grown);
     void CountWireBytes(int32_t wireBytes, int32_t* grown);
+
+    // Made with a frame's first chunk, so a part without one pays a pointer.
+    std::unique_ptr<PendingWebSocketFrame> pendingFrame_;
 };
 
 }  // namespace velmora::session

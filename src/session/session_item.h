@@ -14,6 +14,7 @@
 #include "session/ascending_list_memo.h"
 #include "session/lazy_field.h"
 #include "session/message_part.h"
+#include "session/shared_text.h"
 
 namespace tinyxml2 {
 class XMLElement;
@@ -99,15 +100,15 @@ struct SessionItem {
     uint32_t StreamId = 0;              // HTTP/2 or HTTP/3 stream; 0 on HTTP/1.x
     int32_t ProtocolVersion = kProtocolUnknown;
     uint32_t ProcessId = 0;
-    std::string User;
-    std::string App;                    // process name with " x64" or " x86"
+    SharedText User;
+    SharedText App;                     // process name with " x64" or " x86"
     int32_t Is64bit = 0;
     int32_t IsClient = 1;               // 1 outbound, 0 inbound: inbound must be set explicitly
-    std::string IpAddr;
+    SharedText IpAddr;
     std::string Url;
-    std::string StatusCode;             // the response's status line
+    SharedText StatusCode;              // the response's status line
     LazyText Comment;
-    std::string NegotiatedAlpn;
+    SharedText NegotiatedAlpn;
     int32_t IsGrpc = 0;
     LazyText GrpcService;
     LazyText GrpcMethod;

@@ -175,7 +175,7 @@ TEST_F(ChartsWindow, ADomainRowsMenuMakesAHighlightingRuleForThatDomainAndThenCl
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return CountSummary(domains) == kSessions; }, seconds(30)));
     // A domain other than the selected session's, which the command takes once the values are gone.
     const HttpTransaction* selected = frame_->GetSelectedTransaction();
-    const std::string sessionDomain = selected != nullptr ? selected->ServerName : std::string();
+    const std::string sessionDomain = selected != nullptr ? selected->ServerName.Get() : std::string();
     const ReportRecord* row = nullptr;
     std::string domain;
     for (int i = 0; i < Model(domains).GetRowCount() && row == nullptr; ++i) {

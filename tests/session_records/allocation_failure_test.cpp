@@ -53,10 +53,10 @@ TEST(RecordsAllocationTest, HugeWireLengthsAreRefusedWithoutException) {
         MessagePart part;
         for (const uint32_t frameLength : {kMaxWebSocketFrameBytes, 0xFFFFFFFFu}) {
             ASSERT_EQ(part.AddWebSocketFrameChunk(1, 2, 1, 0, 0, 0, 0, 10, false, "abc", 3, 0, 0, nullptr), -1);
-            ASSERT_NE(part.PendingFrame.Buffer, nullptr);
+            ASSERT_NE(part.PendingFrame().Buffer, nullptr);
             EXPECT_EQ(part.AddWebSocketFrameChunk(2, 2, 1, 0, 0, 0, 0, frameLength, false, "abc", 3, 0, 0, nullptr), -1);
-            EXPECT_EQ(part.PendingFrame.Buffer, nullptr);
-            EXPECT_EQ(part.PendingFrame.OpCode, kBodyChunkOpCode);
+            EXPECT_EQ(part.PendingFrame().Buffer, nullptr);
+            EXPECT_EQ(part.PendingFrame().OpCode, kBodyChunkOpCode);
             EXPECT_TRUE(part.Blocks.empty());
         }
 

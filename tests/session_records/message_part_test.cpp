@@ -33,8 +33,8 @@ ContentBlock BlockOf(const std::string& bytes) {
 
 TEST(MessagePartTest, AppendsReturnIndexCountBytesAndRaiseChangeCount) {
     MessagePart part;
-    EXPECT_EQ(part.PendingFrame.OpCode, kBodyChunkOpCode);
-    EXPECT_EQ(part.PendingFrame.Buffer, nullptr);
+    EXPECT_EQ(part.PendingFrame().OpCode, kBodyChunkOpCode);
+    EXPECT_EQ(part.PendingFrame().Buffer, nullptr);
 
     std::string chunk = "hello";
     EXPECT_EQ(part.AppendChunk(3, chunk.data(), 5, 1000), 0);
@@ -125,7 +125,7 @@ TEST(MessagePartTest, ClearBlocksKeepsHeadSizesAndPendingFrame) {
     EXPECT_EQ(part.ContentSizeRaw, 10u);
     EXPECT_EQ(part.ContentSizeUnzip, 20u);
     EXPECT_EQ(part.WebSocketBytesOnWire, 30u);
-    ASSERT_NE(part.PendingFrame.Buffer, nullptr);
+    ASSERT_NE(part.PendingFrame().Buffer, nullptr);
     EXPECT_EQ(part.AddWebSocketFrameChunk(2, 2, 1, 0, 0, 0, 4, 8, true, "rest", 4, 0, 0, nullptr), 0);
     EXPECT_EQ(PayloadOf(part.Blocks[0]), "partrest");
 }
@@ -205,9 +205,9 @@ TEST(MessagePartTest, WebSocketFramesFromChunks) {
             EXPECT_EQ(result, k.expected) << "chunk " << i;
             EXPECT_EQ(grown, result >= 0 ? 7 : 0) << "chunk " << i;
         }
-        EXPECT_EQ(part.PendingFrame.Buffer != nullptr, c.pendingAfter);
+        EXPECT_EQ(part.PendingFrame().Buffer != nullptr, c.pendingAfter);
         if (!c.pendingAfter) {
-            EXPECT_EQ(part.PendingFrame.OpCode, kBodyChunkOpCode);
+            EXPECT_EQ(part.PendingFrame().OpCode, kBodyChunkOpCode);
         }
         ASSERT_EQ(part.Blocks.size(), c.blockLengths.size());
         for (size_t b = 0; b < part.Blocks.size(); ++b) {

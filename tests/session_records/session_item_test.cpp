@@ -38,7 +38,7 @@ TEST(SessionItemTest, NewRecordIsOutboundAndOtherwiseEmpty) {
     EXPECT_TRUE(item.SseEvents.empty());
     EXPECT_TRUE(item.Request.Blocks.empty());
     EXPECT_TRUE(item.Response.Blocks.empty());
-    EXPECT_EQ(item.Response.PendingFrame.OpCode, kBodyChunkOpCode);
+    EXPECT_EQ(item.Response.PendingFrame().OpCode, kBodyChunkOpCode);
 }
 
 TEST(SessionItemTest, TimingBlockClearZeroesAllEight) {

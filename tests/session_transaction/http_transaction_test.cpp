@@ -21,10 +21,12 @@ TEST(HttpTransactionTest, NewRecordHasInitialValues) {
     EXPECT_TRUE(t.Url.empty());
     EXPECT_TRUE(t.SseEvents.empty());
     EXPECT_EQ(t.Timings.recvEnd, 0);
-    for (const std::string* text : {&t.Scheme, &t.Version, &t.ServerName, &t.UrlPath, &t.ExtraInfo, &t.Method,
-                                    &t.RequestContentType, &t.ResponseContentType}) {
+    for (const SharedText* text : {&t.Scheme, &t.Version, &t.ServerName, &t.Method, &t.RequestContentType,
+                                   &t.ResponseContentType}) {
         EXPECT_TRUE(text->empty());
     }
+    EXPECT_TRUE(t.UrlPath.empty());
+    EXPECT_TRUE(t.ExtraInfo.empty());
     EXPECT_EQ(t.SseDroppedEvents, 0u);
     EXPECT_TRUE(t.PendingSseEvents.empty());
     EXPECT_EQ(t.PendingSseBytes, 0u);

@@ -113,7 +113,7 @@ TEST(ChartGroupsTest, KeysAreComparedByteForByteInTheOrderTheyFirstOccur) {
 TEST_F(ChartKinds, DomainAndTypeGroupsAsATable) {
     struct Kind {
         BuildFn build;
-        std::string HttpTransaction::*key;
+        velmora::session::SharedText HttpTransaction::*key;
         std::string_view caption;
     };
     const Kind kinds[] = {{BuildDomainRows, &HttpTransaction::ServerName, kDomainCaption},

@@ -59,8 +59,8 @@ constexpr std::array kInbound = {
 const HttpTransaction& Of(const SessionRow& row) { return *row.entry.transaction; }
 
 // A text member of the row's transaction, as it is held when it shows so.
-SessionTextView TransactionText(std::string HttpTransaction::*member) {
-    return [member](const SessionRow& r, std::string& buffer) { return TrafficTextView(Of(r).*member, buffer); };
+SessionTextView TransactionText(SharedText HttpTransaction::*member) {
+    return [member](const SessionRow& r, std::string& buffer) { return TrafficTextView((Of(r).*member).Get(), buffer); };
 }
 
 }  // namespace
