@@ -112,11 +112,11 @@ public:
     void OnDriverActive(uint32_t active) override { store_.OnDriverActive(active); }
     void OnConnectionInfo(const ConnectionInfoRecord& r) override { store_.OnConnectionInfo(r); }
     void OnRequestHeaders(const RequestHeadersRecord& r) override { store_.OnRequestHeaders(r); }
-    void OnRequestContent(const BodyChunkRecord& c) override { store_.OnRequestContent(c); }
-    void OnRequestContentOwned(BodyChunkRecord c) override { store_.OnRequestContentOwned(std::move(c)); }
+    bool OnRequestContent(const BodyChunkRecord& c) override { return store_.OnRequestContent(c); }
+    bool OnRequestContentOwned(BodyChunkRecord c) override { return store_.OnRequestContentOwned(std::move(c)); }
     void OnResponseHeaders(const ResponseHeadersRecord& r) override { store_.OnResponseHeaders(r); }
-    void OnResponseContent(const BodyChunkRecord& c) override { store_.OnResponseContent(c); }
-    void OnResponseContentOwned(BodyChunkRecord c) override { store_.OnResponseContentOwned(std::move(c)); }
+    bool OnResponseContent(const BodyChunkRecord& c) override { return store_.OnResponseContent(c); }
+    bool OnResponseContentOwned(BodyChunkRecord c) override { return store_.OnResponseContentOwned(std::move(c)); }
     void OnGrpcMessage(const GrpcMessageChunkRecord& r) override { store_.OnGrpcMessage(r); }
     void OnWebSocketFrame(const WebSocketFrameChunkRecord& r) override { store_.OnWebSocketFrame(r); }
     void OnSseEventChunk(const SseEventChunkRecord& r) override { store_.OnSseEventChunk(r); }
