@@ -53,9 +53,15 @@ public:
     void OnTransactionModified(uint32_t) override { ++calls; }
     void OnConnectionInfo(const ConnectionInfoRecord&) override { ++calls; }
     void OnRequestHeaders(const RequestHeadersRecord&) override { ++calls; }
-    void OnRequestContent(const BodyChunkRecord&) override { ++calls; }
+    bool OnRequestContent(const BodyChunkRecord&) override {
+        ++calls;
+        return true;
+    }
     void OnResponseHeaders(const ResponseHeadersRecord&) override { ++calls; }
-    void OnResponseContent(const BodyChunkRecord&) override { ++calls; }
+    bool OnResponseContent(const BodyChunkRecord&) override {
+        ++calls;
+        return true;
+    }
     void OnGrpcMessage(const GrpcMessageChunkRecord&) override { ++calls; }
     void OnWebSocketFrame(const WebSocketFrameChunkRecord&) override { ++calls; }
     void OnSseEventChunk(const SseEventChunkRecord&) override { ++calls; }

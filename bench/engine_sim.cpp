@@ -44,9 +44,15 @@ public:
     void OnTransactionModified(uint32_t) override {}
     void OnConnectionInfo(const ConnectionInfoRecord&) override {}
     void OnRequestHeaders(const RequestHeadersRecord& r) override { Count(r.RequestHead.size()); }
-    void OnRequestContent(const BodyChunkRecord& r) override { Count(r.Data.Length); }
+    bool OnRequestContent(const BodyChunkRecord& r) override {
+        Count(r.Data.Length);
+        return true;
+    }
     void OnResponseHeaders(const ResponseHeadersRecord& r) override { Count(r.ResponseHead.size()); }
-    void OnResponseContent(const BodyChunkRecord& r) override { Count(r.Data.Length); }
+    bool OnResponseContent(const BodyChunkRecord& r) override {
+        Count(r.Data.Length);
+        return true;
+    }
     void OnGrpcMessage(const GrpcMessageChunkRecord& r) override { Count(r.ChunkLength); }
     void OnWebSocketFrame(const WebSocketFrameChunkRecord& r) override { Count(r.ChunkLength); }
     void OnSseEventChunk(const SseEventChunkRecord& r) override { Count(r.ChunkLength); }

@@ -3,10 +3,12 @@
 // "^([^!]+)+[!#]$" over the request head, and 1,000 outbound records whose
 // heads it searches in vain: how long the records take to arrive, how long a
 // click on a row takes to be answered (the row selected and every event it
-// queued handled) and how long a theme switch takes, which searches every
-// record again. Each beside its budget: a click within 200 ms, a theme
-// switch within 1 s, judged by the slowest of several. Before them the same
-// window without the rule, for comparison: what the window costs anyway.
+// queued handled) and how long a theme switch takes (the rows keep both
+// themes' colours: no record is searched again). Each beside its budget: a
+// click within 200 ms, a theme switch within 1 s, judged by the slowest of
+// several, with the process's processor time and the machine's load beside
+// them. Before them the same window without the rule, for comparison: what
+// the window costs anyway.
 #include <stdlib.h>
 #include <unistd.h>
 #include <wx/app.h>
@@ -22,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "budget_steps.h"
 #include "engine_host.h"
 #include "engine_log.h"
 #include "grid/grid_control.h"
@@ -116,6 +119,8 @@ struct Figures {
     double arrivalMs = 0;
     std::vector<double> clicksMs;
     std::vector<double> themesMs;
+    std::vector<double> clicksCpuMs;  // the process's processor time of each
+    std::vector<double> themesCpuMs;
 };
 
 double Median(std::vector<double> values) {
@@ -159,6 +164,7 @@ bool Measure(bool hostile, velmora::platform::Profile& profile, Figures& figures
     for (int click = 0; click < kClicks; ++click) {
         const int row = 2 + click * 3;
         const ViewRect rect = report->GetGeometry().RowRect(row);
+        const double cpuStart = bench::ProcessCpuMs();
         const auto start = Clock::now();
         for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
             wxMouseEvent event(type);
@@ -171,13 +177,16 @@ bool Measure(bool hostile, velmora::platform::Profile& profile, Figures& figures
             return Failed("a click selected no row");
         PumpUntilQuiet();
         figures.clicksMs.push_back(Ms(Clock::now() - start));
+        figures.clicksCpuMs.push_back(bench::ProcessCpuMs() - cpuStart);
     }
     for (int round = 0; round < kThemeSwitches; ++round) {
         const ThemeId theme = round % 2 == 0 ? ThemeId::Dark : ThemeId::Light;
+        const double cpuStart = bench::ProcessCpuMs();
         const auto start = Clock::now();
         frame->SetTheme(theme);
         PumpUntilQuiet();
         figures.themesMs.push_back(Ms(Clock::now() - start));
+        figures.themesCpuMs.push_back(bench::ProcessCpuMs() - cpuStart);
     }
     frame->Close(true);
     return PumpUntil([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(60)) ||
@@ -212,7 +221,8 @@ int main(int argc, char** argv) {
         profile.Open(velmora::platform::Profile::UserProfilePath());
         ThemeCache themeCache{profile};
         SetCurrentThemeCache(&themeCache);
-        std::printf("main window, %zu outbound records, highlighting rule over the request head:\n", kRecords);
+        std::printf("main window, %zu outbound records, highlighting rule over the request head; load %s:\n", kRecords,
+                    bench::LoadAverageText().c_str());
         for (const bool hostile : {false, true}) {
             Figures figures;
             if (!Measure(hostile, profile, figures)) {
@@ -221,14 +231,15 @@ int main(int argc, char** argv) {
             }
             std::printf("  %s\n", hostile ? "\"^([^!]+)+[!#]$\" (its searches give up at their limit)" : "no rule");
             std::printf("    records arrived and shown   %8.1f ms\n", figures.arrivalMs);
-            const auto line = [&](const char* what, const std::vector<double>& ms, double budget) {
-                std::printf("    %-14s median %7.1f ms  slowest of %2zu %7.1f ms", what, Median(ms), ms.size(),
-                            Slowest(ms));
+            const auto line = [&](const char* what, const std::vector<double>& ms, const std::vector<double>& cpu,
+                                  double budget) {
+                std::printf("    %-14s median %7.1f ms (cpu %7.1f)  slowest of %2zu %7.1f ms", what, Median(ms),
+                            Median(cpu), ms.size(), Slowest(ms));
                 if (hostile) std::printf("  budget %4.0f ms  %s", budget, Verdict(Slowest(ms), budget));
                 std::printf("\n");
             };
-            line("click", figures.clicksMs, kClickBudgetMs);
-            line("theme switch", figures.themesMs, kThemeBudgetMs);
+            line("click", figures.clicksMs, figures.clicksCpuMs, kClickBudgetMs);
+            line("theme switch", figures.themesMs, figures.themesCpuMs, kThemeBudgetMs);
         }
         SetCurrentThemeCache(nullptr);
         host.Stop();

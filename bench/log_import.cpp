@@ -37,9 +37,15 @@ public:
     void OnTransactionModified(uint32_t) override {}
     void OnConnectionInfo(const ConnectionInfoRecord&) override {}
     void OnRequestHeaders(const RequestHeadersRecord&) override { ++transactions; }
-    void OnRequestContent(const BodyChunkRecord& chunk) override { bodyBytes += chunk.Length; }
+    bool OnRequestContent(const BodyChunkRecord& chunk) override {
+        bodyBytes += chunk.Length;
+        return true;
+    }
     void OnResponseHeaders(const ResponseHeadersRecord&) override {}
-    void OnResponseContent(const BodyChunkRecord& chunk) override { bodyBytes += chunk.Length; }
+    bool OnResponseContent(const BodyChunkRecord& chunk) override {
+        bodyBytes += chunk.Length;
+        return true;
+    }
     void OnGrpcMessage(const GrpcMessageChunkRecord&) override {}
     void OnWebSocketFrame(const WebSocketFrameChunkRecord&) override {}
     void OnSseEventChunk(const SseEventChunkRecord&) override {}

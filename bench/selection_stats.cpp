@@ -2,7 +2,11 @@
 // selected sessions over 10,000 hosts, 50 content types and 20 methods (and
 // 40 status lines). Prints the time of one fill of each view, the best and
 // the median of several, and the rows it hands to the grid, which must be one
-// per distinct key, never one per session.
+// per distinct key, never one per session. The median wall time is held
+// against the budget of 150 ms ("pass" or "short"), the process's processor
+// time (every thread's: a large selection is shared among threads) beside it,
+// with the machine's load: on a busy machine the wall time also counts the
+// time other programs had the processors.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -13,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "budget_steps.h"
+#include "platform/process_info.h"
 #include "views/core/selection_stats.h"
 
 using namespace velmora::ui;
@@ -26,6 +32,7 @@ constexpr int kContentTypes = 50;
 constexpr int kMethods = 20;
 constexpr int kStatusLines = 40;
 constexpr int kRuns = 7;
+constexpr double kBudgetMs = 150;
 
 std::vector<std::unique_ptr<HttpTransaction>> MakeSessions() {
     std::vector<std::unique_ptr<HttpTransaction>> sessions;
@@ -49,13 +56,6 @@ std::vector<std::unique_ptr<HttpTransaction>> MakeSessions() {
     return sessions;
 }
 
-// The calling thread's processor time; on a busy machine the wall time
-// also counts the time other programs had the processor.
-double ThreadCpuMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 struct Fill {
     double milliseconds = 0;
@@ -66,7 +66,7 @@ struct Fill {
 // One fill as the view pane runs it: every selected row added, then the
 // sections and rows the grid receives.
 Fill RunFill(const std::vector<const HttpTransaction*>& rows, ViewSide side) {
-    const double cpuStart = ThreadCpuMilliseconds();
+    const double cpuStart = bench::ProcessCpuMs();
     const auto start = std::chrono::steady_clock::now();
     SelectionStats stats(side);
     stats.AddAll(rows);
@@ -74,7 +74,7 @@ Fill RunFill(const std::vector<const HttpTransaction*>& rows, ViewSide side) {
     const auto end = std::chrono::steady_clock::now();
     Fill fill;
     fill.milliseconds = std::chrono::duration<double, std::milli>(end - start).count();
-    fill.cpuMilliseconds = ThreadCpuMilliseconds() - cpuStart;
+    fill.cpuMilliseconds = bench::ProcessCpuMs() - cpuStart;
     for (const SelectionStatSection& section : sections) fill.gridRows += 1 + section.Rows.size();
     return fill;
 }
@@ -104,10 +104,11 @@ void Report(const char* name, const std::vector<const HttpTransaction*>& rows, V
     }
     std::sort(times.begin(), times.end());
     std::sort(cpuTimes.begin(), cpuTimes.end());
+    const double median = times[times.size() / 2];
     std::printf("%-14s %9zu selected rows  wall best %7.1f ms median %7.1f ms  processor best %7.1f ms median "
-                "%7.1f ms  grid rows %zu\n",
-                name, rows.size(), times.front(), times[times.size() / 2], cpuTimes.front(),
-                cpuTimes[cpuTimes.size() / 2], gridRows);
+                "%7.1f ms  grid rows %zu; budget %.0f ms: %s\n",
+                name, rows.size(), times.front(), median, cpuTimes.front(), cpuTimes[cpuTimes.size() / 2], gridRows,
+                kBudgetMs, median <= kBudgetMs ? "pass" : "short");
 }
 
 }  // namespace
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
 
     std::printf("%d sessions, %d hosts, %d content types, %d methods, %d status lines; %d runs each\n", kSessions,
                 kHosts, kContentTypes, kMethods, kStatusLines, kRuns);
+    std::printf("%d usable processors, load %s\n", velmora::platform::UsableProcessorCount(),
+                bench::LoadAverageText().c_str());
     std::printf("walk only: %.1f ms\n", WalkOnly(rows));
     Report("request view", rows, ViewSide::Request);
     Report("response view", rows, ViewSide::Response);

@@ -63,6 +63,7 @@ public:
     void UpdateIconCell(HttpTransaction*) override {}
     void ClearHighlightingCache() override {}
     void ApplyHighlighting(HttpTransaction*) override {}
+    void ShowHighlightingTheme() override {}
 
 private:
     int isClient_;

@@ -19,12 +19,14 @@ public:
     void OnDriverActive(uint32_t active) override { store_.OnDriverActive(active); }
     void OnConnectionInfo(const velmora::link::ConnectionInfoRecord& r) override { store_.OnConnectionInfo(r); }
     void OnRequestHeaders(const velmora::link::RequestHeadersRecord& r) override { store_.OnRequestHeaders(r); }
-    void OnRequestContent(const velmora::link::BodyChunkRecord& c) override { store_.OnRequestContent(c); }
-    void OnRequestContentOwned(velmora::link::BodyChunkRecord c) override { store_.OnRequestContentOwned(std::move(c)); }
+    bool OnRequestContent(const velmora::link::BodyChunkRecord& c) override { return store_.OnRequestContent(c); }
+    bool OnRequestContentOwned(velmora::link::BodyChunkRecord c) override {
+        return store_.OnRequestContentOwned(std::move(c));
+    }
     void OnResponseHeaders(const velmora::link::ResponseHeadersRecord& r) override { store_.OnResponseHeaders(r); }
-    void OnResponseContent(const velmora::link::BodyChunkRecord& c) override { store_.OnResponseContent(c); }
-    void OnResponseContentOwned(velmora::link::BodyChunkRecord c) override {
-        store_.OnResponseContentOwned(std::move(c));
+    bool OnResponseContent(const velmora::link::BodyChunkRecord& c) override { return store_.OnResponseContent(c); }
+    bool OnResponseContentOwned(velmora::link::BodyChunkRecord c) override {
+        return store_.OnResponseContentOwned(std::move(c));
     }
     void OnGrpcMessage(const velmora::link::GrpcMessageChunkRecord& r) override { store_.OnGrpcMessage(r); }
     void OnWebSocketFrame(const velmora::link::WebSocketFrameChunkRecord& r) override { store_.OnWebSocketFrame(r); }

@@ -100,5 +100,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(StreamViewsEqual(grpc, grpcAgain));
     const StreamView eventsAgain = BuildSseStreamView(&t, BuildSseStreamView(&t));
     FUZZ_CHECK(StreamViewsEqual(events, eventsAgain));
+    // Every event shown in turn: its details are those of the event's own item.
+    StreamView shownEvents = BuildSseStreamView(&t);
+    for (size_t i = 0; i < shownEvents.Items.size(); ++i) {
+        StreamDisplayItem& item = shownEvents.Items[i];
+        FUZZ_CHECK(BuildSseItemDetails(&t, item));
+        const StreamDisplayItem whole = BuildSseEventItem(&t, t.SseEvents[i], static_cast<int>(i) + 1);
+        FUZZ_CHECK(item.Payload.Raw == whole.Payload.Raw && item.Payload.Pretty == whole.Payload.Pretty &&
+                   item.Payload.Hex == whole.Payload.Hex && item.PreferredTab == whole.PreferredTab);
+        FUZZ_CHECK(item.Rows.size() == whole.Rows.size());
+        for (size_t row = 0; row < item.Rows.size(); ++row)
+            FUZZ_CHECK(item.Rows[row].Name == whole.Rows[row].Name && item.Rows[row].Value == whole.Rows[row].Value);
+    }
     return 0;
 }

@@ -305,6 +305,8 @@ void CGridControl::ApplyHighlighting(HttpTransaction* transaction) { Core().Appl
 
 void CGridControl::ClearHighlightingCache() { Core().ClearHighlightingCache(); }
 
+void CGridControl::ShowHighlightingTheme() { Core().ShowHighlightingTheme(); }
+
 void CGridControl::GetSelectedTransactions(std::vector<GridRowEntry>& out) const {
     CollectSelectedEntries(Core(), out);
 }

@@ -126,6 +126,8 @@ public:
     virtual void ApplyTheme();
     virtual void ApplyHighlighting(session::HttpTransaction* transaction);
     virtual void ClearHighlightingCache();
+    // The rows show the highlighting colours of the current theme (no search).
+    void ShowHighlightingTheme();
 
     // The entries under the selection in display order, each once (a
     // connection row gives its transactions); with nothing selected the

@@ -64,10 +64,12 @@ void DispatchTransactionMessage(MessageBuffer& message, HttpReaderEvents& sink) 
         case TransactionMessageKind::ResponseContent: {
             BodyChunkRecord r;
             if (!read(r)) return;
+            // A chunk the receiver could not keep is its to tell: the engine
+            // cannot send it again.
             if (kind == static_cast<uint32_t>(TransactionMessageKind::RequestContent)) {
-                sink.OnRequestContentOwned(std::move(r));
+                (void)sink.OnRequestContentOwned(std::move(r));
             } else {
-                sink.OnResponseContentOwned(std::move(r));
+                (void)sink.OnResponseContentOwned(std::move(r));
             }
             return;
         }

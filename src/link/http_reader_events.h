@@ -31,18 +31,21 @@ public:
     // Slot 6: a new transaction.
     virtual void OnRequestHeaders(const RequestHeadersRecord& record) = 0;
 
-    // Slot 7: a request body chunk; its bytes stay the caller's.
-    virtual void OnRequestContent(const BodyChunkRecord& chunk) = 0;
+    // Slot 7: a request body chunk; its bytes stay the caller's. False when
+    // the record the chunk belongs to could not keep its bytes (no memory
+    // for them, or the receiver's memory limit reached): that body is cut
+    // from there. True when the bytes were kept or no record takes them.
+    virtual bool OnRequestContent(const BodyChunkRecord& chunk) = 0;
     // Slot 8: the same, the receiver keeping the chunk (chunk.Data). By
     // default it calls slot 7 and the bytes are freed on return.
-    virtual void OnRequestContentOwned(BodyChunkRecord chunk) { OnRequestContent(chunk); }
+    virtual bool OnRequestContentOwned(BodyChunkRecord chunk) { return OnRequestContent(chunk); }
 
     // Slot 9.
     virtual void OnResponseHeaders(const ResponseHeadersRecord& record) = 0;
 
     // Slots 10 and 11: as slots 7 and 8, for the response body.
-    virtual void OnResponseContent(const BodyChunkRecord& chunk) = 0;
-    virtual void OnResponseContentOwned(BodyChunkRecord chunk) { OnResponseContent(chunk); }
+    virtual bool OnResponseContent(const BodyChunkRecord& chunk) = 0;
+    virtual bool OnResponseContentOwned(BodyChunkRecord chunk) { return OnResponseContent(chunk); }
 
     // Slots 12 to 16.
     virtual void OnGrpcMessage(const GrpcMessageChunkRecord& record) = 0;

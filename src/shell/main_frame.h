@@ -284,11 +284,11 @@ public:
     void OnDriverActive(uint32_t active) override;
     void OnConnectionInfo(const link::ConnectionInfoRecord& record) override;
     void OnRequestHeaders(const link::RequestHeadersRecord& record) override;
-    void OnRequestContent(const link::BodyChunkRecord& chunk) override;
-    void OnRequestContentOwned(link::BodyChunkRecord chunk) override;
+    bool OnRequestContent(const link::BodyChunkRecord& chunk) override;
+    bool OnRequestContentOwned(link::BodyChunkRecord chunk) override;
     void OnResponseHeaders(const link::ResponseHeadersRecord& record) override;
-    void OnResponseContent(const link::BodyChunkRecord& chunk) override;
-    void OnResponseContentOwned(link::BodyChunkRecord chunk) override;
+    bool OnResponseContent(const link::BodyChunkRecord& chunk) override;
+    bool OnResponseContentOwned(link::BodyChunkRecord chunk) override;
     void OnGrpcMessage(const link::GrpcMessageChunkRecord& record) override;
     void OnWebSocketFrame(const link::WebSocketFrameChunkRecord& record) override;
     void OnSseEventChunk(const link::SseEventChunkRecord& record) override;

@@ -58,6 +58,7 @@ void CMainFrameCapture::GridOps::FocusTransaction(uint32_t id) {
 }
 void CMainFrameCapture::GridOps::UpdateIconCell(HttpTransaction* transaction) { grid->UpdateIconCell(transaction); }
 void CMainFrameCapture::GridOps::ClearHighlightingCache() { grid->ClearHighlightingCache(); }
+void CMainFrameCapture::GridOps::ShowHighlightingTheme() { grid->ShowHighlightingTheme(); }
 void CMainFrameCapture::GridOps::ApplyHighlighting(HttpTransaction* transaction) {
     grid->ApplyHighlighting(transaction);
 }

@@ -17,10 +17,14 @@ void CMainFrame::OnConnectionInfo(const ConnectionInfoRecord& record) { store_.O
 void CMainFrame::OnRequestHeaders(const RequestHeadersRecord& record) { store_.OnRequestHeaders(record); }
 void CMainFrame::OnResponseHeaders(const ResponseHeadersRecord& record) { store_.OnResponseHeaders(record); }
 
-void CMainFrame::OnRequestContent(const BodyChunkRecord& chunk) { store_.OnRequestContent(chunk); }
-void CMainFrame::OnRequestContentOwned(BodyChunkRecord chunk) { store_.OnRequestContentOwned(std::move(chunk)); }
-void CMainFrame::OnResponseContent(const BodyChunkRecord& chunk) { store_.OnResponseContent(chunk); }
-void CMainFrame::OnResponseContentOwned(BodyChunkRecord chunk) { store_.OnResponseContentOwned(std::move(chunk)); }
+bool CMainFrame::OnRequestContent(const BodyChunkRecord& chunk) { return store_.OnRequestContent(chunk); }
+bool CMainFrame::OnRequestContentOwned(BodyChunkRecord chunk) {
+    return store_.OnRequestContentOwned(std::move(chunk));
+}
+bool CMainFrame::OnResponseContent(const BodyChunkRecord& chunk) { return store_.OnResponseContent(chunk); }
+bool CMainFrame::OnResponseContentOwned(BodyChunkRecord chunk) {
+    return store_.OnResponseContentOwned(std::move(chunk));
+}
 void CMainFrame::OnGrpcMessage(const GrpcMessageChunkRecord& record) { store_.OnGrpcMessage(record); }
 void CMainFrame::OnWebSocketFrame(const WebSocketFrameChunkRecord& record) { store_.OnWebSocketFrame(record); }
 void CMainFrame::OnSseEventChunk(const SseEventChunkRecord& record) { store_.OnSseEventChunk(record); }

@@ -180,7 +180,7 @@ void CMainFrame::Apply(ThemeStep step, ThemeId theme) {
             if (ribbon_ && ribbon_->Bar() != nullptr) ribbon_->Bar()->Refresh();
             if (ribbon_ && ribbon_->TabRowPanel() != nullptr) ribbon_->TabRowPanel()->Refresh();
             break;
-        case ThemeStep::ReapplyHighlighting: ruleChanges_->ReapplyHighlighting(); break;
+        case ThemeStep::HighlightingTheme: ruleChanges_->ShowHighlightingTheme(); break;
         case ThemeStep::RedrawFrame: RedrawNow(); break;
         case ThemeStep::FindDialog:
             if (CFindGridContentDlg* find = sessionCommands_ ? sessionCommands_->FindWindow() : nullptr)

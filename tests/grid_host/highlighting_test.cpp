@@ -262,6 +262,36 @@ TEST(Highlighting, EachPassStartsFromTheDefaultStyles) {
     EXPECT_EQ(fixture.Apply({CellRule(kMethod, Equal, "post")}), (Styles{{kMethodItem, kA}}));
 }
 
+// A row keeps both themes' colours: a theme switch shows the other set as
+// the rules painted it then, without a search (the transaction changed since,
+// a search would find nothing), and back; a cell style set on the row
+// afterwards holds in both themes.
+TEST(Highlighting, SwitchingTheThemeShowsTheOtherColoursWithoutSearchingAgain) {
+    OneRowGrid fixture(1);
+    const std::vector<HighlightRule> rules = {RowRule(kUrl, StartsWith, "https://"),
+                                              CellRule(kMethod, Equal, "get", true)};
+    const Styles light = fixture.Apply(rules, ThemeId::Light);
+    const Styles dark = fixture.Apply(rules, ThemeId::Dark);
+    ASSERT_NE(light, dark);
+    EXPECT_EQ(dark.at(kMethodItem), (CellStyle{kDarkB, false}));
+    EXPECT_EQ(dark.at(kStatusItem), kError);
+
+    fixture.transaction->Method = "POST";
+    fixture.transaction->Url = "http://elsewhere.test/";
+    ReportModel& model = fixture.grid.Model();
+    for (const bool showDark : {false, true, false}) {
+        SCOPED_TRACE(showDark ? "dark" : "light");
+        model.ShowDarkStyles(showDark);
+        EXPECT_EQ(StylesOf(fixture.grid, fixture.record), showDark ? dark : light);
+    }
+    model.SetCellStyle(*const_cast<ReportRecord*>(fixture.record), kMethodItem, CellStyle{kDefaultCellColor, true});
+    for (const bool showDark : {false, true}) {
+        model.ShowDarkStyles(showDark);
+        EXPECT_EQ(StylesOf(fixture.grid, fixture.record).at(kMethodItem), (CellStyle{kDefaultCellColor, true}));
+        EXPECT_EQ(StylesOf(fixture.grid, fixture.record).at(kUrlItem), showDark ? dark.at(kUrlItem) : light.at(kUrlItem));
+    }
+}
+
 TEST(Highlighting, ATransactionWithoutItsOwnRowChangesNothing) {
     OneRowGrid fixture;
     TestSessionsGrid& grid = fixture.grid;

@@ -137,11 +137,11 @@ TEST(DispatchTest, ShortUnknownAndEmptyTransactionMessages) {
 // The owned-data slots hand the chunk on; by default to the plain slots.
 TEST(DispatchTest, TheDefaultOwnedContentSlotsPassTheChunkToThePlainOnes) {
     struct PlainSink : RecordingSink {
-        void OnRequestContentOwned(BodyChunkRecord chunk) override {
-            HttpReaderEvents::OnRequestContentOwned(std::move(chunk));
+        bool OnRequestContentOwned(BodyChunkRecord chunk) override {
+            return HttpReaderEvents::OnRequestContentOwned(std::move(chunk));
         }
-        void OnResponseContentOwned(BodyChunkRecord chunk) override {
-            HttpReaderEvents::OnResponseContentOwned(std::move(chunk));
+        bool OnResponseContentOwned(BodyChunkRecord chunk) override {
+            return HttpReaderEvents::OnResponseContentOwned(std::move(chunk));
         }
     } sink;
     SampleMaker make(StringStyle::Mixed);

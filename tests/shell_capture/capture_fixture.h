@@ -95,6 +95,7 @@ public:
     }
     void ClearHighlightingCache() override { Note("clear patterns"); }
     void ApplyHighlighting(HttpTransaction* t) override { Note("highlight " + std::to_string(t->Id)); }
+    void ShowHighlightingTheme() override { Note("theme colours"); }
     // Log lines that begin with `prefix`, without the grid's name.
     size_t Count(const std::string& line) const { return std::count(log_.begin(), log_.end(), name_ + " " + line); }
 

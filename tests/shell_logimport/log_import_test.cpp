@@ -22,6 +22,7 @@
 #include "shell/core/log_folder_import.h"
 #include "support/assembling_sink.h"
 #include "support/engine_process.h"
+#include "support/fresh_process.h"
 #include "support/log_folder_fixture.h"
 #include "support/recording_sink.h"
 #include "support/test_env.h"
@@ -537,6 +538,51 @@ TEST(LogImportLossText, CountsEachKindOnce) {
               "\n1 file was skipped: it is a symbolic link, named pipe, device or socket."
               "\n2 bodies of 1500 MiB or more were left out; their transactions have no body."
               "\n1 transaction could not be read or did not fit in memory.");
+    EXPECT_EQ(DescribeLogImportLosses({0, 0, 0, 0, 1}),
+              "\n1 body did not fit in memory; its transaction keeps only its start.");
+    EXPECT_EQ(DescribeLogImportLosses({0, 0, 0, 0, 3}),
+              "\n3 bodies did not fit in memory; their transactions keep only their start.");
+}
+
+// A receiver that cannot keep a body slice (its heap refused the copy) stops
+// that body there: the slices before stay, the rest is not handed on, the
+// rest of the folder is still imported, and the closing message says which
+// kind of loss it was instead of "all went well".
+TEST_F(LogImportTest, ABodyTheReceiverCannotKeepIsCutAndTheMessageSaysSo) {
+    struct RefusingSink : RecordingSink {
+        // The response body slice of transaction 2 at this index is refused.
+        size_t refuseAt = 1;
+        size_t responseSlices = 0;
+        bool OnResponseContent(const BodyChunkRecord& r) override {
+            RecordingSink::OnResponseContent(r);
+            if (r.Head.TransactionId != 2) return true;
+            return responseSlices++ != refuseAt;
+        }
+    } refusing;
+    const std::string folder = root + "/5-3-2024/11 AM/1";
+    LogFiles cut = RequestOnly("http://two/");
+    cut.responseHead = "HTTP/1.1 200 OK\r\n\r\n";
+    cut.responseBody = std::string(kLogImportSliceBytes * 3, 'b');
+    WriteTransaction(folder, 1, RequestOnly("http://one/"));
+    WriteTransaction(folder, 2, cut);
+    WriteTransaction(folder, 3, RequestOnly("http://three/"));
+    {
+        testsupport::EnableDiagnosticLog();
+        LogFolderImporter importer(refusing, presenter);
+        EXPECT_FALSE(importer.ImportLogFolder(root));
+        EXPECT_EQ(RequestHeadIds(refusing), (std::vector<uint32_t>{1, 2, 3}));
+        EXPECT_EQ(refusing.responseSlices, 2u) << "no slice after the refused one";
+        LogImportLosses losses;
+        losses.CutBodies = 1;
+        EXPECT_EQ(importer.Losses(), losses);
+        EXPECT_EQ(importer.Failures(), 1);
+    }
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].text, std::string(kLogImportIncomplete) +
+                                            "\n\n1 body did not fit in memory; its transaction keeps only its start.");
+    EXPECT_EQ(testsupport::CountLogLines(TransactionFilePath(folder + "/", 2, kResponseContentFileSuffix) +
+                                         ": cut: the body did not fit in memory"),
+              1);
 }
 
 }  // namespace

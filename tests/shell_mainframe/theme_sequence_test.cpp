@@ -42,7 +42,7 @@ public:
             case ThemeStep::FindDialog: return "find";
             case ThemeStep::ThawFrame: return "thaw";
             case ThemeStep::RefreshDockAndRibbon: return "refresh dock and ribbon";
-            case ThemeStep::ReapplyHighlighting: return "highlighting";
+            case ThemeStep::HighlightingTheme: return "highlighting";
             case ThemeStep::RedrawFrame: return "redraw";
         }
         return "?";

@@ -206,6 +206,14 @@ TEST_F(RuleChangesTest, AHighlightChangeColoursEveryRecordAgainOnBothGridsInStor
     EXPECT_EQ(window.waitCursor, 0);
 }
 
+// A theme switch searches no record again: the grids show the other colours
+// they already hold, and are repopulated.
+TEST_F(RuleChangesTest, AThemeSwitchShowsTheOtherColoursWithoutColouringAnyRecordAgain) {
+    CaptureMixed();
+    rules.ShowHighlightingTheme();
+    EXPECT_EQ(log, (Log{"out theme colours", "in theme colours", "out repopulate", "in repopulate"}));
+}
+
 // Slot 0 hid two transactions, slots 2 and 3 counted a hit each.
 class ListChanges : public RuleChangesTest {
 protected:

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "store_fixture.h"
+#include "support/fresh_process.h"
 
 namespace storetest {
 namespace {
@@ -56,6 +62,7 @@ TEST_F(StreamSlotsTest, OwnedChunksAreHeldByTheRecordOrFreedCopiedOnesStayTheCal
         bool owned;
         std::function<void()> before;
         bool held;  // the record keeps the chunk
+        bool lost = false;  // the slot answers that the record could not keep it
     } cases[] = {
         {"request, owned", 1, "abc", false, true, [] {}, true},
         {"response, owned", 1, "defg", true, true, [] {}, true},
@@ -67,7 +74,7 @@ TEST_F(StreamSlotsTest, OwnedChunksAreHeldByTheRecordOrFreedCopiedOnesStayTheCal
              probes.privateBytes = kMemoryLimitBytes;
              probes.tick += 1000;
          },
-         false},
+         false, true},
         {"unknown id, owned", 99, "tuv", false, true, [] {}, false},
         {"unknown id, copied", 99, "tuv", true, false, [] {}, false},
         {"WebSocket record, owned", 4, "wxy", true, true, [] {}, false},
@@ -86,10 +93,12 @@ TEST_F(StreamSlotsTest, OwnedChunksAreHeldByTheRecordOrFreedCopiedOnesStayTheCal
         MessagePart* part = t == nullptr ? nullptr : (c.response ? &t->Response : &t->Request);
         const size_t blocksBefore = part == nullptr ? 0 : part->Blocks.size();
 
-        if (c.owned && c.response) store->OnResponseContentOwned(std::move(chunk));
-        else if (c.owned) store->OnRequestContentOwned(std::move(chunk));
-        else if (c.response) store->OnResponseContent(chunk);
-        else store->OnRequestContent(chunk);
+        bool kept = false;
+        if (c.owned && c.response) kept = store->OnResponseContentOwned(std::move(chunk));
+        else if (c.owned) kept = store->OnRequestContentOwned(std::move(chunk));
+        else if (c.response) kept = store->OnResponseContent(chunk);
+        else kept = store->OnRequestContent(chunk);
+        EXPECT_EQ(kept, !c.lost);
 
         if (!c.owned) {
             // The caller's bytes stay where they were, untouched.
@@ -108,6 +117,51 @@ TEST_F(StreamSlotsTest, OwnedChunksAreHeldByTheRecordOrFreedCopiedOnesStayTheCal
     }
     // The address sanitizer's build runs this table: a buffer freed twice or
     // not at all fails it there.
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define STORE_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define STORE_TEST_SANITIZED 1
+#endif
+
+// A chunk whose copy the heap refuses is answered false, and the body keeps
+// what came before it. Runs in a fresh process whose address space is limited
+// to what is mapped plus 32 MiB; such limits do not work under the sanitizers.
+TEST_F(StreamSlotsTest, AChunkTheHeapRefusesIsAnsweredAsLostAndTheBodyKeepsItsStart) {
+#ifdef STORE_TEST_SANITIZED
+    GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+#endif
+    if (!testsupport::ChildMode()) {
+        ASSERT_EQ(testsupport::RunCurrentTestInFreshProcess("refused chunk"), 0);
+        return;
+    }
+    testsupport::EnableDiagnosticLog();
+    BodyChunkRecord large = Chunk(1, 2, "", 1500);
+    ASSERT_TRUE(large.Data.Allocate(64u << 20));
+    std::memset(large.Data.Data.get(), 'x', large.Data.Length);
+    large.Length = large.Data.Length;
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    ASSERT_TRUE(statm >> pages);
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (32ul << 20);
+    const rlimit lowered{limit, limit};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
+
+    for (const bool response : {false, true}) {
+        SCOPED_TRACE(response ? "response" : "request");
+        MessagePart& part = response ? Record(1).Response : Record(1).Request;
+        EXPECT_TRUE(response ? store->OnResponseContent(Chunk(1, 1, "start", 1400))
+                             : store->OnRequestContent(Chunk(1, 1, "start", 1400)));
+        EXPECT_FALSE(response ? store->OnResponseContent(large) : store->OnRequestContent(large));
+        ASSERT_EQ(part.Blocks.size(), 1u);
+        EXPECT_EQ(BlockText(part.Blocks[0]), "start");
+        EXPECT_EQ(part.ContentBytes, 5u);
+    }
+    EXPECT_EQ(testsupport::CountLogLines("no memory to copy a body chunk of 67108864 bytes"), 2);
 }
 
 // ---- request chunks ----

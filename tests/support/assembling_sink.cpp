@@ -49,17 +49,21 @@ void AssemblingSink::OnRequestHeaders(const RequestHeadersRecord& r) {
     Transactions[id] = std::move(t);
 }
 
-void AssemblingSink::Content(MessagePart HttpTransaction::*side, const BodyChunkRecord& chunk) {
+bool AssemblingSink::Content(MessagePart HttpTransaction::*side, const BodyChunkRecord& chunk) {
     HttpTransaction* t = Take(chunk.Head.TransactionId);
     PayloadBytes += chunk.Data.Length;
-    if (t == nullptr || t->IsWebsocket || chunk.Data.Length == 0) return;
-    (t->*side).AppendChunk(static_cast<int32_t>(chunk.PacketId), chunk.Data.Data.get(), chunk.Data.Length,
-                           chunk.Head.Time);
+    if (t == nullptr || t->IsWebsocket || chunk.Data.Length == 0) return true;
+    return (t->*side).AppendChunk(static_cast<int32_t>(chunk.PacketId), chunk.Data.Data.get(), chunk.Data.Length,
+                                  chunk.Head.Time) >= 0;
 }
 
-void AssemblingSink::OnRequestContent(const BodyChunkRecord& chunk) { Content(&HttpTransaction::Request, chunk); }
+bool AssemblingSink::OnRequestContent(const BodyChunkRecord& chunk) {
+    return Content(&HttpTransaction::Request, chunk);
+}
 
-void AssemblingSink::OnResponseContent(const BodyChunkRecord& chunk) { Content(&HttpTransaction::Response, chunk); }
+bool AssemblingSink::OnResponseContent(const BodyChunkRecord& chunk) {
+    return Content(&HttpTransaction::Response, chunk);
+}
 
 void AssemblingSink::OnResponseHeaders(const ResponseHeadersRecord& r) {
     HttpTransaction* t = Take(r.Head.TransactionId);

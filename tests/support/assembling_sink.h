@@ -65,9 +65,9 @@ public:
     void OnDriverActive(uint32_t active) override;
     void OnConnectionInfo(const ConnectionInfoRecord& record) override;
     void OnRequestHeaders(const RequestHeadersRecord& record) override;
-    void OnRequestContent(const BodyChunkRecord& chunk) override;
+    bool OnRequestContent(const BodyChunkRecord& chunk) override;
     void OnResponseHeaders(const ResponseHeadersRecord& record) override;
-    void OnResponseContent(const BodyChunkRecord& chunk) override;
+    bool OnResponseContent(const BodyChunkRecord& chunk) override;
     void OnGrpcMessage(const GrpcMessageChunkRecord& record) override;
     void OnWebSocketFrame(const WebSocketFrameChunkRecord& record) override;
     void OnSseEventChunk(const SseEventChunkRecord& record) override;
@@ -76,7 +76,7 @@ public:
 
 private:
     HttpTransaction* Take(uint32_t id);
-    void Content(MessagePart HttpTransaction::*side, const BodyChunkRecord& chunk);
+    bool Content(MessagePart HttpTransaction::*side, const BodyChunkRecord& chunk);
 
     int64_t latestOutboundStart_ = 0;
     // Where the next chunk of the frame under way is due, per (id, direction).

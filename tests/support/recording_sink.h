@@ -59,13 +59,25 @@ public:
     void OnDriverActive(uint32_t active) override { Record("OnDriverActive", {D(active)}); }
     void OnConnectionInfo(const ConnectionInfoRecord& r) override { Record("OnConnectionInfo", Wires(FieldsOf(r))); }
     void OnRequestHeaders(const RequestHeadersRecord& r) override { Record("OnRequestHeaders", Wires(FieldsOf(r))); }
-    void OnRequestContent(const BodyChunkRecord& r) override { Record("OnRequestContent", Wires(FieldsOf(r))); }
-    void OnRequestContentOwned(BodyChunkRecord r) override { Record("OnRequestContentOwned", Wires(FieldsOf(r))); }
+    bool OnRequestContent(const BodyChunkRecord& r) override {
+        Record("OnRequestContent", Wires(FieldsOf(r)));
+        return true;
+    }
+    bool OnRequestContentOwned(BodyChunkRecord r) override {
+        Record("OnRequestContentOwned", Wires(FieldsOf(r)));
+        return true;
+    }
     void OnResponseHeaders(const ResponseHeadersRecord& r) override {
         Record("OnResponseHeaders", Wires(FieldsOf(r)));
     }
-    void OnResponseContent(const BodyChunkRecord& r) override { Record("OnResponseContent", Wires(FieldsOf(r))); }
-    void OnResponseContentOwned(BodyChunkRecord r) override { Record("OnResponseContentOwned", Wires(FieldsOf(r))); }
+    bool OnResponseContent(const BodyChunkRecord& r) override {
+        Record("OnResponseContent", Wires(FieldsOf(r)));
+        return true;
+    }
+    bool OnResponseContentOwned(BodyChunkRecord r) override {
+        Record("OnResponseContentOwned", Wires(FieldsOf(r)));
+        return true;
+    }
     void OnGrpcMessage(const GrpcMessageChunkRecord& r) override { Record("OnGrpcMessage", Wires(FieldsOf(r))); }
     void OnWebSocketFrame(const WebSocketFrameChunkRecord& r) override {
         Record("OnWebSocketFrame", Wires(FieldsOf(r)));

@@ -50,6 +50,13 @@ public:
         }
     }
 
+    // The rows again and again until there are `count` of them.
+    void RepeatRows(size_t count) {
+        const std::vector<const HttpTransaction*> once = rows_;
+        rows_.clear();
+        for (size_t i = 0; i < count; ++i) rows_.push_back(once[(i * 7) % once.size()]);
+    }
+
     // "Caption" lines, each followed by its rows as "  name: value" or
     // "  name #number"; the same whether fed row by row or all at once.
     std::vector<std::string> Lines(ViewSide side) const {
@@ -126,6 +133,27 @@ TEST(SelectionStatsTest, SectionsOfEachSide) {
         const Selection selection(c.sessions);
         EXPECT_EQ(selection.Lines(ViewSide::Request), c.request);
         EXPECT_EQ(selection.Lines(ViewSide::Response), c.response);
+    }
+}
+
+// A selection large enough to be shared among threads gives the sections one
+// thread gives (Lines compares them), whatever the cut between the shares.
+TEST(SelectionStatsTest, ALargeSelectionSharedAmongThreadsCountsEveryRowOnce) {
+    const std::vector<Session> sessions = {
+        {"GET", "a.example", "text/plain", 100, 1000, "HTTP/1.1 200 OK", "text/html", 50, 3},
+        {"POST", "b.example", "", 200, 0, "HTTP/1.1 404 Not Found", "", 60, 7},
+        {"-", "", "", 0, 0, "", "", 0, 0},
+        {"GET", "", "application/json", 0, 5, "", "image/png", 70, 11},
+        {"PUT", "b.example", "text/plain", 300, 4000000000u, "HTTP/2 201", "text/html", 80, 13},
+    };
+    for (const size_t count : {kSelectionStatsRowsPerWorker * 2, kSelectionStatsRowsPerWorker * 3 + 2}) {
+        SCOPED_TRACE(count);
+        Selection selection(sessions);
+        selection.RepeatRows(count);
+        const Lines request = selection.Lines(ViewSide::Request);
+        ASSERT_GE(request.size(), 2u);
+        EXPECT_EQ(request[1], "  Requests #" + std::to_string(count));
+        selection.Lines(ViewSide::Response);
     }
 }
 

@@ -121,6 +121,38 @@ TEST(SseStreamTest, EventItems) {
         EXPECT_TRUE(item.DetailsReady);
         EXPECT_EQ(item.Details, nullptr);
     }
+    // The view's items carry what the list shows; their details wait and,
+    // once built, are the ones above.
+    HttpTransaction stream;
+    stream.Timings.sendStart = 1'000;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SseEventRecord event = cases[i].event;
+        event.Number = static_cast<int32_t>(i) + 1;
+        stream.AddSseEvent(std::move(event));
+    }
+    StreamView view = BuildSseStreamView(&stream);
+    ASSERT_EQ(view.Items.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string("in the view: ") + c.name);
+        StreamDisplayItem& item = view.Items[i];
+        EXPECT_EQ(item.TypeText, c.type);
+        EXPECT_EQ(item.PreviewText, c.preview);
+        EXPECT_EQ(item.BytesText, c.bytes);
+        EXPECT_FALSE(item.DetailsReady);
+        EXPECT_TRUE(item.Rows.empty());
+        EXPECT_TRUE(item.Payload.Hex.empty());
+        ASSERT_TRUE(BuildSseItemDetails(&stream, item));
+        EXPECT_TRUE(item.DetailsReady);
+        EXPECT_EQ(item.Payload.Pretty, c.pretty);
+        EXPECT_EQ(item.Payload.Raw, c.raw);
+        EXPECT_EQ(item.Payload.Hex, FormatHexDumpText(c.event.Data));
+        EXPECT_EQ(item.Payload.IsJson, c.isJson);
+        EXPECT_EQ(item.PreferredTab, c.tab);
+        EXPECT_EQ(Describe(item.Rows), c.rows);
+        EXPECT_FALSE(BuildSseItemDetails(&stream, item)) << "built once";
+    }
+
     // The no-data placeholder of the Hex tab, and the dump of all five bytes
     // past the zero byte.
     EXPECT_EQ(BuildSseEventItem(&t, cases[4].event, 1).Payload.Hex, kNoDataText);
@@ -154,12 +186,36 @@ TEST(SseStreamTest, ItemsNumberedInListOrder) {
     t.AddSseEvent(Event(10, "a"));
     t.AddSseEvent(Event(4, "b"));
     t.AddSseEvent(Event(7, "c"));
-    const StreamView view = BuildSseStreamView(&t);
+    StreamView view = BuildSseStreamView(&t);
     ASSERT_EQ(view.Items.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(view.Items[i].Number, static_cast<int>(i) + 1);
+        ASSERT_TRUE(BuildSseItemDetails(&t, view.Items[i]));
         EXPECT_EQ(view.Items[i].Payload.Raw, t.SseEvents[i].Data);
     }
+}
+
+// An item's details come only from the event it was listed from: not after
+// that event was replaced, nor for a place the transaction no longer has.
+TEST(SseStreamTest, DetailsAreRefusedForAnEventThatChangedSinceTheList) {
+    HttpTransaction t;
+    t.AddSseEvent(Event(1, "first"));
+    t.AddSseEvent(Event(2, "second"));
+    StreamView view = BuildSseStreamView(&t);
+    ASSERT_EQ(view.Items.size(), 2u);
+    t.AddSseEvent(Event(2, "second, replaced"));
+    ASSERT_EQ(t.SseEvents.size(), 2u);
+    EXPECT_FALSE(BuildSseItemDetails(&t, view.Items[1]));
+    EXPECT_FALSE(view.Items[1].DetailsReady);
+    EXPECT_TRUE(view.Items[1].Payload.Raw.empty());
+    // The first event is unchanged: its bytes and sizes are where they were.
+    EXPECT_TRUE(BuildSseItemDetails(&t, view.Items[0]));
+    EXPECT_EQ(view.Items[0].Payload.Raw, "first");
+
+    StreamDisplayItem beyond = view.Items[1];
+    beyond.Number = 3;
+    EXPECT_FALSE(BuildSseItemDetails(&t, beyond));
+    EXPECT_FALSE(BuildSseItemDetails(nullptr, view.Items[1]));
 }
 
 }  // namespace

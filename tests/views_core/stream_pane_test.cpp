@@ -634,6 +634,42 @@ TEST(StreamPaneSelectionTest, NoRowPassingShowsTheNoMatchTextAndOnlyTheCallRows)
     EXPECT_GT(rows, 0u);
 }
 
+// An SSE event's rows and texts are built when it is shown or searched: a
+// search finds what only its formatted text holds, and the selected event
+// shows its texts; a record the store no longer holds is not read.
+TEST(StreamPaneSelectionTest, AnSseSearchAndTheSelectionBuildTheEventsDetails) {
+    PaneFixture p;
+    auto t = Sse(1, 0);
+    AddSseEvent(*t, "{\"a\":1}");
+    AddSseEvent(*t, "plain");
+    AddSseEvent(*t, "{\"b\":2}");
+    p.Store(*t);
+    StreamFilter f;
+    f.search = "\"b\" : 2";  // the formatted text's spacing
+    p.logic.SetFilter(f);
+    p.logic.ShowRecord(t.get());
+    EXPECT_EQ(p.w.rows, (std::vector<int>{3}));
+    EXPECT_EQ(p.w.text, "{\n   \"b\" : 2\n}\n");
+
+    // Without a search only the selected event is built.
+    PaneFixture plain;
+    plain.Store(*t);
+    plain.logic.ShowRecord(t.get());
+    EXPECT_EQ(plain.w.rows, Range(1, 3));
+    EXPECT_TRUE(plain.logic.ShownView().Items[0].DetailsReady);
+    EXPECT_FALSE(plain.logic.ShownView().Items[1].DetailsReady);
+    plain.UserSelects(2);
+    EXPECT_EQ(plain.w.text, "plain");
+    EXPECT_TRUE(plain.logic.ShownView().Items[1].DetailsReady);
+    EXPECT_FALSE(plain.logic.ShownView().Items[2].DetailsReady);
+
+    PaneFixture gone;  // the store does not hold the record
+    auto other = Sse(2, 2);
+    gone.logic.ShowRecord(other.get());
+    EXPECT_EQ(gone.w.rows, Range(1, 2));
+    EXPECT_FALSE(gone.logic.ShownView().Items[0].DetailsReady);
+}
+
 TEST(StreamPaneSelectionTest, EmptyStateTexts) {
     auto ws = WebSocket(1, 0);
     auto sse = Sse(2, 0);
@@ -699,6 +735,7 @@ TEST(StreamPaneSelectionTest, PreferredTabsGiveWayToTheUsersTabUntilAnotherProto
 TEST(StreamPaneSelectionTest, InfoHidesTheTextViewAndAStaleTextIsAppliedOnReturn) {
     PaneFixture p;
     auto t = Sse(1, 2);
+    p.Store(*t);
     p.logic.ShowRecord(t.get());
     ASSERT_EQ(p.w.text, "event 1");
     p.logic.OnTabChanged(DetailTab::Info);

@@ -97,22 +97,29 @@ void SessionsGridHost::ApplyHighlighting(HttpTransaction* transaction) {
     ApplyHighlightRules(transaction, RulesStore::Instance().HighlightRules, GetTheme());
 }
 
+void SessionsGridHost::ShowHighlightingTheme() { model_.ShowDarkStyles(GetTheme() == ThemeId::Dark); }
+
 void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, const std::vector<HighlightRule>& rules,
                                            ThemeId theme) {
     ReportRecord* record = RecordOfTransaction(transaction);
     if (record == nullptr) return;
-    const bool dark = theme == ThemeId::Dark;
+    model_.ShowDarkStyles(theme == ThemeId::Dark);
 
-    // This pass's style of every column's cell, by item index.
+    // This pass's style of every column's cell, by item index, in the light
+    // theme and in the dark one: a theme switch then shows the other set
+    // without searching again.
     const int columnCount = model_.GetColumnCount();
-    ReportModel::StyleSet styles;
-    styles.reserve(static_cast<size_t>(columnCount));
-    for (int i = 0; i < columnCount; ++i) styles.emplace_back(model_.GetColumn(i)->GetItemIndex(), CellStyle{});
-    std::sort(styles.begin(), styles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const auto paintCell = [&styles](int item, CellStyle style) {
-        const auto it = std::lower_bound(styles.begin(), styles.end(), item,
+    ReportModel::StyleSet light;
+    light.reserve(static_cast<size_t>(columnCount));
+    for (int i = 0; i < columnCount; ++i) light.emplace_back(model_.GetColumn(i)->GetItemIndex(), CellStyle{});
+    std::sort(light.begin(), light.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ReportModel::StyleSet dark = light;
+    const auto paintCell = [&light, &dark](int item, CellStyle lightStyle, CellStyle darkStyle) {
+        const auto it = std::lower_bound(light.begin(), light.end(), item,
                                          [](const std::pair<int, CellStyle>& entry, int i) { return entry.first < i; });
-        if (it != styles.end() && it->first == item) it->second = style;
+        if (it == light.end() || it->first != item) return;
+        it->second = lightStyle;
+        dark[static_cast<size_t>(it - light.begin())].second = darkStyle;
     };
     const auto itemOfKind = [this](int32_t column) {
         const ReportColumn* found = IsValidColumnKind(column) ? GetColumnByKind(static_cast<ColumnKind>(column)) : nullptr;
@@ -157,17 +164,24 @@ void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, c
                                                                               : cellText(rule.Column);
             if (!CompareByOperator(text, rule.Expression, rule.Val1, rule.Val2)) continue;
         }
-        const CellStyle style{dark ? rule.DarkThemeColor : rule.WhiteThemeColor, rule.Bold == 1};
+        const CellStyle lightStyle{rule.WhiteThemeColor, rule.Bold == 1};
+        const CellStyle darkStyle{rule.DarkThemeColor, rule.Bold == 1};
         if (rule.EntireRow != 0) {
-            for (auto& entry : styles) entry.second = style;
+            for (auto& entry : light) entry.second = lightStyle;
+            for (auto& entry : dark) entry.second = darkStyle;
         } else {
-            paintCell(itemOfKind(rule.Column), style);
+            paintCell(itemOfKind(rule.Column), lightStyle, darkStyle);
         }
     }
-    if (transaction->IsError != 0) paintCell(itemOfKind(HighlightColumn::Status), CellStyle{kErrorStatusColor, true});
+    if (transaction->IsError != 0) {
+        const CellStyle error{kErrorStatusColor, true};
+        paintCell(itemOfKind(HighlightColumn::Status), error, error);
+    }
 
-    std::erase_if(styles, [](const std::pair<int, CellStyle>& entry) { return entry.second == CellStyle{}; });
-    model_.SetCellStyles(*record, std::move(styles));
+    const auto isDefault = [](const std::pair<int, CellStyle>& entry) { return entry.second == CellStyle{}; };
+    std::erase_if(light, isDefault);
+    std::erase_if(dark, isDefault);
+    model_.SetThemedCellStyles(*record, std::move(light), std::move(dark));
 }
 
 }  // namespace velmora::ui

@@ -808,37 +808,55 @@ void ReportModel::GetBadgeText(const ReportRecord& record, int item, std::string
 
 // ---- Styles ---------------------------------------------------------------------------
 
-uint32_t ReportModel::InternStyleSet(StyleSet set) {
-    const auto it = styleIndex_.find(set);
+uint32_t ReportModel::InternStyleSet(ThemedStyleSet sets) {
+    const auto it = styleIndex_.find(sets);
     if (it != styleIndex_.end()) return it->second;
-    if (set.empty()) return 0;
+    if (sets.first.empty() && sets.second.empty()) return 0;
     const auto index = static_cast<uint32_t>(styleSets_.size());
-    styleSets_.push_back(set);
-    styleIndex_.emplace(std::move(set), index);
+    styleSets_.push_back(sets);
+    styleIndex_.emplace(std::move(sets), index);
     return index;
 }
 
+void ReportModel::SetCellStyles(ReportRecord& record, StyleSet set) {
+    StyleSet dark = set;
+    record.styleIndex_ = InternStyleSet({std::move(set), std::move(dark)});
+}
+
+void ReportModel::SetThemedCellStyles(ReportRecord& record, StyleSet light, StyleSet dark) {
+    record.styleIndex_ = InternStyleSet({std::move(light), std::move(dark)});
+}
+
 CellStyle ReportModel::GetCellStyle(const ReportRecord& record, int item) const {
-    const StyleSet& set = styleSets_[record.styleIndex_];
+    const StyleSet& set = ShownStyles(record);
     const auto it = std::lower_bound(set.begin(), set.end(), item,
                                      [](const std::pair<int, CellStyle>& entry, int i) { return entry.first < i; });
     return it != set.end() && it->first == item ? it->second : CellStyle{};
 }
 
-void ReportModel::SetCellStyle(ReportRecord& record, int item, CellStyle style) {
-    StyleSet set = styleSets_[record.styleIndex_];
+namespace {
+
+// `set` with the cell's style replaced (a default style removes the entry).
+void SetStyleInSet(ReportModel::StyleSet& set, int item, CellStyle style) {
     const auto it = std::lower_bound(set.begin(), set.end(), item,
                                      [](const std::pair<int, CellStyle>& entry, int i) { return entry.first < i; });
     const bool present = it != set.end() && it->first == item;
     if (style == CellStyle{}) {
-        if (!present) return;
-        set.erase(it);
+        if (present) set.erase(it);
     } else if (present) {
         it->second = style;
     } else {
         set.insert(it, {item, style});
     }
-    record.styleIndex_ = InternStyleSet(std::move(set));
+}
+
+}  // namespace
+
+void ReportModel::SetCellStyle(ReportRecord& record, int item, CellStyle style) {
+    ThemedStyleSet sets = styleSets_[record.styleIndex_];
+    SetStyleInSet(sets.first, item, style);
+    SetStyleInSet(sets.second, item, style);
+    record.styleIndex_ = InternStyleSet(std::move(sets));
 }
 
 void ReportModel::SetRowStyle(ReportRecord& record, CellStyle style) {
@@ -848,7 +866,7 @@ void ReportModel::SetRowStyle(ReportRecord& record, CellStyle style) {
         std::sort(set.begin(), set.end(),
                   [](const std::pair<int, CellStyle>& a, const std::pair<int, CellStyle>& b) { return a.first < b.first; });
     }
-    record.styleIndex_ = InternStyleSet(std::move(set));
+    SetCellStyles(record, std::move(set));
 }
 
 }  // namespace velmora::ui

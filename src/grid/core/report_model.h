@@ -252,9 +252,18 @@ public:
     // The styles of a row's cells by item index, default styles left out.
     using StyleSet = std::vector<std::pair<int, CellStyle>>;
     // Replaces every cell style of the row at once: `set` ascending by item,
-    // without default styles.
-    void SetCellStyles(ReportRecord& record, StyleSet set) { record.styleIndex_ = InternStyleSet(std::move(set)); }
-    // Distinct style sets in use so far (the empty one included).
+    // without default styles; the same in both themes.
+    void SetCellStyles(ReportRecord& record, StyleSet set);
+    // The same with a set for each theme: the cells show `dark` while
+    // ShowsDarkStyles holds, else `light`. The setters of one cell or the
+    // row change both.
+    void SetThemedCellStyles(ReportRecord& record, StyleSet light, StyleSet dark);
+    // Which set of a themed row the cells show: a theme switch is this call
+    // and a repaint, no record is styled again.
+    void ShowDarkStyles(bool dark) { showsDark_ = dark; }
+    bool ShowsDarkStyles() const { return showsDark_; }
+    // Distinct style sets in use so far (the empty one included; a light and
+    // dark pair counts once).
     size_t GetStyleSetCount() const { return styleSets_.size(); }
 
 private:
@@ -281,7 +290,13 @@ private:
     std::vector<uint8_t> TestRecords(const RecordFilter& filter, const std::vector<ReportRecord*>& records) const;
     int WorkerCount(size_t items) const;
     void SortLevel(std::vector<ReportRecord*>& level) const;
-    uint32_t InternStyleSet(StyleSet set);
+    // A row's styles in the light and the dark theme.
+    using ThemedStyleSet = std::pair<StyleSet, StyleSet>;
+    uint32_t InternStyleSet(ThemedStyleSet sets);
+    const StyleSet& ShownStyles(const ReportRecord& record) const {
+        const ThemedStyleSet& sets = styleSets_[record.styleIndex_];
+        return showsDark_ ? sets.second : sets.first;
+    }
     CellOverride& OverrideOf(ReportRecord& record, int item);
     void SetExpandedFlag(ReportRecord* record, bool expanded);
     // Calls visit(record) for the tree's records, parents before children;
@@ -332,8 +347,9 @@ private:
     int topRow_ = 0;
 
     std::unordered_map<const ReportRecord*, std::vector<std::pair<int, CellOverride>>> overrides_;
-    std::vector<StyleSet> styleSets_;
-    std::map<StyleSet, uint32_t> styleIndex_;
+    std::vector<ThemedStyleSet> styleSets_;
+    std::map<ThemedStyleSet, uint32_t> styleIndex_;
+    bool showsDark_ = false;
 };
 
 }  // namespace velmora::ui

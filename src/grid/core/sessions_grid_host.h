@@ -211,13 +211,16 @@ public:
     // ApplyHighlightRules with the rules store's highlighting list and the
     // current theme.
     virtual void ApplyHighlighting(session::HttpTransaction* transaction);
+    // Every highlighted row shows the colours of the current theme, without
+    // searching again (the rows keep both themes' colours). Repaints nothing.
+    void ShowHighlightingTheme();
     // Recolours the transaction's row (nothing when the row holds another
     // transaction or there is none): every cell back to the default style,
     // then each enabled rule in order paints its cell or the whole row on a
     // match (a later rule over an earlier one), and an error transaction's
-    // status cell is painted red and bold last. The colours are the rule's
-    // dark ones for ThemeId::Dark and its light ones for any other value.
-    // Repaints nothing.
+    // status cell is painted red and bold last. The row keeps the rules'
+    // light and dark colours; from then on the grid shows the dark ones for
+    // ThemeId::Dark and the light ones for any other value. Repaints nothing.
     void ApplyHighlightRules(const session::HttpTransaction* transaction,
                              const std::vector<rules::HighlightRule>& rules, ThemeId theme);
     // The grid's compiled pattern of that text (GetCachedRegex over the

@@ -75,6 +75,8 @@ public:
     virtual void ClearHighlightingCache() = 0;
     // Colours the record's row by the highlighting rules.
     virtual void ApplyHighlighting(session::HttpTransaction* transaction) = 0;
+    // The rows show the highlighting colours of the current theme.
+    virtual void ShowHighlightingTheme() = 0;
 
 protected:
     ~ICaptureGrid() = default;

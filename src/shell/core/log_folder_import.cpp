@@ -49,6 +49,8 @@ std::string DescribeLogImportLosses(const LogImportLosses& losses) {
                         " bodies of " + bodyLimit + " or more were left out; their transactions have no body.");
     text += CountedLine(losses.Unreadable, "1 transaction could not be read or did not fit in memory.",
                         " transactions could not be read or did not fit in memory.");
+    text += CountedLine(losses.CutBodies, "1 body did not fit in memory; its transaction keeps only its start.",
+                        " bodies did not fit in memory; their transactions keep only their start.");
     return text;
 }
 
@@ -197,7 +199,7 @@ bool LogFolderImporter::ImportTransaction(const std::string& folderPrefix, uint3
             r.MetadataRaw = requestMetadata.Content;
             r.GrpcMessageCount = static_cast<uint32_t>(details.RequestMessageCount);
             sink_.OnRequestHeaders(r);
-            DeliverContent(number, requestBody.Content, true);
+            DeliverCounted(folderPrefix, number, requestBody.Content, true, lost);
             delivered = true;
         }
         if (!responseHead.Content.empty()) {
@@ -215,7 +217,7 @@ bool LogFolderImporter::ImportTransaction(const std::string& folderPrefix, uint3
             r.TrailersRaw = trailers.Content;
             r.GrpcMessageCount = static_cast<uint32_t>(details.ResponseMessageCount);
             sink_.OnResponseHeaders(r);
-            DeliverContent(number, responseBody.Content, false);
+            DeliverCounted(folderPrefix, number, responseBody.Content, false, lost);
             delivered = true;
         }
     } catch (const std::bad_alloc&) {
@@ -227,8 +229,18 @@ bool LogFolderImporter::ImportTransaction(const std::string& folderPrefix, uint3
     return delivered;
 }
 
-void LogFolderImporter::DeliverContent(uint32_t id, std::string_view body, bool isRequest) {
-    if (body.empty()) return;
+void LogFolderImporter::DeliverCounted(const std::string& folderPrefix, uint32_t number, std::string_view body,
+                                       bool isRequest, bool& lost) {
+    if (DeliverContent(number, body, isRequest)) return;
+    ++losses_.CutBodies;
+    LogFileLoss(folderPrefix, number, isRequest ? kRequestContentFileSuffix : kResponseContentFileSuffix,
+                "cut: the body did not fit in memory");
+    if (!lost) ++failures_;
+    lost = true;
+}
+
+bool LogFolderImporter::DeliverContent(uint32_t id, std::string_view body, bool isRequest) {
+    if (body.empty()) return true;
     BodyChunkRecord chunk;
     chunk.Head.TransactionId = id;
     if (!chunk.Data.Allocate(static_cast<uint32_t>(std::min<size_t>(body.size(), kLogImportSliceBytes))))
@@ -238,9 +250,10 @@ void LogFolderImporter::DeliverContent(uint32_t id, std::string_view body, bool 
         std::memcpy(chunk.Data.Data.get(), body.data() + at, length);
         chunk.Data.Length = length;
         chunk.Length = length;
-        if (isRequest) sink_.OnRequestContent(chunk);
-        else sink_.OnResponseContent(chunk);
+        const bool kept = isRequest ? sink_.OnRequestContent(chunk) : sink_.OnResponseContent(chunk);
+        if (!kept) return false;
     }
+    return true;
 }
 
 void LogFolderImporter::ShowMessage(std::string_view text) {

@@ -40,6 +40,7 @@ struct LogImportLosses {
     int32_t OversizedDetails = 0;  // details files of kDetailsFileSizeLimit or more
     int32_t OmittedBodies = 0;     // bodies of LogImportBodyLimitBytes or more
     int32_t Unreadable = 0;        // read errors and transactions that did not fit in memory
+    int32_t CutBodies = 0;         // bodies whose receiver could not keep every slice
     bool operator==(const LogImportLosses&) const = default;
 };
 
@@ -92,8 +93,9 @@ public:
 
     // Hands `body` to slot 7 (request) or 10 (response) in consecutive slices
     // of at most kLogImportSliceBytes, packet id 0 and time 0; nothing for an
-    // empty body.
-    void DeliverContent(uint32_t id, std::string_view body, bool isRequest);
+    // empty body. Stops at the first slice the slot could not keep (false):
+    // the slices before it stay with the transaction.
+    bool DeliverContent(uint32_t id, std::string_view body, bool isRequest);
 
     // The transactions that lost something (a failure, a refused or
     // oversized file, a body left out); each also counts in Losses().
@@ -106,6 +108,10 @@ private:
     // refused, oversized or unreadable one counts and reads as empty.
     formats::TransactionFile ReadCounted(const std::string& folderPrefix, uint32_t number, std::string_view suffix,
                                          bool& lost);
+    // Delivers a body and counts it as cut when the receiver did not keep it
+    // whole; `lost` as for ReadCounted.
+    void DeliverCounted(const std::string& folderPrefix, uint32_t number, std::string_view body, bool isRequest,
+                        bool& lost);
 
     link::HttpReaderEvents& sink_;
     ModalPresenter& presenter_;

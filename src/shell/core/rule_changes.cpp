@@ -108,6 +108,12 @@ void RuleChanges::ReapplyHighlighting() {
     RepopulateGrids();
 }
 
+void RuleChanges::ShowHighlightingTheme() {
+    for (SessionGrid which : kSessionGrids)
+        if (ICaptureGrid* grid = window_.CaptureGrid(which)) grid->ShowHighlightingTheme();
+    RepopulateGrids();
+}
+
 void RuleChanges::RefreshHitCounts(HitCountList list) {
     if (refresh_.IsSizing()) refresh_.SetDeferredHitCounts(list);
     else window_.HandOverHitCounts(list);

@@ -52,6 +52,10 @@ public:
     // Both sessions grids forget their compiled patterns and colour every
     // record again in store order; the grids are repopulated.
     void ReapplyHighlighting();
+    // After a theme switch: both sessions grids show the colours the rules
+    // give the new theme (no record is searched again; a match does not
+    // depend on the theme) and are repopulated.
+    void ShowHighlightingTheme();
 
     // The list's current hits to its pane, or owed while the frame is sized.
     void RefreshFilterHitCounts() { RefreshHitCounts(HitCountList::HttpFilter); }

@@ -29,7 +29,7 @@ void ApplyThemeSequence(IThemeTargets& targets, ThemeId theme) {
     for (ThemeStep step : {ThemeStep::MessageBar, ThemeStep::FindDialog})
         if (targets.HasWindow(step)) targets.Apply(step, theme);
     if (shown) targets.Apply(ThemeStep::ThawFrame, theme);
-    for (ThemeStep step : {ThemeStep::RefreshDockAndRibbon, ThemeStep::ReapplyHighlighting, ThemeStep::RedrawFrame})
+    for (ThemeStep step : {ThemeStep::RefreshDockAndRibbon, ThemeStep::HighlightingTheme, ThemeStep::RedrawFrame})
         targets.Apply(step, theme);
 }
 

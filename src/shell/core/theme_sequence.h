@@ -30,7 +30,7 @@ enum class ThemeStep {
     FindDialog,          // only while its window exists
     ThawFrame,           // only when FreezeFrame ran
     RefreshDockAndRibbon,
-    ReapplyHighlighting,
+    HighlightingTheme,   // the sessions grids show the highlighting colours of the new theme
     RedrawFrame,         // the frame with all its children, at once
 };
 

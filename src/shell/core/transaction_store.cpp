@@ -369,10 +369,14 @@ void TransactionStore::OnResponseHeaders(const ResponseHeadersRecord& record) {
 
 // ---- body chunks ----
 
-HttpTransaction* TransactionStore::ContentRecord(const BodyChunkRecord& chunk) {
+HttpTransaction* TransactionStore::ContentRecord(const BodyChunkRecord& chunk, bool& refused) {
+    refused = false;
     if (DropsEvents()) return nullptr;
     if (!chunk.Data.Data || chunk.Data.Length == 0) return nullptr;
-    if (CheckMemoryLimit()) return nullptr;
+    if (CheckMemoryLimit()) {
+        refused = true;
+        return nullptr;
+    }
     HttpTransaction* t = FindTransaction(chunk.Head.TransactionId);
     if (t == nullptr) {
         AfterEvent();
@@ -388,13 +392,14 @@ bool TransactionStore::AppendContent(MessagePart& part, const BodyChunkRecord& c
     return part.AppendChunk(packetId, chunk.Data.Data.get(), chunk.Data.Length, chunk.Head.Time) >= 0;
 }
 
-void TransactionStore::HandleRequestContent(const BodyChunkRecord& chunk, OwnedBytes* owned) {
-    HttpTransaction* t = ContentRecord(chunk);
-    if (t == nullptr) return;
+bool TransactionStore::HandleRequestContent(const BodyChunkRecord& chunk, OwnedBytes* owned) {
+    bool refused = false;
+    HttpTransaction* t = ContentRecord(chunk, refused);
+    if (t == nullptr) return !refused;
     // Read before the append: an owned chunk's buffer leaves the record.
     const int64_t length = chunk.Data.Length;
     const int64_t time = chunk.Head.Time;
-    if (!AppendContent(t->Request, chunk, owned)) return;
+    if (!AppendContent(t->Request, chunk, owned)) return false;
 
     if (t->IsGrpc != 0 && chunk.PacketId != 0) {
         TimingBlock timing = t->Timings;
@@ -402,7 +407,7 @@ void TransactionStore::HandleRequestContent(const BodyChunkRecord& chunk, OwnedB
             if (timing.sendStart == 0) timing.sendStart = time;
             if (time > timing.sendEnd) timing.sendEnd = time;
         }
-        if (!UpdateCaptureTotals(t->IsClient != 0, timing, length, 0)) return;
+        if (!UpdateCaptureTotals(t->IsClient != 0, timing, length, 0)) return true;
         const int64_t sizeBefore = t->GetTotalSize();
         t->Timings = timing;
         t->Request.ContentSizeRaw = std::max(t->Request.ContentSizeRaw, t->Request.ContentBytes);
@@ -415,12 +420,14 @@ void TransactionStore::HandleRequestContent(const BodyChunkRecord& chunk, OwnedB
         refresh_.ScheduleGridRedraw();
     }
     AfterEvent();
+    return true;
 }
 
-void TransactionStore::HandleResponseContent(const BodyChunkRecord& chunk, OwnedBytes* owned) {
-    HttpTransaction* t = ContentRecord(chunk);
-    if (t == nullptr) return;
-    if (!AppendContent(t->Response, chunk, owned)) return;
+bool TransactionStore::HandleResponseContent(const BodyChunkRecord& chunk, OwnedBytes* owned) {
+    bool refused = false;
+    HttpTransaction* t = ContentRecord(chunk, refused);
+    if (t == nullptr) return !refused;
+    if (!AppendContent(t->Response, chunk, owned)) return false;
 
     // The views follow the body of the selected record: timer 7 re-shows them.
     const bool wasPending = refresh_.FollowResponseBody(t->Id);
@@ -429,6 +436,7 @@ void TransactionStore::HandleResponseContent(const BodyChunkRecord& chunk, Owned
     // Sizes and totals came with the head.
     refresh_.ScheduleGridRedraw();
     AfterEvent();
+    return true;
 }
 
 // ---- stream messages ----

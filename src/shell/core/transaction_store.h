@@ -221,10 +221,14 @@ public:
     // caller's; the owned forms give the record the chunk's own buffer, and
     // on every path where the record does not take it the buffer is freed
     // when the call returns.
-    void OnRequestContent(const link::BodyChunkRecord& chunk) { HandleRequestContent(chunk, nullptr); }
-    void OnRequestContentOwned(link::BodyChunkRecord chunk) { HandleRequestContent(chunk, &chunk.Data); }
-    void OnResponseContent(const link::BodyChunkRecord& chunk) { HandleResponseContent(chunk, nullptr); }
-    void OnResponseContentOwned(link::BodyChunkRecord chunk) { HandleResponseContent(chunk, &chunk.Data); }
+    // False when the chunk's record could not keep its bytes (no memory for
+    // the block, or the memory limit reached); true when they were kept or
+    // no record takes them (no such record, a WebSocket record, capture
+    // stopped).
+    bool OnRequestContent(const link::BodyChunkRecord& chunk) { return HandleRequestContent(chunk, nullptr); }
+    bool OnRequestContentOwned(link::BodyChunkRecord chunk) { return HandleRequestContent(chunk, &chunk.Data); }
+    bool OnResponseContent(const link::BodyChunkRecord& chunk) { return HandleResponseContent(chunk, nullptr); }
+    bool OnResponseContentOwned(link::BodyChunkRecord chunk) { return HandleResponseContent(chunk, &chunk.Data); }
     void OnGrpcMessage(const link::GrpcMessageChunkRecord& chunk);
     void OnWebSocketFrame(const link::WebSocketFrameChunkRecord& chunk);
     void OnSseEventChunk(const link::SseEventChunkRecord& chunk);
@@ -261,15 +265,16 @@ private:
     // Logs the first refused head after each clear.
     void NoteRefusedHead(uint32_t id, const link::TimingBlock& timing);
     // A body chunk's record after the capture check, the empty-chunk test and
-    // the memory guard; null when the chunk goes no further. A chunk for an
-    // unknown id still ends with the after-event step.
-    session::HttpTransaction* ContentRecord(const link::BodyChunkRecord& chunk);
+    // the memory guard; null when the chunk goes no further, with `refused`
+    // set when the memory guard stopped it. A chunk for an unknown id still
+    // ends with the after-event step.
+    session::HttpTransaction* ContentRecord(const link::BodyChunkRecord& chunk, bool& refused);
     // Appends the chunk to `part`: takes `owned` (the chunk's own buffer)
     // when given, else copies. False when the part refused it.
     static bool AppendContent(session::MessagePart& part, const link::BodyChunkRecord& chunk,
                               link::OwnedBytes* owned);
-    void HandleRequestContent(const link::BodyChunkRecord& chunk, link::OwnedBytes* owned);
-    void HandleResponseContent(const link::BodyChunkRecord& chunk, link::OwnedBytes* owned);
+    bool HandleRequestContent(const link::BodyChunkRecord& chunk, link::OwnedBytes* owned);
+    bool HandleResponseContent(const link::BodyChunkRecord& chunk, link::OwnedBytes* owned);
     // The record of a stream message after the capture check and the memory
     // guard; null when there is none.
     session::HttpTransaction* StreamRecord(uint32_t transactionId);

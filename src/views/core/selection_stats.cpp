@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "grid/core/parallel_chunks.h"
+#include "platform/process_info.h"
 #include "platform/text_bytes.h"
 
 namespace velmora::ui {
@@ -102,6 +104,14 @@ std::vector<std::pair<std::string_view, SelectionStat>> SelectionStatMap::Sorted
     return sorted;
 }
 
+void SelectionStatMap::AddShares(const SelectionStatMap& other) {
+    for (const Entry& entry : other.entries_) {
+        SelectionStat& stat = (*this)[entry.Key];
+        stat.Bytes += entry.Stat.Bytes;
+        stat.Count += entry.Stat.Count;
+    }
+}
+
 void AddSelectionStat(SelectionStatMap& map, std::string_view key, int64_t bytes) {
     SelectionStat& stat = map[key.empty() ? kEmptyStatKey : key];
     stat.Bytes += bytes;
@@ -161,14 +171,41 @@ void PrefetchKeys(const HttpTransaction* t, ViewSide side) {
 
 }  // namespace
 
-void SelectionStats::AddAll(const std::vector<const HttpTransaction*>& rows) {
+void SelectionStats::AddRun(const std::vector<const HttpTransaction*>& rows, size_t begin, size_t end) {
     constexpr size_t kFar = 16;
     constexpr size_t kNear = 8;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i + kFar < rows.size()) PrefetchRecord(rows[i + kFar], side_);
-        if (i + kNear < rows.size()) PrefetchKeys(rows[i + kNear], side_);
+    for (size_t i = begin; i < end; ++i) {
+        if (i + kFar < end) PrefetchRecord(rows[i + kFar], side_);
+        if (i + kNear < end) PrefetchKeys(rows[i + kNear], side_);
         Add(rows[i]);
     }
+}
+
+void SelectionStats::AddCounts(const SelectionStats& other) {
+    rows_ += other.rows_;
+    headBytes_ += other.headBytes_;
+    contentBytes_ += other.contentBytes_;
+    totalBytes_ += other.totalBytes_;
+    methods_.AddShares(other.methods_);
+    hosts_.AddShares(other.hosts_);
+    statusLines_.AddShares(other.statusLines_);
+    contentTypes_.AddShares(other.contentTypes_);
+}
+
+void SelectionStats::AddAll(const std::vector<const HttpTransaction*>& rows) {
+    const size_t byRows = rows.size() / kSelectionStatsRowsPerWorker;
+    const int workers = static_cast<int>(std::min<size_t>(
+        byRows, static_cast<size_t>(std::min(kSelectionStatsMaxWorkers, platform::UsableProcessorCount()))));
+    if (workers < 2) {
+        AddRun(rows, 0, rows.size());
+        return;
+    }
+    // The threads only read the records; the caller waits for them.
+    std::vector<SelectionStats> shares(static_cast<size_t>(workers), SelectionStats(side_));
+    RunInChunks(rows.size(), workers, [&](size_t begin, size_t end, int chunk) {
+        shares[static_cast<size_t>(chunk)].AddRun(rows, begin, end);
+    });
+    for (const SelectionStats& share : shares) AddCounts(share);
 }
 
 std::vector<SelectionStatSection> SelectionStats::Sections() const {

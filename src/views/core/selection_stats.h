@@ -52,6 +52,8 @@ public:
 
     // Every key with its share, the keys in byte order.
     std::vector<std::pair<std::string_view, SelectionStat>> SortedEntries() const;
+    // Adds every share of `other` to the share of its key here.
+    void AddShares(const SelectionStatMap& other);
 
 private:
     struct Entry {
@@ -88,6 +90,13 @@ struct SelectionStatSection {
     std::vector<SelectionStatRow> Rows;
 };
 
+// A selection of at least twice this many rows is counted by several
+// threads (at most kSelectionStatsMaxWorkers, and no more than the processors
+// the process may use), each its own run of the rows, and their counts are
+// then added up: the sections are the same as one thread's.
+inline constexpr size_t kSelectionStatsRowsPerWorker = 65536;
+inline constexpr int kSelectionStatsMaxWorkers = 4;
+
 // The statistics of one fill; fed the selected rows one by one.
 class SelectionStats {
 public:
@@ -96,8 +105,9 @@ public:
     // One selected row; null for a row without a transaction (a connection
     // row), which is counted in the main section but adds no bytes or keys.
     void Add(const session::HttpTransaction* transaction);
-    // Every row of `rows` in turn, as Add does, reading ahead: a selection of
-    // a million sessions costs little more than fetching them from memory.
+    // Every row of `rows`, as Add does, reading ahead: a selection of a
+    // million sessions costs little more than fetching them from memory, and
+    // a large one is shared among threads (kSelectionStatsRowsPerWorker).
     void AddAll(const std::vector<const session::HttpTransaction*>& rows);
 
     // The main section, then (request view) the methods, the content types
@@ -107,6 +117,11 @@ public:
     std::vector<SelectionStatSection> Sections() const;
 
 private:
+    // Rows [begin, end) of `rows` in turn on this thread.
+    void AddRun(const std::vector<const session::HttpTransaction*>& rows, size_t begin, size_t end);
+    // Adds the counts of `other` (of the same side) to these.
+    void AddCounts(const SelectionStats& other);
+
     ViewSide side_;
     int64_t rows_ = 0;
     int64_t headBytes_ = 0;

@@ -1,5 +1,7 @@
 #include "views/core/sse_stream.h"
 
+#include <new>
+
 #include "views/core/json_text.h"
 #include "views/core/stream_reuse.h"
 #include "views/core/stream_text.h"
@@ -45,20 +47,28 @@ bool IsSameSseEvent(const HttpTransaction* transaction, const SseEventRecord& ev
            source.Number == static_cast<uint32_t>(event.Number) && source.Flags == SseSourceFlags(event);
 }
 
-StreamDisplayItem BuildItem(const HttpTransaction* transaction, const SseEventRecord& event, int number,
-                            const StreamItemSource& source) {
+bool HasEventType(const SseEventRecord& event) { return event.HasEventType && !event.EventType.empty(); }
+
+// What the list shows of the event; the details wait (DetailsReady false).
+StreamDisplayItem BuildListItem(const HttpTransaction* transaction, const SseEventRecord& event, int number,
+                                const StreamItemSource& source) {
     StreamDisplayItem item;
     item.Number = number;
     item.OffsetText = FormatSseOffset(transaction, event.Timing);
     item.DirectionCaption = kReceivedCaption;
     item.Direction = StreamDirection::Received;
-    const bool hasType = event.HasEventType && !event.EventType.empty();
-    item.TypeText = hasType ? std::string_view(event.EventType) : kSseDefaultEventType;
+    item.TypeText = HasEventType(event) ? std::string_view(event.EventType) : kSseDefaultEventType;
     item.BytesText = std::to_string(event.Data.size());
     item.Source = source;
+    item.PreviewText = MakePreviewText(TextBeforeZero(event.Data));
+    item.DetailsReady = false;
+    return item;
+}
 
+// The rows, texts and preferred tab of the event's item.
+void AddDetails(const SseEventRecord& event, StreamDisplayItem& item) {
+    const bool hasType = HasEventType(event);
     const std::string_view text = TextBeforeZero(event.Data);
-    item.PreviewText = MakePreviewText(text);
     item.Payload.Hex = FormatHexDumpText(event.Data);
     JsonFormatResult json = TryFormatJson(text);
     if (json.ok) {
@@ -84,6 +94,13 @@ StreamDisplayItem BuildItem(const HttpTransaction* transaction, const SseEventRe
     if (event.HasEventId && !event.EventId.empty()) {
         item.Rows.push_back(MakeStreamDetailRow(kSseIdRowCaption, event.EventId, group));
     }
+    item.DetailsReady = true;
+}
+
+StreamDisplayItem BuildItem(const HttpTransaction* transaction, const SseEventRecord& event, int number,
+                            const StreamItemSource& source) {
+    StreamDisplayItem item = BuildListItem(transaction, event, number, source);
+    AddDetails(event, item);
     return item;
 }
 
@@ -101,7 +118,7 @@ StreamView BuildView(const HttpTransaction* transaction, StreamView* shown) {
         },
         [&](size_t i) { return SseEventSource(transaction, events[i]); },
         [&](size_t i, const StreamItemSource& source) {
-            return BuildItem(transaction, events[i], static_cast<int>(i) + 1, source);
+            return BuildListItem(transaction, events[i], static_cast<int>(i) + 1, source);
         });
     return view;
 }
@@ -116,6 +133,24 @@ StreamView BuildSseStreamView(const HttpTransaction* transaction) { return Build
 
 StreamView BuildSseStreamView(const HttpTransaction* transaction, StreamView&& shown) {
     return BuildView(transaction, &shown);
+}
+
+bool BuildSseItemDetails(const HttpTransaction* transaction, StreamDisplayItem& item) {
+    if (transaction == nullptr || item.DetailsReady || item.Number <= 0) return false;
+    const size_t index = static_cast<size_t>(item.Number) - 1;
+    if (index >= transaction->SseEvents.size()) return false;
+    const SseEventRecord& event = transaction->SseEvents[index];
+    if (!IsSameSseEvent(transaction, event, StreamOffsetBase(transaction), item.Source) &&
+        !(item.Source == SseEventSource(transaction, event)))
+        return false;
+    try {
+        StreamDisplayItem built = item;
+        AddDetails(event, built);
+        item = std::move(built);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 }  // namespace velmora::ui

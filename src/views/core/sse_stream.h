@@ -27,11 +27,21 @@ StreamDisplayItem BuildSseEventItem(const session::HttpTransaction* transaction,
                                     const session::SseEventRecord& event, int number);
 
 // The view of the transaction's events ("SSE"; protocol only without a
-// transaction).
+// transaction). Its items carry what the list shows (number, received, type,
+// size, offset, preview); their rows, texts and preferred tab wait for
+// BuildSseItemDetails (DetailsReady false): a long stream's refresh then
+// costs the list rows of what was added.
 StreamView BuildSseStreamView(const session::HttpTransaction* transaction);
 // The same view, built with the help of the view on display of the same
 // transaction: its items whose event and offset base did not change are
 // taken over, up to the first that did. `shown` is consumed.
 StreamView BuildSseStreamView(const session::HttpTransaction* transaction, StreamView&& shown);
+
+// Gives an item of the transaction's view whose details wait the rows, texts
+// and preferred tab BuildSseEventItem makes (DetailsReady then true). False,
+// the item unchanged, when the details are there already, the transaction no
+// longer holds the item's event as it was when the item was built, or memory
+// runs out.
+bool BuildSseItemDetails(const session::HttpTransaction* transaction, StreamDisplayItem& item);
 
 }  // namespace velmora::ui

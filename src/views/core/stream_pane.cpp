@@ -411,8 +411,8 @@ void StreamPaneLogic::RefillList() {
     visibleRows_ = 0;
     const bool wasUpdating = std::exchange(updating_, true);
     windows_.RemoveAllRows();
-    for (const StreamDisplayItem& item : view_.Items) {
-        if (!PassesFilter(item, filter_)) continue;
+    for (StreamDisplayItem& item : view_.Items) {
+        if (!PassesListFilter(item)) continue;
         windows_.AddRow(item);
         ++visibleRows_;
     }
@@ -424,7 +424,7 @@ void StreamPaneLogic::AppendRows(size_t first) {
     if (!windows_.HasList()) return;
     const bool wasUpdating = std::exchange(updating_, true);
     for (size_t i = first; i < view_.Items.size(); ++i) {
-        if (!PassesFilter(view_.Items[i], filter_)) continue;
+        if (!PassesListFilter(view_.Items[i])) continue;
         windows_.AddRow(view_.Items[i]);
         ++visibleRows_;
     }
@@ -479,6 +479,22 @@ std::string_view StreamPaneLogic::GetEmptyStateText() const {
 
 // ---- the details ----
 
+bool StreamPaneLogic::BuildDetails(StreamDisplayItem& item) {
+    // The record is read only while the store still holds it.
+    if (item.DetailsReady || shown_ == nullptr || windows_.FindTransaction(shownId_) != shown_) return false;
+    bool built = false;
+    if (filterProtocol_ == kWebSocketProtocol) built = DecodeWebSocketMessage(shown_, item);
+    else if (filterProtocol_ == kSseProtocol) built = BuildSseItemDetails(shown_, item);
+    if (built) ++item.DetailsRevision;
+    return built;
+}
+
+bool StreamPaneLogic::PassesListFilter(StreamDisplayItem& item) {
+    // A search reads an event's texts and rows: they are built for it.
+    if (filterProtocol_ == kSseProtocol && !TrimWhiteSpace(filter_.search).empty()) BuildDetails(item);
+    return PassesFilter(item, filter_);
+}
+
 void StreamPaneLogic::ForgetDetailKeys() {
     infoKey_ = InfoKey{};
     textKey_ = TextKey{};
@@ -489,13 +505,7 @@ void StreamPaneLogic::ShowSelectedItem() {
     StreamDisplayItem* item = GetSelectedItem();
     // The frame is read from the shown record only while the store still
     // holds it.
-    if (item != nullptr && !item->DetailsReady && filterProtocol_ == kWebSocketProtocol && shown_ != nullptr &&
-        windows_.FindTransaction(shownId_) == shown_) {
-        if (DecodeWebSocketMessage(shown_, *item)) {
-            ++item->DetailsRevision;
-            ForgetDetailKeys();
-        }
-    }
+    if (item != nullptr && BuildDetails(*item)) ForgetDetailKeys();
     if (item != nullptr) {
         remembered_ = item->Number;
         const DetailTab preferred = EffectivePreferredTab(*item);

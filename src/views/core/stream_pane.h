@@ -179,6 +179,14 @@ public:
 
     // The details.
     void ShowSelectedItem();
+    // Builds the details of an item of the shown record that waits for them
+    // (a WebSocket frame decoded, an SSE event's rows and texts made), while
+    // the store still holds the record; raises its DetailsRevision. True when
+    // it built them.
+    bool BuildDetails(StreamDisplayItem& item);
+    // PassesFilter over the list's filter; an SSE item gets its details first
+    // when the filter searches.
+    bool PassesListFilter(StreamDisplayItem& item);
     void ShowItemInfo(const StreamDisplayItem* item);
     void ShowDetailTab(DetailTab tab);
     void ShowItemText(const StreamDisplayItem* item);
