@@ -254,6 +254,8 @@ public:
     // Replaces every cell style of the row at once: `set` ascending by item,
     // without default styles.
     void SetCellStyles(ReportRecord& record, StyleSet set) { record.styleIndex_ = InternStyleSet(std::move(set)); }
+    // The row's styles as SetCellStyles takes them.
+    const StyleSet& GetCellStyles(const ReportRecord& record) const { return styleSets_[record.styleIndex_]; }
     // Distinct style sets in use so far (the empty one included).
     size_t GetStyleSetCount() const { return styleSets_.size(); }
 
