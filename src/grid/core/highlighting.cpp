@@ -89,15 +89,19 @@ bool CompareByOperator(std::string_view cellText, int32_t op, std::string_view v
     case HighlightOperator::Contains: return ContainsNoCase(cellText, val1);
     default: break;
     }
-    return IsNumberOperator(op) && CompareNumberByOperator(RoundedHighlightNumber(cellText), op, val1, val2);
+    if (!IsNumberOperator(op)) return false;
+    return CompareRoundedNumbers(RoundedHighlightNumber(cellText), op, RoundedHighlightNumber(val1),
+                                 op == static_cast<int32_t>(HighlightOperator::NumberBetween)
+                                     ? RoundedHighlightNumber(val2)
+                                     : 0.0);
 }
 
-bool CompareNumberByOperator(double cell, int32_t op, std::string_view val1, std::string_view val2) {
+bool CompareRoundedNumbers(double cell, int32_t op, double first, double second) {
     switch (static_cast<HighlightOperator>(op)) {
-    case HighlightOperator::NumberEqual: return cell == RoundedHighlightNumber(val1);
-    case HighlightOperator::NumberAtMost: return cell <= RoundedHighlightNumber(val1);
-    case HighlightOperator::NumberAtLeast: return cell >= RoundedHighlightNumber(val1);
-    case HighlightOperator::NumberBetween: return RoundedHighlightNumber(val1) <= cell && cell <= RoundedHighlightNumber(val2);
+    case HighlightOperator::NumberEqual: return cell == first;
+    case HighlightOperator::NumberAtMost: return cell <= first;
+    case HighlightOperator::NumberAtLeast: return cell >= first;
+    case HighlightOperator::NumberBetween: return first <= cell && cell <= second;
     default: return false;
     }
 }
@@ -145,7 +149,19 @@ struct HighlightScratch {
     std::array<double, kKinds> margins;
     std::array<int, kKinds> items;
     ReportModel::StyleSet styles;
+    // The bounds of the rules at each list position, as read last.
+    struct Bounds {
+        std::string text1, text2;
+        double first = 0, second = 0;
+    };
+    std::vector<Bounds> bounds;
 };
+
+// The half step of the last of `decimals` decimals.
+double HalfLastDecimal(int decimals) {
+    static constexpr double kHalves[] = {0.5, 0.05, 0.005, 0.0005, 5e-5, 5e-6, 5e-7, 5e-8, 5e-9, 5e-10};
+    return decimals < static_cast<int>(std::size(kHalves)) ? kHalves[decimals] : 0;
+}
 
 // A cell shown by a bare "%.<n>f" differs from its value by at most half its
 // last decimal; read back and rounded to three decimals by at most 0.0005
@@ -153,10 +169,9 @@ struct HighlightScratch {
 // 10^9). A rule's bound further away from the value than `margin` is decided
 // by the value alone.
 enum class Decided { No, Passes, Fails };
-Decided DecideByValue(double value, double margin, int32_t op, std::string_view val1, std::string_view val2) {
+Decided DecideByValue(double value, double margin, int32_t op, double first, double second) {
     const auto below = [&](double bound) { return value < bound - margin; };
     const auto above = [&](double bound) { return value > bound + margin; };
-    const double first = RoundedHighlightNumber(val1);
     switch (static_cast<HighlightOperator>(op)) {
     case HighlightOperator::NumberEqual:
         return below(first) || above(first) ? Decided::Fails : Decided::No;
@@ -164,11 +179,9 @@ Decided DecideByValue(double value, double margin, int32_t op, std::string_view 
         return below(first) ? Decided::Passes : above(first) ? Decided::Fails : Decided::No;
     case HighlightOperator::NumberAtLeast:
         return above(first) ? Decided::Passes : below(first) ? Decided::Fails : Decided::No;
-    case HighlightOperator::NumberBetween: {
-        const double second = RoundedHighlightNumber(val2);
+    case HighlightOperator::NumberBetween:
         if (below(first) || above(second)) return Decided::Fails;
         return above(first) && below(second) ? Decided::Passes : Decided::No;
-    }
     default: return Decided::No;
     }
 }
@@ -240,7 +253,7 @@ void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, c
                 const double value = model_.GetNumber(*record, item);
                 if (std::isfinite(value) && std::fabs(value) < 1e9) {
                     scratch.values[at] = value;
-                    scratch.margins[at] = 0.5 * std::pow(10.0, -decimals) + 0.001;
+                    scratch.margins[at] = HalfLastDecimal(decimals) + 0.001;
                 }
             }
             valuesRead |= 1u << at;
@@ -271,7 +284,23 @@ void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, c
         return scratch.numbers[at];
     };
 
-    for (const HighlightRule& rule : rules) {
+    // A number rule's bounds, read again only when their texts changed.
+    if (scratch.bounds.size() < rules.size()) scratch.bounds.resize(rules.size());
+    const auto boundsOf = [&](size_t position, const HighlightRule& rule) -> const HighlightScratch::Bounds& {
+        HighlightScratch::Bounds& bounds = scratch.bounds[position];
+        if (bounds.text1 != rule.Val1) {
+            bounds.text1 = rule.Val1;
+            bounds.first = RoundedHighlightNumber(rule.Val1);
+        }
+        if (bounds.text2 != rule.Val2) {
+            bounds.text2 = rule.Val2;
+            bounds.second = RoundedHighlightNumber(rule.Val2);
+        }
+        return bounds;
+    };
+
+    for (size_t position = 0; position < rules.size(); ++position) {
+        const HighlightRule& rule = rules[position];
         if (rule.Enabled == 0 || rule.Column > kLastColumnKind) continue;
         if (rule.UseRegex != 0) {
             const CompiledRegex* regex = GetCachedRegex(rule.Val1);
@@ -282,16 +311,17 @@ void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, c
             if (found == RegexSearchResult::LimitReached) ReportRegexLimit("highlighting rule", rule.Name, rule.Val1);
             if (found != RegexSearchResult::Match) continue;
         } else if (IsNumberOperator(rule.Expression)) {
+            const HighlightScratch::Bounds& bounds = boundsOf(position, rule);
             Decided decided = Decided::No;
             if (IsValidColumnKind(rule.Column)) {
                 double margin = -1;
                 const double value = cellValue(rule.Column, margin);
-                if (margin >= 0) decided = DecideByValue(value, margin, rule.Expression, rule.Val1, rule.Val2);
+                if (margin >= 0) decided = DecideByValue(value, margin, rule.Expression, bounds.first, bounds.second);
             }
             if (decided == Decided::Fails) continue;
             if (decided == Decided::No) {
                 const double number = IsValidColumnKind(rule.Column) ? cellNumber(rule.Column) : 0.0;
-                if (!CompareNumberByOperator(number, rule.Expression, rule.Val1, rule.Val2)) continue;
+                if (!CompareRoundedNumbers(number, rule.Expression, bounds.first, bounds.second)) continue;
             }
         } else {
             const std::string_view text = IsValidColumnKind(rule.Column) ? cellText(rule.Column) : std::string_view();

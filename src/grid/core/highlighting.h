@@ -28,9 +28,9 @@ bool CompareByOperator(std::string_view cellText, int32_t op, std::string_view v
 // A text as the number operators read it (strtod in the C locale, 0 when it
 // reads nothing), rounded to three decimals.
 double RoundedHighlightNumber(std::string_view text);
-// A number operator over a cell already read by RoundedHighlightNumber;
-// false for any other operator.
-bool CompareNumberByOperator(double cell, int32_t op, std::string_view val1, std::string_view val2);
+// A number operator over a cell and bounds already read by
+// RoundedHighlightNumber; false for any other operator.
+bool CompareRoundedNumbers(double cell, int32_t op, double first, double second);
 
 // What the number operators read from a Status cell: the status code when the
 // text begins with a protocol word holding '/' ("HTTP/1.1 404 Not Found"
