@@ -280,8 +280,18 @@ void HighlightingFigures(const std::vector<velmora::session::HttpTransaction*>& 
                              std::to_string(static_cast<long>(rows)) + " rows";
     // The budget is 1.5 us a row.
     const bench::StepTimes times = bench::BudgetStep(name.c_str(), 1.5e-3 * rows, {}, applyAll);
-    std::printf("    that is %.2f us per row (budget 1.5 us); %zu style sets\n", times.wallMs * 1e3 / rows,
-                grid.Model().GetStyleSetCount());
+    // What the rows were painted, summed over every row's cell styles.
+    uint64_t painted = 0;
+    for (int i = 0; i < grid.Model().GetRowCount(); ++i) {
+        for (int c = 0; c < grid.Model().GetColumnCount(); ++c) {
+            const int item = grid.Model().GetColumn(c)->GetItemIndex();
+            const CellStyle style = grid.Model().GetCellStyle(*grid.Model().GetRowRecord(i), item);
+            painted = painted * 1000003u + (uint64_t(item) << 40 | uint64_t(style.textColor) << 1 | style.bold);
+        }
+    }
+    std::printf("    that is %.2f us per row (budget 1.5 us, cpu %.2f us); %zu style sets, paint sum %016llx\n",
+                times.wallMs * 1e3 / rows, times.cpuMs * 1e3 / rows, grid.Model().GetStyleSetCount(),
+                static_cast<unsigned long long>(painted));
     grid.ClearHighlightingCache();
     const auto start = Clock::now();
     applyAll();
