@@ -327,6 +327,8 @@ int main(int argc, char** argv) {
                 "%s\n",
                 count, velmora::platform::UsableProcessorCount(),
                 gWorkers > 0 ? gWorkers : velmora::platform::UsableProcessorCount(), bench::LoadAverageText().c_str());
+    std::printf("processors this process gets now: %.2f\n",
+                bench::MeasuredCores(velmora::platform::UsableProcessorCount()));
 
     auto start = Clock::now();
     const auto records = velmora::sim::MakeSyntheticTransactions(count);

@@ -200,6 +200,8 @@ int main(int argc, char** argv) {
     constexpr double kBudgetMs = 400;
     std::printf("ApplyFilterRule over %zu records, %d usable processors, load average %s\n", records,
                 velmora::platform::UsableProcessorCount(), bench::LoadAverageText().c_str());
+    std::printf("processors this process gets now: %.2f\n",
+                bench::MeasuredCores(velmora::platform::UsableProcessorCount()));
     for (const auto& each : rules) {
         std::vector<double> wall, cpu;
         Figures f;
