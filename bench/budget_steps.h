@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bench {
@@ -33,6 +34,29 @@ inline double ProcessCpuMs() {
 inline double MedianOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The processors this process gets at the moment: `threads` threads each
+// spin for about 200 ms of wall time, and their processor time is divided by
+// the wall time. On a machine shared with other sessions' work this can be
+// far below the usable processors, and passes split across threads gain no
+// more than it.
+inline double MeasuredCores(int threads) {
+    const double cpuStart = ProcessCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    const auto until = start + std::chrono::milliseconds(200);
+    std::vector<std::thread> spinners;
+    for (int i = 0; i < threads; ++i) {
+        spinners.emplace_back([until] {
+            volatile unsigned sink = 0;
+            while (std::chrono::steady_clock::now() < until) {
+                for (int k = 0; k < 10000; ++k) sink = sink + 1;
+            }
+        });
+    }
+    for (std::thread& spinner : spinners) spinner.join();
+    const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return (ProcessCpuMs() - cpuStart) / wallMs;
 }
 
 struct StepTimes {

@@ -331,6 +331,7 @@ void RunSize(size_t count, int workers) {
 int main() {
     const int processors = velmora::platform::UsableProcessorCount();
     std::printf("report model benchmark: %d usable processors, load average %s\n", processors, LoadAverage().c_str());
+    std::printf("processors this process gets now: %.2f\n", bench::MeasuredCores(processors));
     for (const size_t count : {100'000, 1'000'000}) {
         RunSize(count, processors);
         if (processors > 1) RunSize(count, 1);

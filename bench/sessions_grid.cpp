@@ -3,7 +3,9 @@
 // Steps with a budget run five times and print their median beside it with
 // "pass" or "short" (bench/budget_steps.h); the machine's usable processors,
 // the worker threads of the passes and the load average are printed first.
-// Usage: bench_sessions_grid [transactions, 1,000,000] [worker threads, 0: all].
+// Usage: bench_sessions_grid [transactions, 1,000,000] [worker threads, 0: all]
+//                            [groups to run, comma-separated, all by default:
+//                             filter,selection,add,highlight,grouping,picker,memory,remove].
 // Printed:
 //   - the outbound grid's core (its real columns, all shown) over the
 //     transactions: a two-word and a one-word filter, a one-value facet filter
@@ -278,8 +280,18 @@ void HighlightingFigures(const std::vector<velmora::session::HttpTransaction*>& 
                              std::to_string(static_cast<long>(rows)) + " rows";
     // The budget is 1.5 us a row.
     const bench::StepTimes times = bench::BudgetStep(name.c_str(), 1.5e-3 * rows, {}, applyAll);
-    std::printf("    that is %.2f us per row (budget 1.5 us); %zu style sets\n", times.wallMs * 1e3 / rows,
-                grid.Model().GetStyleSetCount());
+    // What the rows were painted, summed over every row's cell styles.
+    uint64_t painted = 0;
+    for (int i = 0; i < grid.Model().GetRowCount(); ++i) {
+        for (int c = 0; c < grid.Model().GetColumnCount(); ++c) {
+            const int item = grid.Model().GetColumn(c)->GetItemIndex();
+            const CellStyle style = grid.Model().GetCellStyle(*grid.Model().GetRowRecord(i), item);
+            painted = painted * 1000003u + (uint64_t(item) << 40 | uint64_t(style.textColor) << 1 | style.bold);
+        }
+    }
+    std::printf("    that is %.2f us per row (budget 1.5 us, cpu %.2f us); %zu style sets, paint sum %016llx\n",
+                times.wallMs * 1e3 / rows, times.cpuMs * 1e3 / rows, grid.Model().GetStyleSetCount(),
+                static_cast<unsigned long long>(painted));
     grid.ClearHighlightingCache();
     const auto start = Clock::now();
     applyAll();
@@ -306,11 +318,17 @@ void HighlightingFigures(const std::vector<velmora::session::HttpTransaction*>& 
 int main(int argc, char** argv) {
     const size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1000000;
     gWorkers = argc > 2 ? std::atoi(argv[2]) : 0;
+    const std::string groups = argc > 3 ? "," + std::string(argv[3]) + "," : std::string();
+    const auto runs = [&groups](const char* group) {
+        return groups.empty() || groups.find("," + std::string(group) + ",") != std::string::npos;
+    };
     const size_t removals = count * 3 / 10;
     std::printf("sessions grid benchmark: %zu transactions, %d usable processors, passes on %d threads, load average "
                 "%s\n",
                 count, velmora::platform::UsableProcessorCount(),
                 gWorkers > 0 ? gWorkers : velmora::platform::UsableProcessorCount(), bench::LoadAverageText().c_str());
+    std::printf("processors this process gets now: %.2f\n",
+                bench::MeasuredCores(velmora::platform::UsableProcessorCount()));
 
     auto start = Clock::now();
     const auto records = velmora::sim::MakeSyntheticTransactions(count);
@@ -318,71 +336,75 @@ int main(int argc, char** argv) {
     std::printf("built %zu synthetic transactions in %.2f s\n", records.size(), SecondsSince(start));
     velmora::session::CaptureTotals totals;
     totals.EarliestStart = 1000000;
-    OutboundGridFigures(pointers, totals);
-    SelectionFigures(pointers, totals);
+    if (runs("filter")) OutboundGridFigures(pointers, totals);
+    if (runs("selection")) SelectionFigures(pointers, totals);
     // A fifth of the transactions on HTTP/2 connections, ten to a connection.
     for (size_t i = 0; i < pointers.size(); i += 5) {
         pointers[i]->ConnectionId = static_cast<uint32_t>(1 + i / 50);
         pointers[i]->ProtocolVersion = velmora::session::kProtocolHttp2;
     }
-    OutboundAddRates(pointers, totals);
-    HighlightingFigures(pointers, totals);
-    GroupingSwitchFigures(pointers, totals);
-    CollectValuesFigure(count);
+    if (runs("add")) OutboundAddRates(pointers, totals);
+    if (runs("highlight")) HighlightingFigures(pointers, totals);
+    if (runs("grouping")) GroupingSwitchFigures(pointers, totals);
+    if (runs("picker")) CollectValuesFigure(count);
 
-    // The model's own share: a bare model with as many records, read after
-    // each add as the host's tails read theirs.
-    long long modelBytes = 0;
-    {
+    if (runs("memory")) {
+        // The model's own share: a bare model with as many records, read after
+        // each add as the host's tails read theirs.
+        long long modelBytes = 0;
+        {
+            const long long before = bench::gLiveBytes;
+            ReportModel bare;
+            for (size_t i = 0; i < count; ++i) bare.GetIcon(*bare.AddRecord(nullptr), 0);
+            bare.Populate();
+            modelBytes = bench::gLiveBytes - before;
+        }
+
+        gridhosttest::TestSessionsGrid grid(1001);
+        grid.Model().SetWorkerThreads(0);
+        grid.recordCalls = false;
         const long long before = bench::gLiveBytes;
-        ReportModel bare;
-        for (size_t i = 0; i < count; ++i) bare.GetIcon(*bare.AddRecord(nullptr), 0);
-        bare.Populate();
-        modelBytes = bench::gLiveBytes - before;
+        start = Clock::now();
+        grid.AddTransactions(&pointers, nullptr, &totals);
+        const double addSeconds = SecondsSince(start);
+        const long long addedBytes = bench::gLiveBytes - before;
+        start = Clock::now();
+        grid.Model().Populate();
+        const double populateSeconds = SecondsSince(start);
+        const long long gridBytes = bench::gLiveBytes - before;
+        std::printf("AddTransactions: %zu rows in %.3f s, %.0f transactions/s (target >= 50,000)\n", grid.GetMappedRowCount(),
+                    addSeconds, count / addSeconds);
+        std::printf("populate sorted by number: %.3f s (%.1f bytes per row added, %.1f after the populate)\n",
+                    populateSeconds, double(addedBytes) / count, double(gridBytes) / count);
+        std::printf("host bytes per row (entry, slot, id map): %.1f measured, %.1f counted from its containers; "
+                    "whole grid %.1f, of which the model %.1f\n",
+                    double(gridBytes - modelBytes) / count, double(grid.GetHostBytes()) / count, double(gridBytes) / count,
+                    double(modelBytes) / count);
+
     }
-
-    gridhosttest::TestSessionsGrid grid(1001);
-    grid.Model().SetWorkerThreads(0);
-    grid.recordCalls = false;
-    const long long before = bench::gLiveBytes;
-    start = Clock::now();
-    grid.AddTransactions(&pointers, nullptr, &totals);
-    const double addSeconds = SecondsSince(start);
-    const long long addedBytes = bench::gLiveBytes - before;
-    start = Clock::now();
-    grid.Model().Populate();
-    const double populateSeconds = SecondsSince(start);
-    const long long gridBytes = bench::gLiveBytes - before;
-    std::printf("AddTransactions: %zu rows in %.3f s, %.0f transactions/s (target >= 50,000)\n", grid.GetMappedRowCount(),
-                addSeconds, count / addSeconds);
-    std::printf("populate sorted by number: %.3f s (%.1f bytes per row added, %.1f after the populate)\n",
-                populateSeconds, double(addedBytes) / count, double(gridBytes) / count);
-    std::printf("host bytes per row (entry, slot, id map): %.1f measured, %.1f counted from its containers; "
-                "whole grid %.1f, of which the model %.1f\n",
-                double(gridBytes - modelBytes) / count, double(grid.GetHostBytes()) / count, double(gridBytes) / count,
-                double(modelBytes) / count);
-
-    // Five removals, each from a grid of every transaction.
-    std::unique_ptr<gridhosttest::TestSessionsGrid> removing;
-    const std::string name = "RemoveTransaction x " + std::to_string(removals) + " of " + std::to_string(count) +
-                             " rows in one bracket";
-    bench::BudgetStep(
-        name.c_str(), 300,
-        [&] {
-            removing.reset();
-            removing = std::make_unique<gridhosttest::TestSessionsGrid>(1001);
-            removing->Model().SetWorkerThreads(0);
-            removing->recordCalls = false;
-            removing->AddTransactions(&pointers, nullptr, &totals);
-            removing->Model().Populate();
-        },
-        [&] {
-            removing->Model().BeginUpdate();
-            for (size_t i = 0; i < removals; ++i) removing->RemoveTransaction(pointers[(i * 7919) % count]);
-            removing->Model().EndUpdate();
-        },
-        [&] { return std::to_string(removing->GetMappedRowCount()) + " rows left"; });
-    removing.reset();
+    if (runs("remove")) {
+        // Five removals, each from a grid of every transaction.
+        std::unique_ptr<gridhosttest::TestSessionsGrid> removing;
+        const std::string name = "RemoveTransaction x " + std::to_string(removals) + " of " + std::to_string(count) +
+                                 " rows in one bracket";
+        bench::BudgetStep(
+            name.c_str(), 300,
+            [&] {
+                removing.reset();
+                removing = std::make_unique<gridhosttest::TestSessionsGrid>(1001);
+                removing->Model().SetWorkerThreads(0);
+                removing->recordCalls = false;
+                removing->AddTransactions(&pointers, nullptr, &totals);
+                removing->Model().Populate();
+            },
+            [&] {
+                removing->Model().BeginUpdate();
+                for (size_t i = 0; i < removals; ++i) removing->RemoveTransaction(pointers[(i * 7919) % count]);
+                removing->Model().EndUpdate();
+            },
+            [&] { return std::to_string(removing->GetMappedRowCount()) + " rows left"; });
+        removing.reset();
+    }
     std::printf("load average at the end %s\n", bench::LoadAverageText().c_str());
     std::printf("peak resident %ld kB, CPU %.2f s\n", bench::StatusKb("VmHWM"), bench::CpuSeconds());
     return 0;

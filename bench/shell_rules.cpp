@@ -3,12 +3,13 @@
 // the store, of which the rule matches every tenth; the time of
 // RuleChanges::ApplyFilterRule (evaluating every record, removing the matches
 // from the store and the grids, freeing them), once for a URL-pattern rule
-// (Contains) and once for a regular-expression rule.
+// (Contains) and once for a regular-expression rule. Each runs five times on a
+// store built afresh; the median is printed beside the budget of 400 ms with
+// "pass" or "short", the thread's processor time beside it, with the
+// machine's usable processors and load average.
 //
 // The grids are stand-ins that keep their rows as pointer lists (the removal
 // rebuilds them, as it does for this many records); the panes do nothing.
-// Target: under 1 s each.
-//
 // Usage: bench_shell_rules [records, default 1000000]
 #include <chrono>
 #include <cstdio>
@@ -17,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "budget_steps.h"
+#include "platform/process_info.h"
 #include "platform/profile.h"
 #include "process_figures.h"
 #include "quiet_notices.h"
@@ -195,11 +198,24 @@ int main(int argc, char** argv) {
         {"URL pattern (contains \"/tracking/\")", FilterRule(MatchMode::Contains, "/tracking/")},
         {"regular expression", FilterRule(MatchMode::Regex, R"(^https?://[a-z.-]+\.(com|net|example)/tracking/\d+$)")},
     };
-    std::printf("ApplyFilterRule over %zu records (target: under 1 s each)\n", records);
+    constexpr double kBudgetMs = 400;
+    std::printf("ApplyFilterRule over %zu records, %d usable processors, load average %s\n", records,
+                velmora::platform::UsableProcessorCount(), bench::LoadAverageText().c_str());
+    std::printf("processors this process gets now: %.2f\n",
+                bench::MeasuredCores(velmora::platform::UsableProcessorCount()));
     for (const auto& each : rules) {
-        const Figures f = Run(records, each.rule);
-        std::printf("  %-40s %8.3f s elapsed  %8.3f s processor  removed %zu, %zu rows left\n", each.name,
-                    f.seconds, f.cpuSeconds, f.removed, f.rowsLeft);
+        std::vector<double> wall, cpu;
+        Figures f;
+        for (int i = 0; i < bench::kBudgetRepeats; ++i) {
+            f = Run(records, each.rule);
+            wall.push_back(f.seconds * 1e3);
+            cpu.push_back(f.cpuSeconds * 1e3);
+        }
+        const double median = bench::MedianOf(wall);
+        std::printf("  %-40s median %8.1f ms (cpu %8.1f), budget %6.1f ms: %s; removed %zu, %zu rows left\n",
+                    each.name, median, bench::MedianOf(cpu), kBudgetMs, median <= kBudgetMs ? "pass" : "short",
+                    f.removed, f.rowsLeft);
     }
+    std::printf("load average at the end %s\n", bench::LoadAverageText().c_str());
     return 0;
 }

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "grid/core/direction_sessions_grid.h"
+#include "grid/core/session_grid_columns.h"
 #include "grid/core/session_report_cells.h"
 #include "session/http_transaction.h"
+#include "session/transaction_texts.h"
 
 namespace gridhosttest {
 namespace {
@@ -237,6 +239,28 @@ TEST(DirectionGridRows, CellValuesAtAddAndAfterUpdate) {
 
     t->NegotiatedAlpn = "http/1.1";
     EXPECT_EQ(Cell(grids.outbound, 1, Version), "HTTP/2 (http/1.1)");
+}
+
+// The Status cell is the transaction's status text, whether or not a gRPC
+// status joins the status line, with blanks around either.
+TEST(DirectionGrids, TheStatusCellIsTheStatusText) {
+    const struct {
+        const char* statusCode;
+        const char* grpcStatus;
+    } cases[] = {{"HTTP/1.1 200 OK", ""},  {"  404 Not Found \t", "  "}, {"", ""},     {" ", "\t"},
+                 {"HTTP/2 200", "5"},      {"", "0"},                   {"200", " 14 "}, {"\xC3\x28 bad", ""},
+                 {"HTTP/1.1 500", "UNKNOWN"}};
+    for (const auto& c : cases) {
+        Grids grids;
+        auto t = MakeOutbound(1);
+        t->StatusCode = c.statusCode;
+        t->GrpcStatus = c.grpcStatus;
+        const CaptureTotals totals;
+        std::vector<HttpTransaction*> list{t.get()};
+        grids.outbound.AddTransactions(&list, nullptr, &totals);
+        EXPECT_EQ(Cell(grids.outbound, 1, ColumnKind::Status), TrafficText(velmora::session::GetStatusText(t.get())))
+            << '"' << c.statusCode << "\" \"" << c.grpcStatus << '"';
+    }
 }
 
 TEST(DirectionGridRows, OffsetsAndSizesOutOfTheOrdinary) {

@@ -3,14 +3,19 @@
 // outbound grid.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "grid/core/direction_sessions_grid.h"
 #include "grid/core/highlighting.h"
 #include "grid_host/test_sessions_grid.h"
+#include "platform/number_scan.h"
 #include "rules/compiled_regex.h"
 #include "rules/default_rules.h"
 #include "rules/regex_limit_notice.h"
@@ -110,6 +115,42 @@ void ExpectCompareTable() {
 }
 
 TEST(Highlighting, CompareByOperatorTable) { ExpectCompareTable(); }
+
+// The number operators' reading is the C library's strtod (through
+// ScanDouble) rounded to three decimals, bit for bit, whatever short cut it takes.
+TEST(Highlighting, RoundedNumberReadsAsTheCLibraryDoes) {
+    const auto reference = [](const std::string& text) {
+        const double value = velmora::platform::ScanDouble(text).value_or(0.0);
+        return std::floor(value * 1000.0 + 0.5) / 1000.0;
+    };
+    std::vector<std::string> texts = {
+        "", "-", ".", "-.", "0", "-0", "00012", "5.", ".5", "-.5", "0.1", "0.3", "2.675", "1.0005", "-1.0005",
+        "0.0005", "123456789012345", "1234567890123456", "12345678901234.5", "0.000000000000001",
+        "9007199254740993", "999999999999999", "12.5 KB", "12.5.3", "1e3", "1.5e", "0x10", "0X1p4", "  7",
+        "+7", "7,5", "inf", "-nan", "200 OK", "404", "1.2345678901234567", "4.9995", "4.99949999",
+    };
+    std::mt19937_64 random(97);
+    for (int i = 0; i < 20000; ++i) {
+        // Decimals of every length up to 17 digits, the point anywhere.
+        const int digits = 1 + static_cast<int>(random() % 17);
+        std::string text = random() % 4 == 0 ? "-" : "";
+        const int point = static_cast<int>(random() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && random() % 2 == 0) text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        texts.push_back(text);
+        // And the captions of "%.3f".
+        char caption[64];
+        std::snprintf(caption, sizeof caption, "%.3f", std::ldexp(static_cast<double>(random() % 100000000), -10));
+        texts.emplace_back(caption);
+    }
+    for (const std::string& text : texts) {
+        const double expected = reference(text), got = RoundedHighlightNumber(text);
+        EXPECT_TRUE(std::memcmp(&expected, &got, sizeof got) == 0 || (std::isnan(expected) && std::isnan(got)))
+            << '"' << text << "\" read " << got << ", the C library " << expected;
+    }
+}
 
 
 TEST(Highlighting, StatusNumberTextTakesTheCodeOfAStatusLine) {
@@ -527,6 +568,50 @@ TEST(Highlighting, NumbersReadTheSameUnderADecimalCommaLocale) {
         grid.ApplyHighlightRules(transaction.get(), {CellRule(Col::Size, c.op, c.val1)}, ThemeId::Light);
         EXPECT_EQ(StylesOf(grid, record), (c.matches ? Styles{{size, kA}} : Styles{})) << c.val1;
     }
+}
+
+// A number rule on a number cell decides as the cell's caption reads, also
+// for values within a rounding step of its bounds (and with the cell set by hand).
+TEST(Highlighting, NumberRulesNearTheirBoundsDecideAsTheCaptionReads) {
+    DirectionSessionsGrid grid(1001, true);
+    grid.Model().SetWorkerThreads(0);
+    grid.CreateAllColumns();
+    auto transaction = QuietTransaction();
+    std::vector<HttpTransaction*> rows{transaction.get()};
+    grid.AddTransactions(&rows, nullptr, nullptr);
+    ReportRecord* record = grid.FindRecord(1);
+    const int size = grid.GetColumnByKind(ColumnKind::Size)->GetItemIndex();
+    const struct {
+        HighlightOperator op;
+        const char* val1;
+        const char* val2;
+    } rules[] = {{NumberAtLeast, "50", ""},     {NumberAtMost, "50", ""},      {NumberEqual, "50", ""},
+                 {NumberAtLeast, "49.999", ""}, {NumberAtMost, "50.0005", ""}, {NumberEqual, "49.9995", ""},
+                 {NumberBetween, "49.998", "50"}, {NumberBetween, "50", "50.002"}, {NumberAtLeast, "1e9", ""},
+                 {NumberAtMost, "nan", ""},      {NumberAtMost, "49.999", ""},  {NumberEqual, "50.001", ""},
+                 {NumberAtLeast, "50.001", ""},  {NumberBetween, "49.999", "49.999"}};
+    int checked = 0;
+    for (const bool byHand : {false, true}) {
+        // Sizes from 49.990 to 50.010 KB in steps of a byte, and 0.2 bytes by hand.
+        for (int step = -10; step <= 10; ++step) {
+            if (byHand) {
+                grid.SetCellNumber(50.0 + step * 0.0002 + 0.00005, record, ColumnKind::Size);
+            } else {
+                transaction->Response.ContentSizeRaw = static_cast<uint32_t>(50 * 1024 + step);
+            }
+            const std::string caption = grid.GetCellText(record, ColumnKind::Size);
+            for (const auto& rule : rules) {
+                HighlightRule highlight = CellRule(Col::Size, rule.op, rule.val1);
+                highlight.Val2 = rule.val2;
+                grid.ApplyHighlightRules(transaction.get(), {highlight}, ThemeId::Light);
+                const bool expected = CompareByOperator(caption, static_cast<int32_t>(rule.op), rule.val1, rule.val2);
+                EXPECT_EQ(StylesOf(grid, record), (expected ? Styles{{size, kA}} : Styles{}))
+                    << caption << " op " << static_cast<int>(rule.op) << ' ' << rule.val1 << ' ' << rule.val2;
+                checked += expected ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(checked, 50);  // both outcomes were seen
 }
 
 TEST(Highlighting, EndsWithReadsARightAlignedSizeCellWithoutItsTrailingBlank) {

@@ -26,22 +26,45 @@ using namespace velmora::session;
 
 namespace {
 
-// The text read as a number and rounded to three decimals; 0 when nothing reads.
-double RoundedNumber(std::string_view text) {
-    const double value = ScanDouble(std::string(text)).value_or(0.0);
-    constexpr double kFactor = 1000.0;
-    return std::floor(value * kFactor + 0.5) / kFactor;
+// The common form of a number text, [-]digits[.digits] with at most 15
+// digits and no exponent, hexadecimal prefix or second point after it, read
+// as strtod reads it: digits below 2^53 divided by an exact power of ten are
+// rounded once, to the same double. False leaves the text to strtod.
+bool ReadShortDecimal(std::string_view text, double& value) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    const bool negative = i == 1;
+    uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > 15) return false;
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+            if (point) ++fraction;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (count == 0) return false;
+    if (i < text.size() && std::string_view("eEpPxX.").find(text[i]) != std::string_view::npos) return false;
+    value = static_cast<double>(digits) / kPowersOfTen[fraction];
+    if (negative) value = -value;
+    return true;
 }
 
 // A number cell's caption follows the process locale ("5,500" under a
 // decimal-comma LC_NUMERIC); the number operators read it with '.' again.
-std::string WithPointAsDecimal(std::string caption) {
-    const std::string_view point = std::localeconv()->decimal_point;
-    if (point.empty() || point == ".") return caption;
-    for (size_t at = caption.find(point); at != std::string::npos; at = caption.find(point, at + 1)) {
-        caption.replace(at, point.size(), ".");
+std::string WithPointAsDecimal(std::string_view caption, std::string_view point) {
+    std::string text(caption);
+    for (size_t at = text.find(point); at != std::string::npos; at = text.find(point, at + 1)) {
+        text.replace(at, point.size(), ".");
     }
-    return caption;
+    return text;
 }
 
 bool IsNumberOperator(int32_t op) {
@@ -51,21 +74,36 @@ bool IsNumberOperator(int32_t op) {
 
 }  // namespace
 
+double RoundedHighlightNumber(std::string_view text) {
+    double value = 0;
+    if (!ReadShortDecimal(text, value)) value = ScanDouble(std::string(text)).value_or(0.0);
+    constexpr double kFactor = 1000.0;
+    return std::floor(value * kFactor + 0.5) / kFactor;
+}
+
 bool CompareByOperator(std::string_view cellText, int32_t op, std::string_view val1, std::string_view val2) {
     switch (static_cast<HighlightOperator>(op)) {
     case HighlightOperator::Equal: return EqualsNoCase(cellText, val1);
     case HighlightOperator::StartsWith: return StartsWithNoCase(cellText, val1);
     case HighlightOperator::EndsWith: return EndsWithNoCase(cellText, val1);
     case HighlightOperator::Contains: return ContainsNoCase(cellText, val1);
-    case HighlightOperator::NumberEqual: return RoundedNumber(cellText) == RoundedNumber(val1);
-    case HighlightOperator::NumberAtMost: return RoundedNumber(cellText) <= RoundedNumber(val1);
-    case HighlightOperator::NumberAtLeast: return RoundedNumber(cellText) >= RoundedNumber(val1);
-    case HighlightOperator::NumberBetween: {
-        const double cell = RoundedNumber(cellText);
-        return RoundedNumber(val1) <= cell && cell <= RoundedNumber(val2);
+    default: break;
     }
+    if (!IsNumberOperator(op)) return false;
+    return CompareRoundedNumbers(RoundedHighlightNumber(cellText), op, RoundedHighlightNumber(val1),
+                                 op == static_cast<int32_t>(HighlightOperator::NumberBetween)
+                                     ? RoundedHighlightNumber(val2)
+                                     : 0.0);
+}
+
+bool CompareRoundedNumbers(double cell, int32_t op, double first, double second) {
+    switch (static_cast<HighlightOperator>(op)) {
+    case HighlightOperator::NumberEqual: return cell == first;
+    case HighlightOperator::NumberAtMost: return cell <= first;
+    case HighlightOperator::NumberAtLeast: return cell >= first;
+    case HighlightOperator::NumberBetween: return first <= cell && cell <= second;
+    default: return false;
     }
-    return false;
 }
 
 std::string StatusNumberText(std::string_view statusText) {
@@ -99,21 +137,80 @@ void SessionsGridHost::ApplyHighlighting(HttpTransaction* transaction) {
 
 void SessionsGridHost::ShowHighlightingTheme() { model_.ShowDarkStyles(GetTheme() == ThemeId::Dark); }
 
+namespace {
+
+constexpr size_t kKinds = kLastColumnKind + 1;
+
+// What one highlighting pass reads of a row, kept between passes so that its
+// text buffers keep their storage.
+struct HighlightScratch {
+    std::array<std::string, kKinds> buffers;  // texts made for the pass
+    std::array<std::string_view, kKinds> texts;
+    std::array<double, kKinds> numbers;
+    std::array<double, kKinds> values;
+    std::array<double, kKinds> margins;
+    std::array<int, kKinds> items;
+    ReportModel::StyleSet light, dark;
+    // The bounds of the rules at each list position, as read last.
+    struct Bounds {
+        std::string text1, text2;
+        double first = 0, second = 0;
+    };
+    std::vector<Bounds> bounds;
+};
+
+// The half step of the last of `decimals` decimals.
+double HalfLastDecimal(int decimals) {
+    static constexpr double kHalves[] = {0.5, 0.05, 0.005, 0.0005, 5e-5, 5e-6, 5e-7, 5e-8, 5e-9, 5e-10};
+    return decimals < static_cast<int>(std::size(kHalves)) ? kHalves[decimals] : 0;
+}
+
+// A cell shown by a bare "%.<n>f" differs from its value by at most half its
+// last decimal; read back and rounded to three decimals by at most 0.0005
+// more (and the doubles' own error, far below 0.000001 for values under
+// 10^9). A rule's bound further away from the value than `margin` is decided
+// by the value alone.
+enum class Decided { No, Passes, Fails };
+Decided DecideByValue(double value, double margin, int32_t op, double first, double second) {
+    const auto below = [&](double bound) { return value < bound - margin; };
+    const auto above = [&](double bound) { return value > bound + margin; };
+    switch (static_cast<HighlightOperator>(op)) {
+    case HighlightOperator::NumberEqual:
+        return below(first) || above(first) ? Decided::Fails : Decided::No;
+    case HighlightOperator::NumberAtMost:
+        return below(first) ? Decided::Passes : above(first) ? Decided::Fails : Decided::No;
+    case HighlightOperator::NumberAtLeast:
+        return above(first) ? Decided::Passes : below(first) ? Decided::Fails : Decided::No;
+    case HighlightOperator::NumberBetween:
+        if (below(first) || above(second)) return Decided::Fails;
+        return above(first) && below(second) ? Decided::Passes : Decided::No;
+    default: return Decided::No;
+    }
+}
+
+}  // namespace
+
 void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, const std::vector<HighlightRule>& rules,
                                            ThemeId theme) {
     ReportRecord* record = RecordOfTransaction(transaction);
     if (record == nullptr) return;
     model_.ShowDarkStyles(theme == ThemeId::Dark);
+    // Passes run on the thread that owns the grid; one pass at a time.
+    static thread_local HighlightScratch scratch;
 
     // This pass's style of every column's cell, by item index, in the light
     // theme and in the dark one: a theme switch then shows the other set
     // without searching again.
+    ReportModel::StyleSet& light = scratch.light;
+    ReportModel::StyleSet& dark = scratch.dark;
+    light.clear();
     const int columnCount = model_.GetColumnCount();
-    ReportModel::StyleSet light;
-    light.reserve(static_cast<size_t>(columnCount));
     for (int i = 0; i < columnCount; ++i) light.emplace_back(model_.GetColumn(i)->GetItemIndex(), CellStyle{});
-    std::sort(light.begin(), light.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    ReportModel::StyleSet dark = light;
+    const auto byItem = [](const std::pair<int, CellStyle>& a, const std::pair<int, CellStyle>& b) {
+        return a.first < b.first;
+    };
+    if (!std::is_sorted(light.begin(), light.end(), byItem)) std::sort(light.begin(), light.end(), byItem);
+    dark = light;
     const auto paintCell = [&light, &dark](int item, CellStyle lightStyle, CellStyle darkStyle) {
         const auto it = std::lower_bound(light.begin(), light.end(), item,
                                          [](const std::pair<int, CellStyle>& entry, int i) { return entry.first < i; });
@@ -121,34 +218,97 @@ void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, c
         it->second = lightStyle;
         dark[static_cast<size_t>(it - light.begin())].second = darkStyle;
     };
-    const auto itemOfKind = [this](int32_t column) {
-        const ReportColumn* found = IsValidColumnKind(column) ? GetColumnByKind(static_cast<ColumnKind>(column)) : nullptr;
-        return found != nullptr ? found->GetItemIndex() : -1;
-    };
 
-    // Cell texts are read once per pass, on first use; the number operators
-    // read a status line's code and a number cell's caption with '.'.
-    std::array<std::optional<std::string_view>, kLastColumnKind + 1> texts;
-    std::array<std::string, kLastColumnKind + 1> buffers;  // the texts that were made for the pass
-    std::array<std::optional<std::string>, kLastColumnKind + 1> numberTexts;
+    // Column items, cell texts and the numbers the number operators read are
+    // taken once per pass, on first use; a bit per column kind tells which.
+    uint32_t itemsRead = 0, textsRead = 0, numbersRead = 0, valuesRead = 0;
+    const auto itemOfKind = [&](int32_t column) {
+        if (!IsValidColumnKind(column)) return -1;
+        const auto at = static_cast<size_t>(column);
+        if ((itemsRead & (1u << at)) == 0) {
+            const ReportColumn* found = GetColumnByKind(static_cast<ColumnKind>(column));
+            scratch.items[at] = found != nullptr ? found->GetItemIndex() : -1;
+            itemsRead |= 1u << at;
+        }
+        return scratch.items[at];
+    };
     const auto cellText = [&](int32_t column) -> std::string_view {
         const auto at = static_cast<size_t>(column);
-        if (!texts[at]) texts[at] = GetCellTextView(record, static_cast<ColumnKind>(column), buffers[at]);
-        return *texts[at];
-    };
-    const auto numberText = [&](int32_t column) -> std::string_view {
-        std::optional<std::string>& text = numberTexts[static_cast<size_t>(column)];
-        if (!text) {
-            const int item = itemOfKind(column);
-            if (column == HighlightColumn::Status) text = StatusNumberText(cellText(column));
-            else if (item >= 0 && model_.GetCellClass(*record, item) == CellClass::Number)
-                text = WithPointAsDecimal(std::string(cellText(column)));
-            else return cellText(column);
+        if ((textsRead & (1u << at)) == 0) {
+            scratch.texts[at] = GetCellTextView(record, static_cast<ColumnKind>(column), scratch.buffers[at]);
+            textsRead |= 1u << at;
         }
-        return *text;
+        return scratch.texts[at];
+    };
+    std::string_view point;
+    const auto decimalPoint = [&point] {
+        if (point.data() == nullptr) point = std::localeconv()->decimal_point;
+        return point;
+    };
+    // A number cell's value with the margin within which its caption decides
+    // (DecideByValue); a margin below 0 when the caption must be read: the
+    // cell has an override or its format is not a bare "%.<n>f".
+    const auto cellValue = [&](int32_t column, double& margin) -> double {
+        const auto at = static_cast<size_t>(column);
+        if ((valuesRead & (1u << at)) == 0) {
+            const int item = itemOfKind(column);
+            scratch.margins[at] = -1;
+            const ReportColumn* found = item >= 0 ? model_.FindColumn(item) : nullptr;
+            const int decimals = found != nullptr ? found->GetCompiledNumberFormat().BareFixedDecimals() : -1;
+            if (decimals >= 0 && column != HighlightColumn::Status &&
+                model_.GetCellClass(*record, item) == CellClass::Number &&
+                model_.FindCellOverride(*record, item) == nullptr) {
+                const double value = model_.GetNumber(*record, item);
+                if (std::isfinite(value) && std::fabs(value) < 1e9) {
+                    scratch.values[at] = value;
+                    scratch.margins[at] = HalfLastDecimal(decimals) + 0.001;
+                }
+            }
+            valuesRead |= 1u << at;
+        }
+        margin = scratch.margins[at];
+        return scratch.values[at];
+    };
+    // The number operators read a status line's code, and a number cell's
+    // caption with '.' as its decimal mark.
+    const auto cellNumber = [&](int32_t column) -> double {
+        const auto at = static_cast<size_t>(column);
+        if ((numbersRead & (1u << at)) == 0) {
+            const int item = itemOfKind(column);
+            double& number = scratch.numbers[at];
+            if (column == HighlightColumn::Status) {
+                number = RoundedHighlightNumber(StatusNumberText(cellText(column)));
+            } else if (item >= 0 && model_.GetCellClass(*record, item) == CellClass::Number) {
+                const std::string_view point = decimalPoint();
+                const std::string_view caption = cellText(column);
+                number = point.empty() || point == "." || caption.find(point) == std::string_view::npos
+                             ? RoundedHighlightNumber(caption)
+                             : RoundedHighlightNumber(WithPointAsDecimal(caption, point));
+            } else {
+                number = RoundedHighlightNumber(cellText(column));
+            }
+            numbersRead |= 1u << at;
+        }
+        return scratch.numbers[at];
     };
 
-    for (const HighlightRule& rule : rules) {
+    // A number rule's bounds, read again only when their texts changed.
+    if (scratch.bounds.size() < rules.size()) scratch.bounds.resize(rules.size());
+    const auto boundsOf = [&](size_t position, const HighlightRule& rule) -> const HighlightScratch::Bounds& {
+        HighlightScratch::Bounds& bounds = scratch.bounds[position];
+        if (bounds.text1 != rule.Val1) {
+            bounds.text1 = rule.Val1;
+            bounds.first = RoundedHighlightNumber(rule.Val1);
+        }
+        if (bounds.text2 != rule.Val2) {
+            bounds.text2 = rule.Val2;
+            bounds.second = RoundedHighlightNumber(rule.Val2);
+        }
+        return bounds;
+    };
+
+    for (size_t position = 0; position < rules.size(); ++position) {
+        const HighlightRule& rule = rules[position];
         if (rule.Enabled == 0 || rule.Column > kLastColumnKind) continue;
         if (rule.UseRegex != 0) {
             const CompiledRegex* regex = GetCachedRegex(rule.Val1);
@@ -158,10 +318,21 @@ void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, c
             const RegexSearchResult found = regex != nullptr ? regex->Find(head) : RegexSearchResult::NoMatch;
             if (found == RegexSearchResult::LimitReached) ReportRegexLimit("highlighting rule", rule.Name, rule.Val1);
             if (found != RegexSearchResult::Match) continue;
+        } else if (IsNumberOperator(rule.Expression)) {
+            const HighlightScratch::Bounds& bounds = boundsOf(position, rule);
+            Decided decided = Decided::No;
+            if (IsValidColumnKind(rule.Column)) {
+                double margin = -1;
+                const double value = cellValue(rule.Column, margin);
+                if (margin >= 0) decided = DecideByValue(value, margin, rule.Expression, bounds.first, bounds.second);
+            }
+            if (decided == Decided::Fails) continue;
+            if (decided == Decided::No) {
+                const double number = IsValidColumnKind(rule.Column) ? cellNumber(rule.Column) : 0.0;
+                if (!CompareRoundedNumbers(number, rule.Expression, bounds.first, bounds.second)) continue;
+            }
         } else {
-            const std::string_view text = !IsValidColumnKind(rule.Column)       ? std::string_view()
-                                          : IsNumberOperator(rule.Expression) ? numberText(rule.Column)
-                                                                              : cellText(rule.Column);
+            const std::string_view text = IsValidColumnKind(rule.Column) ? cellText(rule.Column) : std::string_view();
             if (!CompareByOperator(text, rule.Expression, rule.Val1, rule.Val2)) continue;
         }
         const CellStyle lightStyle{rule.WhiteThemeColor, rule.Bold == 1};
@@ -181,7 +352,9 @@ void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, c
     const auto isDefault = [](const std::pair<int, CellStyle>& entry) { return entry.second == CellStyle{}; };
     std::erase_if(light, isDefault);
     std::erase_if(dark, isDefault);
-    model_.SetThemedCellStyles(*record, std::move(light), std::move(dark));
+    // A row painted as before keeps its interned pair.
+    const ReportModel::ThemedStyleSet& current = model_.GetThemedCellStyles(*record);
+    if (current.first != light || current.second != dark) model_.SetThemedCellStyles(*record, light, dark);
 }
 
 }  // namespace velmora::ui

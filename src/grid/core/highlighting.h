@@ -25,6 +25,12 @@ inline constexpr uint32_t kErrorStatusColor = 0x2020C6;
 // reads nothing), round it to three decimals and compare, inclusive at the
 // ends. A NaN passes no comparison; an operator outside 0..7 passes nothing.
 bool CompareByOperator(std::string_view cellText, int32_t op, std::string_view val1, std::string_view val2);
+// A text as the number operators read it (strtod in the C locale, 0 when it
+// reads nothing), rounded to three decimals.
+double RoundedHighlightNumber(std::string_view text);
+// A number operator over a cell and bounds already read by
+// RoundedHighlightNumber; false for any other operator.
+bool CompareRoundedNumbers(double cell, int32_t op, double first, double second);
 
 // What the number operators read from a Status cell: the status code when the
 // text begins with a protocol word holding '/' ("HTTP/1.1 404 Not Found"

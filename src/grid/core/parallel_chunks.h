@@ -2,21 +2,31 @@
 // Splitting one pass over many records across threads while the caller waits.
 #include <cstddef>
 #include <exception>
-#include <thread>
+#include <functional>
 #include <vector>
 
 namespace velmora::ui {
 
+// Calls run(chunk) for every chunk in [0, chunks): chunk 0 on the caller's
+// thread, the others on the process's shared worker threads (started on
+// first need and kept, at most 16), and returns when all are done. The
+// caller also takes chunks that no worker has begun, so a call from inside
+// a chunk, or while every worker is busy, still ends. `run` must not throw.
+void RunChunksOnWorkers(int chunks, const std::function<void(int)>& run);
+
+// The worker threads started so far.
+int SharedWorkerCount();
+
 // Calls fn(begin, end, chunk) for `chunks` consecutive slices of [0, count):
-// the first on the caller's thread, the others on threads of their own, and
-// returns when all are done. An exception of any slice is rethrown here.
+// the first on the caller's thread, the others on the shared worker threads,
+// and returns when all are done. An exception of any slice is rethrown here.
 template <class Fn>
 void RunInChunks(size_t count, int chunks, Fn&& fn) {
     if (chunks < 1) chunks = 1;
     if (static_cast<size_t>(chunks) > count) chunks = count == 0 ? 1 : static_cast<int>(count);
     const size_t step = (count + static_cast<size_t>(chunks) - 1) / static_cast<size_t>(chunks);
     std::vector<std::exception_ptr> errors(static_cast<size_t>(chunks));
-    auto run = [&](int chunk) {
+    const std::function<void(int)> run = [&](int chunk) {
         const size_t begin = static_cast<size_t>(chunk) * step;
         const size_t end = begin + step < count ? begin + step : count;
         try {
@@ -25,11 +35,11 @@ void RunInChunks(size_t count, int chunks, Fn&& fn) {
             errors[static_cast<size_t>(chunk)] = std::current_exception();
         }
     };
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<size_t>(chunks) - 1);
-    for (int chunk = 1; chunk < chunks; ++chunk) threads.emplace_back(run, chunk);
-    run(0);
-    for (std::thread& thread : threads) thread.join();
+    if (chunks == 1) {
+        run(0);
+    } else {
+        RunChunksOnWorkers(chunks, run);
+    }
     for (const std::exception_ptr& error : errors) {
         if (error) std::rethrow_exception(error);
     }

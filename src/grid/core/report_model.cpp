@@ -107,6 +107,12 @@ void ReportModel::RemoveRecord(ReportRecord* record) {
         pinned.erase(std::remove(pinned.begin(), pinned.end(), record), pinned.end());
         record->Set(ReportRecord::kRemoved, true);
         ForgetRecord(record);
+    } else if (record->children_.empty()) {
+        // A leaf, the common case: no walk over a subtree.
+        record->Set(ReportRecord::kRemoved, true);
+        if (record->Has(ReportRecord::kHasRow)) removedHadRows_ = true;
+        --liveRecords_;
+        ForgetRecord(record);
     } else {
         std::vector<ReportRecord*> stack{record};
         while (!stack.empty()) {
@@ -150,16 +156,23 @@ void ReportModel::FreeAllRecords() {
 }
 
 void ReportModel::FreeSubtree(ReportRecord* record) {
-    std::vector<ReportRecord*> stack{record};
-    while (!stack.empty()) {
-        ReportRecord* r = stack.back();
-        stack.pop_back();
-        stack.insert(stack.end(), r->children_.begin(), r->children_.end());
+    const auto free = [this](ReportRecord* r) {
         std::vector<ReportRecord*>().swap(r->children_);
         r->flags_ = ReportRecord::kRemoved;
         r->key_ = nullptr;
         r->parent_ = freeRecords_;
         freeRecords_ = r;
+    };
+    if (record->children_.empty()) {
+        free(record);
+        return;
+    }
+    std::vector<ReportRecord*> stack{record};
+    while (!stack.empty()) {
+        ReportRecord* r = stack.back();
+        stack.pop_back();
+        stack.insert(stack.end(), r->children_.begin(), r->children_.end());
+        free(r);
     }
 }
 

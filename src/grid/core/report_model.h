@@ -262,6 +262,9 @@ public:
     // and a repaint, no record is styled again.
     void ShowDarkStyles(bool dark) { showsDark_ = dark; }
     bool ShowsDarkStyles() const { return showsDark_; }
+    // The row's two sets, light first, as SetThemedCellStyles takes them.
+    using ThemedStyleSet = std::pair<StyleSet, StyleSet>;
+    const ThemedStyleSet& GetThemedCellStyles(const ReportRecord& record) const { return styleSets_[record.styleIndex_]; }
     // Distinct style sets in use so far (the empty one included; a light and
     // dark pair counts once).
     size_t GetStyleSetCount() const { return styleSets_.size(); }
@@ -291,7 +294,6 @@ private:
     int WorkerCount(size_t items) const;
     void SortLevel(std::vector<ReportRecord*>& level) const;
     // A row's styles in the light and the dark theme.
-    using ThemedStyleSet = std::pair<StyleSet, StyleSet>;
     uint32_t InternStyleSet(ThemedStyleSet sets);
     const StyleSet& ShownStyles(const ReportRecord& record) const {
         const ThemedStyleSet& sets = styleSets_[record.styleIndex_];

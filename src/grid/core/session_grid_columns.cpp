@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/text_bytes.h"
+#include "platform/white_space.h"
 #include "session/content_category.h"
 #include "session/http_transaction.h"
 #include "session/transaction_texts.h"
@@ -140,6 +141,10 @@ SessionCellReader ReaderOfKind(ColumnKind kind) {
     case Type: return TextCells(TransactionText(&HttpTransaction::ResponseContentType));
     case Status:
         return TextCells([](const SessionRow& r, std::string& buffer) {
+            // Without a gRPC status the text is the status line as held, trimmed.
+            if (platform::TrimWhiteSpace(Of(r).GrpcStatus).empty()) {
+                return TrafficTextView(platform::TrimWhiteSpace(Of(r).StatusCode), buffer);
+            }
             buffer = GetStatusText(&Of(r));
             return TrafficTextView(buffer, buffer);
         });

@@ -33,6 +33,9 @@ public:
     // (the format's own text aside): "inf" and "nan" in every form, exponents
     // and hexadecimal digits where the conversion writes them.
     std::string_view ValueLetters() const;
+    // The decimals of a format that is "%f" or "%.<n>f" alone, with no text
+    // around it; -1 for any other.
+    int BareFixedDecimals() const { return valid_ && plainFixed_ && prefix_.empty() && suffix_.empty() ? precision_ : -1; }
 
 private:
     bool valid_ = false;      // a format of one floating conversion; else the plain value
