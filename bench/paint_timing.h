@@ -2,7 +2,8 @@
 // Timing of the report view's paint passes for the gui_* benchmarks: one
 // timed pass into a bitmap, the median, 95th percentile and maximum of a
 // series of times, and the steps of scrolling (a paint, a wheel notch,
-// PageDown, a jump) each timed in the UI thread's CPU time with its budget.
+// PageDown, a jump) each timed in the UI thread's CPU time with its budget,
+// the machine's load average printed before them.
 #include <time.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "budget_steps.h"
 #include "grid/c_grid.h"
 
 namespace bench {
@@ -81,6 +83,9 @@ inline void RunScrollSteps(velmora::ui::CGrid* grid, wxBitmap& bitmap, int rows)
         grid->PaintTo(dc, wxRect(wxPoint(0, 0), bitmap.GetSize()));
     };
     const auto nothing = [] {};
+    // The machine's load beside the figures: on a busy machine the thread's
+    // processor time grows too (shared caches and cores).
+    std::printf("  load average %s\n", LoadAverageText().c_str());
     grid->ScrollToRow(rows / 2);
     paint();  // warm-up: fonts and glyph caches
     PrintStep("full paint", rows, kPaintBudgetMs, nothing, paint);

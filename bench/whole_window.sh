@@ -9,7 +9,10 @@
 #   at least 90 % for the small mix;
 # - the UI thread's processor time as a share of one core over that time;
 #   budget: below 75 %;
-# - the transactions the stand-in sent (none filtered: --notify 0).
+# - the transactions the stand-in sent (none filtered: --notify 0);
+# - beside them, the whole window's processor time (all its threads) and the
+#   stand-in's, each as a share of one core: which of the two, or the machine,
+#   held the rate back.
 # Figures on a loaded machine are the machine's as much as the program's:
 # print `uptime` beside them.
 #
@@ -46,7 +49,8 @@ for _ in $(seq 1 200); do grep -q '^ready' "$dir/engine.log" && break; sleep 0.0
 window_pid=$!
 
 ticks=$(getconf CLK_TCK)
-ui_ticks() { awk '{print $14 + $15}' "/proc/$window_pid/task/$window_pid/stat" 2>/dev/null || echo 0; }
+ticks_of() { awk '{print $14 + $15}' "$1" 2>/dev/null || echo 0; }
+ui_ticks() { ticks_of "/proc/$window_pid/task/$window_pid/stat"; }
 waited=0
 until grep -qi 'attach' "$dir/engine.log"; do
   sleep 0.02; waited=$((waited + 1))
@@ -54,23 +58,30 @@ until grep -qi 'attach' "$dir/engine.log"; do
 done
 start=$(date +%s.%N)
 start_ticks=$(ui_ticks)
+start_window=$(ticks_of "/proc/$window_pid/stat")
+start_engine=$(ticks_of "/proc/$engine_pid/stat")
 until grep -q 'source done' "$dir/engine.log"; do
   sleep 0.02
   kill -0 "$window_pid" 2>/dev/null || { echo "whole_window: the window ended" >&2; exit 1; }
 done
 end=$(date +%s.%N)
 end_ticks=$(ui_ticks)
+end_window=$(ticks_of "/proc/$window_pid/stat")
+end_engine=$(ticks_of "/proc/$engine_pid/stat")
 
 done_line=$(grep 'source done' "$dir/engine.log")
 sent=$(sed -n 's/.*sent=\([0-9]*\).*/\1/p' <<<"$done_line")
 messages=$(sed -n 's/.*transaction-messages=\([0-9]*\).*/\1/p' <<<"$done_line")
 echo "whole window, $sizes mix, $(uptime | sed 's/.*load/load/')"
 awk -v s0="$start" -v s1="$end" -v t0="$start_ticks" -v t1="$end_ticks" -v hz="$ticks" -v n="$sent" \
-    -v m="$messages" -v sizes="$sizes" 'BEGIN {
+    -v m="$messages" -v sizes="$sizes" -v w0="$start_window" -v w1="$end_window" -v e0="$start_engine" \
+    -v e1="$end_engine" 'BEGIN {
   s = s1 - s0; bound = 25600; share = 100 * m / s / bound; ui = 100 * (t1 - t0) / hz / s
   printf "  sent %d transactions, %d messages (%.2f a transaction) in %.2f s\n", n, m, m / n, s
   printf "  taken: %8.0f transactions/s, %8.0f messages/s = %5.1f%% of the bound of %d",
          n / s, m / s, share, bound
   if (sizes == "small") printf " (budget 90%%: %s)", (share >= 90 ? "pass" : "short")
   printf "\n  UI thread: %5.1f%% of one core (budget below 75%%: %s)\n", ui, (ui < 75 ? "pass" : "short")
+  printf "  the window, all threads: %5.1f%% of one core; the stand-in: %5.1f%%\n", 100 * (w1 - w0) / hz / s,
+         100 * (e1 - e0) / hz / s
 }'

@@ -20,11 +20,15 @@ CellTextCache::~CellTextCache() {
 }
 
 void CellTextCache::Clear() {
+    ClearTexts();
+    shortened_.clear();
+}
+
+void CellTextCache::ClearTexts() {
     for (auto& [text, entry] : texts_) {
         if (entry.layout != nullptr) g_object_unref(entry.layout);
     }
     texts_.clear();
-    shortened_.clear();
 }
 
 CellTextCache::Entry& CellTextCache::Find(FontSlot slot, std::string_view text) {
@@ -32,7 +36,9 @@ CellTextCache::Entry& CellTextCache::Find(FontSlot slot, std::string_view text) 
     key_.append(text);
     const auto found = texts_.find(key_);
     if (found != texts_.end()) return found->second;
-    if (texts_.size() >= kMaxTexts) Clear();
+    // Only the measured texts start afresh: a cut text handed out by
+    // Ellipsize is still being measured and drawn.
+    if (texts_.size() >= kMaxTexts) ClearTexts();
     return texts_.emplace(key_, Entry{}).first->second;
 }
 
@@ -55,7 +61,8 @@ wxSize CellTextCache::Measure(wxDC& dc, FontSlot slot, const wxFont& font, std::
     return entry.extent;
 }
 
-std::string_view CellTextCache::Ellipsize(wxDC& dc, FontSlot slot, std::string_view text, int maxWidth) {
+std::string_view CellTextCache::Ellipsize(wxDC& dc, FontSlot slot, const wxFont& font, std::string_view text,
+                                          int maxWidth) {
     key_.assign(1, static_cast<char>(slot));
     key_.append(std::to_string(maxWidth));
     key_.push_back(':');
@@ -63,11 +70,60 @@ std::string_view CellTextCache::Ellipsize(wxDC& dc, FontSlot slot, std::string_v
     auto found = shortened_.find(key_);
     if (found == shortened_.end()) {
         if (shortened_.size() >= kMaxTexts) shortened_.clear();
-        const wxString cut =
-            wxControl::Ellipsize(wxString::FromUTF8(text.data(), text.size()), dc, wxELLIPSIZE_END, maxWidth);
-        found = shortened_.emplace(key_, cut.utf8_string()).first;
+        std::string key = key_;
+        std::string cut;
+        if (cairo_t* cr = CairoContextOf(dc, font, text)) {
+            cut = CutToWidth(dc, cr, slot, font, text, maxWidth);
+        } else {
+            cut = wxControl::Ellipsize(wxString::FromUTF8(text.data(), text.size()), dc, wxELLIPSIZE_END, maxWidth,
+                                       wxELLIPSIZE_FLAGS_NONE)
+                      .utf8_string();
+        }
+        found = shortened_.emplace(std::move(key), std::move(cut)).first;
     }
     return found->second;
+}
+
+std::string CellTextCache::CutToWidth(wxDC& dc, cairo_t* cr, FontSlot slot, const wxFont& font,
+                                      std::string_view text, int maxWidth) {
+    // The toolkit's way: the widths of the first 1, 2, ... characters (by
+    // the layout's clusters, each rounded to pixels as it adds up), then the
+    // longest start whose estimate with "..." fits and whose measured
+    // extent fits too; at least the first character stays.
+    if (maxWidth <= 0) return {};
+    std::vector<size_t> starts;  // byte offset of each character
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    }
+    const size_t length = starts.size();
+    if (length <= 1) return std::string(text);
+    std::vector<int> widths;
+    widths.reserve(length);
+    {
+        PangoLayoutIter* iter = pango_layout_get_iter(LayoutOf(Find(slot, text), cr, font, text));
+        int sum = 0;
+        do {
+            PangoRectangle rect;
+            pango_layout_iter_get_cluster_extents(iter, nullptr, &rect);
+            sum += rect.width;
+            widths.push_back(PANGO_PIXELS(sum));
+        } while (pango_layout_iter_next_cluster(iter) && widths.size() < length);
+        pango_layout_iter_free(iter);
+        while (widths.size() < length) widths.push_back(widths.back());
+    }
+    if (widths.back() <= maxWidth) return std::string(text);
+    constexpr std::string_view kEllipsis = "...";
+    const int ellipsisWidth = Measure(dc, slot, font, kEllipsis).x;
+    std::string candidate;
+    for (size_t kept = length - 1; kept > 0; --kept) {
+        if (ellipsisWidth + widths[kept - 1] > maxWidth) continue;
+        candidate.assign(text.substr(0, starts[kept]));
+        candidate.append(kEllipsis);
+        if (Measure(dc, slot, font, candidate).x <= maxWidth) return candidate;
+    }
+    candidate.assign(text.substr(0, starts[1]));
+    candidate.append(kEllipsis);
+    return candidate;
 }
 
 void CellTextCache::FollowCairoContext(cairo_t* cr) {

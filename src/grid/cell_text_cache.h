@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoLayout PangoLayout;
@@ -38,9 +39,11 @@ public:
     // selected, as the context measures it.
     wxSize Measure(wxDC& dc, FontSlot slot, const wxFont& font, std::string_view text);
     // `text` cut to `maxWidth` with an ellipsis at its end, as
-    // wxControl::Ellipsize cuts it; the texts cut before are kept with their
-    // width.
-    std::string_view Ellipsize(wxDC& dc, FontSlot slot, std::string_view text, int maxWidth);
+    // wxControl::Ellipsize cuts it without mnemonics or tab expansion (an
+    // ampersand is text here); the texts cut before are kept with their
+    // width. The cut is found on the text's kept layout, so a text is not
+    // shaped again to be cut.
+    std::string_view Ellipsize(wxDC& dc, FontSlot slot, const wxFont& font, std::string_view text, int maxWidth);
     // Draws `text` with its top left at x, y in `colour`, as wxDC::DrawText
     // draws it in the selected `font` with a transparent text background.
     void Draw(wxDC& dc, FontSlot slot, const wxFont& font, std::string_view text, int x, int y,
@@ -52,6 +55,7 @@ private:
         PangoLayout* layout = nullptr;  // made when first drawn
     };
     Entry& Find(FontSlot slot, std::string_view text);
+    void ClearTexts();
     // Brings the layouts' Pango context in step with `cr`: only when the
     // transformation or the font options differ from those last taken, as
     // taking them again has every layout shaped anew.
@@ -61,6 +65,9 @@ private:
     static cairo_t* CairoContextOf(wxDC& dc, const wxFont& font, std::string_view text);
     // The entry's layout, made on first use.
     PangoLayout* LayoutOf(Entry& entry, cairo_t* cr, const wxFont& font, std::string_view text);
+    // The cut of `text` (one line, valid UTF-8) drawn on `cr`.
+    std::string CutToWidth(wxDC& dc, cairo_t* cr, FontSlot slot, const wxFont& font, std::string_view text,
+                           int maxWidth);
 
     std::unordered_map<std::string, Entry> texts_;
     std::unordered_map<std::string, std::string> shortened_;  // by slot, width and text

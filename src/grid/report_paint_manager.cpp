@@ -94,7 +94,7 @@ void ReportPaintManager::DrawCellText(wxDC& dc, const ReportCellPaint& cell) {
         height = extent.y;
     }
     if (width > cell.textRect.width) {
-        text = textCache_.Ellipsize(dc, slot, text, cell.textRect.width);
+        text = textCache_.Ellipsize(dc, slot, font, text, cell.textRect.width);
         const wxSize extent = textCache_.Measure(dc, slot, font, text);
         width = extent.x;
         height = extent.y;
@@ -114,7 +114,7 @@ void ReportPaintManager::DrawCellTextUncached(wxDC& dc, const ReportCellPaint& c
                             static_cast<long long>(text.length()) * wideChar_ <= cell.textRect.width;
     if (!surelyFits) dc.GetTextExtent(text, &width, &height);
     if (width > cell.textRect.width) {
-        text = wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, cell.textRect.width);
+        text = wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, cell.textRect.width, wxELLIPSIZE_FLAGS_NONE);
         dc.GetTextExtent(text, &width, &height);
     }
     int x = cell.textRect.x;
@@ -128,14 +128,16 @@ void ReportPaintManager::DrawHeaderCaption(wxDC& dc, const wxRect& rect, const s
     CellTextCache* cache = TextCache();
     if (cache == nullptr) {
         dc.SetTextForeground(ToWxColour(colour));
-        dc.DrawLabel(wxControl::Ellipsize(wxString::FromUTF8(caption), dc, wxELLIPSIZE_END, rect.width), rect, alignment);
+        const wxString cut = wxControl::Ellipsize(wxString::FromUTF8(caption), dc, wxELLIPSIZE_END, rect.width,
+                                                  wxELLIPSIZE_FLAGS_NONE);
+        dc.DrawLabel(cut, rect, alignment);
         return;
     }
     constexpr auto slot = CellTextCache::FontSlot::Text;
     std::string_view text = caption;
     wxSize extent = cache->Measure(dc, slot, font_, text);
     if (extent.x > rect.width) {
-        text = cache->Ellipsize(dc, slot, text, rect.width);
+        text = cache->Ellipsize(dc, slot, font_, text, rect.width);
         extent = cache->Measure(dc, slot, font_, text);
     }
     int x = rect.GetLeft();

@@ -104,6 +104,46 @@ TEST_F(ReportKeysTest, CtrlSpaceTogglesAndSpaceSelects) {
     EXPECT_EQ(SelectedRows(), (std::vector<int>{51}));
 }
 
+// A plain move leaves the target alone selected, whichever rows were selected
+// before and wherever the focus and the anchor were; it tells of a change
+// only when the selection was not already the target alone.
+TEST_F(ReportKeysTest, APlainMoveSelectsTheTargetAloneFromAnySelection) {
+    struct Case {
+        const char* name;
+        std::vector<int> selected;  // before, the focus on row 50, the anchor on `anchor`
+        int anchor;
+        bool changed;
+    } const cases[] = {
+        {"the focus alone", {50}, 50, true},
+        {"the anchor alone, away from the focus", {47}, 47, true},
+        {"a row neither focus nor anchor", {20}, 50, true},
+        {"the target alone already", {51}, 50, false},
+        {"the target among others", {51, 60}, 50, true},
+        {"the focus and the anchor", {47, 50}, 47, true},
+        {"nothing", {}, 50, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Focus(50, 45);
+        model_.ClearSelection();
+        for (int row : c.selected) model_.SetSelected(Row(row), true);
+        nav_.SetAnchor(Row(c.anchor));
+        const ReportKeyResult result = nav_.Apply(model_, geometry_, ReportViewKey::Down, false, false);
+        EXPECT_EQ(SelectedRows(), std::vector<int>{51});
+        EXPECT_EQ(model_.GetSelectedCount(), 1u);
+        EXPECT_EQ(result.selectionChanged, c.changed);
+        EXPECT_EQ(model_.GetRowIndex(nav_.GetAnchor(model_)), 51);
+    }
+    // Shift over a range that is the selection already changes nothing.
+    Focus(50, 45);
+    nav_.Apply(model_, geometry_, ReportViewKey::Down, true, false);
+    nav_.Apply(model_, geometry_, ReportViewKey::Down, true, false);
+    EXPECT_TRUE(nav_.Apply(model_, geometry_, ReportViewKey::Up, true, false).selectionChanged);
+    model_.SetFocusedRecord(Row(52));
+    EXPECT_FALSE(nav_.Apply(model_, geometry_, ReportViewKey::Up, true, false).selectionChanged);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{50, 51}));
+}
+
 TEST_F(ReportKeysTest, NoRowsAndNoFocus) {
     ReportModel empty;
     empty.Populate();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <wx/control.h>
 
 #include "grid/cell_text_cache.h"
 #include "grid_fixture.h"
@@ -100,6 +101,42 @@ TEST_F(GridPaintTest, TheCacheMeasuresTextsAsTheToolkitDoes) {
                 EXPECT_EQ(cache.Measure(dc, slot, *font, text), toolkit) << "kept";
             }
         }
+    });
+}
+
+// The cache cuts a text where the toolkit cuts it (taken as plain text: an
+// ampersand stays, a tab is not widened), at every width from nothing to
+// beyond the whole text, in the cells' fonts; asking again gives the same.
+TEST_F(GridPaintTest, TheCacheCutsTextsAsTheToolkitDoes) {
+    const wxFont normal = grid_->GetPaintManager().GetTextFont();
+    const wxFont bold = normal.Bold();
+    const std::vector<std::string> texts = {"https://host.example/api?page=2&sort=name&filter=xxxx",
+                                            "Größe – 日本語 ✓ and more", "a\tb\tc tabbed", "WWWWWWWW",
+                                            "e\xCC\x81te\xCC\x81 combining", "ab"};
+    testsupport::RenderToImage(kSize, 0xFFFFFF, [&](wxDC& dc) {
+        CellTextCache cache;
+        for (const auto& [slot, font] : {std::pair{CellTextCache::FontSlot::Text, &normal},
+                                         std::pair{CellTextCache::FontSlot::Bold, &bold}}) {
+            dc.SetFont(*font);
+            for (const std::string& text : texts) {
+                const int whole = dc.GetTextExtent(wxString::FromUTF8(text)).x;
+                for (int width = -1; width <= whole + 2; ++width) {
+                    SCOPED_TRACE(testing::Message() << text << " at " << width);
+                    const std::string toolkit = wxControl::Ellipsize(wxString::FromUTF8(text), dc, wxELLIPSIZE_END,
+                                                                     width, wxELLIPSIZE_FLAGS_NONE)
+                                                    .utf8_string();
+                    ASSERT_EQ(std::string(cache.Ellipsize(dc, slot, *font, text, width)), toolkit);
+                    ASSERT_EQ(std::string(cache.Ellipsize(dc, slot, *font, text, width)), toolkit) << "kept";
+                }
+            }
+        }
+        // A cut address keeps its ampersands.
+        dc.SetFont(normal);
+        const std::string address = texts[0];
+        const int upToTheLast = dc.GetTextExtent(wxString::FromUTF8(address.substr(0, address.rfind('&') + 3))).x;
+        const std::string cut(cache.Ellipsize(dc, CellTextCache::FontSlot::Text, normal, address, upToTheLast + 20));
+        EXPECT_EQ(cut.find("?page=2&sort=name&f"), 24u) << cut;
+        EXPECT_EQ(cut.substr(cut.size() - 3), "...");
     });
 }
 

@@ -1,6 +1,7 @@
 #include "grid/core/report_view_keys.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "grid/core/report_model.h"
@@ -29,6 +30,28 @@ int TargetRow(ReportViewKey key, int focusRow, int rowCount, int page) {
     }
 }
 
+// Whether `records` (distinct) are the whole selection already.
+bool AreTheSelection(const ReportModel& model, const std::vector<ReportRecord*>& records) {
+    return model.GetSelectedCount() == records.size() &&
+           std::all_of(records.begin(), records.end(), [](const ReportRecord* r) { return r->IsSelected(); });
+}
+
+// Makes `target` the only selected record. Clearing a selection visits every
+// record; when the one selected record is among `hints` (the focus or the
+// anchor a move left selected), only it is cleared, so a key costs the same
+// at a million rows as at a hundred.
+void SelectAlone(ReportModel& model, ReportRecord* target, std::initializer_list<ReportRecord*> hints) {
+    if (model.GetSelectedCount() == 1) {
+        for (ReportRecord* hint : hints) {
+            if (hint == nullptr || hint->IsRemoved() || !hint->IsSelected()) continue;
+            model.SetSelected(hint, false);
+            model.SetSelected(target, true);
+            return;
+        }
+    }
+    model.SelectRows({target});
+}
+
 }  // namespace
 
 ReportKeyResult ReportKeyNavigator::Apply(ReportModel& model, ReportViewGeometry& geometry, ReportViewKey key,
@@ -37,9 +60,9 @@ ReportKeyResult ReportKeyNavigator::Apply(ReportModel& model, ReportViewGeometry
     const int rowCount = model.GetRowCount();
     ReportRecord* focused = model.GetFocusedRecord();
     const int focusRow = focused ? model.GetRowIndex(focused) : -1;
-    const std::vector<ReportRecord*> before = model.GetSelectedRecords();
 
     if (key == ReportViewKey::Space) {
+        const std::vector<ReportRecord*> before = model.GetSelectedRecords();
         if (focused == nullptr) return result;
         result.handled = true;
         if (ctrl) {
@@ -70,6 +93,7 @@ ReportKeyResult ReportKeyNavigator::Apply(ReportModel& model, ReportViewGeometry
         }
         ReportRecord* parent = focused->GetParent();
         if (parent == nullptr || model.GetRowIndex(parent) < 0) return result;
+        const std::vector<ReportRecord*> before = model.GetSelectedRecords();
         model.SetFocusedRecord(parent);
         if (!ctrl) model.SelectRows({parent});
         anchor_ = parent;
@@ -94,15 +118,17 @@ ReportKeyResult ReportKeyNavigator::Apply(ReportModel& model, ReportViewGeometry
         std::vector<ReportRecord*> range;
         range.reserve(static_cast<size_t>(to - from + 1));
         for (int i = from; i <= to; ++i) range.push_back(model.GetRowRecord(i));
+        result.selectionChanged = !AreTheSelection(model, range);
         model.SelectRows(range);
     } else if (!ctrl) {
-        model.SelectRows({target});
+        result.selectionChanged = !AreTheSelection(model, {target});
+        SelectAlone(model, target, {focused, GetAnchor(model)});
         anchor_ = target;
     }
+    // With Ctrl only the focus moves.
     geometry.SetRowCount(rowCount);
     geometry.SetTopRow(geometry.TopRowShowing(row));
     model.SetTopRowIndex(geometry.GetTopRow());
-    result.selectionChanged = model.GetSelectedRecords() != before;
     return result;
 }
 
