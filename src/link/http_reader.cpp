@@ -1,6 +1,5 @@
 #include "link/http_reader.h"
 
-#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -339,14 +338,7 @@ void HttpReader::DrainQueue() {
         }
     }
     if (taken > 0) queueChanged_.notify_all();
-    // The next pass comes 10 ms after this one began: a timer of 10 ms after
-    // its end would add the pass's own time to every period.
-    uint32_t interval = kRearmIntervalMs;
-    if (timed) {
-        const int64_t elapsedMs = (clock_.HighResCounter() - passStart) * 1000 / frequency;
-        interval = static_cast<uint32_t>(std::clamp<int64_t>(kRearmIntervalMs - elapsedMs, 1, kRearmIntervalMs));
-    }
-    if (!rearm || SetDrainTimer(interval)) return;
+    if (!rearm || SetDrainTimer(kRearmIntervalMs)) return;
     LogDiagnostic("HTTP transaction drain SetTimer failed: the message window is closed.");
     {
         std::lock_guard lock(queueMutex_);

@@ -9,8 +9,7 @@
 // through a bounded queue (queued mode): the reader thread copies the message
 // into the queue, waiting while the queue is full (so a stalled UI throttles
 // the engine's channel instead of exhausting memory), and the UI thread drains
-// it in passes limited by count, bytes and time, re-armed by a timer that
-// comes 10 ms after the pass began (at least 1 ms after it ended),
+// it in passes limited by count, bytes and time, re-armed by a 10 ms timer,
 // so that input and painting get their turn between passes. In direct mode
 // transaction messages are sent like notifications.
 //
@@ -69,10 +68,8 @@ public:
     static constexpr size_t kMaxQueuedMessages = 4096;
     static constexpr uint32_t kMaxQueuedBytes = 33554432;
     // Budget of one drain pass: messages, bytes (its first message exempt)
-    // and time; while messages remain the pass re-arms the drain timer for
-    // kRearmIntervalMs after its own start (at least 1 ms after its end), so
-    // that passes begin every 10 ms under a flood, as the bound of 256
-    // messages every 10 ms counts them.
+    // and time; the pass re-arms the drain timer at kRearmIntervalMs while
+    // messages remain.
     static constexpr int kPassMaxMessages = 256;
     static constexpr uint32_t kPassMaxBytes = 4194304;
     static constexpr int64_t kPassMaxMs = 4;

@@ -91,37 +91,34 @@ TEST(HttpReaderConcurrencyTest, AMessageAboveTheByteBoundIsRefusedAndOneThatFill
     EXPECT_EQ(ReceivedSequence(rig.sink), (std::vector<uint32_t>{1, 2}));
 }
 
-// A pass keeps to its message, byte and time budgets and, while messages
-// remain, re-arms the drain timer for 10 ms after its own start: the time the
-// pass took comes off the interval.
+// A pass keeps to its message, byte and time budgets and re-arms the drain
+// timer at 10 ms while messages remain.
 TEST(HttpReaderConcurrencyTest, APassKeepsToItsBudgetsAndReArmsWhileMessagesRemain) {
     constexpr uint32_t MiB = 1048576;
     struct Case {
         const char* name;
         std::vector<uint32_t> sizes;  // of the messages queued
-        int msPerMessage;             // every slot call moves the counter this far on
+        bool clockTicksPerMessage;    // every slot call moves the counter 1 ms on
         int64_t frequency;            // 0: no time limit
         std::vector<int> passes;      // messages taken by each pass
-        uint32_t rearmMs;             // the interval each re-arm asks for
     };
     const uint32_t small = kSmallMessageSize;
     const Case cases[] = {
-        {"256 messages", std::vector<uint32_t>(600, small), 0, 1000, {256, 256, 88}, 10},
-        {"4 MiB, the first message exempt", {5 * MiB, 3 * MiB, 2 * MiB, 1 * MiB, 1 * MiB, 1 * MiB}, 0, 1000,
-         {1, 1, 3, 1}, 10},
-        {"4 ms", std::vector<uint32_t>(10, small), 1, 1000, {4, 4, 2}, 6},
-        {"a pass longer than the interval", std::vector<uint32_t>(3, small), 12, 1000, {1, 1, 1}, 1},
-        {"no counter, no time limit", std::vector<uint32_t>(300, small), 1, 0, {256, 44}, 10},
+        {"256 messages", std::vector<uint32_t>(600, small), false, 1000, {256, 256, 88}},
+        {"4 MiB, the first message exempt", {5 * MiB, 3 * MiB, 2 * MiB, 1 * MiB, 1 * MiB, 1 * MiB}, false, 1000,
+         {1, 1, 3, 1}},
+        {"4 ms", std::vector<uint32_t>(10, small), true, 1000, {4, 4, 2}},
+        {"no counter, no time limit", std::vector<uint32_t>(300, small), true, 0, {256, 44}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeClock clock;
         clock.frequency = c.frequency;
         ReaderRig rig(clock.Make());
-        if (c.msPerMessage > 0) {
+        if (c.clockTicksPerMessage) {
             rig.sink.afterCall = [&](const SlotCall&) {
                 rig.log.NoteCall();
-                clock.counter += c.msPerMessage;
+                clock.counter += 1;
             };
         }
         ASSERT_TRUE(rig.Start(HttpReader::kQueuedMode));
@@ -133,7 +130,7 @@ TEST(HttpReaderConcurrencyTest, APassKeepsToItsBudgetsAndReArmsWhileMessagesRema
         int rearms = 0;
         for (const auto& [id, interval] : rig.log.Timers()) {
             EXPECT_EQ(id, HttpReader::kDrainTimerId);
-            EXPECT_EQ(interval, c.rearmMs);
+            EXPECT_EQ(interval, HttpReader::kRearmIntervalMs);
             ++rearms;
         }
         EXPECT_EQ(rearms, static_cast<int>(c.passes.size()) - 1);
