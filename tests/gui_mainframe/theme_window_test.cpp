@@ -30,11 +30,6 @@ using std::chrono::seconds;
 
 namespace {
 
-void RunCommand(CMainFrame* frame, int id) {
-    wxCommandEvent command(wxEVT_MENU, id);
-    frame->ProcessWindowEvent(command);
-}
-
 // What a theme leaves in the parts it reaches.
 struct ThemeColours {
     wxColour ribbonTabRow;
