@@ -83,20 +83,23 @@ jobs=$(nproc)
 generator=(-G Ninja)
 
 # The test builds write less debug information than a developer's: none in the
-# normal one, line tables (for the sanitizers' stack traces) in the others.
+# normal one, line tables (for the sanitizers' stack traces) in the others. The
+# test programs compile their sources in batches (unity builds), also where a
+# build folder was once configured without.
+unity=(-DVELMORA_UNITY_BUILD=ON)
 stage "build"
 cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_DEBUG_INFO=NONE \
-  -DVELMORA_GUI_TESTS=OFF >/dev/null
+  -DVELMORA_GUI_TESTS=OFF "${unity[@]}" >/dev/null
 cmake --build build -j "$jobs"
 
 stage "sanitizer build (address, undefined behaviour)"
 cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug \
-  -DVELMORA_SANITIZE=ON -DVELMORA_GUI=ON -DVELMORA_GUI_TESTS=ON -DVELMORA_BENCH=OFF -DVELMORA_DEBUG_INFO=LINES >/dev/null
+  -DVELMORA_SANITIZE=ON -DVELMORA_GUI=ON -DVELMORA_GUI_TESTS=ON -DVELMORA_BENCH=OFF -DVELMORA_DEBUG_INFO=LINES "${unity[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
 
 stage "thread sanitizer build"
 cmake -S . -B build-tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug \
-  -DVELMORA_TSAN=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF -DVELMORA_DEBUG_INFO=LINES >/dev/null
+  -DVELMORA_TSAN=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF -DVELMORA_DEBUG_INFO=LINES "${unity[@]}" >/dev/null
 # Only the binaries that hold such tests.
 tsan_targets=()
 for dir in tests/*/; do

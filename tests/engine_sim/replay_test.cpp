@@ -20,7 +20,7 @@ using namespace velmora::session;
 
 namespace {
 
-std::string Body(const MessagePart& part) {
+std::string ReplayedBody(const MessagePart& part) {
     std::string bytes;
     for (const ContentBlock& block : part.Blocks) bytes.append(reinterpret_cast<const char*>(block.Payload.get()), block.Length);
     return bytes;
@@ -54,9 +54,9 @@ TEST(Replay, LogFolderTransactionsInSendOrderWithTheirFiles) {
     EXPECT_EQ(post.User, "bob");
     EXPECT_EQ(post.ConnectionId, 4u);
     EXPECT_EQ(post.Request.ContentSizeRaw, 70000u);
-    EXPECT_EQ(Body(post.Request), std::string(70000, 'q'));
+    EXPECT_EQ(ReplayedBody(post.Request), std::string(70000, 'q'));
     EXPECT_EQ(post.Response.ContentSizeRaw, 100000u);
-    EXPECT_EQ(Body(post.Response), std::string(100000, 'z'));
+    EXPECT_EQ(ReplayedBody(post.Response), std::string(100000, 'z'));
     EXPECT_EQ(post.Response.Blocks.size(), 2u);  // bodies go in blocks of at most 64 KiB
     EXPECT_EQ(post.Timings.recvEnd, 400);
     EXPECT_EQ(inbound.IsClient, 0);

@@ -35,16 +35,16 @@ std::string Deflate(const std::string& data) {
     return out.substr(2, size - 6);
 }
 
-struct Member {
+struct ZipMember {
     std::string name;
     std::string data;
     bool deflated;
 };
 
 // The archive's bytes, with an end-record comment.
-std::string BuildArchive(const std::vector<Member>& members) {
+std::string BuildArchive(const std::vector<ZipMember>& members) {
     std::string archive, directory;
-    for (const Member& m : members) {
+    for (const ZipMember& m : members) {
         const std::string packed = m.deflated ? Deflate(m.data) : m.data;
         const auto crc = static_cast<uint32_t>(
             crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(m.data.data()), static_cast<uInt>(m.data.size())));
@@ -129,13 +129,13 @@ TEST_F(ZipReadingTest, StoredAndDeflatedMembersReadBackWhole) {
     std::string large;
     for (int i = 0; large.size() < (3 << 20); ++i) large += "<row r=\"" + std::to_string(i) + "\"><c/></row>";
     const std::string random = testsupport::RandomBytes(700 << 10, 3);  // more than one piece, barely packed
-    const std::vector<Member> members{
+    const std::vector<ZipMember> members{
         {"a.txt", "hello", false}, {"xl/sheet.xml", large, true}, {"empty", "", true}, {"noise", random, true}};
     EXPECT_EQ(ReadAll(BuildArchive(members)), (std::vector<std::string>{"hello", large, "", random}));
 }
 
 TEST_F(ZipReadingTest, DamageIsFound) {
-    const std::vector<Member> members{{"a.txt", "hello stored", false},
+    const std::vector<ZipMember> members{{"a.txt", "hello stored", false},
                                       {"b.xml", std::string(5000, 'x') + "<end/>", true}};
     const std::string whole = BuildArchive(members);
     const size_t deflatedData = whole.find("b.xml") + 5;

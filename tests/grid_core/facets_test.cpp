@@ -129,9 +129,9 @@ TEST(NormalizeTypeValue, KeepsTheFirstLineTrimmedInFrontWithWebForItsFourKeys) {
 // column hidden as the grids have it.
 enum Item { kNumber = 0, kApplication = 3, kDomain = 5, kCategory = 7, kType = 8 };
 
-class FacetReport : public gridtest::TestReport {
+class FacetTestReport : public gridtest::TestReport {
 public:
-    FacetReport() {
+    FacetTestReport() {
         model.AddColumn(kNumber, kNumberCaption, 40);
         model.AddColumn(kType, kTypeCaption, 40);
         model.AddColumn(kApplication, kApplicationCaption, 40);
@@ -148,10 +148,10 @@ public:
 };
 
 // Models over the fixture as built, after a move and over both grids' real column sets.
-std::vector<std::unique_ptr<FacetReport>> Reports() {
-    std::vector<std::unique_ptr<FacetReport>> reports;
-    reports.push_back(std::make_unique<FacetReport>());
-    reports.push_back(std::make_unique<FacetReport>());
+std::vector<std::unique_ptr<FacetTestReport>> Reports() {
+    std::vector<std::unique_ptr<FacetTestReport>> reports;
+    reports.push_back(std::make_unique<FacetTestReport>());
+    reports.push_back(std::make_unique<FacetTestReport>());
     reports.back()->Shuffle();
     return reports;
 }

@@ -7,7 +7,7 @@ namespace {
 
 using namespace gridtest;
 
-enum Item { kName = 0, kCategory = 1, kType = 2, kSize = 3, kHidden = 4, kSpeed = 5 };
+enum Column { kNameColumn = 0, kCategoryColumn = 1, kTypeColumn = 2, kSizeColumn = 3, kHiddenColumn = 4, kSpeedColumn = 5 };
 
 // Five rows over a name column nobody filters, an exact-match category
 // column, a prefix type column, a right-aligned number column, a hidden
@@ -15,15 +15,15 @@ enum Item { kName = 0, kCategory = 1, kType = 2, kSize = 3, kHidden = 4, kSpeed 
 class FilterFixture : public TestReport {
 public:
     FilterFixture() {
-        model.AddColumn(kName, "Name", 80)->SetFilterable(false);
-        model.AddColumn(kCategory, "Type Category (Internal)", 80);
-        model.AddColumn(kType, "Type", 120);
-        ReportColumn* size = model.AddColumn(kSize, "Size", 60);
+        model.AddColumn(kNameColumn, "Name", 80)->SetFilterable(false);
+        model.AddColumn(kCategoryColumn, "Type Category (Internal)", 80);
+        model.AddColumn(kTypeColumn, "Type", 120);
+        ReportColumn* size = model.AddColumn(kSizeColumn, "Size", 60);
         size->SetAlignment(CellAlignment::Right);
         size->SetNumberFormat("%.3f");
-        model.AddColumn(kHidden, "Hidden", 60)->SetVisible(false);
-        model.AddColumn(kSpeed, "Speed", 60)->SetNumberFormat("%.1f kb/s");
-        model.ExactMatchColumns.insert(kCategory);
+        model.AddColumn(kHiddenColumn, "Hidden", 60)->SetVisible(false);
+        model.AddColumn(kSpeedColumn, "Speed", 60)->SetNumberFormat("%.1f kb/s");
+        model.ExactMatchColumns.insert(kCategoryColumn);
         Add({T("one"), T("css"), T("text/css"), N(123, "%.3f"), T("secret"), N(5, "%.1f kb/s")});
         Add({T("two"), T("json"), T("application/json"), N(4.5, "%.3f"), T(""), N(0.5, "%.1f kb/s")});
         Add({T("three"), T(" \t "), T(""), N(0, "%.3f"), T(""), N(0, "%.1f kb/s")});
@@ -35,7 +35,7 @@ public:
     Captions ShownByApplyRecordFilter(const std::string& words) const {
         Captions shown;
         for (ReportRecord* record : model.GetChildren(nullptr)) {
-            if (!model.ApplyRecordFilter(record, words)) shown.push_back(model.GetCaption(*record, kName));
+            if (!model.ApplyRecordFilter(record, words)) shown.push_back(model.GetCaption(*record, kNameColumn));
         }
         return shown;
     }
@@ -50,34 +50,34 @@ struct FilterCase {
 };
 
 TEST(RecordFilter, WordAndValueFilterAsOneTable) {
-    const ExactMatchColumnSet category{kCategory};
+    const ExactMatchColumnSet category{kCategoryColumn};
     const Captions all{"one", "two", "three", "four", "five"};
     const FilterCase cases[] = {
         {"no filter at all", "", {}, category, all},
-        {"web group on the exact column", "", {{kCategory, "web"}}, category, {"one", "four"}},
-        {"web on a prefix column is a prefix", "", {{kType, "web"}}, category, {"five"}},
-        {"prefix in any letter case", "", {{kType, "TEXT/"}}, category, {"one", "four"}},
-        {"prefix does not match further on", "", {{kType, "html"}}, category, {}},
-        {"exact in any letter case", "", {{kCategory, "JSON"}}, category, {"two"}},
-        {"exact compares whole", "", {{kCategory, "cs"}}, category, {}},
-        {"[Empty] selects a white-space cell", "", {{kCategory, "[Empty]"}}, category, {"three"}},
-        {"[Empty] selects a blank cell, any case", "", {{kType, "[empty]"}}, category, {"three"}},
-        {"other values hide a blank cell", "", {{kCategory, "css"}}, category, {"one"}},
-        {"one accepted value suffices", "", {{kCategory, "css\n[Empty]"}}, category, {"one", "three"}},
-        {"two entries must both pass", "", {{kCategory, "css\nhtml"}, {kType, "text/c"}}, category, {"one"}},
-        {"an entry with an empty string is ignored", "", {{kCategory, ""}}, category, all},
-        {"a lone delimiter is one empty value: prefix passes", "", {{kType, "\n"}}, category, all},
-        {"a lone delimiter is one empty value: exact fails", "", {{kCategory, "\n"}}, category, {}},
+        {"web group on the exact column", "", {{kCategoryColumn, "web"}}, category, {"one", "four"}},
+        {"web on a prefix column is a prefix", "", {{kTypeColumn, "web"}}, category, {"five"}},
+        {"prefix in any letter case", "", {{kTypeColumn, "TEXT/"}}, category, {"one", "four"}},
+        {"prefix does not match further on", "", {{kTypeColumn, "html"}}, category, {}},
+        {"exact in any letter case", "", {{kCategoryColumn, "JSON"}}, category, {"two"}},
+        {"exact compares whole", "", {{kCategoryColumn, "cs"}}, category, {}},
+        {"[Empty] selects a white-space cell", "", {{kCategoryColumn, "[Empty]"}}, category, {"three"}},
+        {"[Empty] selects a blank cell, any case", "", {{kTypeColumn, "[empty]"}}, category, {"three"}},
+        {"other values hide a blank cell", "", {{kCategoryColumn, "css"}}, category, {"one"}},
+        {"one accepted value suffices", "", {{kCategoryColumn, "css\n[Empty]"}}, category, {"one", "three"}},
+        {"two entries must both pass", "", {{kCategoryColumn, "css\nhtml"}, {kTypeColumn, "text/c"}}, category, {"one"}},
+        {"an entry with an empty string is ignored", "", {{kCategoryColumn, ""}}, category, all},
+        {"a lone delimiter is one empty value: prefix passes", "", {{kTypeColumn, "\n"}}, category, all},
+        {"a lone delimiter is one empty value: exact fails", "", {{kCategoryColumn, "\n"}}, category, {}},
         {"an item index no column has", "", {{99, "css"}}, category, all},
-        {"an unfilterable column", "", {{kName, "one"}}, category, all},
-        {"value filter on a hidden column", "", {{kHidden, "secret"}}, category, {"one"}},
+        {"an unfilterable column", "", {{kNameColumn, "one"}}, category, all},
+        {"value filter on a hidden column", "", {{kHiddenColumn, "secret"}}, category, {"one"}},
         {"word filter skips hidden columns", "secret", {}, category, {}},
         {"word filter skips unfilterable columns", "one", {}, category, {}},
         {"words in any case, in different columns", "JSON  Application", {}, category, {"two"}},
         {"every word must occur", "text\tjson", {}, category, {}},
-        {"word filter and value filter together", "text", {{kCategory, "html"}}, category, {"four"}},
-        {"number caption has no blank: value", "", {{kSize, "123.000"}}, category, {"one"}},
-        {"number caption has no blank: exact value", "", {{kSize, "123.000"}}, {kCategory, kSize}, {"one"}},
+        {"word filter and value filter together", "text", {{kCategoryColumn, "html"}}, category, {"four"}},
+        {"number caption has no blank: value", "", {{kSizeColumn, "123.000"}}, category, {"one"}},
+        {"number caption has no blank: exact value", "", {{kSizeColumn, "123.000"}}, {kCategoryColumn, kSizeColumn}, {"one"}},
         {"number caption has no blank: word", "123.000", {}, category, {"one"}},
         {"words in a number format's own text", "5.0 kb/s", {}, category, {"one"}},
         {"a word in no column", "zzz", {}, category, {}},
@@ -90,7 +90,7 @@ TEST(RecordFilter, WordAndValueFilterAsOneTable) {
         EXPECT_EQ(report.ShownByApplyRecordFilter(c.words), c.shown);
         report.model.SetFilterText(c.words);
         report.model.Populate();
-        EXPECT_EQ(report.Rows(kName), c.shown);
+        EXPECT_EQ(report.Rows(kNameColumn), c.shown);
     }
 }
 
@@ -103,10 +103,10 @@ TEST(RecordFilter, OverriddenNumberIsFilteredByItsOwnCaption) {
     // A text set over a number cell is searched even where the column's number
     // format could not produce the word.
     FilterFixture report;
-    report.model.OverrideCellText(*report.model.GetChild(nullptr, 1), kSize, "pending");
+    report.model.OverrideCellText(*report.model.GetChild(nullptr, 1), kSizeColumn, "pending");
     report.model.SetFilterText("pending");
     report.model.Populate();
-    EXPECT_EQ(report.Rows(kName), Captions{"two"});
+    EXPECT_EQ(report.Rows(kNameColumn), Captions{"two"});
 }
 
 TEST(RecordFilter, NumberCaptionMayContain) {
@@ -172,37 +172,37 @@ TEST(SplitFilterWords, BlanksAndTabsOnlySeparate) {
 
 TEST(ColumnIdentity, FiltersFollowTheirColumnsThroughDragAndSavedOrder) {
     FilterFixture report;
-    report.model.ColumnValueFilters[kCategory] = "web";
+    report.model.ColumnValueFilters[kCategoryColumn] = "web";
     report.model.Populate();
-    ASSERT_EQ(report.Rows(kName), (Captions{"one", "four"}));
+    ASSERT_EQ(report.Rows(kNameColumn), (Captions{"one", "four"}));
 
     // A drag moves the category column to the end and the size column to the front.
-    report.model.MoveColumn(kCategory, 99);
-    report.model.MoveColumn(kSize, 0);
-    EXPECT_EQ(report.model.GetColumn(0)->GetItemIndex(), kSize);
+    report.model.MoveColumn(kCategoryColumn, 99);
+    report.model.MoveColumn(kSizeColumn, 0);
+    EXPECT_EQ(report.model.GetColumn(0)->GetItemIndex(), kSizeColumn);
     report.model.Populate();
-    EXPECT_EQ(report.Rows(kName), (Captions{"one", "four"}));
-    EXPECT_EQ(report.model.FindColumnByCaption("Type Category (Internal)"), kCategory);
+    EXPECT_EQ(report.Rows(kNameColumn), (Captions{"one", "four"}));
+    EXPECT_EQ(report.model.FindColumnByCaption("Type Category (Internal)"), kCategoryColumn);
     EXPECT_EQ(report.model.FindColumnByCaption("type category (internal)"), -1);
     EXPECT_EQ(report.model.FindColumnByCaption("Nothing"), -1);
 
     // A saved order from a grid of the same columns, applied after the
     // exact-match rule was entered.
     FilterFixture other;
-    other.model.MoveColumn(kType, 0);
-    other.model.MoveColumn(kCategory, 1);
+    other.model.MoveColumn(kTypeColumn, 0);
+    other.model.MoveColumn(kCategoryColumn, 1);
     const std::vector<uint8_t> state = other.model.SaveColumnState();
     ASSERT_TRUE(report.model.LoadColumnState(state.data(), state.size()));
-    EXPECT_EQ(report.model.GetColumn(1)->GetItemIndex(), kCategory);
+    EXPECT_EQ(report.model.GetColumn(1)->GetItemIndex(), kCategoryColumn);
     report.model.Populate();
-    EXPECT_EQ(report.Rows(kName), (Captions{"one", "four"}));
-    EXPECT_EQ(report.model.FindColumnByCaption("Type Category (Internal)"), kCategory);
+    EXPECT_EQ(report.Rows(kNameColumn), (Captions{"one", "four"}));
+    EXPECT_EQ(report.model.FindColumnByCaption("Type Category (Internal)"), kCategoryColumn);
 
     // Clearing the entry by its item index clears it.
-    report.model.ColumnValueFilters.erase(kCategory);
-    report.model.ColumnValueFilters[kType] = "web";
+    report.model.ColumnValueFilters.erase(kCategoryColumn);
+    report.model.ColumnValueFilters[kTypeColumn] = "web";
     report.model.Populate();
-    EXPECT_EQ(report.Rows(kName), Captions{"five"});
+    EXPECT_EQ(report.Rows(kNameColumn), Captions{"five"});
 }
 
 }  // namespace

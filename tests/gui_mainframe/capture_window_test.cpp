@@ -34,12 +34,6 @@ using velmora::session::HttpTransaction;
 
 namespace {
 
-// Sends a command as the ribbon or a grid does.
-void RunCommand(CMainFrame* frame, int id) {
-    wxCommandEvent command(wxEVT_MENU, id);
-    frame->ProcessWindowEvent(command);
-}
-
 std::string ResponseBody(const HttpTransaction& t) {
     std::string body;
     for (const auto& block : t.Response.Blocks)

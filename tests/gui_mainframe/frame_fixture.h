@@ -77,6 +77,12 @@ inline void CloseFrame(CMainFrame* frame) {
     testsupport::PumpEventsUntil([] { return wxTopLevelWindows.empty(); });
 }
 
+// Runs the window's command `id` as its menu or ribbon does.
+inline void RunCommand(CMainFrame* frame, int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    frame->ProcessWindowEvent(command);
+}
+
 // The window's surroundings: a test engine in the test's own namespace,
 // folders and profile, a client for the window and the theme cache.
 class MainFrameWithTestEngine : public testing::Test {

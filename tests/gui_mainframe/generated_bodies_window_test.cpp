@@ -29,7 +29,7 @@ namespace tab = http_view_tab;
 
 namespace {
 
-constexpr uint64_t kCount = 60;
+constexpr uint64_t kGeneratedCount = 60;
 constexpr uint64_t kSeed = 29;
 
 // The first outbound compressed JSON answer the stand-in sends with these
@@ -42,7 +42,7 @@ struct Expected {
 std::optional<Expected> FirstCompressedJson() {
     GeneratorSettings settings;
     settings.Seed = kSeed;
-    settings.Count = kCount;
+    settings.Count = kGeneratedCount;
     settings.Rate = 0;
     settings.Sizes = SizeMix::Small;
     TrafficGenerator generator(settings);
@@ -98,10 +98,10 @@ TEST_F(GeneratedBodiesWindow, ACompressedJsonResponseShowsFormattedTextATreeAndT
     const MessagePart& sent = expected->item->Response;
     ASSERT_LT(sent.ContentSizeRaw, sent.ContentSizeUnzip);
 
-    Start({"--count", std::to_string(kCount), "--seed", std::to_string(kSeed), "--rate", "0", "--sizes", "small"});
+    Start({"--count", std::to_string(kGeneratedCount), "--seed", std::to_string(kSeed), "--rate", "0", "--sizes", "small"});
     ASSERT_TRUE(testsupport::PumpEventsUntil(
         [&] {
-            return !standIn_->Lines("source done").empty() && frame_->Store().Count() == kCount &&
+            return !standIn_->Lines("source done").empty() && frame_->Store().Count() == kGeneratedCount &&
                    frame_->Reader().QueuedMessageCount() == 0;
         },
         seconds(120)))

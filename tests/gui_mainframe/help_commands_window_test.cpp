@@ -36,11 +36,6 @@ using Launched = std::vector<std::vector<std::string>>;
 
 namespace {
 
-void RunCommand(CMainFrame* frame, int id) {
-    wxCommandEvent command(wxEVT_MENU, id);
-    frame->ProcessWindowEvent(command);
-}
-
 void SetCertificate(bool present) {
     const std::filesystem::path path = velmora::rules::GetCaCertificatePath();
     if (present) {

@@ -29,7 +29,7 @@ using velmora::session::HttpTransaction;
 
 namespace {
 
-constexpr size_t kCount = 60;
+constexpr size_t kRuleCount = 60;
 constexpr COLORREF kPostColour = 0xE07A1B;     // a colour no built-in rule uses
 constexpr COLORREF kPatternColour = 0x1BE07A;  // the same for the rule that cannot match
 
@@ -41,7 +41,7 @@ protected:
         // The panes publish through the process's client, as in the program:
         // the window is made with that one.
         standIn_ = std::make_unique<EngineProcess>(
-            env_, std::vector<std::string>{"--count", std::to_string(kCount), "--seed", "17", "--rate", "0", "--sizes",
+            env_, std::vector<std::string>{"--count", std::to_string(kRuleCount), "--seed", "17", "--rate", "0", "--sizes",
                                            "small", "--inbound", "0", "--protocols", "http1=100"});
         ASSERT_TRUE(standIn_->WaitReady()) << standIn_->Stderr();
         frame_ = CreateShownFrame(false, profile_, IPCControllerClient::Instance());
@@ -49,9 +49,9 @@ protected:
         frame_->SetSize(wxRect(10, 10, 1400, 900));
         ASSERT_TRUE(testsupport::PumpEventsUntil(
             [&] {
-                return !standIn_->Lines("source done").empty() && frame_->Store().Count() == kCount &&
+                return !standIn_->Lines("source done").empty() && frame_->Store().Count() == kRuleCount &&
                        frame_->Reader().QueuedMessageCount() == 0 && frame_->Scheduler().QueuedNewCount() == 0 &&
-                       frame_->OutboundGrid()->GetRowCount() == static_cast<int>(kCount);
+                       frame_->OutboundGrid()->GetRowCount() == static_cast<int>(kRuleCount);
             },
             seconds(90)))
             << frame_->Store().Count();

@@ -24,11 +24,6 @@ using std::chrono::seconds;
 
 namespace {
 
-void RunCommand(CMainFrame* frame, int id) {
-    wxCommandEvent command(wxEVT_MENU, id);
-    frame->ProcessWindowEvent(command);
-}
-
 class OnlineServicesWindow : public MainFrameWithStandInProcess {
 protected:
     void StartWithTraffic(size_t count) {

@@ -45,11 +45,6 @@ namespace {
 
 constexpr size_t kRecords = 16;
 
-void RunCommand(CMainFrame* frame, int id) {
-    wxCommandEvent command(wxEVT_MENU, id);
-    frame->ProcessWindowEvent(command);
-}
-
 // The window over recording grids, fed by velmora-engine's generator with
 // outbound and inbound sessions.
 class PaneCommandsWindow : public MainFrameWithThemeCache {

@@ -23,9 +23,9 @@ using std::chrono::seconds;
 namespace {
 
 // A view pane that records the rows it was given.
-class RecordingPane : public CEmptyPane {
+class RefreshRecordingPane : public CEmptyPane {
 public:
-    RecordingPane() : CEmptyPane(0) {}
+    RefreshRecordingPane() : CEmptyPane(0) {}
     static inline std::vector<uint32_t> shown;
     static inline int shownLists = 0;
     void ShowRecord(const GridRowEntry* row, bool) override { shown.push_back(row->transactionId); }
@@ -35,8 +35,8 @@ public:
 class RefreshWindow : public MainFrameWithTestEngine {
 protected:
     void SetUp() override {
-        RecordingPane::shown.clear();
-        RecordingPane::shownLists = 0;
+        RefreshRecordingPane::shown.clear();
+        RefreshRecordingPane::shownLists = 0;
         SetGridFactory([this](GridKind kind) -> std::unique_ptr<CGridControl> {
             auto grid = std::make_unique<RecordingGrid>(kind == GridKind::Stream ? 1 : 0);
             (kind == GridKind::Stream ? outbound_ : inbound_) = grid.get();
@@ -85,15 +85,15 @@ TEST_F(RefreshWindow, GeneratedTrafficBecomesRowsAndTheSelectionReachesAViewPane
     StartEngine({"--count", std::to_string(kCount), "--seed", "29", "--rate", "0", "--sizes", "small"});
     frame_ = CreateShownFrame(false, profile_, client_);
     ASSERT_NE(frame_, nullptr);
-    frame_->DockLayer()->RegisterPaneContent(PaneId::Summary, {[] { return std::make_unique<RecordingPane>(); }, {}});
+    frame_->DockLayer()->RegisterPaneContent(PaneId::Summary, {[] { return std::make_unique<RefreshRecordingPane>(); }, {}});
     frame_->ShowToolPane(ToInt(PaneId::Summary));
 
     ASSERT_TRUE(PumpUntilSettled(kCount)) << frame_->Store().Count();
     ExpectEveryRecordIsOneRow();
     ASSERT_FALSE(outbound_->rows.empty());
     // The first row of the active (outbound) grid was selected and fed at once.
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !RecordingPane::shown.empty(); }, seconds(30)));
-    EXPECT_EQ(RecordingPane::shown.front(), outbound_->rows.front().transactionId);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !RefreshRecordingPane::shown.empty(); }, seconds(30)));
+    EXPECT_EQ(RefreshRecordingPane::shown.front(), outbound_->rows.front().transactionId);
     const wxString countText = wxString::Format("%d requests", static_cast<int>(frame_->Store().Count()));
     EXPECT_TRUE(testsupport::PumpEventsUntil(
         [&] { return frame_->StatusPaneText(kStatusRequestCountPane) == countText; }, seconds(30)))
@@ -105,22 +105,22 @@ TEST_F(RefreshWindow, GeneratedTrafficBecomesRowsAndTheSelectionReachesAViewPane
     GridNotifyEvent notice(wxEVT_GRID_NOTIFY, kOutboundGridId);
     notice.code = GridNotifyCode::SelectionChanged;
     frame_->ProcessWindowEvent(notice);
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return RecordingPane::shown.back() == other; }, seconds(30)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return RefreshRecordingPane::shown.back() == other; }, seconds(30)));
     EXPECT_EQ(frame_->GetSelectedTransaction()->Id, other);
     // Unchanged, the same row is not shown again.
-    const size_t shownBefore = RecordingPane::shown.size();
+    const size_t shownBefore = RefreshRecordingPane::shown.size();
     frame_->ProcessWindowEvent(notice);
     testsupport::PumpEventsUntil([] { return false; }, milliseconds(400));
-    EXPECT_EQ(RecordingPane::shown.size(), shownBefore);
+    EXPECT_EQ(RefreshRecordingPane::shown.size(), shownBefore);
     // Several rows, then none, go through the list form.
     for (std::vector<size_t> selection : {std::vector<size_t>{0, 1}, std::vector<size_t>{}}) {
-        const int lists = RecordingPane::shownLists;
+        const int lists = RefreshRecordingPane::shownLists;
         outbound_->selected = selection;
         frame_->ProcessWindowEvent(notice);
-        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return RecordingPane::shownLists == lists + 1; }, seconds(30)))
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return RefreshRecordingPane::shownLists == lists + 1; }, seconds(30)))
             << selection.size();
     }
-    EXPECT_EQ(RecordingPane::shown.size(), shownBefore);
+    EXPECT_EQ(RefreshRecordingPane::shown.size(), shownBefore);
     EXPECT_EQ(frame_->GetSelectedTransaction(), nullptr);
 }
 

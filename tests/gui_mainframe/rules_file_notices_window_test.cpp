@@ -49,11 +49,6 @@ namespace fs = std::filesystem;
 
 constexpr size_t kRecords = 14;
 
-void RunCommand(CMainFrame* frame, int id) {
-    wxCommandEvent command(wxEVT_MENU, id);
-    frame->ProcessWindowEvent(command);
-}
-
 class RulesFileAndNoticesWindow : public MainFrameWithThemeCache {
 protected:
     testsupport::ScopedRulesStore rulesStore_;

@@ -47,7 +47,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kCount = 90;
+constexpr int kSessionCount = 90;
 
 const std::vector<std::string> kOutboundHeader = {"#",      "Offset", "Duration",    "Method",     "Version",
                                                   "Url",    "Status", "Type",        "Size",       "Speed",
@@ -91,7 +91,7 @@ protected:
         unsetenv("VELMORA_UNATTENDED");
         ASSERT_TRUE(profile_.Open(Profile::UserProfilePath()));
         engine_ = std::make_unique<EngineProcess>(
-            env_, std::vector<std::string>{"--count", std::to_string(kCount), "--seed", "31", "--rate", "0",
+            env_, std::vector<std::string>{"--count", std::to_string(kSessionCount), "--seed", "31", "--rate", "0",
                                            "--sizes", "small"});
         ASSERT_TRUE(engine_->WaitReady()) << engine_->Stderr();
         frame_ = CreateShownFrame(false, profile_, client_);
@@ -99,11 +99,11 @@ protected:
         frame_->SetSize(wxRect(30, 30, 1200, 760));
         // Every session is in the store, and each has its row in its grid.
         ASSERT_TRUE(testsupport::PumpEventsUntil(
-            [&] { return frame_->Store().Count() >= size_t{kCount} && !engine_->Lines("source done").empty(); },
+            [&] { return frame_->Store().Count() >= size_t{kSessionCount} && !engine_->Lines("source done").empty(); },
             seconds(60)));
         ASSERT_TRUE(testsupport::PumpEventsUntil(
             [&] {
-                return frame_->OutboundGrid()->GetRowCount() + frame_->InboundGrid()->GetRowCount() == kCount;
+                return frame_->OutboundGrid()->GetRowCount() + frame_->InboundGrid()->GetRowCount() == kSessionCount;
             },
             seconds(30)));
         ASSERT_GT(frame_->OutboundGrid()->GetRowCount(), 3);
@@ -507,7 +507,7 @@ TEST_F(SessionCommandsWindowTest, JsonExportOfOneSelectedRowHoldsEveryCapturedTr
     ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &root, nullptr));
     ASSERT_TRUE(root.isArray());
     EXPECT_EQ(root.size(), frame_->Store().Count());
-    EXPECT_EQ(root.size(), Json::ArrayIndex{kCount});
+    EXPECT_EQ(root.size(), Json::ArrayIndex{kSessionCount});
 }
 
 TEST_F(SessionCommandsWindowTest, BodiesExportWritesFilesAndAFolderThatCannotBeWrittenGivesOneMessage) {

@@ -32,11 +32,6 @@ using std::chrono::seconds;
 
 namespace {
 
-void RunCommand(CMainFrame* frame, int id) {
-    wxCommandEvent command(wxEVT_MENU, id);
-    frame->ProcessWindowEvent(command);
-}
-
 // The contrast of two colours as the web's accessibility guidelines reckon
 // it: 1 for equal colours up to 21 for black on white.
 double ContrastRatio(const wxColour& a, const wxColour& b) {

@@ -40,7 +40,7 @@ namespace {
 
 using Message = std::tuple<uint32_t, uintptr_t, intptr_t>;
 
-HighlightRule Rule(const char* name, int regex, int column, int expression, const char* val1, const char* val2) {
+HighlightRule MakeHighlightRule(const char* name, int regex, int column, int expression, const char* val1, const char* val2) {
     HighlightRule rule;
     rule.Name = name;
     rule.UseRegex = regex;
@@ -56,7 +56,7 @@ protected:
     testsupport::ScopedRulesStore rulesStore_{testsupport::ScopedRulesStore::Start::Empty};
     void SetUp() override {
         ThemeFixture::SetUp();
-        RulesStore::Instance().HighlightRules = {Rule("first", 0, 13, 1, "4", ""), Rule("second", 1, 8, 1, "x", "y")};
+        RulesStore::Instance().HighlightRules = {MakeHighlightRule("first", 0, 13, 1, "4", ""), MakeHighlightRule("second", 1, 8, 1, "x", "y")};
         RulesStore::Instance().HighlightRules[1].Enabled = 0;
         ASSERT_TRUE(engine_.CreateAll());
         ASSERT_TRUE(IPCControllerClient::Instance().Start());
@@ -108,10 +108,10 @@ TEST_F(HighlightingRuleWindowTest, ShowsEachModeWithItsEntriesLabelsAndBoxes) {
         int column;
     };
     const std::vector<Case> cases = {
-        {Rule("text", 0, 8, 3, "POST", "hidden"), 8, false, false, 1},
-        {Rule("between", 0, 5, 7, "1", "2"), 8, false, true, 6},
-        {Rule("pattern", 1, 15, 1, "image/", "kept"), 2, true, false, 11},
-        {Rule("unlisted column", 0, 16, 0, "a", ""), 8, false, false, 11},  // keeps the previous choice
+        {MakeHighlightRule("text", 0, 8, 3, "POST", "hidden"), 8, false, false, 1},
+        {MakeHighlightRule("between", 0, 5, 7, "1", "2"), 8, false, true, 6},
+        {MakeHighlightRule("pattern", 1, 15, 1, "image/", "kept"), 2, true, false, 11},
+        {MakeHighlightRule("unlisted column", 0, 16, 0, "a", ""), 8, false, false, 11},  // keeps the previous choice
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule.Name);
@@ -144,7 +144,7 @@ TEST_F(HighlightingRuleWindowTest, ShowsEachModeWithItsEntriesLabelsAndBoxes) {
 
 TEST_F(HighlightingRuleWindowTest, RegexToggleAndOperatorChoiceRefillTheList) {
     CHighlightingRuleDlg& editor = Editor();
-    editor.LoadRule(Rule("toggle", 0, 13, 5, "value", "upper"));
+    editor.LoadRule(MakeHighlightRule("toggle", 0, 13, 5, "value", "upper"));
     for (bool regex : {true, false}) {
         editor.UseRegexBox()->SetValue(regex);
         editor.OnUseRegexClicked();
@@ -181,7 +181,7 @@ TEST_F(HighlightingRuleWindowTest, OkStoresTheTenValuesPublishesAndTellsTheMainW
     editor.EntireRowBox()->SetValue(true);
     ASSERT_TRUE(editor.Save());
 
-    HighlightRule expected = Rule(" renamed ", 0, 12, 3, " image ", "y");  // the hidden second value kept
+    HighlightRule expected = MakeHighlightRule(" renamed ", 0, 12, 3, " image ", "y");  // the hidden second value kept
     expected.Enabled = 0;  // the edited rule keeps its own
     expected.DarkThemeColor = MakeColorRef(0x12, 0x34, 0x56);
     expected.WhiteThemeColor = MakeColorRef(0xAB, 0xCD, 0xEF);
@@ -200,7 +200,7 @@ TEST_F(HighlightingRuleWindowTest, OkStoresTheTenValuesPublishesAndTellsTheMainW
 
     // A new rule is appended, enabled; saving it again overwrites it.
     sent_.clear();
-    editor.LoadRule(Rule("new", 1, 9, 1, "^GET", "v2"));
+    editor.LoadRule(MakeHighlightRule("new", 1, 9, 1, "^GET", "v2"));
     ASSERT_TRUE(editor.Save());
     ASSERT_EQ(RulesStore::Instance().HighlightRules.size(), 3u);
     EXPECT_EQ(RulesStore::Instance().HighlightRules[2].Enabled, 1);
@@ -246,7 +246,7 @@ TEST_F(HighlightingRuleWindowTest, TheTesterStartsOnTheRulesHeadAndOkPutsItsPatt
         {0, RegexTextSource::RequestHead, wxID_OK, "^GET\\s", "^GET\\s"},
     };
     for (const Case& c : cases) {
-        editor.LoadRule(Rule("tester", 1, 13, c.side, "404", ""));
+        editor.LoadRule(MakeHighlightRule("tester", 1, 13, c.side, "404", ""));
         std::string shownText;
         std::string line;
         editor.SetTesterRunner([&](CRegexTesterDlg& tester) {

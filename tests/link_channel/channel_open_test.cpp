@@ -18,7 +18,7 @@ using namespace channeltest;
 
 namespace {
 
-const std::string kBase = "Global\\OpenChannel";
+const std::string kOpenBase = "Global\\OpenChannel";
 
 bool ChangeMode(const std::string& windowsName, mode_t mode) {
     const int fd = shm_open(KernelObjectName(windowsName).c_str(), O_RDWR, 0);
@@ -35,14 +35,14 @@ TEST(ChannelOpen, FailsAfterAboutHalfASecondWithoutAUsablePresenceOrHeader) {
         const char* name;
         std::function<bool()> breakChannel;
     } cases[] = {
-        {"no channel at all", [] { RemoveChannelObjects(kBase); return true; }},
-        {"presence missing", [] { return UnlinkKernelObject(kBase + "_sig"); }},
-        {"header missing", [] { return UnlinkKernelObject(kBase + "_mem"); }},
-        {"presence writable by the group", [] { return ChangeMode(kBase + "_sig", 0620); }},
-        {"header writable by others", [] { return ChangeMode(kBase + "_mem", 0602); }},
+        {"no channel at all", [] { RemoveChannelObjects(kOpenBase); return true; }},
+        {"presence missing", [] { return UnlinkKernelObject(kOpenBase + "_sig"); }},
+        {"header missing", [] { return UnlinkKernelObject(kOpenBase + "_mem"); }},
+        {"presence writable by the group", [] { return ChangeMode(kOpenBase + "_sig", 0620); }},
+        {"header writable by others", [] { return ChangeMode(kOpenBase + "_mem", 0602); }},
         {"header without a geometry",
          [] {
-             HeaderWords words(kBase);
+             HeaderWords words(kOpenBase);
              if (!words.Mapped()) return false;
              words.Store(offsetof(ChannelHeader, SlotsPerSegment), 0);
              return true;
@@ -52,12 +52,12 @@ TEST(ChannelOpen, FailsAfterAboutHalfASecondWithoutAUsablePresenceOrHeader) {
         SCOPED_TRACE(c.name);
         testsupport::TestEnvironment env;
         ChannelHost host;
-        ASSERT_TRUE(host.Create(kBase, {4, 64, 2, 100, 0}));
+        ASSERT_TRUE(host.Create(kOpenBase, {4, 64, 2, 100, 0}));
         ASSERT_TRUE(c.breakChannel());
 
         IpcChannel channel;
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(channel.Open(kBase));
+        EXPECT_FALSE(channel.Open(kOpenBase));
         const int64_t elapsed = testsupport::MsSince(start);
         EXPECT_GE(elapsed, 450);
         EXPECT_LT(elapsed, 5000);
@@ -75,12 +75,12 @@ TEST(ChannelOpen, FailsOnAnUntrustedEventOrDataSegment) {
         SCOPED_TRACE(suffix);
         testsupport::TestEnvironment env;
         ChannelHost host;
-        ASSERT_TRUE(host.Create(kBase, {4, 64, 2, 100, 0}));
+        ASSERT_TRUE(host.Create(kOpenBase, {4, 64, 2, 100, 0}));
         IpcChannel channel;
-        ASSERT_TRUE(channel.Open(kBase));
+        ASSERT_TRUE(channel.Open(kOpenBase));
         channel.Close();
-        ASSERT_TRUE(ChangeMode(kBase + suffix, 0666));
-        EXPECT_FALSE(channel.Open(kBase));
+        ASSERT_TRUE(ChangeMode(kOpenBase + suffix, 0666));
+        EXPECT_FALSE(channel.Open(kOpenBase));
         channel.Close();
         host.Destroy();
         EXPECT_EQ(ObjectsInNamespace(env.Namespace()), std::vector<std::string>{});
@@ -92,11 +92,11 @@ TEST(ChannelOpen, OpensTheSegmentsTheRingHasAndOpensAgainAfterClose) {
         SCOPED_TRACE(flags);
         testsupport::TestEnvironment env;
         ChannelHost host;
-        ASSERT_TRUE(host.Create(kBase, {4, 64, 5, UINT32_MAX, flags}));
+        ASSERT_TRUE(host.Create(kOpenBase, {4, 64, 5, UINT32_MAX, flags}));
 
         IpcChannel early;
         const auto start = std::chrono::steady_clock::now();
-        ASSERT_TRUE(early.Open(kBase));
+        ASSERT_TRUE(early.Open(kOpenBase));
         EXPECT_LT(testsupport::MsSince(start), 400);
         EXPECT_EQ(early.MappedSegmentCount(), 1u);
         EXPECT_EQ(early.SlotSize(), 64u);
@@ -105,17 +105,17 @@ TEST(ChannelOpen, OpensTheSegmentsTheRingHasAndOpensAgainAfterClose) {
 
         // Nine packets grow the ring to three segments (12 slots).
         for (uint32_t i = 0; i < 9; ++i) ASSERT_TRUE(host.WriteMessage(NumberedMessage(0, i, 20), 0));
-        EXPECT_EQ(HeaderWords(kBase).At(offsetof(ChannelHeader, SlotCount)), 12u);
+        EXPECT_EQ(HeaderWords(kOpenBase).At(offsetof(ChannelHeader, SlotCount)), 12u);
 
         IpcChannel late;
-        ASSERT_TRUE(late.Open(kBase));
+        ASSERT_TRUE(late.Open(kOpenBase));
         EXPECT_EQ(late.MappedSegmentCount(), 3u) << "every segment of the grown ring, mapped at open";
 
         EXPECT_TRUE(late.Close());
         EXPECT_FALSE(late.IsOpen());
         EXPECT_EQ(late.MappedSegmentCount(), 0u);
         EXPECT_FALSE(late.AcquireReadSlot());
-        ASSERT_TRUE(late.Open(kBase));
+        ASSERT_TRUE(late.Open(kOpenBase));
         EXPECT_EQ(late.MappedSegmentCount(), 3u);
 
         // The reopened endpoint reads the packets in order, across the segments.
@@ -137,22 +137,22 @@ TEST(ChannelOpen, OpensTheSegmentsTheRingHasAndOpensAgainAfterClose) {
 TEST(ChannelHost, RefusesAnExistingChannelAndAnUnusableGeometry) {
     testsupport::TestEnvironment env;
     ChannelHost first;
-    ASSERT_TRUE(first.Create(kBase, {4, 64, 2, 0, 0}));
+    ASSERT_TRUE(first.Create(kOpenBase, {4, 64, 2, 0, 0}));
 
     ChannelHost second;
-    EXPECT_FALSE(second.Create(kBase, {4, 64, 2, 0, 0}));
+    EXPECT_FALSE(second.Create(kOpenBase, {4, 64, 2, 0, 0}));
     EXPECT_FALSE(second.IsCreated());
     IpcChannel channel;
-    EXPECT_TRUE(channel.Open(kBase)) << "the refused host left the first one's channel alone";
+    EXPECT_TRUE(channel.Open(kOpenBase)) << "the refused host left the first one's channel alone";
     channel.Close();
 
     // Leftovers of a host that died: found, then removed and made anew.
-    UnlinkKernelObject(kBase + "_mem");
-    EXPECT_FALSE(second.Create(kBase, {4, 64, 2, 0, 0})) << "the presence mapping is still there";
-    EXPECT_TRUE(ObjectExists(kBase + "_sig"));
-    EXPECT_FALSE(ObjectExists(kBase + "_mem")) << "the refused host removed the header it made";
-    RemoveChannelObjects(kBase);
-    EXPECT_TRUE(second.Create(kBase, {4, 64, 2, 0, 0}));
+    UnlinkKernelObject(kOpenBase + "_mem");
+    EXPECT_FALSE(second.Create(kOpenBase, {4, 64, 2, 0, 0})) << "the presence mapping is still there";
+    EXPECT_TRUE(ObjectExists(kOpenBase + "_sig"));
+    EXPECT_FALSE(ObjectExists(kOpenBase + "_mem")) << "the refused host removed the header it made";
+    RemoveChannelObjects(kOpenBase);
+    EXPECT_TRUE(second.Create(kOpenBase, {4, 64, 2, 0, 0}));
     second.Destroy();
 
     const std::string other = "Global\\OtherChannel";

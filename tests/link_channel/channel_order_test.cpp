@@ -21,7 +21,7 @@ using namespace channeltest;
 
 namespace {
 
-const std::string kBase = "Global\\StreamChannel";
+const std::string kStreamBase = "Global\\StreamChannel";
 constexpr int64_t kWriteTimeoutMs = 20000;  // a writer that waits this long has lost its reader
 constexpr int64_t kWatchdogMs = 120000;
 
@@ -52,9 +52,9 @@ TEST(ChannelOrder, OneWriterToOneReaderArrivesInOrder) {
         SCOPED_TRACE(flags);
         testsupport::TestEnvironment env;
         ChannelHost host;
-        ASSERT_TRUE(host.Create(kBase, {4, kPacketHeaderSize + kMaxPayloadLength, 3, UINT32_MAX, flags}));
+        ASSERT_TRUE(host.Create(kStreamBase, {4, kPacketHeaderSize + kMaxPayloadLength, 3, UINT32_MAX, flags}));
         OrderedStream stream(kCount);
-        ReadingThread reader(kBase, [&](std::span<const std::byte> m) { return stream.OnMessage(m); });
+        ReadingThread reader(kStreamBase, [&](std::span<const std::byte> m) { return stream.OnMessage(m); });
         ASSERT_TRUE(reader.Opened());
 
         for (uint32_t i = 0; i < kCount; ++i) {
@@ -74,18 +74,18 @@ TEST(ChannelOrder, WriterInAnotherProcessArrivesInOrder) {
     constexpr uint32_t kCount = 20000;
     testsupport::TestEnvironment env;
     ChannelHost host;
-    ASSERT_TRUE(host.Create(kBase, {4, kPacketHeaderSize + kMaxPayloadLength, 3, UINT32_MAX, kLockFreeLookupFlag}));
+    ASSERT_TRUE(host.Create(kStreamBase, {4, kPacketHeaderSize + kMaxPayloadLength, 3, UINT32_MAX, kLockFreeLookupFlag}));
 
     testsupport::ChildProcess writer([&] {
         IpcChannel channel;
-        if (!channel.Open(kBase)) return 2;
+        if (!channel.Open(kStreamBase)) return 2;
         for (uint32_t i = 0; i < kCount; ++i) {
             if (!WriteFramedMessage(channel, NumberedMessage(0, i, StreamLength(i)), kWriteTimeoutMs)) return 1;
         }
         return 0;
     });
     OrderedStream stream(kCount);
-    ReadingThread reader(kBase, [&](std::span<const std::byte> m) { return stream.OnMessage(m); });
+    ReadingThread reader(kStreamBase, [&](std::span<const std::byte> m) { return stream.OnMessage(m); });
     ASSERT_TRUE(reader.Opened());
     EXPECT_TRUE(reader.WaitForEnd(kWatchdogMs));
     EXPECT_EQ(stream.failure, "");
@@ -106,12 +106,12 @@ TEST(ChannelConcurrency, ManyWritersDeliverEveryPacketExactlyOnce) {
         SCOPED_TRACE(flags);
         testsupport::TestEnvironment env;
         ChannelHost host;
-        ASSERT_TRUE(host.Create(kBase, {4, 128, 2, UINT32_MAX, flags}));
+        ASSERT_TRUE(host.Create(kStreamBase, {4, 128, 2, UINT32_MAX, flags}));
 
         // The child is made before any thread of this test starts.
         testsupport::ChildProcess child([&] {
             IpcChannel channel;
-            if (!channel.Open(kBase)) return 2;
+            if (!channel.Open(kStreamBase)) return 2;
             for (uint32_t i = 0; i < kPerWriter; ++i) {
                 const std::vector<std::byte> message = NumberedMessage(kChildWriter, i, 8 + i % 100);
                 const PacketHeader header{1, 1, static_cast<uint32_t>(message.size()),
@@ -126,7 +126,7 @@ TEST(ChannelConcurrency, ManyWritersDeliverEveryPacketExactlyOnce) {
         std::string damage;
         constexpr uint32_t kTotal = (kThreads + 1) * kPerWriter;
         uint32_t count = 0;
-        ReadingThread reader(kBase, [&](std::span<const std::byte> message) {
+        ReadingThread reader(kStreamBase, [&](std::span<const std::byte> message) {
             const auto parsed = ParseNumberedMessage(message);
             if (!parsed) damage = "a damaged message";
             else ++received[*parsed];
@@ -166,10 +166,10 @@ TEST(ChannelConcurrency, ManyWritersDeliverEveryPacketExactlyOnce) {
 TEST(ChannelConcurrency, WriterThatLosesTheIndexRacePutsItsSlotBack) {
     testsupport::TestEnvironment env;
     ChannelHost host;
-    ASSERT_TRUE(host.Create(kBase, {4, 64, 1, UINT32_MAX, 0}));
-    HeaderWords words(kBase);
+    ASSERT_TRUE(host.Create(kStreamBase, {4, 64, 1, UINT32_MAX, 0}));
+    HeaderWords words(kStreamBase);
     std::optional<velmora::platform::SharedMapping> segment =
-        velmora::platform::SharedMapping::Open(kBase + "_data_0", DataSegmentLayout(4, 64).size);
+        velmora::platform::SharedMapping::Open(kStreamBase + "_data_0", DataSegmentLayout(4, 64).size);
     ASSERT_TRUE(segment);
     auto state = [&](uint32_t k) { return segment->Word(DataSegmentLayout(4, 64).stateOffset + 4 * k).load(); };
 
@@ -199,9 +199,9 @@ TEST(ChannelConcurrency, WriterThatLosesTheIndexRacePutsItsSlotBack) {
 TEST(ChannelHost, FramesMessagesOfAnyLengthAsFragments) {
     testsupport::TestEnvironment env;
     ChannelHost host;
-    ASSERT_TRUE(host.Create(kBase, {8, kPacketHeaderSize + kMaxPayloadLength, 2, UINT32_MAX, kLockFreeLookupFlag}));
+    ASSERT_TRUE(host.Create(kStreamBase, {8, kPacketHeaderSize + kMaxPayloadLength, 2, UINT32_MAX, kLockFreeLookupFlag}));
     IpcChannel reader;
-    ASSERT_TRUE(reader.Open(kBase));
+    ASSERT_TRUE(reader.Open(kStreamBase));
 
     struct Case {
         size_t length;
@@ -245,9 +245,9 @@ TEST(ChannelHost, FramesMessagesOfAnyLengthAsFragments) {
 TEST(ChannelHost, PacketLongerThanTheSlotIsCutAndPublished) {
     testsupport::TestEnvironment env;
     ChannelHost host;
-    ASSERT_TRUE(host.Create(kBase, {4, 40, 1, UINT32_MAX, 0}));
+    ASSERT_TRUE(host.Create(kStreamBase, {4, 40, 1, UINT32_MAX, 0}));
     IpcChannel reader;
-    ASSERT_TRUE(reader.Open(kBase));
+    ASSERT_TRUE(reader.Open(kStreamBase));
 
     EXPECT_EQ(host.Endpoint().WritePacket({1, 1, 30, 30}, Bytes(std::string(30, 'z')), 0), 40u);
     EXPECT_FALSE(host.WriteMessage(Bytes(std::string(30, 'y')), 0));

@@ -17,14 +17,14 @@ using namespace channeltest;
 
 namespace {
 
-const std::string kBase = "Global\\WaitChannel";
+const std::string kWaitBase = "Global\\WaitChannel";
 
 }  // namespace
 
 TEST(ChannelWait, WriterOnAFullChannelFailsWhenItsTimeoutRunsOut) {
     testsupport::TestEnvironment env;
     ChannelHost host;
-    ASSERT_TRUE(host.Create(kBase, {2, 32, 1, UINT32_MAX, 0}));
+    ASSERT_TRUE(host.Create(kWaitBase, {2, 32, 1, UINT32_MAX, 0}));
     ASSERT_TRUE(host.WriteMessage(Bytes("one"), 0));
     ASSERT_TRUE(host.WriteMessage(Bytes("two"), 0));
 
@@ -41,7 +41,7 @@ TEST(ChannelWait, WriterOnAFullChannelFailsWhenItsTimeoutRunsOut) {
     elapsed = testsupport::MsSince(start);
     EXPECT_GE(elapsed, 280);
     EXPECT_LT(elapsed, 5000);
-    EXPECT_EQ(HeaderWords(kBase).At(offsetof(ChannelHeader, WritersWaiting)), 0u);
+    EXPECT_EQ(HeaderWords(kWaitBase).At(offsetof(ChannelHeader, WritersWaiting)), 0u);
     host.Destroy();
     EXPECT_EQ(ObjectsInNamespace(env.Namespace()), std::vector<std::string>{});
 }
@@ -63,9 +63,9 @@ TEST(ChannelWait, StopAllEventAndStopHandleEndABlockedWait) {
         SCOPED_TRACE(c.name);
         testsupport::TestEnvironment env;
         ChannelHost host;
-        ASSERT_TRUE(host.Create(kBase, {2, 32, 1, UINT32_MAX, 0}));
+        ASSERT_TRUE(host.Create(kWaitBase, {2, 32, 1, UINT32_MAX, 0}));
         IpcChannel endpoint;
-        ASSERT_TRUE(endpoint.Open(kBase));
+        ASSERT_TRUE(endpoint.Open(kWaitBase));
         if (!c.reader) {
             ASSERT_TRUE(host.WriteMessage(Bytes("one"), 0));
             ASSERT_TRUE(host.WriteMessage(Bytes("two"), 0));
@@ -78,14 +78,14 @@ TEST(ChannelWait, StopAllEventAndStopHandleEndABlockedWait) {
                                : endpoint.AcquireWriteSlot(timeout, &handle).has_value();
             ended = true;
         });
-        HeaderWords words(kBase);
+        HeaderWords words(kWaitBase);
         const size_t waitingWord = c.reader ? offsetof(ChannelHeader, ReadersWaiting)
                                             : offsetof(ChannelHeader, WritersWaiting);
         EXPECT_TRUE(testsupport::WaitUntil([&] { return words.At(waitingWord) == 1; }));
         std::this_thread::sleep_for(std::chrono::milliseconds(250));  // past a few wait slices
         EXPECT_FALSE(ended.load());
 
-        std::optional<Event> stopAll = Event::CreateOrOpen(kBase + "_evt_stopal", EventReset::Manual);
+        std::optional<Event> stopAll = Event::CreateOrOpen(kWaitBase + "_evt_stopal", EventReset::Manual);
         ASSERT_TRUE(stopAll);
         if (c.stopAll) stopAll->Set();
         else handle.Set();
@@ -108,12 +108,12 @@ TEST(ChannelWait, PingPongWakesABlockedReaderForEveryPacket) {
     constexpr uint32_t kRounds = 3000;
     testsupport::TestEnvironment env;
     ChannelHost host;
-    ASSERT_TRUE(host.Create(kBase, {4, 64, 1, UINT32_MAX, kLockFreeLookupFlag}));
-    HeaderWords words(kBase);
+    ASSERT_TRUE(host.Create(kWaitBase, {4, 64, 1, UINT32_MAX, kLockFreeLookupFlag}));
+    HeaderWords words(kWaitBase);
 
     std::atomic<uint32_t> received{0};
     std::string damage;
-    ReadingThread reader(kBase, [&](std::span<const std::byte> message) {
+    ReadingThread reader(kWaitBase, [&](std::span<const std::byte> message) {
         const auto parsed = ParseNumberedMessage(message);
         if (!parsed || parsed->second != received) damage = "packet " + std::to_string(received);
         return ++received < kRounds;
@@ -144,13 +144,13 @@ TEST(ChannelWait, PingPongWakesABlockedReaderForEveryPacket) {
 TEST(ChannelWait, ReaderFindsAPacketPublishedWithoutAWakeUp) {
     testsupport::TestEnvironment env;
     ChannelHost host;
-    ASSERT_TRUE(host.Create(kBase, {4, 64, 1, UINT32_MAX, 0}));
+    ASSERT_TRUE(host.Create(kWaitBase, {4, 64, 1, UINT32_MAX, 0}));
     IpcChannel reader;
-    ASSERT_TRUE(reader.Open(kBase));
-    HeaderWords words(kBase);
+    ASSERT_TRUE(reader.Open(kWaitBase));
+    HeaderWords words(kWaitBase);
     const SegmentLayout layout = DataSegmentLayout(4, 64);
     std::optional<velmora::platform::SharedMapping> segment =
-        velmora::platform::SharedMapping::Open(kBase + "_data_0", layout.size);
+        velmora::platform::SharedMapping::Open(kWaitBase + "_data_0", layout.size);
     ASSERT_TRUE(segment);
 
     std::atomic<bool> ended{false};
@@ -168,7 +168,7 @@ TEST(ChannelWait, ReaderFindsAPacketPublishedWithoutAWakeUp) {
 
     const bool found = testsupport::WaitUntil([&] { return ended.load(); }, std::chrono::seconds(20));
     if (!found) {
-        std::optional<Event> stopAll = Event::CreateOrOpen(kBase + "_evt_stopal", EventReset::Manual);
+        std::optional<Event> stopAll = Event::CreateOrOpen(kWaitBase + "_evt_stopal", EventReset::Manual);
         if (stopAll) stopAll->Set();
     }
     waiter.join();

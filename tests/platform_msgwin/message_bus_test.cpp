@@ -19,7 +19,7 @@ using namespace velmora::platform;
 
 namespace {
 
-constexpr std::chrono::milliseconds kPatience{10000};
+constexpr std::chrono::milliseconds kBusPatience{10000};
 
 BusMessage Message(uint32_t number, uintptr_t wParam = 0, intptr_t lParam = 0, std::vector<uint8_t> payload = {}) {
     return BusMessage{number, wParam, lParam, std::move(payload), 0};
@@ -57,7 +57,7 @@ protected:
         });
     }
     static void Finish(Sender& sender) {
-        if (!testsupport::WaitUntil([&] { return sender.done.load(); }, kPatience)) {
+        if (!testsupport::WaitUntil([&] { return sender.done.load(); }, kBusPatience)) {
             std::fprintf(stderr, "a sender stayed blocked\n");
             std::abort();
         }
@@ -107,7 +107,7 @@ TEST_F(MessageBusConcurrencyTest, SendFromAnotherThreadBlocksUntilTheOwnerHandle
         sender.result = bus_.Send(Message(2, uintptr_t{1} << 40, 7, {1, 2, 3}));
         sender.done = true;
     });
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return bus_.PendingCount() == 2; }, kPatience));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return bus_.PendingCount() == 2; }, kBusPatience));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(sender.done);
     EXPECT_EQ(bus_.DispatchPending(), 2u);
@@ -159,10 +159,10 @@ TEST_F(MessageBusConcurrencyTest, ClosingReleasesWaitingSendsAndRefusesNewMessag
         });
     }
     ASSERT_TRUE(bus.Post(Message(1, 0, 0, std::vector<uint8_t>(1000, 2))));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return bus.PendingCount() == kSenders + 1; }, kPatience));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return bus.PendingCount() == kSenders + 1; }, kBusPatience));
     const auto closing = std::chrono::steady_clock::now();
     bus.Close();
-    if (!testsupport::WaitUntil([&] { return released == kSenders; }, kPatience)) std::abort();
+    if (!testsupport::WaitUntil([&] { return released == kSenders; }, kBusPatience)) std::abort();
     EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(5));
     for (auto& s : senders) s.join();
     EXPECT_EQ(nonZero, 0);
@@ -192,7 +192,7 @@ TEST_F(MessageBusConcurrencyTest, CloseFromAnotherThreadWaitsForTheRunningHandle
             bus_.Close();
             closed = true;
         });
-        testsupport::WaitUntil([&] { return closing.load(); }, kPatience);
+        testsupport::WaitUntil([&] { return closing.load(); }, kBusPatience);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         closedWhileRunning = closed;
         // A handler may still send to its own bus once closed: it answers 0.
@@ -214,7 +214,7 @@ TEST_F(MessageBusConcurrencyTest, AHandlerThatThrowsStillReleasesItsSender) {
     };
     Sender sender;
     StartSend(sender, Message(1));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return bus_.PendingCount() == 1; }, kPatience));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return bus_.PendingCount() == 1; }, kBusPatience));
     EXPECT_THROW(bus_.DispatchPending(), std::runtime_error);
     Finish(sender);
     EXPECT_EQ(sender.result, 3);  // what the handler had set
@@ -303,7 +303,7 @@ TEST(MessageBusStressConcurrencyTest, ManyThreadsSendAndPostWhileTheOwnerPumpsTh
     }
     for (auto& p : producers) p.join();
     EXPECT_EQ(wrong, 0);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return bus.PendingCount() == 0; }, kPatience));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return bus.PendingCount() == 0; }, kBusPatience));
     // The last post may still be in the handler: a send runs after it.
     bus.Send(Message(9, 0));
     for (int t = 0; t < kThreads; ++t) {

@@ -19,7 +19,7 @@ using namespace velmora::ui;
 using velmora::session::HttpTransaction;
 using velmora::session::MessagePart;
 
-std::unique_ptr<HttpTransaction> MakeRecord(uint32_t id, std::string url = {}) {
+std::unique_ptr<HttpTransaction> MakeSessionRecord(uint32_t id, std::string url = {}) {
     auto record = std::make_unique<HttpTransaction>();
     record->Id = id;
     record->Url = url.empty() ? "http://host" + std::to_string(id) + ".test/p" : std::move(url);
@@ -29,7 +29,7 @@ std::unique_ptr<HttpTransaction> MakeRecord(uint32_t id, std::string url = {}) {
     return record;
 }
 
-GridRowEntry RowOf(HttpTransaction* record) { return {record->Id, record, record}; }
+GridRowEntry SessionRowOf(HttpTransaction* record) { return {record->Id, record, record}; }
 const GridRowEntry kConnection{kConnectionRowId, nullptr, &kConnection};
 
 void AddBody(MessagePart& part, std::string_view bytes) {
@@ -54,19 +54,19 @@ public:
     std::vector<size_t> problemReports;          // the size of each problems list reported
 
     HttpTransaction* Add(uint32_t id) {
-        records.push_back(MakeRecord(id));
+        records.push_back(MakeSessionRecord(id));
         return records.back().get();
     }
     void SelectIds(const std::vector<uint32_t>& ids) {
         selected.clear();
-        for (uint32_t id : ids) selected.push_back(RowOf(FindTransaction(id)));
+        for (uint32_t id : ids) selected.push_back(SessionRowOf(FindTransaction(id)));
     }
 
     bool HasActiveGrid() const override { return true; }
     std::vector<GridRowEntry> SelectedRows() const override { return selected; }
     std::vector<GridRowEntry> AllRows() const override {
         std::vector<GridRowEntry> rows;
-        for (const auto& record : records) rows.push_back(RowOf(record.get()));
+        for (const auto& record : records) rows.push_back(SessionRowOf(record.get()));
         return rows;
     }
     std::vector<GridRowEntry> DisplayedRows(int& focusedIndex) const override {
@@ -153,8 +153,8 @@ public:
 };
 
 TEST(SessionCommandTexts, JoinedFieldsTakeEveryRowWithATransactionOnePerLine) {
-    auto a = MakeRecord(1, "http://a.test/\xE9t\xE9");  // not UTF-8: kept byte for byte
-    auto b = MakeRecord(2);
+    auto a = MakeSessionRecord(1, "http://a.test/\xE9t\xE9");  // not UTF-8: kept byte for byte
+    auto b = MakeSessionRecord(2);
     b->ServerName = "b.test:8080";
     struct Case {
         const char* name;
@@ -163,13 +163,13 @@ TEST(SessionCommandTexts, JoinedFieldsTakeEveryRowWithATransactionOnePerLine) {
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"two rows", {RowOf(a.get()), RowOf(b.get())}, RowField::Url,
+        {"two rows", {SessionRowOf(a.get()), SessionRowOf(b.get())}, RowField::Url,
          "http://a.test/\xE9t\xE9\r\nhttp://host2.test/p"},
-        {"domains", {RowOf(b.get()), RowOf(a.get())}, RowField::Domain, "b.test:8080\r\nhost1.test"},
-        {"addresses skip a connection entry", {kConnection, RowOf(a.get()), RowOf(b.get())}, RowField::IpAddress,
+        {"domains", {SessionRowOf(b.get()), SessionRowOf(a.get())}, RowField::Domain, "b.test:8080\r\nhost1.test"},
+        {"addresses skip a connection entry", {kConnection, SessionRowOf(a.get()), SessionRowOf(b.get())}, RowField::IpAddress,
          "10.0.0.1\r\n10.0.0.2"},
-        {"one row: no line break", {RowOf(b.get())}, RowField::ContentType, "type/2"},
-        {"content types", {RowOf(a.get()), RowOf(b.get())}, RowField::ContentType, "type/1\r\ntype/2"},
+        {"one row: no line break", {SessionRowOf(b.get())}, RowField::ContentType, "type/2"},
+        {"content types", {SessionRowOf(a.get()), SessionRowOf(b.get())}, RowField::ContentType, "type/1\r\ntype/2"},
         {"only a connection entry", {kConnection}, RowField::Url, std::nullopt},
         {"no rows", {}, RowField::Url, std::nullopt},
     };
@@ -179,11 +179,11 @@ TEST(SessionCommandTexts, JoinedFieldsTakeEveryRowWithATransactionOnePerLine) {
     }
     // An empty field still takes its line.
     a->ResponseContentType.clear();
-    EXPECT_EQ(JoinRowFields({RowOf(a.get()), RowOf(b.get())}, RowField::ContentType), "\r\ntype/2");
+    EXPECT_EQ(JoinRowFields({SessionRowOf(a.get()), SessionRowOf(b.get())}, RowField::ContentType), "\r\ntype/2");
 }
 
 TEST(SessionCommandTexts, HeadsAreRequestCrLfResponseAsStored) {
-    auto record = MakeRecord(1);
+    auto record = MakeSessionRecord(1);
     record->Request.Header = "GET / HTTP/1.1\r\nHost: a\r\n\r\n";
     EXPECT_EQ(HeadsText(*record), "GET / HTTP/1.1\r\nHost: a\r\n\r\n\r\n");
     record->Response.Header = "HTTP/1.1 200 OK\r\n\r\n";
@@ -194,12 +194,12 @@ TEST(SessionCommandRules, NextBookmarkWrapsAndSkipsRowsWithoutAStoredRecord) {
     // Rows 0..5: record 1, a connection row, records 3, 4, 5, and record 6
     // whose id the store does not know.
     std::vector<std::unique_ptr<HttpTransaction>> records;
-    for (uint32_t id = 1; id <= 6; ++id) records.push_back(MakeRecord(id));
+    for (uint32_t id = 1; id <= 6; ++id) records.push_back(MakeSessionRecord(id));
     const auto stored = [&](uint32_t id) -> HttpTransaction* {
         return id >= 1 && id <= 5 ? records[id - 1].get() : nullptr;
     };
     std::vector<GridRowEntry> rows;
-    for (const auto& record : records) rows.push_back(RowOf(record.get()));
+    for (const auto& record : records) rows.push_back(SessionRowOf(record.get()));
     rows[1] = GridRowEntry{kConnectionRowId, records[1].get(), &rows};  // a connection row never counts
     struct Case {
         const char* name;
@@ -257,7 +257,7 @@ TEST(SessionCommandRules, FolderExportsSortBodiesBySendStartAndSkipRecordsWithou
     std::vector<std::unique_ptr<HttpTransaction>> records;
     const int64_t sendStarts[] = {300, 100, 200, 100, 50};
     for (uint32_t id = 1; id <= 5; ++id) {
-        records.push_back(MakeRecord(id));
+        records.push_back(MakeSessionRecord(id));
         records.back()->Timings.sendStart = sendStarts[id - 1];
     }
     records[0]->Request.ContentSizeRaw = 5;   // request bytes only
@@ -309,7 +309,7 @@ TEST_F(SessionCommandsTest, ExportsTakeEverythingForOneSelectedRowAndExactlyASel
         for (const auto& ids : window_.written) EXPECT_EQ(ids, c.expected);
     }
     // A selection of a connection entry and one row is one record: everything.
-    window_.selected = {kConnection, RowOf(window_.FindTransaction(3))};
+    window_.selected = {kConnection, SessionRowOf(window_.FindTransaction(3))};
     window_.written.clear();
     commands_.OnExportTable(SessionFileFormat::Json, "httpdata");
     ASSERT_EQ(window_.written.size(), 1u);
@@ -369,8 +369,8 @@ TEST_F(SessionCommandsTest, ToggledTwiceABookmarkIsGoneAndEachToggleUpdatesTheIc
     window_.log.clear();
     window_.selected = {kConnection};
     commands_.OnToggleBookmark();
-    auto gone = MakeRecord(9);
-    window_.selected = {RowOf(gone.get())};
+    auto gone = MakeSessionRecord(9);
+    window_.selected = {SessionRowOf(gone.get())};
     commands_.OnToggleBookmark();
     EXPECT_EQ(gone->IsBookmarked, 0);
     EXPECT_TRUE(window_.log.empty());
@@ -389,8 +389,8 @@ TEST_F(SessionCommandsTest, ClearingBookmarksResetsEveryRecordAndThenTheStatusBa
 }
 
 TEST_F(SessionCommandsTest, NextBookmarkFocusesTheHitInTheDisplayedRows) {
-    window_.displayed = {RowOf(window_.records[0].get()), kConnection, RowOf(window_.records[2].get()),
-                         RowOf(window_.records[3].get())};
+    window_.displayed = {SessionRowOf(window_.records[0].get()), kConnection, SessionRowOf(window_.records[2].get()),
+                         SessionRowOf(window_.records[3].get())};
     window_.records[0]->IsBookmarked = 1;
     window_.focused = 2;
     commands_.OnNextBookmark();

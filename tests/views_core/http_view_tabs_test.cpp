@@ -24,8 +24,8 @@ bool IsPngOrGif(std::string_view head) {
     return head.find("image/png") != std::string_view::npos || head.find("image/gif") != std::string_view::npos;
 }
 
-struct Session {
-    explicit Session(uint32_t id, std::string requestHead = "GET / HTTP/1.1\r\n\r\n",
+struct TabsSession {
+    explicit TabsSession(uint32_t id, std::string requestHead = "GET / HTTP/1.1\r\n\r\n",
                      std::string responseHead = "HTTP/1.1 200 OK\r\n\r\n", std::string url = "http://h.test/") {
         EXPECT_TRUE(t.SetUrlDisplayStrings(url)) << url;
         t.Id = id;
@@ -74,10 +74,10 @@ TEST(HttpViewTabs, HeadersContentAndRawApplyAlwaysAndNothingElseWithoutATransact
     for (ViewSide side : {ViewSide::Request, ViewSide::Response}) {
         EXPECT_EQ(ApplicableTabs(side, nullptr), always);
         EXPECT_EQ(ApplicableTabs(side, &connectionRow), always);
-        Session plain(1);
+        TabsSession plain(1);
         EXPECT_EQ(ApplicableTabs(side, &plain.entry), always);
     }
-    Session plain(1);
+    TabsSession plain(1);
     EXPECT_FALSE(IsTabApplicable(ViewSide::Response, 1011, &plain.entry, IsPngOrGif));
 }
 
@@ -133,7 +133,7 @@ TEST(HttpViewTabs, EachOptionalTabFollowsItsRule) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Session s(7, c.requestHead, c.responseHead, c.url);
+        TabsSession s(7, c.requestHead, c.responseHead, c.url);
         if (!c.requestBody.empty()) s.AddBody(s.t.Request, c.requestBody);
         std::set<int> expected{tab::kHeaders, tab::kContent, tab::kRaw};
         expected.insert(c.extra.begin(), c.extra.end());
@@ -142,7 +142,7 @@ TEST(HttpViewTabs, EachOptionalTabFollowsItsRule) {
 }
 
 TEST(HttpViewTabs, TrailersShowInTheResponseViewWhenTheyHoldMoreThanBlanks) {
-    Session s(3);
+    TabsSession s(3);
     s.t.TrailersRaw = " \r\n\t";
     EXPECT_FALSE(IsTabApplicable(ViewSide::Response, tab::kTrailers, &s.entry, IsPngOrGif));
     s.t.TrailersRaw = "grpc-status: 0\r\n";
@@ -151,7 +151,7 @@ TEST(HttpViewTabs, TrailersShowInTheResponseViewWhenTheyHoldMoreThanBlanks) {
 }
 
 TEST(HttpViewTabs, WebSocketSessionsFollowTheSameRules) {
-    Session s(4, Request("GET /chat", "Cookie: id=9\r\nUpgrade: websocket\r\n"), Response(""),
+    TabsSession s(4, Request("GET /chat", "Cookie: id=9\r\nUpgrade: websocket\r\n"), Response(""),
               "http://h.test/chat?room=1");
     s.t.IsWebsocket = 1;
     EXPECT_EQ(ApplicableTabs(ViewSide::Request, &s.entry),
@@ -225,7 +225,7 @@ TEST(HttpViewTabs, AStripAlreadyInLineNeedsNoStep) {
 // ---- the tab cache ----
 
 TEST(HttpViewTabs, TheCacheHoldsWhenAllFourKeyFieldsMatchAndEachAloneMissesIt) {
-    Session s(10);
+    TabsSession s(10);
     s.AddBody(s.t.Response, "{\"a\":1}");
     TabCache cache(ViewSide::Response);
     TabCacheKey key;
@@ -237,19 +237,19 @@ TEST(HttpViewTabs, TheCacheHoldsWhenAllFourKeyFieldsMatchAndEachAloneMissesIt) {
 
     struct Change {
         const char* name;
-        std::function<void(Session&)> apply;
+        std::function<void(TabsSession&)> apply;
         int extra;
     };
     const std::vector<Change> changes = {
-        {"transaction id", [](Session& x) { x.t.Id = 11; }, 1},
-        {"change counter", [](Session& x) { ++x.t.Response.ChangeCount; }, 1},
-        {"unzipped size", [](Session& x) { x.t.Response.ContentSizeUnzip = 9; }, 1},
-        {"extra value", [](Session&) {}, 0},
-        {"the other side does not count", [](Session& x) { ++x.t.Request.ChangeCount; }, 1},
+        {"transaction id", [](TabsSession& x) { x.t.Id = 11; }, 1},
+        {"change counter", [](TabsSession& x) { ++x.t.Response.ChangeCount; }, 1},
+        {"unzipped size", [](TabsSession& x) { x.t.Response.ContentSizeUnzip = 9; }, 1},
+        {"extra value", [](TabsSession&) {}, 0},
+        {"the other side does not count", [](TabsSession& x) { ++x.t.Request.ChangeCount; }, 1},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
-        Session other(10);
+        TabsSession other(10);
         other.AddBody(other.t.Response, "{\"a\":1}");
         change.apply(other);
         const bool same = std::string(change.name) == "the other side does not count";
@@ -262,7 +262,7 @@ TEST(HttpViewTabs, TheCacheHoldsWhenAllFourKeyFieldsMatchAndEachAloneMissesIt) {
 }
 
 TEST(HttpViewTabs, TheSseResponseViewIsNeverUpToDateNorStoredWhileItsRequestViewIs) {
-    Session s(12);
+    TabsSession s(12);
     s.t.IsSse = 1;
     s.t.SseSummaryReceived = 1;
     TabCache response(ViewSide::Response);
@@ -362,7 +362,7 @@ TEST(HttpViewPane, WithNoTabSelectedEveryTabIsFilledOnceThenOnlyTheTabOnTop) {
     RecordingWindows windows;
     windows.strip = {};  // a strip made anew holds no selection
     windows.missing = {tab::kTrailers};
-    Session json(1, Request("GET /", ""), Response("Content-Type: application/json\r\n"));
+    TabsSession json(1, Request("GET /", ""), Response("Content-Type: application/json\r\n"));
 
     // The strip decides first: the last selected tab (headers) goes on top.
     pane.ShowRecord(&json.entry, true, windows, IsPngOrGif);
@@ -383,7 +383,7 @@ TEST(HttpViewPane, WithNoTabSelectedEveryTabIsFilledOnceThenOnlyTheTabOnTop) {
 TEST(HttpViewPane, TheCacheIsEmptiedForAnotherTransactionOnlyAndTheRowIsKeptAsACopy) {
     HttpViewPaneLogic pane(ViewSide::Response);
     RecordingWindows windows;
-    auto first = std::make_unique<Session>(5);
+    auto first = std::make_unique<TabsSession>(5);
     pane.ShowRecord(&first->entry, false, windows, IsPngOrGif);
     TabCacheKey key;
     pane.Cache().IsTabUpToDate(tab::kContent, &first->t, 0, key);
@@ -394,7 +394,7 @@ TEST(HttpViewPane, TheCacheIsEmptiedForAnotherTransactionOnlyAndTheRowIsKeptAsAC
     EXPECT_EQ(pane.ShownTransactionId(), 5u);
     EXPECT_FALSE(pane.Outbound());
 
-    Session second(6);
+    TabsSession second(6);
     GridRowEntry entry = second.entry;
     pane.ShowRecord(&entry, true, windows, IsPngOrGif);
     EXPECT_TRUE(pane.Cache().Empty());
@@ -411,8 +411,8 @@ TEST(HttpViewPane, TheCacheIsEmptiedForAnotherTransactionOnlyAndTheRowIsKeptAsAC
 TEST(HttpViewPane, SeveralRowsLeaveOnlyTheHeadersTabWithStatisticsAndStopTheTimer) {
     HttpViewPaneLogic pane(ViewSide::Request);
     RecordingWindows windows;
-    Session a(1, Request("POST /", "Cookie: x=1\r\n"), Response(""), "http://h.test/?q=1");
-    Session b(2);
+    TabsSession a(1, Request("POST /", "Cookie: x=1\r\n"), Response(""), "http://h.test/?q=1");
+    TabsSession b(2);
     pane.ShowRecord(&a.entry, true, windows, IsPngOrGif);
     windows.selected = tab::kCookies;
     pane.OnTabChanged(tab::kCookies, windows);
@@ -446,7 +446,7 @@ TEST(HttpViewPane, SeveralRowsLeaveOnlyTheHeadersTabWithStatisticsAndStopTheTime
 TEST(HttpViewPane, TheTickShowsTheSelectedRowOnlyWhenItIsTheShownTransaction) {
     HttpViewPaneLogic pane(ViewSide::Response);
     RecordingWindows windows;
-    auto shown = std::make_unique<Session>(21);
+    auto shown = std::make_unique<TabsSession>(21);
     pane.ShowRecord(&shown->entry, true, windows, IsPngOrGif);
     windows.selected = tab::kRaw;
     pane.OnTabChanged(tab::kRaw, windows);
@@ -456,7 +456,7 @@ TEST(HttpViewPane, TheTickShowsTheSelectedRowOnlyWhenItIsTheShownTransaction) {
     // The grids were rebuilt: the shown row's entry is gone and another
     // transaction is selected. The tick shows nothing.
     shown.reset();
-    Session other(22);
+    TabsSession other(22);
     pane.OnTabTimer(&other.entry, true, windows, IsPngOrGif);
     EXPECT_TRUE(windows.fills.empty());
     EXPECT_FALSE(windows.timerRunning);
@@ -464,7 +464,7 @@ TEST(HttpViewPane, TheTickShowsTheSelectedRowOnlyWhenItIsTheShownTransaction) {
     EXPECT_TRUE(windows.fills.empty());
 
     // The same transaction, in a row entry of its own, is shown.
-    Session again(21);
+    TabsSession again(21);
     pane.OnTabTimer(&again.entry, false, windows, IsPngOrGif);
     EXPECT_TRUE(windows.fills.empty()) << "not while the pane is off screen";
     pane.OnTabTimer(&again.entry, true, windows, IsPngOrGif);
@@ -496,8 +496,8 @@ TEST(HtmlViewStateTest, AnEmptyWaitingTextIsWrittenAsAnEmptyPage) {
 TEST(HttpViewPane, TheHeaderKeyIsForgottenForAnotherTransactionSeveralRowsAndARowWithoutOne) {
     HttpViewPaneLogic pane(ViewSide::Response);
     RecordingWindows windows;
-    Session first(5);
-    Session second(6);
+    TabsSession first(5);
+    TabsSession second(6);
     const GridRowEntry connectionRow{kConnectionRowId, nullptr, nullptr};
     const auto showAndKey = [&](const GridRowEntry* row) {
         pane.ShowRecord(row, true, windows, IsPngOrGif);

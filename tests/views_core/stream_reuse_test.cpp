@@ -116,7 +116,7 @@ StreamView GrpcBuild(const HttpTransaction* t, StreamView* shown) {
     return shown ? BuildGrpcStreamView(t, std::move(*shown)) : BuildGrpcStreamView(t);
 }
 
-SseEventRecord Event(int32_t number, std::string data, int64_t timing) {
+SseEventRecord ReusedEvent(int32_t number, std::string data, int64_t timing) {
     SseEventRecord e;
     e.Number = number;
     e.Data = std::move(data);
@@ -126,26 +126,26 @@ SseEventRecord Event(int32_t number, std::string data, int64_t timing) {
 
 void FillSse(HttpTransaction& t) {
     t.Timings.sendStart = 1'000;
-    t.AddSseEvent(Event(10, "{\"a\":1}", 1'100));
-    t.AddSseEvent(Event(20, "plain text", 1'200));
-    SseEventRecord typed = Event(30, std::string("bin\0ary", 7), 1'300);
+    t.AddSseEvent(ReusedEvent(10, "{\"a\":1}", 1'100));
+    t.AddSseEvent(ReusedEvent(20, "plain text", 1'200));
+    SseEventRecord typed = ReusedEvent(30, std::string("bin\0ary", 7), 1'300);
     typed.HasEventType = 1;
     typed.EventType = "update";
     typed.HasEventId = 1;
     typed.EventId = "3";
     t.AddSseEvent(typed);
-    t.AddSseEvent(Event(40, "last", 1'400));
+    t.AddSseEvent(ReusedEvent(40, "last", 1'400));
 }
 
 TEST(StreamReuseTest, SseRebuildEqualsFullBuild) {
     ExpectRebuilds({
         {"nothing changed", [](HttpTransaction&) {}, 4},
         {"events appended", [](HttpTransaction& t) {
-             t.AddSseEvent(Event(50, "five", 1'500));
-             t.AddSseEvent(Event(60, "[6]", 1'600));
+             t.AddSseEvent(ReusedEvent(50, "five", 1'500));
+             t.AddSseEvent(ReusedEvent(60, "[6]", 1'600));
          }, 4},
         {"an event replaced in place by one of the same size", [](HttpTransaction& t) {
-             t.AddSseEvent(Event(20, "PLAIN TEXT", 1'200));
+             t.AddSseEvent(ReusedEvent(20, "PLAIN TEXT", 1'200));
          }, 1},
         // Stored events change only by a replacing event, which the
         // transaction counts; without one the kept items' bytes are not read.
@@ -161,7 +161,7 @@ TEST(StreamReuseTest, SseRebuildEqualsFullBuild) {
          }, 2},
         {"only the id flag changed", [](HttpTransaction& t) { t.SseEvents.Edit()[0].HasEventId = 1; }, 0},
         {"only the time changed", [](HttpTransaction& t) { t.SseEvents.Edit()[1].Timing = 1'250; }, 1},
-        {"an earlier event inserted", [](HttpTransaction& t) { t.AddSseEvent(Event(5, "five", 1'050)); }, 0},
+        {"an earlier event inserted", [](HttpTransaction& t) { t.AddSseEvent(ReusedEvent(5, "five", 1'050)); }, 0},
         {"an event removed", [](HttpTransaction& t) { t.SseEvents.Edit().pop_back(); }, 3},
         {"the send start set later", [](HttpTransaction& t) { t.Timings.sendStart = 1'050; }, 0},
         {"the capture's zero time arrived", [](HttpTransaction& t) { t.Timings.captureStart = 900; }, 0},
@@ -177,10 +177,10 @@ TEST(StreamReuseTest, SseRefreshesAfterAReplacedEventKeepWhatStayed) {
     StreamView shown = BuildSseStreamView(&t);
     // Each step: a change, then a refresh that takes over the items before the changed one.
     const std::vector<RebuildCase> steps = {
-        {"the second event replaced", [](HttpTransaction& t) { t.AddSseEvent(Event(20, "other text", 1'200)); }, 1},
+        {"the second event replaced", [](HttpTransaction& t) { t.AddSseEvent(ReusedEvent(20, "other text", 1'200)); }, 1},
         {"nothing changed", [](HttpTransaction&) {}, 4},
-        {"the last event replaced", [](HttpTransaction& t) { t.AddSseEvent(Event(40, "LAST", 1'400)); }, 3},
-        {"an event appended", [](HttpTransaction& t) { t.AddSseEvent(Event(50, "five", 1'500)); }, 4},
+        {"the last event replaced", [](HttpTransaction& t) { t.AddSseEvent(ReusedEvent(40, "LAST", 1'400)); }, 3},
+        {"an event appended", [](HttpTransaction& t) { t.AddSseEvent(ReusedEvent(50, "five", 1'500)); }, 4},
     };
     for (const RebuildCase& step : steps) {
         SCOPED_TRACE(step.name);

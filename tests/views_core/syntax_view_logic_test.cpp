@@ -174,7 +174,7 @@ TEST(SyntaxLayoutTest, RectanglesWithNoneOneOrBothBars) {
 }
 
 // The rows of every line of `shown` (the text with its cuts' line feeds).
-std::vector<std::string> Rows(const std::string& shown) {
+std::vector<std::string> ShownRows(const std::string& shown) {
     std::vector<std::string> rows;
     size_t start = 0;
     for (size_t at = 0; at <= shown.size(); ++at) {
@@ -230,13 +230,13 @@ TEST(LongLineTest, OnlyLinesOverTheLimitAreCutIntoRowsThatGiveTheTextBack) {
             EXPECT_EQ(part, c.text.substr(originalFrom, part.size()));
         }
         if (!c.cut) continue;
-        for (const std::string& row : Rows(shown)) {
+        for (const std::string& row : ShownRows(shown)) {
             EXPECT_LE(row.size(), c.text.size() > kLongLineBytes ? kLongLineRowBytes : kLongLineBytes);
         }
     }
     // Rows of the script end between tokens and are nearly full; the short lines stay as they were.
     const std::string framed = "head\r\n" + script + "\r\ntail\n";
-    const std::vector<std::string> rows = Rows(TextWithCuts(framed, LongLineCuts(framed)));
+    const std::vector<std::string> rows = ShownRows(TextWithCuts(framed, LongLineCuts(framed)));
     ASSERT_GT(rows.size(), 40u);
     EXPECT_EQ(rows[0], "head");
     EXPECT_EQ(rows[rows.size() - 2], "tail");
@@ -246,7 +246,7 @@ TEST(LongLineTest, OnlyLinesOverTheLimitAreCutIntoRowsThatGiveTheTextBack) {
         EXPECT_GT(rows[i].size(), kLongLineRowBytes * 3 / 4);
     }
     // Characters stay whole: every row of the accents but the first (after "x") starts on a lead byte.
-    const std::vector<std::string> accentRows = Rows(TextWithCuts("x" + accents, LongLineCuts("x" + accents)));
+    const std::vector<std::string> accentRows = ShownRows(TextWithCuts("x" + accents, LongLineCuts("x" + accents)));
     ASSERT_GT(accentRows.size(), 2u);
     for (size_t i = 1; i < accentRows.size(); ++i) EXPECT_EQ(accentRows[i].substr(0, 2), "\xc3\xa9");
     // Without a character boundary near the end of a row, the row is cut full.
