@@ -4,7 +4,6 @@
 #include <wx/aui/auibook.h>
 #include <wx/sizer.h>
 
-#include <mutex>
 #include <utility>
 
 #include "grid/core/grid_row_entry.h"
@@ -12,7 +11,6 @@
 #include "panes/core/main_ids.h"
 #include "rules/rules_store.h"
 #include "session/http_transaction.h"
-#include "tools/core/submit_request.h"
 #include "views/syntax_edit_control.h"
 #include "widgets/action_button.h"
 #include "widgets/core/main_window_messages.h"
@@ -25,29 +23,6 @@
 #include "widgets/themed_static.h"
 
 namespace velmora::ui {
-
-// What the worker holds of the composer: the composer while it lives, null
-// once its destructor ran. Only the UI thread reads the pointer to call the
-// composer; the lock keeps the destructor's clearing ordered with it.
-struct ComposerLiveness {
-    std::mutex mutex;
-    CHttpSubmitterDlg* dialog = nullptr;
-
-    // Runs `call` on the UI thread with the composer, when it still lives
-    // then. Never waits for the UI thread.
-    static void Queue(const std::shared_ptr<ComposerLiveness>& token, std::function<void(CHttpSubmitterDlg&)> call) {
-        wxAppConsole* app = wxApp::GetInstance();
-        if (app == nullptr) return;
-        app->CallAfter([token, call = std::move(call)] {
-            CHttpSubmitterDlg* dialog = nullptr;
-            {
-                std::lock_guard lock(token->mutex);
-                dialog = token->dialog;
-            }
-            if (dialog != nullptr) call(*dialog);
-        });
-    }
-};
 
 namespace {
 
@@ -67,40 +42,22 @@ wxBitmapBundle ThemedIcon(int id, ThemeId theme) {
     return image.IsOk() ? wxBitmapBundle(wxBitmap(image)) : LoadPngIcon(id);
 }
 
-// Hands the transport's progress texts to the UI thread in their order.
-class QueuedStatus final : public tools::SubmitStatusSink {
-public:
-    explicit QueuedStatus(std::shared_ptr<ComposerLiveness> token) : token_(std::move(token)) {}
-    void ShowSubmitStatus(const std::string& text) override {
-        ComposerLiveness::Queue(token_, [text](CHttpSubmitterDlg& dialog) { dialog.SetComposerStatus(text); });
-    }
-
-private:
-    std::shared_ptr<ComposerLiveness> token_;
-};
-
 }  // namespace
 
 CHttpSubmitterDlg::CHttpSubmitterDlg(wxWindow* mainWindow, IPaneApplication* application)
-    : CPaneBaseDlg(kTemplateId, mainWindow, application), liveness_(std::make_shared<ComposerLiveness>()) {
-    liveness_->dialog = this;
+    : CPaneBaseDlg(kTemplateId, mainWindow, application),
+      sender_(std::make_unique<tools::ComposerSender>([](std::function<void()> call) {
+          if (wxAppConsole* app = wxApp::GetInstance()) app->CallAfter(std::move(call));
+      })) {
     statusTimer_.SetOwner(this, kStatusTimerId);
     requestSentTimer_.SetOwner(this, kRequestSentTimerId);
 }
 
 CHttpSubmitterDlg::~CHttpSubmitterDlg() {
-    abort_ = true;
-    {
-        std::lock_guard lock(liveness_->mutex);
-        liveness_->dialog = nullptr;
-    }
-    JoinWorker();
+    // Aborts a running send and waits for its worker; what it queued finds no composer.
+    sender_.reset();
     statusTimer_.Stop();
     requestSentTimer_.Stop();
-}
-
-void CHttpSubmitterDlg::JoinWorker() {
-    if (worker_.joinable()) worker_.join();
 }
 
 bool CHttpSubmitterDlg::BuildControls() {
@@ -199,7 +156,9 @@ void CHttpSubmitterDlg::OnThemeChanged() {
     }
     url_->ApplyTheme();
     ApplyEditorsTheme();
-    Layout();
+    // The icons change the buttons' sizes; before the pane has its size the
+    // first size event lays the controls out.
+    if (IsShownOnScreen()) Layout();
     Refresh();
 }
 
@@ -304,22 +263,13 @@ void CHttpSubmitterDlg::OnSend() {
     SetSending(true);
     statusTimer_.Stop();
 
-    JoinWorker();
-    abort_ = false;
     tools::SubmitOptions options;
-    options.abort = &abort_;
     options.connectTimeout = connectTimeout_;
     options.stallTimeout = stallTimeout_;
-    worker_ = std::thread([token = liveness_, job = std::move(send.job), &profile = SettingsProfile(), options] {
-        QueuedStatus status(token);
-        tools::SubmitOptions withStatus = options;
-        withStatus.status = &status;
-        const bool success = tools::SubmitRequest(job, profile, withStatus);
-        std::string errorText = success ? std::string() : tools::GetSubmitErrorText();
-        ComposerLiveness::Queue(token, [success, errorText = std::move(errorText)](CHttpSubmitterDlg& dialog) {
-            dialog.OnSendDone(success, errorText);
-        });
-    });
+    tools::ComposerSender::Events events;
+    events.status = [this](const std::string& text) { SetComposerStatus(text); };
+    events.done = [this](bool success, const std::string& errorText) { OnSendDone(success, errorText); };
+    sender_->Start(std::move(send.job), SettingsProfile(), options, std::move(events));
 }
 
 void CHttpSubmitterDlg::OnSendDone(bool success, const std::string& errorText) {

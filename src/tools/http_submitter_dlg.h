@@ -7,26 +7,24 @@
 // texts is tools/core/composer_model.h; the transport is
 // tools/core/submit_request.h.
 //
-// Send runs on a worker thread the composer owns. The worker reaches the
-// composer only through a shared liveness token: its status texts and its
-// done notice are queued to the UI thread, which hands them on only while the
-// composer lives. Destroying the composer aborts a running send and waits for
-// the worker.
+// Send runs on a worker thread the composer owns (tools/core/composer_sender.h):
+// its status texts and its done notice are queued to the UI thread and reach
+// the composer only while it lives. Destroying the composer aborts a running
+// send and waits for the worker.
 #include <wx/timer.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "panes/pane_base_dlg.h"
 #include "platform/profile.h"
 #include "rules/rule_records.h"
 #include "tools/core/composer_host.h"
 #include "tools/core/composer_model.h"
+#include "tools/core/composer_sender.h"
 #include "tools/http_submitter_base.h"
 
 class wxAuiNotebookEvent;
@@ -42,7 +40,6 @@ class CMyComboBox;
 class CSyntaxEditControl;
 class CThemedButton;
 class CThemedStatic;
-struct ComposerLiveness;
 
 class CHttpSubmitterDlg final : public CPaneBaseDlg, public CHttpSubmitterBase, public tools::IComposerHost {
 public:
@@ -136,8 +133,6 @@ protected:
     bool BuildControls() override;
 
 private:
-    friend struct ComposerLiveness;
-
     platform::Profile& SettingsProfile();
     void ApplySendStyle();
     void SetSending(bool sending);
@@ -146,7 +141,6 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnTabChanged(wxAuiNotebookEvent& event);
     void OnButton(wxCommandEvent& event);
-    void JoinWorker();
 
     CMyComboBox* method_ = nullptr;
     CMyComboBox* protocol_ = nullptr;
@@ -179,9 +173,8 @@ private:
     bool sending_ = false;
     // Shown after the final status text of the running send.
     std::string sendNote_;
-    std::shared_ptr<ComposerLiveness> liveness_;
-    std::atomic<bool> abort_{false};
-    std::thread worker_;
+    // Declared last: destroyed first, while the rest still stands.
+    std::unique_ptr<tools::ComposerSender> sender_;
 };
 
 }  // namespace velmora::ui
