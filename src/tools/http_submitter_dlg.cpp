@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/aui/auibook.h>
 #include <wx/sizer.h>
+#include <wx/wrapsizer.h>
 
 #include <utility>
 
@@ -91,13 +92,16 @@ bool CHttpSubmitterDlg::BuildControls() {
     // Lists and menu buttons keep to the top left, Send and New to the top
     // right; the URL stretches in width, the tabs in both directions; the
     // status line keeps to the bottom beside Save, Load and Options.
-    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    // In a narrow pane the left group wraps onto further rows, so Send and
+    // New stay in sight at the top right.
+    auto* left = new wxWrapSizer(wxHORIZONTAL, wxREMOVE_LEADING_SPACES);
     for (wxWindow* control : std::initializer_list<wxWindow*>{method_, protocol_, samples_, userAgent_, contentType_})
-        top->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-    top->AddStretchSpacer();
-    top->Add(send_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-    top->Add(new_, 0, wxALIGN_CENTER_VERTICAL);
-    const int urlHeight = GetCharHeight() + 2 * kGap;
+        left->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxBOTTOM, kGap);
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(left, 1, wxALIGN_TOP);
+    top->Add(send_, 0, wxALIGN_TOP | wxRIGHT, kGap);
+    top->Add(new_, 0, wxALIGN_TOP);
+    const int urlHeight = GetCharHeight() * 2;
     url_->SetMinSize(wxSize(-1, urlHeight));
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     bottom->Add(status_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kMargin);
