@@ -113,6 +113,9 @@ bool CHttpSubmitterDlg::BuildControls() {
     all->Add(url_, 0, wxEXPAND | wxLEFT | wxRIGHT, kMargin);
     all->Add(TabControl(), 1, wxEXPAND | wxALL, kMargin);
     all->Add(bottom, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kMargin);
+    // Themed before the sizer is set: the window does not have its size yet,
+    // and the first size event lays it out.
+    OnThemeChanged();
     SetSizer(all);
 
     protocol_->SetSelection(
@@ -129,7 +132,6 @@ bool CHttpSubmitterDlg::BuildControls() {
     LoadComposerRequest(rules::RulesStore::Instance().CurrentRequest);
     if (pending_) SetComposerTexts(*std::exchange(pending_, std::nullopt));
     if (!pendingStatus_.empty()) SetComposerStatus(std::exchange(pendingStatus_, {}));
-    OnThemeChanged();
     url_->SetFocus();
     return true;
 }
@@ -160,9 +162,8 @@ void CHttpSubmitterDlg::OnThemeChanged() {
     }
     url_->ApplyTheme();
     ApplyEditorsTheme();
-    // The icons change the buttons' sizes; before the pane has its size the
-    // first size event lays the controls out.
-    if (IsShownOnScreen()) Layout();
+    // The icons change the buttons' sizes.
+    Layout();
     Refresh();
 }
 
