@@ -75,8 +75,7 @@ void CComposerExtras::ShowSavePopup(wxWindow* button) {
     });
     savePopup_ = popup;
     popup->SetName(proposed);
-    PlacePopupAbove(popup, button);
-    popup->Show();
+    ShowPopupAbove(popup, button);
     popup->NameField()->SetFocus();
 }
 
@@ -105,8 +104,7 @@ void CComposerExtras::ShowLoadPopup(wxWindow* button) {
     for (const rules::ComposerRequest& request : store_.SavedRequests) names.push_back(request.Name);
     popup->List()->SetNames(std::move(names));
     if (!store_.SavedRequests.empty()) popup->List()->SetSelection(0);
-    PlacePopupAbove(popup, button);
-    popup->Show();
+    ShowPopupAbove(popup, button);
     popup->List()->SetFocus();
 }
 

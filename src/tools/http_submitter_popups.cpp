@@ -14,18 +14,28 @@ constexpr long kPopupStyle = wxBORDER_SIMPLE | wxFRAME_NO_TASKBAR;
 
 }  // namespace
 
-void PlacePopupAbove(wxWindow* popup, const wxWindow* button) {
+void ShowPopupAbove(wxWindow* popup, const wxWindow* button) {
     const wxRect anchor = button->GetScreenRect();
     const wxSize size = popup->GetSize();
-    popup->Move(anchor.GetRight() + 1 - size.x, anchor.GetTop() - size.y);
+    const wxPoint place(anchor.GetRight() + 1 - size.x, anchor.GetTop() - size.y);
+    popup->Move(place);
+    popup->Show();
+    // A window manager may place a new dialog by its own rule (over its
+    // parent): the window, now mapped, is moved again; and it asks for the
+    // activation, which it gives up when the user clicks elsewhere.
+    popup->Move(place);
+    popup->Raise();
 }
 
 CComposerPopup::CComposerPopup(wxWindow* composer, const wxString& caption)
     : CThemedDialog<wxDialog>(composer, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, kPopupStyle),
       composer_(composer) {
+    // Only a popup that had the activation can lose it: the window manager
+    // may report the new window inactive before it first activates it.
     Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
         event.Skip();
-        if (!event.GetActive() && !IsBeingDeleted()) Destroy();
+        if (event.GetActive()) wasActive_ = true;
+        else if (wasActive_ && !IsBeingDeleted()) Destroy();
     });
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {

@@ -18,9 +18,9 @@
 
 namespace velmora::ui {
 
-// Places `popup` (keeping its size) with its right edge on `button`'s right
-// edge and its bottom edge on the button's top edge.
-void PlacePopupAbove(wxWindow* popup, const wxWindow* button);
+// Shows and activates `popup` (keeping its size) with its right edge on
+// `button`'s right edge and its bottom edge on the button's top edge.
+void ShowPopupAbove(wxWindow* popup, const wxWindow* button);
 
 // Shared by both popups: frameless, owned by the composer, destroyed when it
 // loses activation or on Escape.
@@ -34,6 +34,7 @@ protected:
 
 private:
     wxWindow* composer_;
+    bool wasActive_ = false;
 };
 
 class CHttpSubmitterSaveDlg : public CComposerPopup {
