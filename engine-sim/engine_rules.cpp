@@ -63,7 +63,8 @@ std::string EngineRules::ApplySettingsPacket(std::span<const std::byte> message)
         std::string error;
         if (path.empty()) {
             line += "; not stored: no data folder";
-        } else if (!velmora::platform::WriteFileAtomically(path, std::string(xml), &error, 0600)) {
+        } else if (!velmora::platform::WriteFileAtomically(path, std::string(xml), &error, 0600,
+                                                              velmora::platform::FileModeRule::Always)) {
             line += "; not stored in " + path + ": " + error;
         } else {
             line += "; stored in " + path;

@@ -100,6 +100,24 @@ MENU_12 = [("line", 1.5, 3, 10.5, 3), ("line", 3, 6, 9, 6), ("line", 4.5, 9, 7.5
 EXPORT = [("line", 3, 6, 3, 13), ("line", 3, 13, 13, 13), ("line", 13, 13, 13, 6),
           ("line", 8, 10, 8, 2), ("line", 5, 5, 8, 2), ("line", 11, 5, 8, 2)]
 
+# The composer's buttons: new (a page with a plus), save (a disk), load (an
+# open folder), options (a gear-like wheel), samples and content type (a page
+# with lines) and user agent (a person).
+NEW_PAGE = [("line", 3, 1.5, 9, 1.5), ("line", 9, 1.5, 13, 5.5), ("line", 13, 5.5, 13, 9), ("line", 3, 1.5, 3, 14.5),
+            ("line", 3, 14.5, 8.5, 14.5), ("line", 12, 10.5, 12, 15.5), ("line", 9.5, 13, 14.5, 13)]
+DISK = [("line", 2, 2, 12, 2), ("line", 12, 2, 14, 4), ("line", 14, 4, 14, 14), ("line", 14, 14, 2, 14),
+        ("line", 2, 14, 2, 2), ("line", 5, 2, 5, 6), ("line", 5, 6, 11, 6), ("line", 11, 6, 11, 2),
+        ("line", 5, 10, 11, 10)]
+FOLDER = [("line", 1.5, 3, 6, 3), ("line", 6, 3, 7.5, 5), ("line", 7.5, 5, 13, 5), ("line", 13, 5, 13, 7),
+          ("line", 1.5, 3, 1.5, 13), ("line", 1.5, 13, 12.5, 13), ("line", 12.5, 13, 14.5, 7.5),
+          ("line", 14.5, 7.5, 4, 7.5), ("line", 4, 7.5, 1.5, 13)]
+WHEEL = [("arc", 8, 8, 2.2, 0, 360), ("arc", 8, 8, 5, 0, 360)] + [
+    ("line", 8 + 5 * math.cos(math.radians(a)), 8 - 5 * math.sin(math.radians(a)),
+     8 + 7 * math.cos(math.radians(a)), 8 - 7 * math.sin(math.radians(a))) for a in range(0, 360, 60)]
+LINED_PAGE = [("line", 3, 1.5, 13, 1.5), ("line", 13, 1.5, 13, 14.5), ("line", 13, 14.5, 3, 14.5),
+              ("line", 3, 14.5, 3, 1.5), ("line", 5.5, 5, 10.5, 5), ("line", 5.5, 8, 10.5, 8), ("line", 5.5, 11, 9, 11)]
+PERSON = [("arc", 8, 5, 3, 0, 360), ("arc", 8, 15, 6, 0, 180)]
+
 ICONS = {
     # id: (drawing, ink[, side]); the side is 16 unless given
     2026: (CHECK, DARK_INK), 2027: (CHECK, LIGHT_INK),      # save action, light and dark
@@ -114,6 +132,13 @@ ICONS = {
     2030: (FIND_MORE, DARK_INK), 2031: (FIND_MORE, LIGHT_INK),  # filter strip: advanced find
     2033: (FUNNEL, DARK_INK), 2034: (FUNNEL, LIGHT_INK),    # filter strip: sessions hidden by filter rules
     191: (MENU_12, DARK_INK, 12), "191-dark": (MENU_12, LIGHT_INK, 12),  # filter strip: menu button
+    # composer: new, save, load, options, samples and content type, user agent
+    203: (NEW_PAGE, DARK_INK), "203-dark": (NEW_PAGE, LIGHT_INK),
+    199: (DISK, DARK_INK), "199-dark": (DISK, LIGHT_INK),
+    202: (FOLDER, DARK_INK), "202-dark": (FOLDER, LIGHT_INK),
+    201: (WHEEL, DARK_INK), "201-dark": (WHEEL, LIGHT_INK),
+    198: (LINED_PAGE, DARK_INK), "198-dark": (LINED_PAGE, LIGHT_INK),
+    206: (PERSON, DARK_INK), "206-dark": (PERSON, LIGHT_INK),
 }
 
 # The rule lists' row buttons on a 12-pixel square: add, edit, delete, cut from one strip.

@@ -80,7 +80,7 @@ bool CreateFolders(const std::string& path, unsigned mode) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool AtomicFileWriter::Open(const std::string& path, unsigned newFileMode) {
+bool AtomicFileWriter::Open(const std::string& path, unsigned newFileMode, FileModeRule rule) {
     Discard();
     error_ = 0;
     // A target that could not be opened for writing is not replaced either.
@@ -93,7 +93,8 @@ bool AtomicFileWriter::Open(const std::string& path, unsigned newFileMode) {
     const int fd = mkstemp(temp.data());
     if (fd < 0) return Abort(errno);
 
-    fchmod(fd, exists ? target.st_mode & 07777 : static_cast<mode_t>(newFileMode));
+    const bool keep = exists && rule == FileModeRule::KeepExisting;
+    fchmod(fd, keep ? target.st_mode & 07777 : static_cast<mode_t>(newFileMode));
 
     fd_ = fd;
     path_ = path;
@@ -157,9 +158,9 @@ std::string ErrorText(int error) {
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& data, std::string* error,
-                         unsigned newFileMode) {
+                         unsigned newFileMode, FileModeRule rule) {
     AtomicFileWriter file;
-    if (file.Open(path, newFileMode) && file.Write(data.data(), data.size()) && file.Commit()) return true;
+    if (file.Open(path, newFileMode, rule) && file.Write(data.data(), data.size()) && file.Commit()) return true;
     if (error) *error = ErrorText(file.ErrorNumber());
     return false;
 }

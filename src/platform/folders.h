@@ -32,12 +32,18 @@ std::string SystemConfigFolderPath();
 // Creates `path` and its missing parents with `mode`; true when it exists afterwards.
 bool CreateFolders(const std::string& path, unsigned mode = 0700);
 
+// Which permission bits a file written by AtomicFileWriter ends with.
+enum class FileModeRule {
+    KeepExisting,  // a replaced file keeps its bits; a new file gets the mode given
+    Always,        // the mode given, also over a file whose bits were wider
+};
+
 // A file replaced as a whole: the bytes go to a temporary file in the
 // target's folder, which a rename puts in place only after every write, the
 // flush to disk and the close succeeded. A previous file stays untouched on
-// any failure and keeps its permission bits when replaced (a new file gets
-// the mode given to Open). A writer dropped before Commit removes its
-// temporary file. Writes are not buffered: pass large pieces.
+// any failure and, by default, keeps its permission bits when replaced (a new
+// file gets the mode given to Open). A writer dropped before Commit removes
+// its temporary file. Writes are not buffered: pass large pieces.
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
@@ -47,7 +53,10 @@ public:
 
     // Creates the temporary file for `path`; false when it cannot be created,
     // or when `path` is a folder or an existing file that may not be written.
-    bool Open(const std::string& path, unsigned newFileMode = 0600);
+    // `rule` Always gives the file `newFileMode` whether or not it existed
+    // (for files that hold secrets).
+    bool Open(const std::string& path, unsigned newFileMode = 0600,
+              FileModeRule rule = FileModeRule::KeepExisting);
     // Appends bytes; false when not open or when the file takes fewer bytes,
     // which also discards the temporary file.
     bool Write(const void* data, size_t size);
@@ -78,7 +87,8 @@ std::string ErrorText(int error);
 // Writes `data` to `path` as a whole with an AtomicFileWriter. On failure
 // `error` (when given) receives the C library's message.
 bool WriteFileAtomically(const std::string& path, const std::string& data,
-                         std::string* error = nullptr, unsigned newFileMode = 0600);
+                         std::string* error = nullptr, unsigned newFileMode = 0600,
+                         FileModeRule rule = FileModeRule::KeepExisting);
 
 // Moves a file that cannot be used out of the way, byte for byte, before
 // anything is written over it: renames `path` to "<path>.damaged-<UTC time>"

@@ -415,7 +415,9 @@ bool ExportRulesFile(const std::string& path, const RulesStore& store) {
     if (path.empty()) return false;
     const std::string text = store.ToXmlString();
     if (text.empty()) return false;
-    return velmora::platform::WriteFileAtomically(path, text);
+    // The store keeps the composer's last request with its credential lines:
+    // the file is the owner's alone, also when it replaces a wider one.
+    return velmora::platform::WriteFileAtomically(path, text, nullptr, 0600, velmora::platform::FileModeRule::Always);
 }
 
 }  // namespace velmora::rules

@@ -151,6 +151,7 @@ bool CMainFrame::OnCreate() {
     toolPanes_.Register(*layer_, [this](PaneId id, CPaneBase&) {
         AttachHitCounts(id);
         AttachStructurePane(id);
+        AttachComposer(id);
     });
     RegisterViewPanes();
     RegisterSummaryPane();

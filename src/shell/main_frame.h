@@ -161,6 +161,9 @@ public:
     // The rule list of the pane whose window was just made receives its
     // list's current hits; other panes nothing (the tool panes' attach step).
     void AttachHitCounts(PaneId pane);
+    // The composer, once its window is made, asks the store whether capture
+    // is stopped and publishes the rules through the window's link.
+    void AttachComposer(PaneId pane);
 
     // The selection of the active grid, and its first row's transaction
     // (null when nothing is selected or the first row is a connection row).

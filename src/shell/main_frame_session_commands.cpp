@@ -150,6 +150,14 @@ void CMainFrameSessionCommands::ShowComposer(const GridRowEntry* row, bool outbo
     if (CHttpSubmitterDlg* composer = frame_.ToolDialog<CHttpSubmitterDlg>()) composer->ShowRecord(row, outbound);
 }
 
+void CMainFrame::AttachComposer(PaneId pane) {
+    if (pane != PaneId::Composer) return;
+    if (CHttpSubmitterDlg* composer = ToolDialog<CHttpSubmitterDlg>()) {
+        composer->SetCaptureStoppedCheck([this] { return IsCaptureStopped(); });
+        composer->UseEngineClient(&client_);
+    }
+}
+
 void CMainFrameSessionCommands::CopyText(std::string_view text) { CopyTextToClipboard(text, &frame_); }
 
 void CMainFrameSessionCommands::CopyImageBody(const MessagePart& part) {

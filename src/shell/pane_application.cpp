@@ -32,4 +32,6 @@ void CShellPaneApplication::MarkStreamMessagesSeen(int kind) {
 
 void CShellPaneApplication::MarkFilterRuleSaved() { usage_.MarkFeatureUsed(UsageFeature::FilterOut); }
 
+void CShellPaneApplication::MarkComposerUsed() { usage_.MarkFeatureUsed(UsageFeature::Composer); }
+
 }  // namespace velmora::ui

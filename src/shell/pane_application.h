@@ -24,6 +24,7 @@ public:
     void MarkStreamMessagesSeen(int kind) override;
     // Noted in the main window's counters.
     void MarkFilterRuleSaved() override;
+    void MarkComposerUsed() override;
 
 private:
     velmora::platform::Profile& profile_;

@@ -369,11 +369,16 @@ void CSyntaxEditControl::RecalcLayout() {
     place(editor_, layout.editor);
 }
 
+void CSyntaxEditControl::HideScrollBars() {
+    barsHidden_ = true;
+    UpdateScrollBars();
+}
+
 void CSyntaxEditControl::UpdateScrollBars() {
     if (!editor_) return;
     bool changed = false;
     for (wxScrollBar* bar : {verticalBar_, horizontalBar_}) {
-        const bool needed = ScrollBarNeeded(bar->GetRange(), bar->GetPageSize());
+        const bool needed = !barsHidden_ && ScrollBarNeeded(bar->GetRange(), bar->GetPageSize());
         if (needed != bar->IsShown()) {
             bar->Show(needed);
             changed = true;

@@ -54,6 +54,10 @@ public:
     std::string GetText() const;
 
     void RecalcLayout();
+    // Keeps both scroll bars hidden from now on, however long the text (a
+    // view of one line, such as a URL field).
+    void HideScrollBars();
+    bool ScrollBarsHidden() const { return barsHidden_; }
     void SetWrapMode(bool on);
     void SetLineNumbers(bool on);
     void SetFoldMargin(bool on);
@@ -116,6 +120,7 @@ private:
     SyntaxPalette palette_ = InitialSyntaxPalette();
     NoWrapState noWrap_;
     bool hideHexToggle_ = false;
+    bool barsHidden_ = false;
     session::LexerKind kind_ = session::LexerKind::None;
     bool readOnly_;
     // Where the shown text's long lines were cut into rows (LongLineCuts).

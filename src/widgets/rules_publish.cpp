@@ -20,7 +20,11 @@ rules::SettingsSendResult PublishRules(uint32_t saveFlag, wxWindow* parent, link
 }
 
 rules::SettingsSendResult PublishRulesSilently(uint32_t saveFlag) {
-    return rules::RulesStore::Instance().SendToEngine(saveFlag, link::IPCControllerClient::Instance());
+    return PublishRulesSilently(saveFlag, link::IPCControllerClient::Instance());
+}
+
+rules::SettingsSendResult PublishRulesSilently(uint32_t saveFlag, link::IPCControllerClient& client) {
+    return rules::RulesStore::Instance().SendToEngine(saveFlag, client);
 }
 
 }  // namespace velmora::ui

@@ -22,5 +22,6 @@ rules::SettingsSendResult PublishRules(uint32_t saveFlag, wxWindow* parent, link
 
 // The same without the box, for callers that show their own note.
 rules::SettingsSendResult PublishRulesSilently(uint32_t saveFlag = 1);
+rules::SettingsSendResult PublishRulesSilently(uint32_t saveFlag, link::IPCControllerClient& client);
 
 }  // namespace velmora::ui

@@ -343,7 +343,13 @@ TEST(EngineEndToEnd, SettingsCommandsAndFilterRules) {
     }
     EXPECT_NE(logged[3].find("nothing is installed"), std::string::npos);
 
-    // Save flag 1 keeps the text as it came, and the core reads it back equal.
+    // Save flag 1 keeps the text as it came, and the core reads it back equal;
+    // the file ends owner-only also over one that others could read (the
+    // store holds the composer's request with its credential lines).
+    store.CurrentRequest.Headers = "Authorization: Basic dTpw\r\n";
+    std::filesystem::create_directories(std::filesystem::path(rulesFile).parent_path());
+    std::ofstream(rulesFile) << "stale";
+    ASSERT_EQ(chmod(rulesFile.c_str(), 0644), 0);
     ASSERT_TRUE(Publish(program, store.ToXmlString(), 1));
     EXPECT_TRUE(engine.WaitForLine("settings applied: save=1"));
     EXPECT_EQ(testsupport::ReadFileText(rulesFile), store.ToXmlString());

@@ -287,6 +287,11 @@ TEST(ProfileTest, WriteFileAtomicallyKeepsThePreviousFileOnFailure) {
     struct stat st{};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "an existing file keeps its permission bits";
+    ASSERT_TRUE(velmora::platform::WriteFileAtomically(path, "third", nullptr, 0600,
+                                                       velmora::platform::FileModeRule::Always));
+    EXPECT_EQ(testsupport::ReadFileText(path), "third");
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the mode asked for always";
 
     std::string error;
     EXPECT_FALSE(velmora::platform::WriteFileAtomically(env.Path("missing/x.txt"), "data", &error));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,27 @@ TEST(RulesFile, ExportThenImportWithCheckReadsBackEqual) {
     RulesStore read;
     ASSERT_EQ(read.LoadFromFile(path, 1), 1);
     EXPECT_TRUE(read == written);
+}
+
+TEST(RulesFile, ExportIsOwnerOnlyAlsoOverAWiderFile) {
+    // The store keeps the composer's request with its credential lines.
+    testsupport::TestEnvironment env;
+    RulesStore written = SeededStore();
+    written.CurrentRequest.Headers = "Authorization: Basic dTpw\r\nCookie: s=1\r\n";
+    const std::string path = env.Path("rules.xml");
+    for (const bool existing : {false, true}) {
+        if (existing) {
+            WriteText(path, "previous");
+            ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        }
+        ASSERT_TRUE(ExportRulesFile(path, written));
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << (existing ? "over a 0644 file" : "new file");
+        RulesStore read;
+        ASSERT_EQ(read.LoadFromFile(path, 1), 1);
+        EXPECT_EQ(read.CurrentRequest, written.CurrentRequest);
+    }
 }
 
 TEST(RulesFile, ExportUsesTheProcessWideStoreByDefault) {

@@ -134,11 +134,25 @@ bool LoopbackHttpServer::WaitForRequests(size_t count, std::chrono::milliseconds
     return arrived_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
 }
 
+bool LoopbackHttpServer::WaitForStallsLeft(size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return arrived_.wait_for(lock, timeout, [&] { return stallsLeft_ >= count; });
+}
+
 bool LoopbackHttpServer::HandleInput(Connection& c) {
     char buffer[16384];
     const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-    if (n <= 0) return false;
+    if (n <= 0) {
+        if (c.stalled) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++stallsLeft_;
+            }
+            arrived_.notify_all();
+        }
+        return false;
+    }
     if (c.stalled) return true;  // a stalled connection ignores what follows
     c.received.append(buffer, static_cast<size_t>(n));
 

@@ -72,6 +72,8 @@ public:
     size_t RequestCount() const;
     // Waits until at least `count` requests arrived; false on time-out.
     bool WaitForRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // Waits until clients closed at least `count` stalled connections; false on time-out.
+    bool WaitForStallsLeft(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
 private:
     struct Connection {
@@ -93,6 +95,7 @@ private:
     mutable std::condition_variable arrived_;
     Script script_;
     std::vector<RecordedRequest> requests_;
+    size_t stallsLeft_ = 0;  // stalled connections the client closed
 };
 
 // A loopback port on which nothing listens (connections are refused).

@@ -31,6 +31,7 @@ public:
     }
     void MarkStreamMessagesSeen(int kind) override { streamKindsSeen.push_back(kind); }
     void MarkFilterRuleSaved() override { ++filterRulesSaved; }
+    void MarkComposerUsed() override { ++composerUses; }
 
     velmora::ui::ThemeId theme = velmora::ui::ThemeId::Light;
     int layoutPreset = 0;
@@ -40,6 +41,7 @@ public:
     std::vector<Message> posted;
     std::vector<int> streamKindsSeen;
     int filterRulesSaved = 0;
+    int composerUses = 0;
 
 private:
     velmora::platform::Profile& profile_;

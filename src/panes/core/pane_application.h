@@ -35,6 +35,8 @@ public:
     virtual void MarkStreamMessagesSeen(int kind) = 0;
     // The usage counters: the filter rule editor saved a new rule.
     virtual void MarkFilterRuleSaved() = 0;
+    // The usage counters: the composer sent a request.
+    virtual void MarkComposerUsed() = 0;
 
 protected:
     ~IPaneApplication() = default;

@@ -1,5 +1,11 @@
 #include "tools/core/composer_model.h"
 
+#include <utility>
+
+#include "platform/url_split.h"
+#include "rules/rules_store.h"
+#include "session/body_text.h"
+#include "session/http_transaction.h"
 #include "tools/core/http_message_edit.h"
 
 namespace velmora::tools {
@@ -35,6 +41,77 @@ rules::ComposerRequest BuildComposerRequest(const ComposerTexts& texts, std::str
 
 session::LexerKind GetBodyLexerKind(const ComposerTexts& texts) {
     return session::LexerKindFromHeaders(texts.head);
+}
+
+std::optional<std::string> ComposerHostValue(std::string_view url) {
+    platform::UrlPartLimits limits;
+    limits.host = kSubmitUrlPartBuffer - 1;
+    const std::optional<platform::UrlParts> parts = platform::SplitUrl(url, limits);
+    if (!parts) return std::nullopt;
+    if (parts->port == 80 || parts->port == 443) return parts->host;
+    return parts->host + ":" + std::to_string(parts->port);
+}
+
+ComposerTexts UpdateHostHeader(ComposerTexts texts) {
+    if (const std::optional<std::string> host = ComposerHostValue(texts.url))
+        texts.head = MergeHeaderLines(texts.head, "Host", *host);
+    return texts;
+}
+
+ComposerTexts UpdateComposerContentLength(ComposerTexts texts) {
+    texts.head = UpdateContentLength(texts.head, texts.body, nullptr).head;
+    return texts;
+}
+
+ComposerTexts ComposerTextsFromTransaction(const session::HttpTransaction& transaction) {
+    ComposerTexts texts;
+    texts.method = transaction.Method;
+    texts.url = transaction.Url;
+    const std::string& head = transaction.Request.Header;
+    const size_t lineEnd = head.find('\n');
+    if (lineEnd != std::string::npos) texts.head = head.substr(lineEnd + 1);
+    texts.body = session::GetContentText(transaction.Request);
+    return UpdateComposerContentLength(UpdateHostHeader(std::move(texts)));
+}
+
+int ComposerProtocolMode(int value) { return value == 1 || value == 2 ? value : 0; }
+
+namespace {
+
+constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
+
+std::string Trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(kWhiteSpace);
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1));
+}
+
+std::string UpperCased(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+}  // namespace
+
+ComposerSend PrepareComposerSend(const ComposerTexts& typed, int protocolMode) {
+    ComposerSend send;
+    send.shown = UpdateComposerContentLength(UpdateHostHeader(typed));
+    if (send.shown.body.size() <= kMaxRememberedBodyBytes) send.remembered = BuildComposerRequest(send.shown, {});
+    send.job.Url = Trimmed(send.shown.url);
+    send.job.Method = UpperCased(Trimmed(send.shown.method));
+    send.job.Headers = Trimmed(send.shown.head);
+    send.job.Body = send.shown.body;
+    send.job.ProtocolMode = ComposerProtocolMode(protocolMode);
+    return send;
+}
+
+std::string RememberComposerRequest(rules::RulesStore& store, const rules::ComposerRequest& request,
+                                    const std::function<rules::SettingsSendResult()>& publish) {
+    rules::ComposerRequest previous = std::exchange(store.CurrentRequest, request);
+    if (!publish().TooLarge()) return {};
+    store.CurrentRequest = std::move(previous);
+    return kComposerNotRememberedNote;
 }
 
 }  // namespace velmora::tools
