@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/url_split.h"
 #include "tools/core/http_message_edit.h"
 #include "widgets/core/string_resources.h"
 
@@ -55,17 +54,6 @@ std::string SampleBody(int command) {
         default:
             return {};
     }
-}
-
-// The Host line the URL asks for: the host alone on port 80 or 443 (whatever
-// the scheme), else host:port; a URL without a host leaves the head as it is.
-std::string WithHostOfUrl(const std::string& head, std::string_view url) {
-    platform::UrlPartLimits limits;
-    limits.host = 4097;
-    const std::optional<platform::UrlParts> parts = platform::SplitUrl(url, limits);
-    if (!parts || parts->host.empty()) return head;
-    if (parts->port == 80 || parts->port == 443) return MergeHeaderLines(head, "Host", parts->host);
-    return MergeHeaderLines(head, "Host", parts->host + ":" + std::to_string(parts->port));
 }
 
 std::vector<ui::PopupMenuItem> MenuOf(const std::vector<ComposerMenuChoice>& choices) {
@@ -150,9 +138,7 @@ std::optional<ComposerTexts> ComposerSampleRequest(int command, std::string_view
     texts.head = MergeHeaderLines(texts.head, "Accept", "*/*");
     texts.head = MergeHeaderLines(texts.head, "Connection", "close");
     texts.head = MergeHeaderLines(texts.head, "User-Agent", ComposerUserAgents().front().value);
-    texts.head = WithHostOfUrl(texts.head, texts.url);
-    texts.head = UpdateContentLength(texts.head, texts.body, nullptr).head;
-    return texts;
+    return UpdateComposerContentLength(UpdateHostHeader(std::move(texts)));
 }
 
 std::optional<ComposerTexts> WithComposerUserAgent(const ComposerTexts& texts, int command) {
