@@ -38,7 +38,10 @@ CHTTPSubmitterSettingsDlg::CHTTPSubmitterSettingsDlg(wxWindow* owner, platform::
     buttons->Add(cancel_);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     for (wxRadioButton* radio : radios_) sizer->Add(radio, 0, wxLEFT | wxRIGHT | wxTOP, gap);
-    sizer->Add(proxy, 0, wxEXPAND | wxLEFT, gap * 4);
+    auto* indented = new wxBoxSizer(wxHORIZONTAL);
+    indented->AddSpacer(gap * 3);
+    indented->Add(proxy, 1, wxEXPAND);
+    sizer->Add(indented, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, gap);
     sizer->Add(redirect_, 0, wxLEFT | wxRIGHT | wxTOP, gap);
     sizer->Add(cookies_, 0, wxLEFT | wxRIGHT | wxTOP, gap);
     sizer->Add(auth_, 0, wxLEFT | wxRIGHT | wxTOP, gap);
