@@ -34,6 +34,9 @@ using velmora::rules::RulesStore;
 
 namespace {
 
+// Long enough for a loaded machine under the sanitizers; each wait ends as soon as its state holds.
+constexpr std::chrono::seconds kWait{30};
+
 // The composer as the extras see it: four texts, a status line, and the six
 // buttons where the composer has them.
 class TestComposer : public wxPanel, public IComposerHost {
@@ -80,7 +83,7 @@ protected:
         ASSERT_TRUE(client_.Start());
         composer_ = new TestComposer(frame_);
         extras_.emplace(composer_, *composer_, profile_, store_, client_);
-        ASSERT_TRUE(testsupport::PumpEventsUntil([this] { return composer_->IsShownOnScreen(); }));
+        ASSERT_TRUE(testsupport::PumpEventsUntil([this] { return composer_->IsShownOnScreen(); }, kWait));
     }
     void TearDown() override {
         extras_.reset();
@@ -176,7 +179,7 @@ TEST_F(ComposerExtrasTest, SavePopupProposesTheHostSavesOnOkAndIsMadeAnewAtEvery
     EXPECT_EQ(first->Name(), "h.example");
     EXPECT_TRUE(first->HasFlag(wxFRAME_NO_TASKBAR));
     EXPECT_FALSE(first->HasFlag(wxCAPTION));
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return first->IsShownOnScreen(); }));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return first->IsShownOnScreen(); }, kWait));
     ExpectAbove(first, composer_->save);
 
     // Save again while it is open: a new popup with the name of the URL now.
@@ -186,7 +189,7 @@ TEST_F(ComposerExtrasTest, SavePopupProposesTheHostSavesOnOkAndIsMadeAnewAtEvery
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(second->Name(), "other.example");
-    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return firstAlive.get() == nullptr; }));
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return firstAlive.get() == nullptr; }, kWait));
 
     composer_->texts.head = "Authorization: Basic dXNlcjpwdw==\r\nCookie: a=1";
     composer_->texts.body = "b=2";
@@ -194,7 +197,7 @@ TEST_F(ComposerExtrasTest, SavePopupProposesTheHostSavesOnOkAndIsMadeAnewAtEvery
     Press(second->OkButton());
     // The work waits until the button's handler has returned.
     EXPECT_TRUE(store_.SavedRequests.empty());
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->SavePopup() == nullptr; }));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->SavePopup() == nullptr; }, kWait));
     ASSERT_EQ(store_.SavedRequests.size(), 1u);
     EXPECT_EQ(store_.SavedRequests[0], BuildComposerRequest(composer_->texts, "kept"));
     EXPECT_EQ(TakePublished(), store_.SavedRequests);
@@ -217,7 +220,7 @@ TEST_F(ComposerExtrasTest, SavePopupWithABlankNameOrALargeBodyKeepsNothing) {
         ASSERT_NE(extras_->SavePopup(), nullptr);
         extras_->SavePopup()->NameField()->ChangeValue(c.name);
         Press(extras_->SavePopup()->OkButton());
-        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->SavePopup() == nullptr; }));
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->SavePopup() == nullptr; }, kWait));
         EXPECT_EQ(composer_->status, c.status);
         EXPECT_TRUE(store_.SavedRequests.empty());
     }
@@ -229,7 +232,7 @@ TEST_F(ComposerExtrasTest, LoadPopupListsDeletesAndLoads) {
     extras_->ShowLoadPopup(composer_->load);
     CHttpSubmitterLoadDlg* popup = extras_->LoadPopup();
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return popup->IsShownOnScreen(); }));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return popup->IsShownOnScreen(); }, kWait));
     ExpectAbove(popup, composer_->load);
     EXPECT_EQ(popup->List()->Names(), (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_EQ(popup->List()->GetSelection(), 0);
@@ -237,7 +240,7 @@ TEST_F(ComposerExtrasTest, LoadPopupListsDeletesAndLoads) {
     // Delete: the popup stays, without a selection.
     popup->List()->SetSelection(1);
     Press(popup->DeleteButton());
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return store_.SavedRequests.size() == 2; }));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return store_.SavedRequests.size() == 2; }, kWait));
     EXPECT_EQ(popup->List()->Names(), (std::vector<std::string>{"one", "three"}));
     EXPECT_EQ(popup->List()->GetSelection(), wxNOT_FOUND);
     EXPECT_EQ(extras_->LoadPopup(), popup);
@@ -248,7 +251,7 @@ TEST_F(ComposerExtrasTest, LoadPopupListsDeletesAndLoads) {
     testsupport::PumpPendingEvents();
     EXPECT_EQ(store_.SavedRequests.size(), 2u);
     Press(popup->OkButton());
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->LoadPopup() == nullptr; }));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->LoadPopup() == nullptr; }, kWait));
     EXPECT_EQ(composer_->sets, 0);
     EXPECT_FALSE(engine_.ReadPacket(velmora::link::kSettingsChannelName, 300));
 
@@ -258,7 +261,7 @@ TEST_F(ComposerExtrasTest, LoadPopupListsDeletesAndLoads) {
     ASSERT_NE(popup, nullptr);
     popup->List()->SetSelection(1);
     Press(popup->OkButton());
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->LoadPopup() == nullptr; }));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->LoadPopup() == nullptr; }, kWait));
     EXPECT_EQ(composer_->texts,
               (ComposerTexts{"PUT", "http://three.example/", "X-Name: three\r\nContent-Length: 5\r\n", "three"}));
 
@@ -269,7 +272,7 @@ TEST_F(ComposerExtrasTest, LoadPopupListsDeletesAndLoads) {
     for (int round = 0; round < 2; ++round) {
         popup->List()->SetSelection(0);
         Press(popup->DeleteButton());
-        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return store_.SavedRequests.size() == size_t(1 - round); }));
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return store_.SavedRequests.size() == size_t(1 - round); }, kWait));
         ASSERT_TRUE(TakePublished());
     }
     EXPECT_TRUE(popup->List()->Names().empty());
@@ -286,7 +289,7 @@ TEST_F(ComposerExtrasTest, NameListIsDrawnInTheThemesColours) {
         CHttpSubmitterLoadDlg* popup = extras_->LoadPopup();
         ASSERT_NE(popup, nullptr);
         MyCheckListBox* list = popup->List();
-        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return list->IsShownOnScreen(); }));
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return list->IsShownOnScreen(); }, kWait));
         const bool dark = theme == ThemeId::Dark;
         const COLORREF selectedBack =
             dark ? MakeColorRef(0x33, 0x55, 0x77) : ToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
@@ -313,7 +316,7 @@ TEST_F(ComposerExtrasTest, NameListIsDrawnInTheThemesColours) {
                 [&] {
                     return testsupport::AreaHasColor(testsupport::ScreenPixels(area), wxRect(area.GetSize()), color);
                 },
-                std::chrono::seconds(10));
+                kWait);
         };
         // Row 0 is selected: its background right of the name, and its text.
         const wxRect row0 = rowOnScreen(0);
@@ -325,7 +328,7 @@ TEST_F(ComposerExtrasTest, NameListIsDrawnInTheThemesColours) {
         EXPECT_TRUE(shows(nameArea(1), MyCheckListBox::kDisabledText));
         EXPECT_EQ(list->RowTextColor(false), MyCheckListBox::kDisabledText);
         popup->Destroy();
-        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->LoadPopup() == nullptr; }));
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->LoadPopup() == nullptr; }, kWait));
     }
 }
 
@@ -445,7 +448,7 @@ TEST_F(ComposerExtrasDesktopTest, PopupsGoWhenAnotherWindowIsActivated) {
         }
         wxWeakRef<wxDialog> popup(save ? static_cast<wxDialog*>(extras_->SavePopup()) : extras_->LoadPopup());
         ASSERT_TRUE(popup);
-        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return popup && popup->IsActive(); }, std::chrono::seconds(20)));
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return popup && popup->IsActive(); }, kWait));
         ExpectAbove(popup.get(), button);
         // The window manager may still be busy with the new window: a click
         // that changed nothing is made again.
