@@ -3,8 +3,8 @@
 #include <wx/app.h>
 #include <wx/aui/auibook.h>
 #include <wx/sizer.h>
+#include <wx/wrapsizer.h>
 
-#include <mutex>
 #include <utility>
 
 #include "grid/core/grid_row_entry.h"
@@ -12,7 +12,6 @@
 #include "panes/core/main_ids.h"
 #include "rules/rules_store.h"
 #include "session/http_transaction.h"
-#include "tools/core/submit_request.h"
 #include "views/syntax_edit_control.h"
 #include "widgets/action_button.h"
 #include "widgets/core/main_window_messages.h"
@@ -25,29 +24,6 @@
 #include "widgets/themed_static.h"
 
 namespace velmora::ui {
-
-// What the worker holds of the composer: the composer while it lives, null
-// once its destructor ran. Only the UI thread reads the pointer to call the
-// composer; the lock keeps the destructor's clearing ordered with it.
-struct ComposerLiveness {
-    std::mutex mutex;
-    CHttpSubmitterDlg* dialog = nullptr;
-
-    // Runs `call` on the UI thread with the composer, when it still lives
-    // then. Never waits for the UI thread.
-    static void Queue(const std::shared_ptr<ComposerLiveness>& token, std::function<void(CHttpSubmitterDlg&)> call) {
-        wxAppConsole* app = wxApp::GetInstance();
-        if (app == nullptr) return;
-        app->CallAfter([token, call = std::move(call)] {
-            CHttpSubmitterDlg* dialog = nullptr;
-            {
-                std::lock_guard lock(token->mutex);
-                dialog = token->dialog;
-            }
-            if (dialog != nullptr) call(*dialog);
-        });
-    }
-};
 
 namespace {
 
@@ -67,40 +43,22 @@ wxBitmapBundle ThemedIcon(int id, ThemeId theme) {
     return image.IsOk() ? wxBitmapBundle(wxBitmap(image)) : LoadPngIcon(id);
 }
 
-// Hands the transport's progress texts to the UI thread in their order.
-class QueuedStatus final : public tools::SubmitStatusSink {
-public:
-    explicit QueuedStatus(std::shared_ptr<ComposerLiveness> token) : token_(std::move(token)) {}
-    void ShowSubmitStatus(const std::string& text) override {
-        ComposerLiveness::Queue(token_, [text](CHttpSubmitterDlg& dialog) { dialog.SetComposerStatus(text); });
-    }
-
-private:
-    std::shared_ptr<ComposerLiveness> token_;
-};
-
 }  // namespace
 
 CHttpSubmitterDlg::CHttpSubmitterDlg(wxWindow* mainWindow, IPaneApplication* application)
-    : CPaneBaseDlg(kTemplateId, mainWindow, application), liveness_(std::make_shared<ComposerLiveness>()) {
-    liveness_->dialog = this;
+    : CPaneBaseDlg(kTemplateId, mainWindow, application),
+      sender_(std::make_unique<tools::ComposerSender>([](std::function<void()> call) {
+          if (wxAppConsole* app = wxApp::GetInstance()) app->CallAfter(std::move(call));
+      })) {
     statusTimer_.SetOwner(this, kStatusTimerId);
     requestSentTimer_.SetOwner(this, kRequestSentTimerId);
 }
 
 CHttpSubmitterDlg::~CHttpSubmitterDlg() {
-    abort_ = true;
-    {
-        std::lock_guard lock(liveness_->mutex);
-        liveness_->dialog = nullptr;
-    }
-    JoinWorker();
+    // Aborts a running send and waits for its worker; what it queued finds no composer.
+    sender_.reset();
     statusTimer_.Stop();
     requestSentTimer_.Stop();
-}
-
-void CHttpSubmitterDlg::JoinWorker() {
-    if (worker_.joinable()) worker_.join();
 }
 
 bool CHttpSubmitterDlg::BuildControls() {
@@ -134,13 +92,16 @@ bool CHttpSubmitterDlg::BuildControls() {
     // Lists and menu buttons keep to the top left, Send and New to the top
     // right; the URL stretches in width, the tabs in both directions; the
     // status line keeps to the bottom beside Save, Load and Options.
-    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    // In a narrow pane the left group wraps onto further rows, so Send and
+    // New stay in sight at the top right.
+    auto* left = new wxWrapSizer(wxHORIZONTAL, wxREMOVE_LEADING_SPACES);
     for (wxWindow* control : std::initializer_list<wxWindow*>{method_, protocol_, samples_, userAgent_, contentType_})
-        top->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-    top->AddStretchSpacer();
-    top->Add(send_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-    top->Add(new_, 0, wxALIGN_CENTER_VERTICAL);
-    const int urlHeight = GetCharHeight() + 2 * kGap;
+        left->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxBOTTOM, kGap);
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(left, 1, wxALIGN_TOP);
+    top->Add(send_, 0, wxALIGN_TOP | wxRIGHT, kGap);
+    top->Add(new_, 0, wxALIGN_TOP);
+    const int urlHeight = GetCharHeight() * 2;
     url_->SetMinSize(wxSize(-1, urlHeight));
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     bottom->Add(status_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kMargin);
@@ -152,6 +113,9 @@ bool CHttpSubmitterDlg::BuildControls() {
     all->Add(url_, 0, wxEXPAND | wxLEFT | wxRIGHT, kMargin);
     all->Add(TabControl(), 1, wxEXPAND | wxALL, kMargin);
     all->Add(bottom, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kMargin);
+    // Themed before the sizer is set: the window does not have its size yet,
+    // and the first size event lays it out.
+    OnThemeChanged();
     SetSizer(all);
 
     protocol_->SetSelection(
@@ -171,7 +135,6 @@ bool CHttpSubmitterDlg::BuildControls() {
     LoadComposerRequest(rules::RulesStore::Instance().CurrentRequest);
     if (pending_) SetComposerTexts(*std::exchange(pending_, std::nullopt));
     if (!pendingStatus_.empty()) SetComposerStatus(std::exchange(pendingStatus_, {}));
-    OnThemeChanged();
     url_->SetFocus();
     return true;
 }
@@ -203,6 +166,7 @@ void CHttpSubmitterDlg::OnThemeChanged() {
     url_->ApplyTheme();
     ApplyEditorsTheme();
     if (extras_) extras_->OnThemeChanged();
+    // The icons change the buttons' sizes.
     Layout();
     Refresh();
 }
@@ -308,22 +272,13 @@ void CHttpSubmitterDlg::OnSend() {
     SetSending(true);
     statusTimer_.Stop();
 
-    JoinWorker();
-    abort_ = false;
     tools::SubmitOptions options;
-    options.abort = &abort_;
     options.connectTimeout = connectTimeout_;
     options.stallTimeout = stallTimeout_;
-    worker_ = std::thread([token = liveness_, job = std::move(send.job), &profile = SettingsProfile(), options] {
-        QueuedStatus status(token);
-        tools::SubmitOptions withStatus = options;
-        withStatus.status = &status;
-        const bool success = tools::SubmitRequest(job, profile, withStatus);
-        std::string errorText = success ? std::string() : tools::GetSubmitErrorText();
-        ComposerLiveness::Queue(token, [success, errorText = std::move(errorText)](CHttpSubmitterDlg& dialog) {
-            dialog.OnSendDone(success, errorText);
-        });
-    });
+    tools::ComposerSender::Events events;
+    events.status = [this](const std::string& text) { SetComposerStatus(text); };
+    events.done = [this](bool success, const std::string& errorText) { OnSendDone(success, errorText); };
+    sender_->Start(std::move(send.job), SettingsProfile(), options, std::move(events));
 }
 
 void CHttpSubmitterDlg::OnSendDone(bool success, const std::string& errorText) {

@@ -7,20 +7,17 @@
 // texts is tools/core/composer_model.h; the transport is
 // tools/core/submit_request.h.
 //
-// Send runs on a worker thread the composer owns. The worker reaches the
-// composer only through a shared liveness token: its status texts and its
-// done notice are queued to the UI thread, which hands them on only while the
-// composer lives. Destroying the composer aborts a running send and waits for
-// the worker.
+// Send runs on a worker thread the composer owns (tools/core/composer_sender.h):
+// its status texts and its done notice are queued to the UI thread and reach
+// the composer only while it lives. Destroying the composer aborts a running
+// send and waits for the worker.
 #include <wx/timer.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "panes/pane_base_dlg.h"
 #include "platform/profile.h"
@@ -28,6 +25,7 @@
 #include "tools/core/composer_host.h"
 #include "tools/composer_extras.h"
 #include "tools/core/composer_model.h"
+#include "tools/core/composer_sender.h"
 #include "tools/http_submitter_base.h"
 
 class wxAuiNotebookEvent;
@@ -43,7 +41,6 @@ class CMyComboBox;
 class CSyntaxEditControl;
 class CThemedButton;
 class CThemedStatic;
-struct ComposerLiveness;
 
 class CHttpSubmitterDlg final : public CPaneBaseDlg, public CHttpSubmitterBase, public tools::IComposerHost {
 public:
@@ -142,8 +139,6 @@ protected:
     bool BuildControls() override;
 
 private:
-    friend struct ComposerLiveness;
-
     platform::Profile& SettingsProfile();
     void ApplySendStyle();
     void SetSending(bool sending);
@@ -153,7 +148,6 @@ private:
     void OnTabChanged(wxAuiNotebookEvent& event);
     void OnButton(wxCommandEvent& event);
     void OnExtrasButton(wxCommandEvent& event);
-    void JoinWorker();
 
     CMyComboBox* method_ = nullptr;
     CMyComboBox* protocol_ = nullptr;
@@ -187,9 +181,8 @@ private:
     bool sending_ = false;
     // Shown after the final status text of the running send.
     std::string sendNote_;
-    std::shared_ptr<ComposerLiveness> liveness_;
-    std::atomic<bool> abort_{false};
-    std::thread worker_;
+    // Declared last: destroyed first, while the rest still stands.
+    std::unique_ptr<tools::ComposerSender> sender_;
 };
 
 }  // namespace velmora::ui

@@ -1,0 +1,68 @@
+#include "tools/core/composer_sender.h"
+
+#include <mutex>
+#include <utility>
+
+namespace velmora::tools {
+
+// Whether the sender still lives. The owner's thread reads it before every
+// queued call; the destructor clears it under the same lock.
+struct ComposerSender::Liveness {
+    std::mutex mutex;
+    bool alive = true;
+
+    bool Alive() {
+        std::lock_guard lock(mutex);
+        return alive;
+    }
+};
+
+namespace {
+
+// Hands the transport's progress texts to the owner's thread in their order.
+class QueuedStatus final : public SubmitStatusSink {
+public:
+    explicit QueuedStatus(std::function<void(std::string)> post) : post_(std::move(post)) {}
+    void ShowSubmitStatus(const std::string& text) override { post_(text); }
+
+private:
+    std::function<void(std::string)> post_;
+};
+
+}  // namespace
+
+ComposerSender::ComposerSender(QueueCall queue)
+    : queue_(std::move(queue)), liveness_(std::make_shared<Liveness>()) {}
+
+ComposerSender::~ComposerSender() {
+    abort_ = true;
+    {
+        std::lock_guard lock(liveness_->mutex);
+        liveness_->alive = false;
+    }
+    if (worker_.joinable()) worker_.join();
+}
+
+void ComposerSender::Start(SubmitJob job, const platform::Profile& profile, SubmitOptions options, Events events) {
+    if (worker_.joinable()) worker_.join();
+    abort_ = false;
+    options.abort = &abort_;
+    // Each queued call runs only while the sender lives; it keeps the token.
+    const auto post = [queue = queue_, token = liveness_](std::function<void()> call) {
+        queue([token, call = std::move(call)] {
+            if (token->Alive()) call();
+        });
+    };
+    worker_ = std::thread([post, job = std::move(job), &profile, options, events = std::move(events)]() mutable {
+        QueuedStatus status([&post, &events](std::string text) {
+            if (events.status) post([status = events.status, text = std::move(text)] { status(text); });
+        });
+        options.status = &status;
+        const bool success = SubmitRequest(job, profile, options);
+        std::string errorText = success ? std::string() : GetSubmitErrorText();
+        if (events.done)
+            post([done = events.done, success, errorText = std::move(errorText)] { done(success, errorText); });
+    });
+}
+
+}  // namespace velmora::tools

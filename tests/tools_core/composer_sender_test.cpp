@@ -1,0 +1,132 @@
+// The composer's sender: status texts and the done notice reach the owner's
+// thread in order through queued calls, and a sender destroyed during a
+// stalled send returns promptly, closes the connection and lets nothing that
+// was queued reach its owner.
+#include "tools/core/composer_sender.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/profile.h"
+#include "support/loopback_http_server.h"
+
+using namespace velmora::tools;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The owner's thread: calls queued by the worker, run when the test says.
+class OwnerQueue {
+public:
+    ComposerSender::QueueCall Queue() {
+        return [this](std::function<void()> call) {
+            std::lock_guard lock(mutex_);
+            calls_.push_back(std::move(call));
+        };
+    }
+    // Runs what is queued now; the number of calls run.
+    size_t RunQueued() {
+        std::deque<std::function<void()>> calls;
+        {
+            std::lock_guard lock(mutex_);
+            calls.swap(calls_);
+        }
+        for (auto& call : calls) call();
+        return calls.size();
+    }
+    // Runs queued calls until `done` holds or the time is up.
+    bool RunUntil(const std::function<bool()>& done, std::chrono::seconds timeout = 60s) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            if (RunQueued() == 0) std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::function<void()>> calls_;
+};
+
+struct Seen {
+    std::vector<std::string> statuses;
+    std::optional<bool> success;
+    std::string errorText;
+};
+
+ComposerSender::Events Record(Seen& seen) {
+    return {[&seen](const std::string& text) { seen.statuses.push_back(text); },
+            [&seen](bool success, const std::string& errorText) {
+                seen.success = success;
+                seen.errorText = errorText;
+            }};
+}
+
+SubmitJob Get(const std::string& url) {
+    SubmitJob job;
+    job.Url = url;
+    job.Method = "GET";
+    return job;
+}
+
+TEST(ComposerSenderConcurrency, StatusTextsThenTheDoneNoticeArriveInOrderOnTheOwnersThread) {
+    testsupport::LoopbackHttpServer server;
+    server.AnswerAlways(testsupport::ScriptedAnswer::Ok("hello"));
+    velmora::platform::Profile profile;
+    OwnerQueue owner;
+    ComposerSender sender(owner.Queue());
+    const struct Case {
+        std::string url;
+        bool success;
+        bool errorText;
+        const char* lastStatus;
+    } cases[] = {
+        {server.BaseUrl() + "/a", true, false, "Finished receiving response. Sent via HTTP/1.1."},
+        {"http://127.0.0.1:" + std::to_string(testsupport::RefusedLoopbackPort()) + "/", false, true,
+         "Connecting 127.0.0.1 ..."},
+    };
+    for (const Case& c : cases) {
+        Seen seen;
+        sender.Start(Get(c.url), profile, {}, Record(seen));
+        ASSERT_TRUE(owner.RunUntil([&] { return seen.success.has_value(); })) << c.url;
+        EXPECT_EQ(*seen.success, c.success) << c.url;
+        EXPECT_EQ(!seen.errorText.empty(), c.errorText) << c.url << ": " << seen.errorText;
+        ASSERT_FALSE(seen.statuses.empty()) << c.url;
+        EXPECT_EQ(seen.statuses.front(), "Connecting 127.0.0.1 ...") << c.url;
+        EXPECT_EQ(seen.statuses.back(), c.lastStatus) << c.url;
+    }
+    EXPECT_EQ(server.RequestCount(), 1u);
+}
+
+TEST(ComposerSenderConcurrency, DestroyedDuringAStalledSendReturnsPromptlyAndReachesNoOwner) {
+    testsupport::LoopbackHttpServer server;
+    server.AnswerAlways(testsupport::ScriptedAnswer::Stall());
+    velmora::platform::Profile profile;
+    OwnerQueue owner;
+    auto seen = std::make_unique<Seen>();
+    auto sender = std::make_unique<ComposerSender>(owner.Queue());
+    SubmitOptions options;
+    options.stallTimeout = 120s;  // only the abort ends it in time
+    sender->Start(Get(server.BaseUrl() + "/stall"), profile, options, Record(*seen));
+    ASSERT_TRUE(server.WaitForRequests(1, 60s));
+    ASSERT_TRUE(owner.RunUntil([&] { return !seen->statuses.empty(); }));
+
+    const auto start = std::chrono::steady_clock::now();
+    sender.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_TRUE(server.WaitForStallsLeft(1, 30s));
+    // The owner is gone too; whatever the worker queued must not touch it.
+    seen.reset();
+    owner.RunQueued();
+}
+
+}  // namespace
