@@ -125,6 +125,9 @@ bool CHttpSubmitterDlg::BuildControls() {
     Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &CHttpSubmitterDlg::OnTabChanged, this, kTabsId);
     Bind(wxEVT_BUTTON, &CHttpSubmitterDlg::OnButton, this, kSendButtonId);
     Bind(wxEVT_BUTTON, &CHttpSubmitterDlg::OnButton, this, kNewButtonId);
+    for (int id : {kSamplesButtonId, kUserAgentButtonId, kContentTypeButtonId, kSaveButtonId, kLoadButtonId,
+                   kOptionsButtonId})
+        Bind(wxEVT_BUTTON, &CHttpSubmitterDlg::OnExtrasButton, this, id);
     Bind(wxEVT_TIMER, &CHttpSubmitterDlg::OnTimer, this, kStatusTimerId);
     Bind(wxEVT_TIMER, &CHttpSubmitterDlg::OnTimer, this, kRequestSentTimerId);
 
@@ -162,6 +165,7 @@ void CHttpSubmitterDlg::OnThemeChanged() {
     }
     url_->ApplyTheme();
     ApplyEditorsTheme();
+    if (extras_) extras_->OnThemeChanged();
     // The icons change the buttons' sizes.
     Layout();
     Refresh();
@@ -313,6 +317,41 @@ void CHttpSubmitterDlg::OnTabChanged(wxAuiNotebookEvent& event) {
     if (!HasEditors()) return;
     if (event.GetSelection() == kHeadTab) UpdateContentLength();
     if (event.GetSelection() == kBodyTab) UpdateBodyLexer();
+}
+
+CComposerExtras& CHttpSubmitterDlg::Extras() {
+    if (!extras_) {
+        link::IPCControllerClient& client = client_ != nullptr ? *client_ : link::IPCControllerClient::Instance();
+        extras_ = std::make_unique<CComposerExtras>(this, *this, SettingsProfile(), rules::RulesStore::Instance(), client);
+    }
+    return *extras_;
+}
+
+void CHttpSubmitterDlg::OnExtrasButton(wxCommandEvent& event) {
+    CComposerExtras& extras = Extras();
+    switch (event.GetId()) {
+        case kSamplesButtonId:
+            extras.ShowSamplesMenu(samples_);
+            break;
+        case kUserAgentButtonId:
+            extras.ShowUserAgentMenu(userAgent_);
+            break;
+        case kContentTypeButtonId:
+            extras.ShowContentTypeMenu(contentType_);
+            break;
+        case kSaveButtonId:
+            extras.ShowSavePopup(save_);
+            break;
+        case kLoadButtonId:
+            extras.ShowLoadPopup(load_);
+            break;
+        case kOptionsButtonId:
+            extras.ShowSettingsDialog();
+            break;
+        default:
+            event.Skip();
+            break;
+    }
 }
 
 void CHttpSubmitterDlg::OnButton(wxCommandEvent& event) {

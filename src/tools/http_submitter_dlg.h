@@ -3,7 +3,7 @@
 // the head and body editors of the raw message editor (CHttpSubmitterBase),
 // the status line, Send and New, and the buttons of the composer's samples,
 // user-agent and content-type menus and of its saved requests and settings
-// (their clicks are bound by tools/composer_extras). What Send does with the
+// (their clicks go to tools/composer_extras). What Send does with the
 // texts is tools/core/composer_model.h; the transport is
 // tools/core/submit_request.h.
 //
@@ -23,6 +23,7 @@
 #include "platform/profile.h"
 #include "rules/rule_records.h"
 #include "tools/core/composer_host.h"
+#include "tools/composer_extras.h"
 #include "tools/core/composer_model.h"
 #include "tools/core/composer_sender.h"
 #include "tools/http_submitter_base.h"
@@ -109,7 +110,12 @@ public:
     // Whether capture is stopped (the main window's store); unset: never.
     void SetCaptureStoppedCheck(std::function<bool()> check) { captureStopped_ = std::move(check); }
     // The link the rules go through; null: the process's.
-    void UseEngineClient(link::IPCControllerClient* client) { client_ = client; }
+    void UseEngineClient(link::IPCControllerClient* client) {
+        client_ = client;
+        extras_.reset();
+    }
+    // The menus, popups and settings of the six side buttons, made on first use.
+    CComposerExtras& Extras();
     // The timers' delays (tests shorten them).
     void SetTimerDelays(std::chrono::milliseconds statusClear, std::chrono::milliseconds requestSent);
     // The transport's time limits for the next sends.
@@ -141,6 +147,7 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnTabChanged(wxAuiNotebookEvent& event);
     void OnButton(wxCommandEvent& event);
+    void OnExtrasButton(wxCommandEvent& event);
 
     CMyComboBox* method_ = nullptr;
     CMyComboBox* protocol_ = nullptr;
@@ -168,6 +175,7 @@ private:
 
     std::function<bool()> captureStopped_;
     link::IPCControllerClient* client_ = nullptr;
+    std::unique_ptr<CComposerExtras> extras_;
     platform::Profile noProfile_;  // the defaults, without an application
 
     bool sending_ = false;
