@@ -153,6 +153,7 @@ inline constexpr int PresentationOffer = 33373;
 // The ribbon's drop-down buttons of the two prompts: they carry only an enable state.
 inline constexpr int FeedbackFormMenu = 33490;
 inline constexpr int SurveyMenu = 33491;
+inline constexpr int HelpDocumentsMenu = 33492;  // the ribbon's help button, whose menu holds the documents
 inline constexpr int About = 57664;
 }  // namespace cmd
 

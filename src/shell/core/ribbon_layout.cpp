@@ -15,18 +15,48 @@ constexpr RibbonMenuItemSpec kExportMenu[] = {
     {cmd::ExportTsv, "Tab-separated text"},
 };
 
+// The group buttons carry only an enable state of their own: a click drops
+// the menu of the commands they group.
+constexpr RibbonMenuItemSpec kSessionMenu[] = {
+    {cmd::SaveSessions, "Save the sessions"},
+    {cmd::ImportLogFolder, "Import an engine log folder"},
+};
+constexpr RibbonMenuItemSpec kSaveBodyMenu[] = {
+    {cmd::SaveRequestBody, "Request body"},
+    {cmd::SaveResponseBody, "Response body"},
+};
+constexpr RibbonMenuItemSpec kCopyMenu[] = {
+    {cmd::CopyRows, "Rows"},
+    {cmd::CopyUrls, "URLs"},
+    {cmd::CopyDomains, "Domains"},
+    {cmd::CopyContentTypes, "Content types"},
+    {cmd::CopyIpAddresses, "IP addresses"},
+    {cmd::CopyHeads, "Request and response heads"},
+    {cmd::CopyRequestBody, "Request body"},
+    {cmd::CopyResponseBody, "Response body"},
+};
+constexpr RibbonMenuItemSpec kBookmarksMenu[] = {
+    {cmd::ToggleBookmark, "Toggle bookmark"},
+    {cmd::NextBookmark, "Next bookmark"},
+    {cmd::ClearBookmarks, "Clear bookmarks"},
+};
+constexpr RibbonMenuItemSpec kViewPanesMenu[] = {
+    {cmd::ShowRequestView, "Request view"},
+    {cmd::ShowResponseView, "Response view"},
+};
+
 constexpr RibbonButtonSpec kSessionButtons[] = {
     {cmd::OpenSessions, "Open", "Open a session file"},
-    {32836, "Session", "Save the sessions or import an engine log folder"},
+    {32836, "Session", "Save the sessions or import an engine log folder", kSessionMenu},
     {cmd::ExportMenu, "Export", "Export the sessions", kExportMenu},
-    {33429, "Save body", "Save the request or response body"},
+    {33429, "Save body", "Save the request or response body", kSaveBodyMenu},
 };
 constexpr RibbonButtonSpec kEditButtons[] = {
     {cmd::Find, "Find", "Find text in the sessions"},
-    {57634, "Copy", "Copy parts of the selected sessions"},
+    {57634, "Copy", "Copy parts of the selected sessions", kCopyMenu},
     {cmd::SelectAll, "Select all", "Select every session"},
     {cmd::RemoveSelected, "Remove", "Remove the selected sessions"},
-    {33357, "Bookmarks", "Bookmark sessions and go from one to the next"},
+    {33357, "Bookmarks", "Bookmark sessions and go from one to the next", kBookmarksMenu},
 };
 constexpr RibbonButtonSpec kToolButtons[] = {
     {cmd::ShowComposer, "Composer", "Compose and send a request"},
@@ -51,7 +81,7 @@ constexpr RibbonButtonSpec kQuickRuleButtons[] = {
 constexpr RibbonButtonSpec kPaneButtons[] = {
     {cmd::ShowSummary, "Summary", "Show the summary of the selected session"},
     {cmd::ShowStructure, "Structure", "Show the sessions as a tree of hosts and paths"},
-    {32854, "Panes", "Show or hide the view panes"},
+    {32854, "Panes", "Show or hide the view panes", kViewPanesMenu},
 };
 constexpr RibbonButtonSpec kChartButtons[] = {
     {cmd::ShowTimeline, "Timeline", "Show when the sessions ran"},
@@ -77,9 +107,16 @@ constexpr RibbonMenuItemSpec kSurveyMenu[] = {
     {cmd::TakeSurvey, "Take the survey"},
     {cmd::DismissSurvey, "Not now"},
 };
+constexpr RibbonMenuItemSpec kHelpDocumentsMenu[] = {
+    {cmd::HelpOverview, "Overview"},
+    {cmd::HelpGettingStarted, "Getting started"},
+    {cmd::HelpFaq, "Questions and answers"},
+    {cmd::HelpManual, "Manual"},
+    {cmd::HelpApi, "Programming interface"},
+};
 constexpr RibbonButtonSpec kHelpButtons[] = {
     {cmd::WebSite, "Web site", "Open the web site"},
-    {cmd::HelpApi, "Help", "Open the help documents"},
+    {cmd::HelpDocumentsMenu, "Help", "Open the help documents", kHelpDocumentsMenu},
     {cmd::Support, "Support", "Ask for support"},
     {cmd::FeedbackPage, "Feedback", "Send feedback"},
     {cmd::FeedbackFormMenu, "Feedback form", "Tell us which features you miss", kFeedbackFormMenu},

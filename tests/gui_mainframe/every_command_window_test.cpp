@@ -1,0 +1,622 @@
+// Every button of the ribbon (its drop-down items too), of the tab row and of
+// the left action pane, clicked once on a desktop (openbox manages the test's
+// display; the pointer is real input) while velmora-engine has fed the
+// window: each click must have its command's effect — a pane with controls of
+// its own, a box or file dialog, a program started, the clipboard, a state of
+// the window. A dead button, or a pane that shows nothing, fails the test.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/uiaction.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame_fixture.h"
+#include "grid/c_grid.h"
+#include "grid/core/grid_commands.h"
+#include "grid/core/report_model.h"
+#include "panes/core/main_ids.h"
+#include "panes/core/pane_ids.h"
+#include "panes/pane_base_dlg.h"
+#include "session/body_text.h"
+#include "session/http_transaction.h"
+#include "shell/core/help_links.h"
+#include "shell/core/layout_preset.h"
+#include "shell/core/left_action_pane.h"
+#include "shell/core/quick_rules.h"
+#include "shell/core/ribbon_layout.h"
+#include "shell/core/update_check.h"
+#include "shell/left_action_pane.h"
+#include "shell/main_ribbon.h"
+#include "shell/tab_group_layer.h"
+#include "support/gui/desktop_session.h"
+#include "support/private_desktop.h"
+#include "widgets/active_find_window.h"
+#include "widgets/core/modal_seam.h"
+#include "widgets/core/popup_menu_seam.h"
+#include "widgets/shell_services.h"
+#include "widgets/themed_button.h"
+
+using velmora::session::GetContentText;
+using velmora::session::HttpTransaction;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+namespace {
+
+// What a click must bring about.
+enum class Effect {
+    Pane,        // the pane shows, with controls of its own
+    Box,         // a box or dialog of the kind named
+    Launch,      // a program started (a page or a document opened)
+    Clipboard,   // the clipboard changed
+    Theme,       // the theme named
+    Layout,      // the layout preset named
+    ResetLook,   // the first layout preset
+    Capture,     // capture stopped or resumed
+    Clear,       // the sessions gone
+    Remove,      // the selected session gone
+    SelectAll,   // every row selected
+    Find,        // the sessions' find window shown
+    Bookmark,    // the selected session bookmarked or not
+    NextMark,    // the bookmarked session selected
+    ClearMarks,  // no session bookmarked
+    Profile,     // a value of the profile written
+    AppCommand,  // the application object's command (About)
+};
+
+struct Expected {
+    Effect effect;
+    PaneId pane = PaneId::Structure;
+    std::optional<ModalKind> box;  // none: a box of any kind
+    bool confirmFirst = false;     // a question comes first; it is answered OK
+    int value = 0;                // Theme, Layout
+    const char* section = "";     // Profile
+    const char* name = nullptr;   // Profile
+};
+
+Expected PaneOf(PaneId pane) { return {Effect::Pane, pane}; }
+Expected BoxOf(std::optional<ModalKind> kind) { return {Effect::Box, PaneId::Structure, kind}; }
+// A question whether to drop the sessions (or rules) comes first.
+Expected AfterQuestion(ModalKind kind) { return {Effect::Box, PaneId::Structure, kind, true}; }
+Expected Just(Effect effect, int value = 0) { return {effect, PaneId::Structure, std::nullopt, false, value}; }
+Expected ProfileValue(const char* section, const char* name) {
+    return {Effect::Profile, PaneId::Structure, std::nullopt, false, 0, section, name};
+}
+
+// The effect of every command a button or a drop-down item raises.
+const std::map<int, Expected>& ExpectedEffects() {
+    static const std::map<int, Expected> effects = {
+        {cmd::ShowComposer, PaneOf(PaneId::Composer)},
+        {cmd::SendToComposer, PaneOf(PaneId::Composer)},
+        {cmd::ShowConverter, PaneOf(PaneId::Converter)},
+        {cmd::ShowFilterList2, PaneOf(PaneId::Filter)},
+        {cmd::ShowHighlightingList, PaneOf(PaneId::Highlighting)},
+        {cmd::ShowAutoResponderList, PaneOf(PaneId::AutoResponder)},
+        {cmd::ShowModifierList, PaneOf(PaneId::Modifier)},
+        {cmd::ShowRedirectorList, PaneOf(PaneId::TcpRedirector)},
+        {quick::FilterNewRule, PaneOf(PaneId::FilterRule)},
+        {quick::HighlightNewRule, PaneOf(PaneId::HighlightingRule)},
+        {quick::ReplyNewRule, PaneOf(PaneId::AutoResponderRule)},
+        {quick::ModifierNewRule, PaneOf(PaneId::ModifierRule)},
+        {quick::RedirectNewRule, PaneOf(PaneId::TcpRedirectorRule)},
+        {cmd::ShowSummary, PaneOf(PaneId::Summary)},
+        {cmd::ShowStructure, PaneOf(PaneId::Structure)},
+        {cmd::ShowRequestView, PaneOf(PaneId::RequestView)},
+        {cmd::ShowResponseView, PaneOf(PaneId::ResponseView)},
+        {cmd::ShowTimeline, PaneOf(PaneId::Timeline)},
+        {cmd::ShowDomains, PaneOf(PaneId::TopDomains)},
+        {cmd::ShowContentTypes, PaneOf(PaneId::TopContentTypes)},
+        {cmd::ShowLongest, PaneOf(PaneId::LongestRequests)},
+        {cmd::ShowLargest, PaneOf(PaneId::LargestRequests)},
+
+        {cmd::OpenSessions, AfterQuestion(ModalKind::OpenFile)},
+        {cmd::SaveSessions, BoxOf(ModalKind::SaveFile)},
+        {cmd::ImportLogFolder, AfterQuestion(ModalKind::FolderPicker)},
+        {cmd::ExportSpreadsheet, Just(Effect::Launch)},  // written to a private file and opened
+        {cmd::ExportJson, BoxOf(ModalKind::SaveFile)},
+        {cmd::ExportXml, BoxOf(ModalKind::SaveFile)},
+        {cmd::ExportTsv, BoxOf(ModalKind::SaveFile)},
+        {cmd::SaveRequestBody, BoxOf(ModalKind::SaveFile)},
+        {cmd::SaveResponseBody, BoxOf(ModalKind::SaveFile)},
+        {cmd::ExportRules, BoxOf(ModalKind::SaveFile)},
+        {cmd::ImportRules, AfterQuestion(ModalKind::OpenFile)},
+        {cmd::ResetRules, BoxOf(ModalKind::ProgramBox)},
+        {cmd::InstallRootCertificate, BoxOf(std::nullopt)},
+        {cmd::MissedFeatures, BoxOf(ModalKind::Dialog)},
+        {cmd::PresentationOffer, BoxOf(ModalKind::Dialog)},
+
+        {cmd::WebSite, Just(Effect::Launch)},
+        {cmd::HelpOverview, Just(Effect::Launch)},
+        {cmd::HelpGettingStarted, Just(Effect::Launch)},
+        {cmd::HelpFaq, Just(Effect::Launch)},
+        {cmd::HelpManual, Just(Effect::Launch)},
+        {cmd::HelpApi, Just(Effect::Launch)},
+        {cmd::Support, Just(Effect::Launch)},
+        {cmd::FeedbackPage, Just(Effect::Launch)},
+        {cmd::Contact, Just(Effect::Launch)},
+        {cmd::TakeSurvey, Just(Effect::Launch)},
+
+        {cmd::CopyRows, Just(Effect::Clipboard)},
+        {cmd::CopyUrls, Just(Effect::Clipboard)},
+        {cmd::CopyDomains, Just(Effect::Clipboard)},
+        {cmd::CopyContentTypes, Just(Effect::Clipboard)},
+        {cmd::CopyIpAddresses, Just(Effect::Clipboard)},
+        {cmd::CopyHeads, Just(Effect::Clipboard)},
+        {cmd::CopyRequestBody, Just(Effect::Clipboard)},
+        {cmd::CopyResponseBody, Just(Effect::Clipboard)},
+
+        {cmd::ThemeDark, Just(Effect::Theme, static_cast<int>(ThemeId::Dark))},
+        {cmd::ThemeLight, Just(Effect::Theme, static_cast<int>(ThemeId::Light))},
+        {cmd::LayoutBottom, Just(Effect::Layout, 0)},
+        {cmd::LayoutRight, Just(Effect::Layout, 1)},
+        {cmd::ResetLayoutAndTheme, Just(Effect::ResetLook)},
+        {cmd::ToggleCapture, Just(Effect::Capture)},
+        {cmd::ClearSessions, Just(Effect::Clear)},
+        {cmd::RemoveSelected, Just(Effect::Remove)},
+        {cmd::SelectAll, Just(Effect::SelectAll)},
+        {cmd::Find, Just(Effect::Find)},
+        {cmd::ToggleBookmark, Just(Effect::Bookmark)},
+        {cmd::NextBookmark, Just(Effect::NextMark)},
+        {cmd::ClearBookmarks, Just(Effect::ClearMarks)},
+        {cmd::DismissMissedFeatures, ProfileValue("", kAskMissedFeaturesValue)},
+        {cmd::DismissSurvey, ProfileValue("", kSurveyShownValue)},
+        {cmd::CheckForUpdates, ProfileValue(kUpdateSection, kUpdateDayValue)},
+        {cmd::About, Just(Effect::AppCommand)},
+    };
+    return effects;
+}
+
+// One click: on a ribbon button (with the item chosen from its drop-down), a
+// button of the tab row, or a button of the left pane (with the item chosen
+// from its popup).
+struct Click {
+    enum class Where { Ribbon, TabRow, LeftPane } where;
+    int page = 0;     // the ribbon page
+    int button = 0;   // the ribbon button's command, or the left pane's row
+    int command = 0;  // what the click (or the chosen item) raises
+    std::string Name() const {
+        const char* place = where == Where::Ribbon ? "ribbon" : where == Where::TabRow ? "tab row" : "left pane";
+        return std::string(place) + " button " + std::to_string(button) + " -> command " + std::to_string(command);
+    }
+};
+
+void CollectPopupCommands(const std::vector<PopupMenuItem>& items, std::vector<int>& out) {
+    for (const PopupMenuItem& item : items) {
+        if (item.kind == PopupMenuItem::Kind::Command) out.push_back(item.id);
+        CollectPopupCommands(item.children, out);
+    }
+}
+
+// Every click a user can make, in the order of the bars; clearing the
+// sessions comes last, so that the clicks before it have sessions to act on.
+std::vector<Click> EveryClick() {
+    std::vector<Click> clicks;
+    int page = 0;
+    for (const RibbonPageSpec& spec : RibbonPages()) {
+        for (const RibbonPanelSpec& panel : spec.panels)
+            for (const RibbonButtonSpec& button : panel.buttons) {
+                if (button.menu.empty()) clicks.push_back({Click::Where::Ribbon, page, button.command, button.command});
+                for (const RibbonMenuItemSpec& item : button.menu)
+                    clicks.push_back({Click::Where::Ribbon, page, button.command, item.command});
+            }
+        ++page;
+    }
+    for (const LeftPaneButton& row : kLeftPaneButtons) {
+        if (row.popup == LeftPanePopup::None) {
+            clicks.push_back({Click::Where::LeftPane, 0, row.row, row.command});
+            continue;
+        }
+        std::vector<int> commands;
+        CollectPopupCommands(LeftPanePopupItems(row.popup, ThemeId::Light), commands);
+        for (int command : commands) clicks.push_back({Click::Where::LeftPane, 0, row.row, command});
+    }
+    clicks.push_back({Click::Where::TabRow, 0, cmd::ToggleCapture, cmd::ToggleCapture});
+    clicks.push_back({Click::Where::TabRow, 0, cmd::ClearSessions, cmd::ClearSessions});
+    return clicks;
+}
+
+class EveryCommandWindow : public MainFrameWithStandInProcess {
+protected:
+    void SetUp() override {
+        unsetenv("VELMORA_UNATTENDED");
+        MainFrameWithStandInProcess::SetUp();
+        ASSERT_TRUE(wm_.Managing()) << wm_.Failure();
+        SetCurrentThemeCache(&themeCache_);
+        SetCurrentLayoutPresetCache(&layoutPresets_);
+        Start({"--count", "400", "--rate", "40", "--seed", "103", "--sizes", "small", "--inbound", "0",
+               "--protocols", "http1=100"});
+        ASSERT_FALSE(HasFatalFailure());
+        frame_->Raise();
+        ribbon_ = frame_->Ribbon();
+        ASSERT_NE(ribbon_, nullptr);
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return Grid()->GetRowCount() >= 60; }, seconds(120)))
+            << "rows: " << Grid()->GetRowCount();
+        wxTheApp->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ++aboutRequests_; }, cmd::About);
+    }
+    void TearDown() override {
+        std::vector<wxWindow*> open(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+        for (wxWindow* window : open)
+            if (window != frame_) window->Close(true);
+        MainFrameWithStandInProcess::TearDown();
+        SetCurrentLayoutPresetCache(nullptr);
+        SetCurrentThemeCache(nullptr);
+    }
+
+    CGridControl* Grid() const { return frame_->OutboundGrid(); }
+    CTabGroupLayer& Layer() const { return *frame_->DockLayer(); }
+    bool IsOnScreen(PaneId id) const {
+        wxWindow* window = Layer().ContentWindow(id);
+        return window != nullptr && window->IsShownOnScreen();
+    }
+    static void Settle(milliseconds time) { testsupport::PumpEventsUntil([] { return false; }, time); }
+    void RunCommand(int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(frame_);
+        frame_->ProcessWindowEvent(command);
+        testsupport::PumpPendingEvents();
+    }
+
+    // A shown session with a text body on both sides, selected by a click on
+    // its row (so that the clicked cell is one of its cells too).
+    testing::AssertionResult SelectSessionWithBodies() {
+        if (frame_->IsCaptureStopped()) RunCommand(cmd::ToggleCapture);
+        const ReportModel& model = *Grid()->GetReportModel();
+        uint32_t chosen = 0;
+        testsupport::PumpEventsUntil(
+            [&] {
+                for (int i = model.GetRowCount() - 1; i >= 0 && chosen == 0; --i) {
+                    const GridRowEntry* entry = Grid()->GetRowEntry(model.GetRowRecord(i));
+                    if (entry == nullptr || entry->transaction == nullptr) continue;
+                    const HttpTransaction& t = *entry->transaction;
+                    if (GetContentText(t.Request).empty() || GetContentText(t.Response).empty()) continue;
+                    chosen = entry->transactionId;
+                }
+                return chosen != 0;
+            },
+            seconds(60));
+        if (chosen == 0) return testing::AssertionFailure() << "no session with both bodies arrived";
+        if (auto clicked = ClickRow(chosen); !clicked) return clicked;
+        selected_ = chosen;
+        return testing::AssertionSuccess();
+    }
+    // A click on the row of session `id`, which then is the selection.
+    testing::AssertionResult ClickRow(uint32_t id) {
+        const ReportModel& model = *Grid()->GetReportModel();
+        int row = model.GetRowIndex(static_cast<const ReportRecord*>(Grid()->FindRecord(id)));
+        if (row < 0) return testing::AssertionFailure() << "session " << id << " has no row";
+        Grid()->GetReport()->ScrollToRow(std::max(0, row - 2));
+        Settle(milliseconds(100));
+        row = model.GetRowIndex(static_cast<const ReportRecord*>(Grid()->FindRecord(id)));
+        const ViewRect rect = Grid()->GetReport()->GetGeometry().RowRect(row);
+        MoveTo(Grid()->GetReport()->ClientToScreen(wxPoint(120, rect.y + rect.height / 2)));
+        sim_.MouseClick();
+        if (!testsupport::PumpEventsUntil([&] { return SelectedIds() == std::vector<uint32_t>{id}; }, seconds(20)))
+            return testing::AssertionFailure() << "the click on row " << row << " did not select session " << id;
+        return testing::AssertionSuccess();
+    }
+    std::vector<uint32_t> SelectedIds() const {
+        std::vector<GridRowEntry> rows;
+        Grid()->GetSelectedTransactions(rows);
+        std::vector<uint32_t> ids;
+        for (const GridRowEntry& row : rows) ids.push_back(row.transactionId);
+        return ids;
+    }
+    const HttpTransaction* Selected() const { return frame_->Store().FindTransaction(selected_); }
+
+    void MoveTo(const wxPoint& point) {
+        sim_.MouseMove(point);
+        testsupport::PumpEventsUntil([&] { return wxGetMousePosition() == point; }, seconds(10));
+    }
+    testing::AssertionResult ClickAt(wxWindow* window, const wxRect& clientRect) {
+        if (window == nullptr || !window->IsShownOnScreen()) return testing::AssertionFailure() << "not on screen";
+        MoveTo(window->ClientToScreen(clientRect.GetPosition() + clientRect.GetSize() / 2));
+        sim_.MouseClick();
+        testsupport::PumpPendingEvents();
+        return testing::AssertionSuccess();
+    }
+
+    // The click itself: the ribbon's page first, the item of a drop-down
+    // chosen through the popup seam once its menu drops.
+    testing::AssertionResult Press(const Click& click) {
+        const size_t menusBefore = menus_.Requests().size();
+        bool dropsMenu = false;
+        switch (click.where) {
+            case Click::Where::Ribbon: {
+                ribbon_->Bar()->SetActivePage(click.page);
+                CRibbonButtonBar* bar = ribbon_->ButtonBarOf(click.button);
+                if (bar == nullptr) return testing::AssertionFailure() << "no bar holds the button";
+                if (!testsupport::PumpEventsUntil([&] { return bar->IsShownOnScreen() && bar->IsButtonEnabled(click.button); },
+                                                  seconds(20)))
+                    return testing::AssertionFailure() << "the button stayed disabled or hidden";
+                dropsMenu = !RibbonMenuOf(click.button).empty();
+                if (dropsMenu) menus_.Choose(click.command);
+                const wxRect rect = bar->GetItemRect(click.button);
+                if (rect.IsEmpty()) return testing::AssertionFailure() << "the button has no place on its bar";
+                if (auto clicked = ClickAt(bar, rect); !clicked) return clicked;
+                break;
+            }
+            case Click::Where::TabRow: {
+                CThemedButton* button =
+                    click.button == cmd::ToggleCapture ? ribbon_->CaptureToggle() : ribbon_->ClearButton();
+                if (!testsupport::PumpEventsUntil([&] { return button->IsEnabled(); }, seconds(20)))
+                    return testing::AssertionFailure() << "the button stayed disabled";
+                const auto deadline = std::chrono::steady_clock::now() + seconds(30);
+                while (!button->IsHot()) {
+                    if (std::chrono::steady_clock::now() >= deadline)
+                        return testing::AssertionFailure() << "the pointer never got onto the button";
+                    MoveTo(button->GetScreenRect().GetPosition() + button->GetSize() / 2);
+                    testsupport::PumpEventsUntil([button] { return button->IsHot(); }, milliseconds(250));
+                }
+                sim_.MouseClick();
+                break;
+            }
+            case Click::Where::LeftPane: {
+                CLeftActionPane* pane = frame_->LeftActionPane();
+                if (pane == nullptr) return testing::AssertionFailure() << "no left pane";
+                wxWindow* button = reinterpret_cast<wxWindow*>(pane->ButtonForIndex(click.button));
+                const LeftPaneButton& row = LeftPaneButtonForIndex(click.button);
+                dropsMenu = row.popup != LeftPanePopup::None;
+                if (dropsMenu) menus_.Choose(click.command);
+                if (auto clicked = ClickAt(button, wxRect(wxPoint(0, 0), button->GetClientSize())); !clicked)
+                    return clicked;
+                break;
+            }
+        }
+        if (dropsMenu &&
+            !testsupport::PumpEventsUntil([&] { return menus_.Requests().size() > menusBefore; }, seconds(20)))
+            return testing::AssertionFailure() << "the click dropped no menu";
+        return testing::AssertionSuccess();
+    }
+
+    // The pane dialog in or under `window`; null when there is none.
+    static const CPaneBaseDlg* FindPaneDialog(const wxWindow* window) {
+        if (const auto* dialog = dynamic_cast<const CPaneBaseDlg*>(window)) return dialog;
+        for (const wxWindow* child : window->GetChildren())
+            if (const CPaneBaseDlg* found = FindPaneDialog(child)) return found;
+        return nullptr;
+    }
+    // Every shown window inside `window`.
+    static int ShownDescendants(const wxWindow* window) {
+        int count = 0;
+        for (const wxWindow* child : window->GetChildren())
+            if (child->IsShown()) count += 1 + ShownDescendants(child);
+        return count;
+    }
+
+    // Brings the window into the state in which the click has an effect to
+    // see, and returns the check of that effect.
+    std::function<testing::AssertionResult()> Prepare(int command, const Expected& expected) {
+        using testing::AssertionFailure;
+        using testing::AssertionSuccess;
+        switch (expected.effect) {
+            case Effect::Pane: {
+                const PaneId pane = expected.pane;
+                if (IsOnScreen(pane)) {
+                    Layer().Close(pane);
+                    testsupport::PumpEventsUntil([&] { return !IsOnScreen(pane); }, seconds(20));
+                }
+                return [this, pane]() -> testing::AssertionResult {
+                    if (!IsOnScreen(pane)) return AssertionFailure() << "pane " << ToInt(pane) << " not shown";
+                    // A pane dialog must hold controls; a pane that is one
+                    // control of its own (the summary) draws itself.
+                    const CPaneBaseDlg* dialog = FindPaneDialog(Layer().ContentWindow(pane));
+                    if (dialog != nullptr && ShownDescendants(dialog) < 1)
+                        return AssertionFailure() << "pane " << ToInt(pane) << " shows no control";
+                    return AssertionSuccess();
+                };
+            }
+            case Effect::Box: {
+                const size_t before = boxes_.Requests().size();
+                const std::optional<ModalKind> kind = expected.box;
+                if (expected.confirmFirst) boxes_.Answer(IDOK);
+                return [this, before, kind]() -> testing::AssertionResult {
+                    for (size_t i = before; i < boxes_.Requests().size(); ++i)
+                        if (!kind || boxes_.Requests()[i].kind == *kind) return AssertionSuccess();
+                    return AssertionFailure() << "no box of kind " << (kind ? static_cast<int>(*kind) : -1) << " among "
+                                              << boxes_.Requests().size() - before;
+                };
+            }
+            case Effect::Launch: {
+                const size_t before = desktop_.launcher.launched.size();
+                return [this, before]() -> testing::AssertionResult {
+                    if (desktop_.launcher.launched.size() > before) return AssertionSuccess();
+                    return AssertionFailure() << "nothing started";
+                };
+            }
+            case Effect::Clipboard: {
+                CopyTextToClipboard("mark");
+                return []() -> testing::AssertionResult {
+                    const std::optional<wxString> text = testsupport::ClipboardText();
+                    if (!text.has_value() || *text != "mark") return AssertionSuccess();
+                    return AssertionFailure() << "the clipboard kept its text";
+                };
+            }
+            case Effect::Theme: {
+                const auto wanted = static_cast<ThemeId>(expected.value);
+                RunCommand(wanted == ThemeId::Dark ? cmd::ThemeLight : cmd::ThemeDark);
+                return [wanted]() -> testing::AssertionResult {
+                    if (GetTheme() == wanted) return AssertionSuccess();
+                    return AssertionFailure() << "the theme did not change";
+                };
+            }
+            case Effect::Layout: {
+                const int wanted = expected.value;
+                RunCommand(wanted == 0 ? cmd::LayoutRight : cmd::LayoutBottom);
+                testsupport::PumpEventsUntil([&] { return GetLayoutPreset() != wanted; }, seconds(20));
+                return [wanted]() -> testing::AssertionResult {
+                    if (GetLayoutPreset() == wanted) return AssertionSuccess();
+                    return AssertionFailure() << "the layout preset stayed " << GetLayoutPreset();
+                };
+            }
+            case Effect::ResetLook: {
+                RunCommand(cmd::LayoutRight);
+                testsupport::PumpEventsUntil([&] { return GetLayoutPreset() == 1; }, seconds(20));
+                return []() -> testing::AssertionResult {
+                    if (GetLayoutPreset() == 0) return AssertionSuccess();
+                    return AssertionFailure() << "the layout preset stayed " << GetLayoutPreset();
+                };
+            }
+            case Effect::Capture: {
+                const bool stopped = frame_->IsCaptureStopped();
+                return [this, stopped]() -> testing::AssertionResult {
+                    if (frame_->IsCaptureStopped() != stopped) return AssertionSuccess();
+                    return AssertionFailure() << "capture stayed " << (stopped ? "stopped" : "on");
+                };
+            }
+            case Effect::Clear: {
+                const size_t before = frame_->Store().Count();
+                return [this, before]() -> testing::AssertionResult {
+                    if (before > 0 && frame_->Store().Count() < before && Selected() == nullptr)
+                        return AssertionSuccess();
+                    return AssertionFailure() << "the store kept " << frame_->Store().Count() << " of " << before;
+                };
+            }
+            case Effect::Remove:
+                return [this]() -> testing::AssertionResult {
+                    if (Selected() == nullptr) return AssertionSuccess();
+                    return AssertionFailure() << "the selected session stayed";
+                };
+            case Effect::SelectAll: {
+                const int rows = Grid()->GetRowCount();
+                return [this, rows]() -> testing::AssertionResult {
+                    if (rows > 1 && static_cast<int>(SelectedIds().size()) >= rows) return AssertionSuccess();
+                    return AssertionFailure() << SelectedIds().size() << " of " << rows << " rows selected";
+                };
+            }
+            case Effect::Find:
+                return []() -> testing::AssertionResult {
+                    const wxWindow* find = ActiveFindWindow();
+                    if (find != nullptr && find->IsShownOnScreen()) return AssertionSuccess();
+                    return AssertionFailure() << "no find window";
+                };
+            case Effect::Bookmark: {
+                const int32_t before = Selected()->IsBookmarked;
+                return [this, before]() -> testing::AssertionResult {
+                    if (Selected() != nullptr && Selected()->IsBookmarked != before) return AssertionSuccess();
+                    return AssertionFailure() << "the bookmark stayed " << before;
+                };
+            }
+            case Effect::NextMark: {
+                // The selected session bookmarked, then another one selected.
+                const uint32_t marked = selected_;
+                if (Selected()->IsBookmarked == 0) RunCommand(cmd::ToggleBookmark);
+                const std::vector<uint32_t> all = [&] {
+                    std::vector<GridRowEntry> rows;
+                    Grid()->GetAllTransactions(rows);
+                    std::vector<uint32_t> ids;
+                    for (const GridRowEntry& row : rows) ids.push_back(row.transactionId);
+                    return ids;
+                }();
+                for (uint32_t id : all)
+                    if (id != marked) {
+                        EXPECT_TRUE(ClickRow(id));
+                        break;
+                    }
+                return [this, marked]() -> testing::AssertionResult {
+                    if (SelectedIds() == std::vector<uint32_t>{marked}) return AssertionSuccess();
+                    return AssertionFailure() << "the bookmarked session " << marked << " was not selected";
+                };
+            }
+            case Effect::ClearMarks: {
+                if (Selected()->IsBookmarked == 0) RunCommand(cmd::ToggleBookmark);
+                return [this]() -> testing::AssertionResult {
+                    for (const auto& record : frame_->Store().Transactions())
+                        if (record->IsBookmarked != 0) return AssertionFailure() << record->Id << " stayed marked";
+                    return AssertionSuccess();
+                };
+            }
+            case Effect::Profile: {
+                const std::string section = expected.section, name = expected.name;
+                profile_.DeleteValue(section, name);
+                return [this, section, name]() -> testing::AssertionResult {
+                    if (profile_.GetInt(section, name, -1) != -1) return AssertionSuccess();
+                    return AssertionFailure() << "the profile value " << section << "\\" << name << " stayed unwritten";
+                };
+            }
+            case Effect::AppCommand: {
+                const int before = aboutRequests_;
+                return [this, before]() -> testing::AssertionResult {
+                    if (aboutRequests_ > before) return AssertionSuccess();
+                    return AssertionFailure() << "the application object got no command";
+                };
+            }
+        }
+        return [] { return testing::AssertionFailure() << "unknown effect"; };
+    }
+
+    // Closes what the click opened.
+    void CloseWhatOpened(const Expected& expected) {
+        if (expected.effect == Effect::Pane) {
+            Layer().Close(expected.pane);
+            testsupport::PumpEventsUntil([&] { return !IsOnScreen(expected.pane); }, seconds(20));
+        }
+        if (expected.effect == Effect::Find)
+            if (wxWindow* find = ActiveFindWindow()) find->Close(true);
+        Settle(milliseconds(50));
+    }
+
+    void ClickAll(const std::vector<Click>& clicks);
+
+    testsupport::WindowManager wm_;
+    testsupport::PrivateDesktop desktop_{env_};
+    LayoutPresetCache layoutPresets_{profile_};
+    ScriptedModalPresenter boxes_;
+    ScopedModalOverride modalSeam_{boxes_};
+    ScriptedPopupMenuPresenter menus_;
+    ScopedPopupMenuOverride menuSeam_{menus_};
+    wxUIActionSimulator sim_;
+    CMainRibbon* ribbon_ = nullptr;
+    uint32_t selected_ = 0;
+    int aboutRequests_ = 0;
+};
+
+// Clicks each of `clicks` in turn and checks its effect.
+void EveryCommandWindow::ClickAll(const std::vector<Click>& clicks) {
+    ASSERT_FALSE(clicks.empty());
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(click.Name());
+        const auto found = ExpectedEffects().find(click.command);
+        ASSERT_NE(found, ExpectedEffects().end()) << "no effect is named for command " << click.command;
+        ASSERT_TRUE(SelectSessionWithBodies());
+        const std::function<testing::AssertionResult()> check = Prepare(click.command, found->second);
+        ASSERT_TRUE(Press(click));
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return bool(check()); }, seconds(30))) << check().message();
+        CloseWhatOpened(found->second);
+    }
+}
+
+std::vector<Click> ClicksWhere(const std::function<bool(const Click&)>& wanted) {
+    std::vector<Click> chosen;
+    for (const Click& click : EveryClick())
+        if (wanted(click)) chosen.push_back(click);
+    return chosen;
+}
+
+TEST_F(EveryCommandWindow, EveryButtonAndItemOfTheRibbonsFirstPageHasItsEffect) {
+    ClickAll(ClicksWhere([](const Click& c) { return c.where == Click::Where::Ribbon && c.page == 0; }));
+}
+
+TEST_F(EveryCommandWindow, EveryButtonAndItemOfTheOtherRibbonPagesAndTheTabRowHasItsEffect) {
+    ClickAll(ClicksWhere([](const Click& c) {
+        return (c.where == Click::Where::Ribbon && c.page != 0) || c.where == Click::Where::TabRow;
+    }));
+}
+
+TEST_F(EveryCommandWindow, EveryButtonAndPopupItemOfTheLeftPaneHasItsEffect) {
+    ClickAll(ClicksWhere([](const Click& c) { return c.where == Click::Where::LeftPane; }));
+}
+
+// Every id a bar raises is one of the commands above.
+TEST(EveryCommand, EachClickOfTheBarsNamesItsEffect) {
+    const std::vector<Click> clicks = EveryClick();
+    EXPECT_GT(clicks.size(), 100u);
+    for (const Click& click : clicks) EXPECT_TRUE(ExpectedEffects().contains(click.command)) << click.Name();
+}
+
+}  // namespace
