@@ -47,7 +47,8 @@ using velmora::session::HttpTransaction;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-namespace {
+// A namespace of its own: the folder's files are compiled in batches.
+namespace every_command {
 
 // What a click must bring about.
 enum class Effect {
@@ -80,7 +81,7 @@ struct Expected {
     const char* name = nullptr;   // Profile
 };
 
-Expected PaneOf(PaneId pane) { return {Effect::Pane, pane}; }
+Expected PaneOf(PaneId pane) { return {Effect::Pane, pane, std::nullopt}; }
 Expected BoxOf(std::optional<ModalKind> kind) { return {Effect::Box, PaneId::Structure, kind}; }
 // A question whether to drop the sessions (or rules) comes first.
 Expected AfterQuestion(ModalKind kind) { return {Effect::Box, PaneId::Structure, kind, true}; }

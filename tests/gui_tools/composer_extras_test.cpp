@@ -35,7 +35,7 @@ using velmora::rules::RulesStore;
 namespace {
 
 // Long enough for a loaded machine under the sanitizers; each wait ends as soon as its state holds.
-constexpr std::chrono::seconds kWait{30};
+constexpr std::chrono::seconds kExtrasWait{30};
 
 // The composer as the extras see it: four texts, a status line, and the six
 // buttons where the composer has them.
@@ -83,7 +83,7 @@ protected:
         ASSERT_TRUE(client_.Start());
         composer_ = new TestComposer(frame_);
         extras_.emplace(composer_, *composer_, profile_, store_, client_);
-        ASSERT_TRUE(testsupport::PumpEventsUntil([this] { return composer_->IsShownOnScreen(); }, kWait));
+        ASSERT_TRUE(testsupport::PumpEventsUntil([this] { return composer_->IsShownOnScreen(); }, kExtrasWait));
     }
     void TearDown() override {
         extras_.reset();
@@ -179,7 +179,7 @@ TEST_F(ComposerExtrasTest, SavePopupProposesTheHostSavesOnOkAndIsMadeAnewAtEvery
     EXPECT_EQ(first->Name(), "h.example");
     EXPECT_TRUE(first->HasFlag(wxFRAME_NO_TASKBAR));
     EXPECT_FALSE(first->HasFlag(wxCAPTION));
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return first->IsShownOnScreen(); }, kWait));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return first->IsShownOnScreen(); }, kExtrasWait));
     ExpectAbove(first, composer_->save);
 
     // Save again while it is open: a new popup with the name of the URL now.
@@ -189,7 +189,7 @@ TEST_F(ComposerExtrasTest, SavePopupProposesTheHostSavesOnOkAndIsMadeAnewAtEvery
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(second->Name(), "other.example");
-    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return firstAlive.get() == nullptr; }, kWait));
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return firstAlive.get() == nullptr; }, kExtrasWait));
 
     composer_->texts.head = "Authorization: Basic dXNlcjpwdw==\r\nCookie: a=1";
     composer_->texts.body = "b=2";
@@ -197,7 +197,7 @@ TEST_F(ComposerExtrasTest, SavePopupProposesTheHostSavesOnOkAndIsMadeAnewAtEvery
     Press(second->OkButton());
     // The work waits until the button's handler has returned.
     EXPECT_TRUE(store_.SavedRequests.empty());
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->SavePopup() == nullptr; }, kWait));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->SavePopup() == nullptr; }, kExtrasWait));
     ASSERT_EQ(store_.SavedRequests.size(), 1u);
     EXPECT_EQ(store_.SavedRequests[0], BuildComposerRequest(composer_->texts, "kept"));
     EXPECT_EQ(TakePublished(), store_.SavedRequests);
@@ -220,7 +220,7 @@ TEST_F(ComposerExtrasTest, SavePopupWithABlankNameOrALargeBodyKeepsNothing) {
         ASSERT_NE(extras_->SavePopup(), nullptr);
         extras_->SavePopup()->NameField()->ChangeValue(c.name);
         Press(extras_->SavePopup()->OkButton());
-        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->SavePopup() == nullptr; }, kWait));
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->SavePopup() == nullptr; }, kExtrasWait));
         EXPECT_EQ(composer_->status, c.status);
         EXPECT_TRUE(store_.SavedRequests.empty());
     }
@@ -232,7 +232,7 @@ TEST_F(ComposerExtrasTest, LoadPopupListsDeletesAndLoads) {
     extras_->ShowLoadPopup(composer_->load);
     CHttpSubmitterLoadDlg* popup = extras_->LoadPopup();
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return popup->IsShownOnScreen(); }, kWait));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return popup->IsShownOnScreen(); }, kExtrasWait));
     ExpectAbove(popup, composer_->load);
     EXPECT_EQ(popup->List()->Names(), (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_EQ(popup->List()->GetSelection(), 0);
@@ -240,7 +240,7 @@ TEST_F(ComposerExtrasTest, LoadPopupListsDeletesAndLoads) {
     // Delete: the popup stays, without a selection.
     popup->List()->SetSelection(1);
     Press(popup->DeleteButton());
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return store_.SavedRequests.size() == 2; }, kWait));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return store_.SavedRequests.size() == 2; }, kExtrasWait));
     EXPECT_EQ(popup->List()->Names(), (std::vector<std::string>{"one", "three"}));
     EXPECT_EQ(popup->List()->GetSelection(), wxNOT_FOUND);
     EXPECT_EQ(extras_->LoadPopup(), popup);
@@ -251,7 +251,7 @@ TEST_F(ComposerExtrasTest, LoadPopupListsDeletesAndLoads) {
     testsupport::PumpPendingEvents();
     EXPECT_EQ(store_.SavedRequests.size(), 2u);
     Press(popup->OkButton());
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->LoadPopup() == nullptr; }, kWait));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->LoadPopup() == nullptr; }, kExtrasWait));
     EXPECT_EQ(composer_->sets, 0);
     EXPECT_FALSE(engine_.ReadPacket(velmora::link::kSettingsChannelName, 300));
 
@@ -261,7 +261,7 @@ TEST_F(ComposerExtrasTest, LoadPopupListsDeletesAndLoads) {
     ASSERT_NE(popup, nullptr);
     popup->List()->SetSelection(1);
     Press(popup->OkButton());
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->LoadPopup() == nullptr; }, kWait));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->LoadPopup() == nullptr; }, kExtrasWait));
     EXPECT_EQ(composer_->texts,
               (ComposerTexts{"PUT", "http://three.example/", "X-Name: three\r\nContent-Length: 5\r\n", "three"}));
 
@@ -272,7 +272,7 @@ TEST_F(ComposerExtrasTest, LoadPopupListsDeletesAndLoads) {
     for (int round = 0; round < 2; ++round) {
         popup->List()->SetSelection(0);
         Press(popup->DeleteButton());
-        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return store_.SavedRequests.size() == size_t(1 - round); }, kWait));
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return store_.SavedRequests.size() == size_t(1 - round); }, kExtrasWait));
         ASSERT_TRUE(TakePublished());
     }
     EXPECT_TRUE(popup->List()->Names().empty());
@@ -289,7 +289,7 @@ TEST_F(ComposerExtrasTest, NameListIsDrawnInTheThemesColours) {
         CHttpSubmitterLoadDlg* popup = extras_->LoadPopup();
         ASSERT_NE(popup, nullptr);
         MyCheckListBox* list = popup->List();
-        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return list->IsShownOnScreen(); }, kWait));
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return list->IsShownOnScreen(); }, kExtrasWait));
         const bool dark = theme == ThemeId::Dark;
         const COLORREF selectedBack =
             dark ? MakeColorRef(0x33, 0x55, 0x77) : ToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
@@ -316,7 +316,7 @@ TEST_F(ComposerExtrasTest, NameListIsDrawnInTheThemesColours) {
                 [&] {
                     return testsupport::AreaHasColor(testsupport::ScreenPixels(area), wxRect(area.GetSize()), color);
                 },
-                kWait);
+                kExtrasWait);
         };
         // Row 0 is selected: its background right of the name, and its text.
         const wxRect row0 = rowOnScreen(0);
@@ -328,7 +328,7 @@ TEST_F(ComposerExtrasTest, NameListIsDrawnInTheThemesColours) {
         EXPECT_TRUE(shows(nameArea(1), MyCheckListBox::kDisabledText));
         EXPECT_EQ(list->RowTextColor(false), MyCheckListBox::kDisabledText);
         popup->Destroy();
-        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->LoadPopup() == nullptr; }, kWait));
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return extras_->LoadPopup() == nullptr; }, kExtrasWait));
     }
 }
 
@@ -448,7 +448,7 @@ TEST_F(ComposerExtrasDesktopTest, PopupsGoWhenAnotherWindowIsActivated) {
         }
         wxWeakRef<wxDialog> popup(save ? static_cast<wxDialog*>(extras_->SavePopup()) : extras_->LoadPopup());
         ASSERT_TRUE(popup);
-        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return popup && popup->IsActive(); }, kWait));
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return popup && popup->IsActive(); }, kExtrasWait));
         ExpectAbove(popup.get(), button);
         // The window manager may still be busy with the new window: a click
         // that changed nothing is made again.

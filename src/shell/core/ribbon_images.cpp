@@ -33,6 +33,15 @@ constexpr SvgCommandIcon kSvgCommandIcons[] = {
 constexpr SvgCommandIcon kSmallSvgCommandIcons[] = {
     {33322, "RIBBON_SVG_FEEDBACK_FORM"}, {33323, "RIBBON_SVG_DISMISS"},
     {33324, "RIBBON_SVG_SURVEY"},        {33325, "RIBBON_SVG_DISMISS"},
+    // The ribbon's group menus.
+    {32869, "RIBBON_SVG_DATA"},          {33428, "RIBBON_SVG_SAVE_CONTENT"},
+    {33427, "RIBBON_SVG_SAVE_CONTENT"},  {32930, "RIBBON_SVG_COPY"},
+    {32926, "RIBBON_SVG_COPY"},          {32928, "RIBBON_SVG_COPY"},
+    {32927, "RIBBON_SVG_COPY"},          {32929, "RIBBON_SVG_COPY"},
+    {32934, "RIBBON_SVG_COPY"},          {32935, "RIBBON_SVG_COPY"},
+    {32936, "RIBBON_SVG_COPY"},          {33358, "RIBBON_SVG_BOOKMARKS"},
+    {32804, "RIBBON_SVG_VIEW_PANES"},    {32805, "RIBBON_SVG_VIEW_PANES"},
+    {32858, "RIBBON_SVG_HELP_DOCUMENTS"}, {32892, "RIBBON_SVG_HELP_DOCUMENTS"},
 };
 
 constexpr int kLargeStripCommands[] = {
