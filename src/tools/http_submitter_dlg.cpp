@@ -117,6 +117,13 @@ bool CHttpSubmitterDlg::BuildControls() {
     // and the first size event lays it out.
     OnThemeChanged();
     SetSizer(all);
+    // The wrap sizer learns its rows only from the width a layout gives it:
+    // a second pass after each size change gives the top rows the height
+    // those rows need (else the rows past the first hide under the URL).
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { Layout(); });
+    });
 
     protocol_->SetSelection(
         tools::ComposerProtocolMode(static_cast<int>(SettingsProfile().GetInt(GetSettingsSection(), "ProtocolMode", 0))));
