@@ -74,7 +74,7 @@ void CheckPart(const MessagePart& part, size_t given) {
     FUZZ_CHECK(sum == part.ContentBytes);
     FUZZ_CHECK(part.WebSocketBytesOnWire <= INT32_MAX);
     // Body chunks are copies of what came; a frame is as long as its engine said.
-    bool frames = part.PendingFrame.Buffer != nullptr;
+    bool frames = part.PendingFrame().Buffer != nullptr;
     for (const ContentBlock& block : part.Blocks) frames = frames || block.IsWebSocket;
     if (!frames) FUZZ_CHECK(sum <= given);
 }
