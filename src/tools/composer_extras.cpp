@@ -42,7 +42,6 @@ CComposerExtras::CComposerExtras(wxWindow* composer, tools::IComposerHost& host,
       runSettings_([](CHTTPSubmitterSettingsDlg& dialog) { return dialog.ShowModal(); }) {}
 
 CComposerExtras::~CComposerExtras() {
-    *alive_ = false;
     DestroyNow(savePopup_.get());
     DestroyNow(loadPopup_.get());
 }
@@ -71,7 +70,7 @@ void CComposerExtras::ShowSavePopup(wxWindow* button) {
     DestroyNow(savePopup_.get());
     std::weak_ptr<bool> alive = alive_;
     auto* popup = new CHttpSubmitterSaveDlg(composer_, [this, alive] {
-        if (!alive.expired() && *alive.lock()) SaveRequest();
+        if (!alive.expired()) SaveRequest();
     });
     savePopup_ = popup;
     popup->SetName(proposed);
@@ -94,10 +93,10 @@ void CComposerExtras::ShowLoadPopup(wxWindow* button) {
     auto* popup = new CHttpSubmitterLoadDlg(
         composer_,
         [this, alive](int index) {
-            if (!alive.expired() && *alive.lock()) LoadRequest(index);
+            if (!alive.expired()) LoadRequest(index);
         },
         [this, alive](int index) {
-            if (!alive.expired() && *alive.lock()) DeleteRequest(index);
+            if (!alive.expired()) DeleteRequest(index);
         });
     loadPopup_ = popup;
     std::vector<std::string> names;

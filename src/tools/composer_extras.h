@@ -75,7 +75,8 @@ private:
     wxWeakRef<CHttpSubmitterSaveDlg> savePopup_;
     wxWeakRef<CHttpSubmitterLoadDlg> loadPopup_;
     std::function<int(CHTTPSubmitterSettingsDlg&)> runSettings_;
-    // Callbacks posted by the popups check this before they touch the object.
+    // Callbacks posted by the popups run only while this lives (it goes
+    // with the object).
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

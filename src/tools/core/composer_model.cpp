@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "platform/url_split.h"
+#include "platform/ascii_case.h"
+#include "platform/white_space.h"
 #include "rules/rules_store.h"
 #include "session/body_text.h"
 #include "session/http_transaction.h"
@@ -43,10 +44,14 @@ session::LexerKind GetBodyLexerKind(const ComposerTexts& texts) {
     return session::LexerKindFromHeaders(texts.head);
 }
 
-std::optional<std::string> ComposerHostValue(std::string_view url) {
+std::optional<platform::UrlParts> SplitComposerUrl(std::string_view url) {
     platform::UrlPartLimits limits;
     limits.host = kSubmitUrlPartBuffer - 1;
-    const std::optional<platform::UrlParts> parts = platform::SplitUrl(url, limits);
+    return platform::SplitUrl(url, limits);
+}
+
+std::optional<std::string> ComposerHostValue(std::string_view url) {
+    const std::optional<platform::UrlParts> parts = SplitComposerUrl(url);
     if (!parts) return std::nullopt;
     if (parts->port == 80 || parts->port == 443) return parts->host;
     return parts->host + ":" + std::to_string(parts->port);
@@ -76,31 +81,13 @@ ComposerTexts ComposerTextsFromTransaction(const session::HttpTransaction& trans
 
 int ComposerProtocolMode(int value) { return value == 1 || value == 2 ? value : 0; }
 
-namespace {
-
-constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
-
-std::string Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(kWhiteSpace);
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1));
-}
-
-std::string UpperCased(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-}  // namespace
-
 ComposerSend PrepareComposerSend(const ComposerTexts& typed, int protocolMode) {
     ComposerSend send;
     send.shown = UpdateComposerContentLength(UpdateHostHeader(typed));
     if (send.shown.body.size() <= kMaxRememberedBodyBytes) send.remembered = BuildComposerRequest(send.shown, {});
-    send.job.Url = Trimmed(send.shown.url);
-    send.job.Method = UpperCased(Trimmed(send.shown.method));
-    send.job.Headers = Trimmed(send.shown.head);
+    send.job.Url = platform::TrimCopy(send.shown.url);
+    send.job.Method = platform::AsciiUpperCopy(platform::TrimWhiteSpace(send.shown.method));
+    send.job.Headers = platform::TrimCopy(send.shown.head);
     send.job.Body = send.shown.body;
     send.job.ProtocolMode = ComposerProtocolMode(protocolMode);
     return send;

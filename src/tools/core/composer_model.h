@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/url_split.h"
 #include "rules/rule_records.h"
 #include "rules/settings_packet.h"
 #include "session/content_type_mappings.h"
@@ -48,6 +49,10 @@ rules::ComposerRequest BuildComposerRequest(const ComposerTexts& texts, std::str
 
 // The syntax kind of the body, from the head's Content-Type.
 session::LexerKind GetBodyLexerKind(const ComposerTexts& texts);
+
+// The URL split as the transport splits it (the host at most its buffer's
+// 4,097 bytes); nothing without a scheme, a host, or with a host too long.
+std::optional<platform::UrlParts> SplitComposerUrl(std::string_view url);
 
 // The Host value the URL names: the host alone for port 80 or 443 (whatever
 // the scheme), else "host:port"; an IPv6 literal keeps its brackets. Nothing

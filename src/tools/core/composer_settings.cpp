@@ -40,10 +40,6 @@ int64_t ProxyPortFromText(std::string_view text) {
 
 bool ProxyFieldsEnabled(const platform::Profile& profile) { return ReadSubmitterSettings(profile).proxyMode == 2; }
 
-int FocusedProxyMode(const SubmitterSettingsForm& form) {
-    if (form.proxyMode == 2) return 2;
-    if (form.proxyMode == 1) return 1;
-    return 0;
-}
+int FocusedProxyMode(const SubmitterSettingsForm& form) { return form.proxyMode.value_or(0); }
 
 }  // namespace velmora::tools

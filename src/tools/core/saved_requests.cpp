@@ -1,6 +1,5 @@
 #include "tools/core/saved_requests.h"
 
-#include "platform/url_split.h"
 #include "platform/white_space.h"
 #include "rules/rules_store.h"
 
@@ -15,9 +14,7 @@ bool InList(const rules::RulesStore& store, int index) {
 }  // namespace
 
 std::string ProposedRequestName(std::string_view url) {
-    platform::UrlPartLimits limits;
-    limits.host = 4097;  // the host name buffer of 4098 bytes, its NUL included
-    const std::optional<platform::UrlParts> parts = platform::SplitUrl(url, limits);
+    const std::optional<platform::UrlParts> parts = SplitComposerUrl(url);
     return parts ? parts->host : std::string();
 }
 
