@@ -56,11 +56,7 @@ protected:
         event.SetEventObject(frame_);
         frame_->ProcessWindowEvent(event);
     }
-    std::vector<uint32_t> SelectedIds() const {
-        std::vector<uint32_t> ids;
-        for (const GridRowEntry& row : frame_->GetSelectedRows()) ids.push_back(row.transactionId);
-        return ids;
-    }
+    std::vector<uint32_t> SelectedIds() const { return TransactionIds(frame_->GetSelectedRows()); }
     // An outbound session with a request line and a head, selected once its row shows.
     const HttpTransaction* SelectOutbound(size_t skip) {
         std::vector<uint32_t> candidates;

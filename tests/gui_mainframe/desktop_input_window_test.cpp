@@ -62,10 +62,7 @@ protected:
         const ViewRect rect = Report()->GetGeometry().RowRect(row);
         return Report()->ClientToScreen(wxPoint(x, rect.y + rect.height / 2));
     }
-    void MoveTo(const wxPoint& point) {
-        sim_.MouseMove(point);
-        testsupport::PumpEventsUntil([&] { return wxGetMousePosition() == point; }, seconds(10));
-    }
+    void MoveTo(const wxPoint& point) { testsupport::MovePointerTo(sim_, point); }
     void ClickAt(const wxPoint& point) {
         MoveTo(point);
         sim_.MouseClick();
@@ -82,13 +79,7 @@ protected:
         }
         return true;
     }
-    std::vector<uint32_t> SelectedIds() const {
-        std::vector<GridRowEntry> rows;
-        Grid()->GetSelectedTransactions(rows);
-        std::vector<uint32_t> ids;
-        for (const GridRowEntry& row : rows) ids.push_back(row.transactionId);
-        return ids;
-    }
+    std::vector<uint32_t> SelectedIds() const { return ::SelectedIds(*Grid()); }
 
     // Who has the keys, for a failure's message.
     static std::string FocusName() {

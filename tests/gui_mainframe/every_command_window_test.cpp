@@ -301,19 +301,10 @@ protected:
             return testing::AssertionFailure() << "the click on row " << row << " did not select session " << id;
         return testing::AssertionSuccess();
     }
-    std::vector<uint32_t> SelectedIds() const {
-        std::vector<GridRowEntry> rows;
-        Grid()->GetSelectedTransactions(rows);
-        std::vector<uint32_t> ids;
-        for (const GridRowEntry& row : rows) ids.push_back(row.transactionId);
-        return ids;
-    }
+    std::vector<uint32_t> SelectedIds() const { return ::SelectedIds(*Grid()); }
     const HttpTransaction* Selected() const { return frame_->Store().FindTransaction(selected_); }
 
-    void MoveTo(const wxPoint& point) {
-        sim_.MouseMove(point);
-        testsupport::PumpEventsUntil([&] { return wxGetMousePosition() == point; }, seconds(10));
-    }
+    void MoveTo(const wxPoint& point) { testsupport::MovePointerTo(sim_, point); }
     testing::AssertionResult ClickAt(wxWindow* window, const wxRect& clientRect) {
         if (window == nullptr || !window->IsShownOnScreen()) return testing::AssertionFailure() << "not on screen";
         MoveTo(window->ClientToScreen(clientRect.GetPosition() + clientRect.GetSize() / 2));

@@ -4,9 +4,12 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 #include <wx/toplevel.h>
 
+#include "grid/grid_control.h"
 #include "link/ipc_client.h"
 #include "platform/profile.h"
 #include "widgets/core/theme.h"
@@ -69,6 +72,20 @@ inline wxImage DrawnImage(wxWindow* window) {
         cairo_surface_destroy(surface);
         return image;
     }
+}
+
+// The transaction ids of `rows`, in their order.
+inline std::vector<uint32_t> TransactionIds(const std::vector<GridRowEntry>& rows) {
+    std::vector<uint32_t> ids;
+    for (const GridRowEntry& row : rows) ids.push_back(row.transactionId);
+    return ids;
+}
+
+// The ids of the sessions selected in `grid`.
+inline std::vector<uint32_t> SelectedIds(const CGridControl& grid) {
+    std::vector<GridRowEntry> rows;
+    grid.GetSelectedTransactions(rows);
+    return TransactionIds(rows);
 }
 
 // Closes the window as the user does and pumps until it has been deleted.

@@ -97,11 +97,7 @@ protected:
             if (record->IsClient != 0) ids.push_back(record->Id);
         return ids;
     }
-    std::vector<uint32_t> SelectedIds() const {
-        std::vector<uint32_t> ids;
-        for (const GridRowEntry& row : frame_->GetSelectedRows()) ids.push_back(row.transactionId);
-        return ids;
-    }
+    std::vector<uint32_t> SelectedIds() const { return TransactionIds(frame_->GetSelectedRows()); }
     void Select(const std::vector<uint32_t>& ids) {
         frame_->OutboundGrid()->ClearSelection();
         frame_->OutboundGrid()->SelectTransactions(ids);

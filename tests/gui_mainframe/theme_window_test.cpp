@@ -302,13 +302,7 @@ protected:
                 ink,
                 at(frame_->Ribbon()->CaptureToggle(), {2, 2})};
     }
-    std::vector<uint32_t> SelectedIds() const {
-        std::vector<GridRowEntry> rows;
-        frame_->OutboundGrid()->GetSelectedTransactions(rows);
-        std::vector<uint32_t> ids;
-        for (const GridRowEntry& row : rows) ids.push_back(row.transactionId);
-        return ids;
-    }
+    std::vector<uint32_t> SelectedIds() const { return ::SelectedIds(*frame_->OutboundGrid()); }
     // Switches and pumps until the window has drawn the switch and more rows came.
     void SwitchTo(int command) {
         const size_t rows = frame_->Store().Count();

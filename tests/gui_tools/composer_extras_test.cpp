@@ -423,8 +423,7 @@ protected:
     // A click in the middle of `window`.
     void Click(wxWindow* window) {
         const wxPoint point = window->ClientToScreen(wxPoint(window->GetClientSize().x / 2, window->GetClientSize().y / 2));
-        sim_.MouseMove(point);
-        testsupport::PumpEventsUntil([&] { return wxGetMousePosition() == point; }, std::chrono::seconds(10));
+        testsupport::MovePointerTo(sim_, point);
         sim_.MouseClick();
         testsupport::PumpPendingEvents();
     }

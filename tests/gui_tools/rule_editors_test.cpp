@@ -331,8 +331,7 @@ protected:
         const ReportViewGeometry& geometry = grid.GetGeometry();
         const ViewRect cell = geometry.CellRect(geometry.RowRect(row), grid.GetModel().GetColumnPosition(item));
         const wxPoint point = grid.ClientToScreen(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2));
-        sim_.MouseMove(point);
-        PumpEventsUntil([&] { return wxGetMousePosition() == point; }, std::chrono::seconds(10));
+        testsupport::MovePointerTo(sim_, point);
         if (twice) sim_.MouseDblClick();
         else sim_.MouseClick();
         PumpPendingEvents();
@@ -345,8 +344,7 @@ protected:
     // be active yet).
     bool Focus(wxWindow* window) {
         const wxPoint point = window->ClientToScreen(wxPoint(window->GetClientSize().x / 2, window->GetClientSize().y / 2));
-        sim_.MouseMove(point);
-        PumpEventsUntil([&] { return wxGetMousePosition() == point; }, std::chrono::seconds(10));
+        testsupport::MovePointerTo(sim_, point);
         sim_.MouseClick();
         PumpPendingEvents();
         window->SetFocus();

@@ -8,6 +8,8 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 #include <cstdlib>
@@ -224,6 +226,11 @@ int PopupMenuDriver::Tick(void* self) {
     }
     driver.busy_ = false;
     return G_SOURCE_CONTINUE;
+}
+
+void MovePointerTo(wxUIActionSimulator& input, const wxPoint& point) {
+    input.MouseMove(point);
+    PumpEventsUntil([&] { return wxGetMousePosition() == point; }, std::chrono::seconds(10));
 }
 
 bool WaitForFocusIn(const wxWindow* window, std::chrono::milliseconds timeout) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class wxUIActionSimulator;
 class wxWindow;
 
 namespace testsupport {
@@ -101,6 +102,10 @@ private:
 
 // Pumps events until `window` holds the keyboard focus (itself or a window
 // inside it).
+// Moves the pointer to `point` (screen coordinates) with real input and
+// waits until the server has it there.
+void MovePointerTo(wxUIActionSimulator& input, const wxPoint& point);
+
 bool WaitForFocusIn(const wxWindow* window, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // The window that has the keyboard focus, as the toolkit knows it.
