@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the folders' include order, builds Velmora
 # and runs every test:
-#  1. the normal (optimised) build of the programs, the benchmarks and the core
-#     tests, and those tests;
-#  2. an AddressSanitizer + UndefinedBehaviorSanitizer build of every test, core
-#     and GUI (the GUI ones each on a virtual display of its own);
+#  1. the normal (optimised) build of the core, the stand-in, the benchmarks
+#     that draw nothing and the core tests, and those tests;
+#  2. an AddressSanitizer + UndefinedBehaviorSanitizer build of the programs and
+#     every test, core and GUI (the GUI ones each on a virtual display of its
+#     own);
 #  3. a ThreadSanitizer build of the core tests whose names contain "Concurrency";
 #  4. the engine stand-in's tests again with the monotonic clock near 30 s, as on
 #     a machine just booted (a private time namespace).
@@ -87,14 +88,22 @@ generator=(-G Ninja)
 # test programs compile their sources in batches (unity builds), also where a
 # build folder was once configured without.
 unity=(-DVELMORA_UNITY_BUILD=ON)
+# The test programs run as one process each (see VELMORA_TEST_PER_PROGRAM in
+# CMakeLists.txt) but for the window tests that start the whole application or
+# the stand-in; the thread-sanitizer pass, which picks tests by name, runs one
+# process a test.
+per_program=(-DVELMORA_TEST_PER_PROGRAM=ON)
+# The normal build holds what its tests need: the core, the stand-in, the core
+# tests and the benchmarks that draw nothing. The windows are built (and their
+# tests run) in the sanitizer build.
 stage "build"
 cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_DEBUG_INFO=NONE \
-  -DVELMORA_GUI_TESTS=OFF "${unity[@]}" >/dev/null
+  -DVELMORA_GUI=OFF -DVELMORA_GUI_TESTS=OFF "${unity[@]}" "${per_program[@]}" >/dev/null
 cmake --build build -j "$jobs"
 
 stage "sanitizer build (address, undefined behaviour)"
 cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug \
-  -DVELMORA_SANITIZE=ON -DVELMORA_GUI=ON -DVELMORA_GUI_TESTS=ON -DVELMORA_BENCH=OFF -DVELMORA_DEBUG_INFO=LINES "${unity[@]}" >/dev/null
+  -DVELMORA_SANITIZE=ON -DVELMORA_GUI=ON -DVELMORA_GUI_TESTS=ON -DVELMORA_BENCH=OFF -DVELMORA_DEBUG_INFO=LINES "${unity[@]}" "${per_program[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
 
 stage "thread sanitizer build"

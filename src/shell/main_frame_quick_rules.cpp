@@ -9,6 +9,7 @@
 #include "shell/main_frame.h"
 #include "tools/core/chart_row_menu.h"
 #include "widgets/toolkit_modal.h"
+#include "widgets/wx_text.h"
 
 namespace velmora::ui {
 
@@ -22,7 +23,7 @@ static_assert(kChartHighlightUrlCommand == quick::HighlightUrl && kChartHighligh
 
 // A caption as a wx menu label: an "&" from a session value is no mnemonic.
 wxString MenuLabel(const std::string& caption) {
-    wxString label = wxString::FromUTF8(platform::BytesToUtf8(caption));
+    wxString label = BytesToWx(caption);
     label.Replace("&", "&&");
     return label;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/text_bytes.h"
+#include "widgets/wx_text.h"
 
 namespace velmora::ui {
 
@@ -20,7 +21,7 @@ public:
     // Shows `bytes` without a text-change event.
     void Show(std::string_view bytes) {
         bytes_.assign(bytes);
-        shown_ = wxString::FromUTF8(platform::BytesToUtf8(bytes));
+        shown_ = BytesToWx(bytes);
         if (box_ != nullptr) box_->ChangeValue(shown_);
     }
     // The box's value as bytes.

@@ -16,8 +16,8 @@ namespace {
 
 using tools::ConvertOperation;
 
-constexpr int kMargin = 4;
-constexpr int kGap = 1;  // between a button and its arrow
+constexpr int kConverterMargin = 4;
+constexpr int kArrowGap = 1;  // between a button and its arrow
 constexpr int kArrowWidth = 18;
 
 std::optional<ConvertOperation> OperationOfCommand(int command) {
@@ -94,18 +94,18 @@ void CURLConvertDlg::OnThemeChanged() {
 void CURLConvertDlg::Place() {
     if (input_ == nullptr) return;
     const wxSize client = GetClientSize();
-    int x = kMargin;
+    int x = kConverterMargin;
     int buttonHeight = 0;
     for (auto [button, arrow] : {std::pair{encode_, encodeArrow_}, std::pair{decode_, decodeArrow_}}) {
         const wxSize best = button->GetBestSize();
-        button->SetSize(x, kMargin, best.x, best.y);
-        arrow->SetSize(x + best.x + kGap, kMargin, kArrowWidth, best.y);
-        x += best.x + kGap + kArrowWidth + kMargin;
+        button->SetSize(x, kConverterMargin, best.x, best.y);
+        arrow->SetSize(x + best.x + kArrowGap, kConverterMargin, kArrowWidth, best.y);
+        x += best.x + kArrowGap + kArrowWidth + kConverterMargin;
         buttonHeight = std::max(buttonHeight, best.y);
     }
     // Below the buttons the input takes the upper half and the output the
     // lower half, each the full width.
-    const int top = kMargin + buttonHeight + kMargin;
+    const int top = kConverterMargin + buttonHeight + kConverterMargin;
     const int rest = std::max(0, client.y - top);
     input_->SetSize(0, top, client.x, rest / 2);
     output_->SetSize(0, top + rest / 2, client.x, rest - rest / 2);

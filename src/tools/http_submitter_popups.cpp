@@ -5,6 +5,7 @@
 #include <wx/frame.h>  // wxFRAME_NO_TASKBAR, which every top-level window takes
 
 #include "platform/text_bytes.h"
+#include "widgets/wx_text.h"
 
 namespace velmora::ui {
 
@@ -68,7 +69,7 @@ CHttpSubmitterSaveDlg::CHttpSubmitterSaveDlg(wxWindow* composer, std::function<v
 }
 
 void CHttpSubmitterSaveDlg::SetName(const std::string& bytes) {
-    name_->ChangeValue(wxString::FromUTF8(platform::BytesToUtf8(bytes)));
+    name_->ChangeValue(BytesToWx(bytes));
 }
 
 std::string CHttpSubmitterSaveDlg::Name() const { return name_->GetValue().utf8_string(); }

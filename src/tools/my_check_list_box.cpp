@@ -9,6 +9,7 @@
 #include "platform/text_bytes.h"
 #include "widgets/core/theme.h"
 #include "widgets/wx_color.h"
+#include "widgets/wx_text.h"
 
 namespace velmora::ui {
 
@@ -80,7 +81,7 @@ void MyCheckListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
     const wxRect boxRect(rect.x + kCheckBoxLeft, rect.y + (rect.height - box.y) / 2, box.x, box.y);
     renderer.DrawCheckBox(self, dc, boxRect, IsEnabled() ? 0 : int{wxCONTROL_DISABLED});
 
-    const wxString name = wxString::FromUTF8(platform::BytesToUtf8(names_[n]));
+    const wxString name = BytesToWx(names_[n]);
     dc.SetFont(GetFont());
     dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
     dc.SetTextBackground(ToWxColour(RowBackColor(selected)));

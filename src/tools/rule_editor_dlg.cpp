@@ -10,6 +10,7 @@
 #include "widgets/shell_services.h"
 #include "widgets/themed_static.h"
 #include "widgets/toolkit_modal.h"
+#include "widgets/wx_text.h"
 
 namespace velmora::ui {
 
@@ -95,7 +96,7 @@ void CRuleEditorDlg::CarrySave(const RuleEditorSave& save) {
 }
 
 void CRuleEditorDlg::ShowBytes(wxTextEntry* field, const std::string& bytes) {
-    field->ChangeValue(wxString::FromUTF8(platform::BytesToUtf8(bytes)));
+    field->ChangeValue(BytesToWx(bytes));
 }
 
 std::string CRuleEditorDlg::BytesOf(const wxTextEntry* field, const std::string& loaded) {

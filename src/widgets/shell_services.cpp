@@ -15,6 +15,7 @@
 #include "widgets/core/shell_launch.h"
 #include "widgets/core/web_base.h"
 #include "widgets/message_box.h"
+#include "widgets/wx_text.h"
 
 namespace velmora::ui {
 using namespace velmora::platform;
@@ -84,7 +85,7 @@ bool CopyTextToClipboard(std::string_view text, wxWindow*) {
     if (!lock) return false;
     wxTheClipboard->UsePrimarySelection(false);
     text = text.substr(0, text.find('\0'));  // the text ends at its terminator, as C text does
-    const wxString shown = wxString::FromUTF8(velmora::platform::BytesToUtf8(text));
+    const wxString shown = BytesToWx(text);
     return wxTheClipboard->SetData(new wxTextDataObject(shown));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/text_bytes.h"
 #include "widgets/core/string_resources.h"
 #include "widgets/message_box.h"
+#include "widgets/wx_text.h"
 
 namespace velmora::ui {
 using namespace velmora::platform;
@@ -20,10 +21,6 @@ std::string PathFromWx(const wxString& path) {
     const wxCharBuffer bytes = path.fn_str();
     return bytes.data() ? std::string(bytes.data()) : std::string();
 }
-wxString TextToWx(const std::string& text) {
-    return wxString::FromUTF8(velmora::platform::BytesToUtf8(text));
-}
-
 long StandardBoxIconStyle(unsigned iconKind) {
     switch (iconKind) {
     case 0: return wxICON_NONE;
@@ -40,17 +37,17 @@ public:
         auto* parent = static_cast<wxWindow*>(request.parent);
         switch (request.kind) {
         case ModalKind::ProgramBox: {
-            CMessageBoxDlg box(TextToWx(request.text), request.withCancel, request.iconKind, parent);
+            CMessageBoxDlg box(BytesToWx(request.text), request.withCancel, request.iconKind, parent);
             return {box.RunModal(), {}};
         }
         case ModalKind::StandardBox: {
-            wxMessageDialog box(parent, TextToWx(request.text), LoadResourceText(IDS_APP_TITLE),
+            wxMessageDialog box(parent, BytesToWx(request.text), LoadResourceText(IDS_APP_TITLE),
                                 wxOK | (request.withCancel ? wxCANCEL : 0) |
                                     StandardBoxIconStyle(request.iconKind));
             return {box.ShowModal() == wxID_OK ? IDOK : IDCANCEL, {}};
         }
         case ModalKind::FolderPicker: {
-            wxDirDialog picker(parent, TextToWx(request.text), PathToWx(request.folder),
+            wxDirDialog picker(parent, BytesToWx(request.text), PathToWx(request.folder),
                                wxDD_DEFAULT_STYLE);
             if (picker.ShowModal() != wxID_OK) return {IDCANCEL, {}};
             return {IDOK, PathFromWx(picker.GetPath())};
@@ -60,8 +57,8 @@ public:
             const long style = request.kind == ModalKind::OpenFile
                                    ? wxFD_OPEN | wxFD_FILE_MUST_EXIST
                                    : wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
-            wxFileDialog picker(parent, TextToWx(request.text), PathToWx(request.folder),
-                                PathToWx(request.fileName), TextToWx(request.wildcard), style);
+            wxFileDialog picker(parent, BytesToWx(request.text), PathToWx(request.folder),
+                                PathToWx(request.fileName), BytesToWx(request.wildcard), style);
             if (picker.ShowModal() != wxID_OK) return {IDCANCEL, {}};
             return {IDOK, PathFromWx(picker.GetPath())};
         }

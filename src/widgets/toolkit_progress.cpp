@@ -3,6 +3,7 @@
 #include <wx/progdlg.h>
 
 #include "platform/text_bytes.h"
+#include "widgets/wx_text.h"
 
 namespace velmora::ui {
 
@@ -10,12 +11,10 @@ namespace {
 
 constexpr int kRange = 1000;
 
-wxString TextToWx(const std::string& text) { return wxString::FromUTF8(velmora::platform::BytesToUtf8(text)); }
-
 class WxProgressDisplay : public ProgressDisplay {
 public:
     explicit WxProgressDisplay(const ProgressRequest& request)
-        : dialog_(TextToWx(request.title), TextToWx(request.text), kRange, static_cast<wxWindow*>(request.parent),
+        : dialog_(BytesToWx(request.title), BytesToWx(request.text), kRange, static_cast<wxWindow*>(request.parent),
                   wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | (request.canCancel ? wxPD_CAN_ABORT : 0)) {
     }
 

@@ -8,7 +8,7 @@ namespace velmora::ui {
 
 namespace {
 
-ModalPresenter* g_override = nullptr;
+ModalPresenter* g_modal_override = nullptr;
 
 const char* IconName(const ModalRequest& request) {
     switch (request.kind) {
@@ -91,14 +91,14 @@ ModalAnswer ScriptedModalPresenter::Present(const ModalRequest& request) {
     return DefaultAnswer(request);
 }
 
-ScopedModalOverride::ScopedModalOverride(ModalPresenter& presenter) : previous_(g_override) {
-    g_override = &presenter;
+ScopedModalOverride::ScopedModalOverride(ModalPresenter& presenter) : previous_(g_modal_override) {
+    g_modal_override = &presenter;
 }
 
-ScopedModalOverride::~ScopedModalOverride() { g_override = previous_; }
+ScopedModalOverride::~ScopedModalOverride() { g_modal_override = previous_; }
 
 ModalAnswer RunModal(const ModalRequest& request, ModalPresenter& toolkit) {
-    if (g_override) return g_override->Present(request);
+    if (g_modal_override) return g_modal_override->Present(request);
     if (UnattendedModeActive()) {
         UnattendedModalPresenter unattended;
         return unattended.Present(request);

@@ -8,7 +8,7 @@ namespace velmora::ui {
 
 namespace {
 
-PopupMenuPresenter* g_override = nullptr;
+PopupMenuPresenter* g_popup_menu_override = nullptr;
 
 void DescribeItems(const std::vector<PopupMenuItem>& items, std::string& line, bool& first) {
     for (const PopupMenuItem& item : items) {
@@ -87,16 +87,16 @@ std::optional<int> ScriptedPopupMenuPresenter::Present(const PopupMenuRequest& r
     return std::nullopt;
 }
 
-ScopedPopupMenuOverride::ScopedPopupMenuOverride(PopupMenuPresenter& presenter) : previous_(g_override) {
-    g_override = &presenter;
+ScopedPopupMenuOverride::ScopedPopupMenuOverride(PopupMenuPresenter& presenter) : previous_(g_popup_menu_override) {
+    g_popup_menu_override = &presenter;
 }
 
-ScopedPopupMenuOverride::~ScopedPopupMenuOverride() { g_override = previous_; }
+ScopedPopupMenuOverride::~ScopedPopupMenuOverride() { g_popup_menu_override = previous_; }
 
 std::optional<int> RunPopupMenu(const PopupMenuRequest& request, PopupMenuPresenter& toolkit) {
     std::optional<int> chosen;
-    if (g_override) {
-        chosen = g_override->Present(request);
+    if (g_popup_menu_override) {
+        chosen = g_popup_menu_override->Present(request);
     } else if (UnattendedModeActive()) {
         UnattendedPopupMenuPresenter unattended;
         chosen = unattended.Present(request);

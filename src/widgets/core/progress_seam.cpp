@@ -8,7 +8,7 @@ namespace velmora::ui {
 
 namespace {
 
-ProgressPresenter* g_override = nullptr;
+ProgressPresenter* g_progress_override = nullptr;
 
 // Unattended mode: the task is named once and runs to its end.
 class UnattendedProgress : public ProgressDisplay {
@@ -36,14 +36,14 @@ std::unique_ptr<ProgressDisplay> ScriptedProgressPresenter::Begin(const Progress
     return std::make_unique<ScriptedDisplay>(*this);
 }
 
-ScopedProgressOverride::ScopedProgressOverride(ProgressPresenter& presenter) : previous_(g_override) {
-    g_override = &presenter;
+ScopedProgressOverride::ScopedProgressOverride(ProgressPresenter& presenter) : previous_(g_progress_override) {
+    g_progress_override = &presenter;
 }
 
-ScopedProgressOverride::~ScopedProgressOverride() { g_override = previous_; }
+ScopedProgressOverride::~ScopedProgressOverride() { g_progress_override = previous_; }
 
 std::unique_ptr<ProgressDisplay> BeginProgress(const ProgressRequest& request, ProgressPresenter& toolkit) {
-    if (g_override) return g_override->Begin(request);
+    if (g_progress_override) return g_progress_override->Begin(request);
     if (UnattendedModeActive()) {
         std::fprintf(stderr, "progress: %s\n", request.text.c_str());
         std::fflush(stderr);
