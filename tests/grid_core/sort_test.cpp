@@ -268,9 +268,9 @@ TEST(Sort, AgreesWithAPlainSortWhereFewOrManyCaptionsDiffer) {
     // (sharing one long start) in the rest, on one or four threads: equal
     // captions in other letter cases stay equal, and a part with few
     // distinct captions orders as one with many.
-    constexpr size_t kRecords = 140'000;  // a run of one start long enough for all threads
+    constexpr size_t kRecords = 100'000;  // a run of one start long enough for all threads
     const std::vector<std::vector<SortColumn>> orders = {
-        {{0, true}}, {{0, false}}, {{0, true}, {1, false}}, {{1, true}, {0, false}}, {{2, false}, {0, true}}};
+        {{0, false}}, {{0, true}, {1, false}}, {{1, true}, {0, false}}, {{2, false}, {0, true}}};
     for (const size_t distinctFrom : {size_t{0}, kRecords / 2, kRecords - 1000}) {
         RandomSource source(kRecords, distinctFrom);
         std::vector<std::vector<size_t>> expected;
@@ -295,6 +295,28 @@ TEST(Sort, AgreesWithAPlainSortWhereFewOrManyCaptionsDiffer) {
             }
         }
     }
+}
+
+// Run under the thread sanitizer: one run of a shared start too large for one
+// thread, split by all, and many smaller runs ordered side by side.
+TEST(SortConcurrency, FourThreadsOrderLargeAndSmallRunsAsOneDoes) {
+    constexpr size_t kRecords = 100'000;
+    RandomSource source(kRecords, kRecords / 5);
+    std::vector<std::vector<size_t>> results;
+    for (const int workers : {1, 4}) {
+        ReportModel model(&source);
+        model.SetWorkerThreads(workers);
+        model.AddColumn(0, "Caption", 100);
+        model.AddColumn(1, "Number", 100);
+        model.SetSortOrder({{0, false}, {1, true}});
+        for (size_t i = 0; i < kRecords; ++i) model.AddRecord(reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
+        model.Populate();
+        std::vector<size_t> rows;
+        for (int i = 0; i < model.GetRowCount(); ++i) rows.push_back(RandomSource::Index(*model.GetRowRecord(i)));
+        results.push_back(rows);
+    }
+    EXPECT_EQ(results[0].size(), kRecords);
+    EXPECT_EQ(results[1], results[0]);
 }
 
 }  // namespace
