@@ -303,7 +303,12 @@ public:
         SortEntries(entries.data(), n, workers);
         // Entries of equal coarse keys need a closer look.
         std::vector<Task> tasks;
-        ForEachRun(entries, 0, n, [&](size_t begin, size_t end) { tasks.push_back({begin, end, 8}); });
+        ForEachRun(entries, 0, n, [&](size_t begin, size_t end) {
+            // Equal numbers or equal captions with no later column keep record order already.
+            const Rank rank = FirstKey(entries[begin]).rank;
+            if (columns_.size() == 1 && (rank == kNumberRank || (rank == kCaptionRank && exact_))) return;
+            tasks.push_back({begin, end, 8});
+        });
         ResolveRuns(entries, tasks, workers);
         return entries;
     }
@@ -315,8 +320,9 @@ private:
     };
 
     // Each run of equal coarse keys is ordered on its own: on the worker
-    // threads, the largest runs first, unless a source compares cells itself
-    // (its comparison is only ever called from one thread).
+    // threads (the largest runs first where they are few enough to rank),
+    // unless a source compares cells itself (its comparison is only ever
+    // called from one thread).
     void ResolveRuns(std::vector<Entry>& entries, std::vector<Task>& tasks, int workers) const {
         const bool anyCustom =
             std::any_of(columns_.begin(), columns_.end(), [](const ColumnKeys& c) { return c.anyCustom; });
@@ -338,9 +344,11 @@ private:
             tasks.erase(big);
             Resolve(entries, task, tasks, workers);
         }
-        std::sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) {
-            return a.end - a.begin != b.end - b.begin ? a.end - a.begin > b.end - b.begin : a.begin < b.begin;
-        });
+        if (tasks.size() <= 65536) {
+            std::sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) {
+                return a.end - a.begin != b.end - b.begin ? a.end - a.begin > b.end - b.begin : a.begin < b.begin;
+            });
+        }
         std::atomic<size_t> next{0};
         RunInChunks(static_cast<size_t>(workers), workers, [&](size_t, size_t, int) {
             std::vector<Task> local;
