@@ -100,9 +100,10 @@ void ReadKeys(const ReportModel& model, const std::vector<ReportRecord*>& level,
     column.places.assign(level.size(), 0);
     std::vector<DistinctCaptions> distinct;
     std::vector<uint8_t> custom(static_cast<size_t>(workers), 0);
-    // Beyond about one distinct caption in eight the places are not worth
-    // their table.
-    for (int c = 0; c < workers; ++c) distinct.emplace_back(level.size() / static_cast<size_t>(workers) / 8 + 64);
+    // Beyond about one distinct caption in eight, or 16,384 in a chunk, the
+    // places are not worth their table.
+    const size_t limit = std::min<size_t>(level.size() / static_cast<size_t>(workers) / 8 + 64, 16384);
+    for (int c = 0; c < workers; ++c) distinct.emplace_back(limit);
     RunInChunks(level.size(), workers, [&](size_t begin, size_t end, int chunk) {
         std::string& arena = column.arenas[static_cast<size_t>(chunk)];
         DistinctCaptions& seen = distinct[static_cast<size_t>(chunk)];
