@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <set>
 
@@ -159,10 +160,12 @@ TEST(Sort, WorkerThreadsGiveTheSequentialResult) {
 namespace {
 
 // Cells drawn from a seeded generator: captions sharing long prefixes, in
-// mixed letter case, some blank; a column mixing numbers and texts.
+// mixed letter case, some blank; a column mixing numbers and texts. With
+// `distinctFrom` below `count`, the captions from that record on are nearly
+// all different (host names under one long shared start).
 class RandomSource : public CellSource {
 public:
-    explicit RandomSource(size_t count) {
+    explicit RandomSource(size_t count, size_t distinctFrom = SIZE_MAX) {
         std::mt19937 random(99);
         const char* const stems[] = {"https://api.example.com/v1/items?id=", "https://api.example.com/v1/Items?id=",
                                      "https://cdn.example.com/", "https://", "http", ""};
@@ -171,6 +174,11 @@ public:
             const size_t tail = random() % 4;
             const char alphabet[] = {'a', 'B', '9', '\0'};  // a zero byte against the padding
             for (size_t k = 0; k < tail; ++k) caption.push_back(alphabet[random() % 4]);
+            if (i >= distinctFrom) {
+                const unsigned host = random() % 1'000'000;
+                caption = std::string(host % 3 ? "https://h" : "https://H") + std::to_string(host) + ".site" +
+                          std::to_string(host % 97) + ".test/" + caption.substr(0, tail);
+            }
             captions_.push_back(caption);
             numbers_.push_back(static_cast<double>(random() % 7) - 3);
             mixedIsText_.push_back(random() % 5 == 0);
@@ -198,6 +206,8 @@ public:
             for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             return text;
         };
+        std::vector<std::string> lowered;
+        for (size_t i = 0; i < captions_.size(); ++i) lowered.push_back(lower(i, 0));
         std::stable_sort(indices.begin(), indices.end(), [&](size_t a, size_t b) {
             for (const SortColumn& column : order) {
                 int c;
@@ -206,7 +216,9 @@ public:
                 } else if (rank(a, column.item) == 0) {
                     c = numbers_[a] < numbers_[b] ? -1 : numbers_[a] > numbers_[b] ? 1 : 0;
                 } else {
-                    const std::string la = lower(a, column.item), lb = lower(b, column.item);
+                    std::string ta, tb;
+                    const std::string& la = column.item == 0 ? lowered[a] : (ta = lower(a, column.item));
+                    const std::string& lb = column.item == 0 ? lowered[b] : (tb = lower(b, column.item));
                     c = la < lb ? -1 : la > lb ? 1 : 0;
                 }
                 if (c != 0) return column.ascending ? c < 0 : c > 0;
@@ -249,6 +261,62 @@ TEST(Sort, AgreesWithAPlainSortOnSharedPrefixesMixedCellsAndBothDirections) {
             EXPECT_EQ(rows, expected[o]);
         }
     }
+}
+
+TEST(Sort, AgreesWithAPlainSortWhereFewOrManyCaptionsDiffer) {
+    // Few distinct captions in the first part and nearly all different ones
+    // (sharing one long start) in the rest, on one or four threads: equal
+    // captions in other letter cases stay equal, and a part with few
+    // distinct captions orders as one with many.
+    constexpr size_t kRecords = 100'000;  // a run of one start long enough for all threads
+    const std::vector<std::vector<SortColumn>> orders = {
+        {{0, false}}, {{0, true}, {1, false}}, {{1, true}, {0, false}}, {{2, false}, {0, true}}};
+    for (const size_t distinctFrom : {size_t{0}, kRecords / 2, kRecords - 1000}) {
+        RandomSource source(kRecords, distinctFrom);
+        std::vector<std::vector<size_t>> expected;
+        for (const auto& order : orders) expected.push_back(source.Expected(order));
+        for (const int workers : {1, 4}) {
+            ReportModel model(&source);
+            model.SetWorkerThreads(workers);
+            model.AddColumn(0, "Caption", 100);
+            model.AddColumn(1, "Number", 100);
+            model.AddColumn(2, "Mixed", 100);
+            for (size_t i = 0; i < kRecords; ++i) model.AddRecord(reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
+            for (size_t o = 0; o < orders.size(); ++o) {
+                SCOPED_TRACE(::testing::Message() << "distinct from " << distinctFrom << ", " << workers
+                                                  << " threads, order " << o);
+                model.SetSortOrder(orders[o]);
+                model.Populate();
+                std::vector<size_t> rows;
+                for (int i = 0; i < model.GetRowCount(); ++i) {
+                    rows.push_back(RandomSource::Index(*model.GetRowRecord(i)));
+                }
+                EXPECT_EQ(rows, expected[o]);
+            }
+        }
+    }
+}
+
+// Run under the thread sanitizer: one run of a shared start too large for one
+// thread, split by all, and many smaller runs ordered side by side.
+TEST(SortConcurrency, FourThreadsOrderLargeAndSmallRunsAsOneDoes) {
+    constexpr size_t kRecords = 100'000;
+    RandomSource source(kRecords, kRecords / 5);
+    std::vector<std::vector<size_t>> results;
+    for (const int workers : {1, 4}) {
+        ReportModel model(&source);
+        model.SetWorkerThreads(workers);
+        model.AddColumn(0, "Caption", 100);
+        model.AddColumn(1, "Number", 100);
+        model.SetSortOrder({{0, false}, {1, true}});
+        for (size_t i = 0; i < kRecords; ++i) model.AddRecord(reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
+        model.Populate();
+        std::vector<size_t> rows;
+        for (int i = 0; i < model.GetRowCount(); ++i) rows.push_back(RandomSource::Index(*model.GetRowRecord(i)));
+        results.push_back(rows);
+    }
+    EXPECT_EQ(results[0].size(), kRecords);
+    EXPECT_EQ(results[1], results[0]);
 }
 
 }  // namespace

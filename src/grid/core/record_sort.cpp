@@ -1,12 +1,14 @@
 #include "grid/core/record_sort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include "grid/core/parallel_chunks.h"
 #include "grid/core/report_model.h"
@@ -40,34 +42,131 @@ struct ColumnKeys {
     bool ascending;
     std::vector<SortKey> keys;
     std::vector<std::string> arenas;  // the captions' bytes, one arena per chunk
+    // When the column holds few distinct captions: each caption key's place
+    // among them (equal captions, equal places), so one number orders it.
+    std::vector<uint32_t> places;
+    bool anyCustom = false;  // a cell the source compares itself
+};
+
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+int CompareCaptions(const SortKey& a, const SortKey& b);
+
+// One chunk's distinct lower-cased captions while it stays within `limit`.
+class DistinctCaptions {
+public:
+    explicit DistinctCaptions(size_t limit) : limit_(limit) {}
+
+    // The id of `lowered` (kept at `offset` in the arena) or of the same text
+    // seen before; -1 once the chunk has more distinct captions than the limit.
+    int64_t Find(std::string_view lowered, size_t offset, size_t& keptOffset) {
+        if (overflowed_) return -1;
+        const auto found = ids_.find(lowered);
+        if (found != ids_.end()) {
+            keptOffset = offsets_[found->second];
+            return found->second;
+        }
+        if (offsets_.size() >= limit_) {
+            overflowed_ = true;
+            ids_.clear();
+            return -1;
+        }
+        const auto id = static_cast<uint32_t>(offsets_.size());
+        ids_.emplace(std::string(lowered), id);
+        offsets_.push_back(offset);
+        lengths_.push_back(static_cast<uint32_t>(std::min<size_t>(lowered.size(), UINT32_MAX)));
+        keptOffset = offset;
+        return id;
+    }
+    bool Overflowed() const { return overflowed_; }
+    size_t Count() const { return offsets_.size(); }
+    size_t Offset(size_t id) const { return offsets_[id]; }
+    uint32_t Length(size_t id) const { return lengths_[id]; }
+
+private:
+    size_t limit_;
+    bool overflowed_ = false;
+    std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> ids_;
+    std::vector<size_t> offsets_;
+    std::vector<uint32_t> lengths_;
 };
 
 void ReadKeys(const ReportModel& model, const std::vector<ReportRecord*>& level, ColumnKeys& column, int workers) {
     column.keys.assign(level.size(), SortKey{});
     column.arenas.assign(static_cast<size_t>(workers), std::string());
+    column.places.assign(level.size(), 0);
+    std::vector<DistinctCaptions> distinct;
+    std::vector<uint8_t> custom(static_cast<size_t>(workers), 0);
+    // Beyond about one distinct caption in eight, or 16,384 in a chunk, the
+    // places are not worth their table.
+    const size_t limit = std::min<size_t>(level.size() / static_cast<size_t>(workers) / 8 + 64, 16384);
+    for (int c = 0; c < workers; ++c) distinct.emplace_back(limit);
     RunInChunks(level.size(), workers, [&](size_t begin, size_t end, int chunk) {
         std::string& arena = column.arenas[static_cast<size_t>(chunk)];
+        DistinctCaptions& seen = distinct[static_cast<size_t>(chunk)];
         arena.reserve((end - begin) * 64);  // pages are only taken as they fill
         std::string caption;
         std::vector<size_t> offsets;
         offsets.reserve(end - begin);
         for (size_t i = begin; i < end; ++i) {
             SortKey& key = column.keys[i];
-            offsets.push_back(arena.size());
             key.rank = RankOf(model.GetCellClass(*level[i], column.item));
             if (key.rank == kNumberRank) {
+                offsets.push_back(0);
                 key.number = model.GetNumber(*level[i], column.item);
                 if (key.number == 0) key.number = 0;  // -0 equals 0
                 continue;
             }
+            if (key.rank == kCustomRank) custom[static_cast<size_t>(chunk)] = 1;
             const std::string_view text = model.GetCaptionView(*level[i], column.item, caption);
             const size_t at = arena.size();
             arena.append(text);
             for (size_t k = at; k < arena.size(); ++k) arena[k] = AsciiToLower(arena[k]);
             key.length = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
+            size_t kept = at;
+            const int64_t id = seen.Find(std::string_view(arena).substr(at), at, kept);
+            if (id >= 0) column.places[i] = static_cast<uint32_t>(id);
+            if (kept != at) arena.resize(at);  // the same text is kept already
+            offsets.push_back(kept);
         }
         // The arena stopped growing: point the keys into it.
         for (size_t i = begin; i < end; ++i) column.keys[i].text = arena.data() + offsets[i - begin];
+    });
+    column.anyCustom = std::find(custom.begin(), custom.end(), 1) != custom.end();
+    if (std::any_of(distinct.begin(), distinct.end(), [](const DistinctCaptions& d) { return d.Overflowed(); })) {
+        std::vector<uint32_t>().swap(column.places);
+        return;
+    }
+    // Every chunk's distinct captions in order: a chunk's ids become places.
+    struct Kept {
+        SortKey key;
+        uint32_t chunk, id;
+    };
+    std::vector<Kept> all;
+    for (size_t c = 0; c < distinct.size(); ++c) {
+        for (size_t id = 0; id < distinct[c].Count(); ++id) {
+            SortKey key;
+            key.text = column.arenas[c].data() + distinct[c].Offset(id);
+            key.length = distinct[c].Length(id);
+            all.push_back({key, static_cast<uint32_t>(c), static_cast<uint32_t>(id)});
+        }
+    }
+    std::sort(all.begin(), all.end(), [](const Kept& a, const Kept& b) { return CompareCaptions(a.key, b.key) < 0; });
+    std::vector<std::vector<uint32_t>> placeOf(distinct.size());
+    for (size_t c = 0; c < distinct.size(); ++c) placeOf[c].resize(distinct[c].Count());
+    uint32_t place = 0;
+    for (size_t k = 0; k < all.size(); ++k) {
+        if (k > 0 && CompareCaptions(all[k - 1].key, all[k].key) != 0) ++place;
+        placeOf[all[k].chunk][all[k].id] = place;
+    }
+    RunInChunks(level.size(), workers, [&](size_t begin, size_t end, int chunk) {
+        const std::vector<uint32_t>& places = placeOf[static_cast<size_t>(chunk)];
+        for (size_t i = begin; i < end; ++i) {
+            if (column.keys[i].rank != kNumberRank) column.places[i] = places[column.places[i]];
+        }
     });
 }
 
@@ -80,6 +179,7 @@ int CompareNumbers(double a, double b) {
 }
 
 int CompareCaptions(const SortKey& a, const SortKey& b) {
+    if (a.text == b.text && a.length == b.length) return 0;  // one kept text
     const size_t common = std::min(a.length, b.length);
     const int c = common ? std::memcmp(a.text, b.text, common) : 0;
     if (c != 0) return c;
@@ -110,16 +210,18 @@ struct Entry {
     uint32_t index;
 };
 
-bool EntryLess(const Entry& a, const Entry& b) {
-    return std::tie(a.rank, a.key, a.index) < std::tie(b.rank, b.key, b.index);
-}
+// A function object, so the sorts inline the comparison.
+constexpr auto EntryLess = [](const Entry& a, const Entry& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.key != b.key) return a.key < b.key;
+    return a.index < b.index;
+};
 
 // Sorts by (rank, key, index), a strict total order: in chunks on the worker
 // threads, then merged pairwise.
-void SortEntries(std::vector<Entry>& entries, int workers) {
-    const size_t n = entries.size();
+void SortEntries(Entry* entries, size_t n, int workers) {
     if (workers <= 1 || n < 4096) {
-        std::sort(entries.begin(), entries.end(), EntryLess);
+        std::sort(entries, entries + n, EntryLess);
         return;
     }
     const size_t step = (n + static_cast<size_t>(workers) - 1) / static_cast<size_t>(workers);
@@ -127,31 +229,27 @@ void SortEntries(std::vector<Entry>& entries, int workers) {
     for (size_t begin = 0; begin < n; begin += step) bounds.push_back(begin);
     bounds.push_back(n);
     RunInChunks(bounds.size() - 1, static_cast<int>(bounds.size() - 1), [&](size_t first, size_t last, int) {
-        for (size_t c = first; c < last; ++c) {
-            std::sort(entries.begin() + static_cast<std::ptrdiff_t>(bounds[c]),
-                      entries.begin() + static_cast<std::ptrdiff_t>(bounds[c + 1]), EntryLess);
-        }
+        for (size_t c = first; c < last; ++c) std::sort(entries + bounds[c], entries + bounds[c + 1], EntryLess);
     });
     std::vector<Entry> buffer(n);
+    Entry* from = entries;
+    Entry* to = buffer.data();
     while (bounds.size() > 2) {
         const size_t runs = bounds.size() - 1, pairs = runs / 2;
         RunInChunks(pairs, static_cast<int>(pairs), [&](size_t first, size_t last, int) {
             for (size_t p = first; p < last; ++p) {
-                const auto at = [&](size_t i) { return static_cast<std::ptrdiff_t>(bounds[i]); };
-                std::merge(entries.begin() + at(2 * p), entries.begin() + at(2 * p + 1), entries.begin() + at(2 * p + 1),
-                           entries.begin() + at(2 * p + 2), buffer.begin() + at(2 * p), EntryLess);
+                std::merge(from + bounds[2 * p], from + bounds[2 * p + 1], from + bounds[2 * p + 1],
+                           from + bounds[2 * p + 2], to + bounds[2 * p], EntryLess);
             }
         });
-        if (runs % 2) {
-            std::copy(entries.begin() + static_cast<std::ptrdiff_t>(bounds[runs - 1]), entries.end(),
-                      buffer.begin() + static_cast<std::ptrdiff_t>(bounds[runs - 1]));
-        }
+        if (runs % 2) std::copy(from + bounds[runs - 1], from + n, to + bounds[runs - 1]);
         std::vector<size_t> merged;
         for (size_t i = 0; i < bounds.size(); i += 2) merged.push_back(bounds[i]);
         if (merged.back() != n) merged.push_back(n);
         bounds.swap(merged);
-        entries.swap(buffer);
+        std::swap(from, to);
     }
+    if (from != entries) std::copy(from, from + n, entries);
 }
 
 // A stable merge sort; every access is bounded, so a comparison that
@@ -197,20 +295,22 @@ public:
 
     std::vector<Entry> Sort(int workers) {
         const size_t n = level_.size();
-        skip_ = CommonCaptionPrefix();
+        exact_ = !first_.places.empty();
+        skip_ = exact_ ? 0 : CommonCaptionPrefix(workers);
         std::vector<Entry> entries(n);
         RunInChunks(n, workers, [&](size_t begin, size_t end, int) {
             for (size_t i = begin; i < end; ++i) entries[i] = MakeEntry(static_cast<uint32_t>(i), 0);
         });
-        SortEntries(entries, workers);
+        SortEntries(entries.data(), n, workers);
         // Entries of equal coarse keys need a closer look.
         std::vector<Task> tasks;
-        ForEachRun(entries, 0, n, [&](size_t begin, size_t end) { tasks.push_back({begin, end, 8}); });
-        while (!tasks.empty()) {
-            const Task task = tasks.back();
-            tasks.pop_back();
-            Resolve(entries, task, tasks);
-        }
+        ForEachRun(entries, 0, n, [&](size_t begin, size_t end) {
+            // Equal numbers or equal captions with no later column keep record order already.
+            const Rank rank = FirstKey(entries[begin]).rank;
+            if (columns_.size() == 1 && (rank == kNumberRank || (rank == kCaptionRank && exact_))) return;
+            tasks.push_back({begin, end, 8});
+        });
+        ResolveRuns(entries, tasks, workers);
         return entries;
     }
 
@@ -220,31 +320,77 @@ private:
         bool sharesNoMore = false;  // and no further: their shared bytes were skipped
     };
 
-    // The bytes that every caption of the first column starts with need no comparing.
-    size_t CommonCaptionPrefix() const {
-        const SortKey* reference = nullptr;
-        size_t common = 0;
-        for (const SortKey& key : first_.keys) {
-            if (key.rank != kCaptionRank) continue;
-            if (!reference) {
-                reference = &key;
-                common = key.length;
-                continue;
+    // Each run of equal coarse keys is ordered on its own: on the worker
+    // threads (the largest runs first where they are few enough to rank),
+    // unless a source compares cells itself (its comparison is only ever
+    // called from one thread).
+    void ResolveRuns(std::vector<Entry>& entries, std::vector<Task>& tasks, int workers) const {
+        const bool anyCustom =
+            std::any_of(columns_.begin(), columns_.end(), [](const ColumnKeys& c) { return c.anyCustom; });
+        if (workers <= 1 || anyCustom) {
+            while (!tasks.empty()) {
+                const Task task = tasks.back();
+                tasks.pop_back();
+                Resolve(entries, task, tasks, 1);
             }
-            const size_t limit = std::min<size_t>(common, key.length);
-            size_t i = 0;
-            while (i < limit && key.text[i] == reference->text[i]) ++i;
-            common = i;
-            if (common == 0) break;
+            return;
         }
-        return common;
+        // A run too large for one thread is taken one step at a time by all.
+        const size_t large = std::max<size_t>(entries.size() / (2 * static_cast<size_t>(workers)), 65536);
+        for (;;) {
+            const auto big = std::find_if(tasks.begin(), tasks.end(),
+                                          [&](const Task& task) { return task.end - task.begin >= large; });
+            if (big == tasks.end()) break;
+            const Task task = *big;
+            tasks.erase(big);
+            Resolve(entries, task, tasks, workers);
+        }
+        if (tasks.size() <= 65536) {
+            std::sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) {
+                return a.end - a.begin != b.end - b.begin ? a.end - a.begin > b.end - b.begin : a.begin < b.begin;
+            });
+        }
+        std::atomic<size_t> next{0};
+        RunInChunks(static_cast<size_t>(workers), workers, [&](size_t, size_t, int) {
+            std::vector<Task> local;
+            for (size_t t = next++; t < tasks.size(); t = next++) {
+                local.push_back(tasks[t]);
+                while (!local.empty()) {
+                    const Task task = local.back();
+                    local.pop_back();
+                    Resolve(entries, task, local, 1);
+                }
+            }
+        });
+    }
+
+    // The bytes that every caption of the first column starts with need no comparing.
+    size_t CommonCaptionPrefix(int workers) const {
+        const auto found = std::find_if(first_.keys.begin(), first_.keys.end(),
+                                        [](const SortKey& key) { return key.rank == kCaptionRank; });
+        if (found == first_.keys.end()) return 0;
+        const SortKey& reference = *found;
+        std::vector<size_t> commons(static_cast<size_t>(workers), reference.length);
+        RunInChunks(first_.keys.size(), workers, [&](size_t begin, size_t end, int chunk) {
+            size_t common = reference.length;
+            for (size_t k = begin; k < end && common > 0; ++k) {
+                const SortKey& key = first_.keys[k];
+                if (key.rank != kCaptionRank) continue;
+                const size_t limit = std::min<size_t>(common, key.length);
+                size_t i = 0;
+                while (i < limit && key.text[i] == reference.text[i]) ++i;
+                common = i;
+            }
+            commons[static_cast<size_t>(chunk)] = common;
+        });
+        return *std::min_element(commons.begin(), commons.end());
     }
 
     Entry MakeEntry(uint32_t index, size_t depth) const {
         const SortKey& key = first_.keys[index];
         uint64_t coarse = 0;
         if (key.rank == kNumberRank) coarse = NumberKey(key.number);
-        if (key.rank == kCaptionRank) coarse = CaptionKey(key, skip_ + depth);
+        if (key.rank == kCaptionRank) coarse = exact_ ? first_.places[index] : CaptionKey(key, skip_ + depth);
         if (!first_.ascending) return {~coarse, kCustomRank - key.rank, index};
         return {coarse, key.rank, index};
     }
@@ -262,11 +408,11 @@ private:
         }
     }
 
-    void Resolve(std::vector<Entry>& entries, const Task& task, std::vector<Task>& tasks) const {
+    void Resolve(std::vector<Entry>& entries, const Task& task, std::vector<Task>& tasks, int workers) const {
         const Rank rank = FirstKey(entries[task.begin]).rank;
-        if (rank != kCaptionRank) {
-            // Equal numbers: the later sort columns and record order decide;
-            // custom cells: the source too.
+        if (rank != kCaptionRank || exact_) {
+            // Equal numbers or equal captions: the later sort columns and
+            // record order decide; custom cells: the source too.
             if (rank == kCustomRank || columns_.size() > 1) SortByAllColumns(entries, task.begin, task.end);
             return;
         }
@@ -298,31 +444,38 @@ private:
         }
         // The others: skip the bytes they all share, then compare the next eight.
         if (openEnd - openBegin > 1) {
-            const size_t shared = task.sharesNoMore ? 0 : SharedBytes(entries, openBegin, openEnd, covered);
+            const size_t shared = task.sharesNoMore ? 0 : SharedBytes(entries, openBegin, openEnd, covered, workers);
             if (shared > 0) {
                 tasks.push_back({openBegin, openEnd, task.depth + shared, true});
                 return;
             }
-            for (size_t i = openBegin; i < openEnd; ++i) entries[i] = MakeEntry(entries[i].index, task.depth);
-            std::sort(entries.begin() + static_cast<std::ptrdiff_t>(openBegin),
-                      entries.begin() + static_cast<std::ptrdiff_t>(openEnd), EntryLess);
+            RunInChunks(openEnd - openBegin, workers, [&](size_t begin, size_t end, int) {
+                for (size_t i = openBegin + begin; i < openBegin + end; ++i) {
+                    entries[i] = MakeEntry(entries[i].index, task.depth);
+                }
+            });
+            SortEntries(entries.data() + openBegin, openEnd - openBegin, workers);
             ForEachRun(entries, openBegin, openEnd,
                        [&](size_t begin, size_t end) { tasks.push_back({begin, end, task.depth + 8}); });
         }
     }
 
     // How many bytes from `from` on the captions of the entries all share.
-    size_t SharedBytes(const std::vector<Entry>& entries, size_t begin, size_t end, size_t from) const {
+    size_t SharedBytes(const std::vector<Entry>& entries, size_t begin, size_t end, size_t from, int workers) const {
         const SortKey& reference = FirstKey(entries[begin]);
-        size_t shared = reference.length - from;
-        for (size_t i = begin + 1; i < end && shared > 0; ++i) {
-            const SortKey& key = FirstKey(entries[i]);
-            const size_t limit = std::min<size_t>(shared, key.length - from);
-            size_t n = 0;
-            while (n < limit && key.text[from + n] == reference.text[from + n]) ++n;
-            shared = n;
-        }
-        return shared;
+        std::vector<size_t> shares(static_cast<size_t>(workers), reference.length - from);
+        RunInChunks(end - begin, workers, [&](size_t first, size_t last, int chunk) {
+            size_t shared = reference.length - from;
+            for (size_t i = begin + first; i < begin + last && shared > 0; ++i) {
+                const SortKey& key = FirstKey(entries[i]);
+                const size_t limit = std::min<size_t>(shared, key.length - from);
+                size_t n = 0;
+                while (n < limit && key.text[from + n] == reference.text[from + n]) ++n;
+                shared = n;
+            }
+            shares[static_cast<size_t>(chunk)] = shared;
+        });
+        return *std::min_element(shares.begin(), shares.end());
     }
 
     // Every sort column in turn, then record order.
@@ -337,6 +490,9 @@ private:
                     c = keyA.rank < keyB.rank ? -1 : 1;
                 } else if (keyA.rank == kNumberRank) {
                     c = CompareNumbers(keyA.number, keyB.number);
+                } else if (keyA.rank == kCaptionRank && !column.places.empty()) {
+                    const uint32_t pa = column.places[a], pb = column.places[b];
+                    c = pa < pb ? -1 : pa > pb ? 1 : 0;
                 } else if (keyA.rank == kCustomRank && source_) {
                     const std::optional<int> custom = source_->CompareCells(*level_[a], *level_[b], column.item);
                     c = custom ? (*custom < 0 ? -1 : *custom > 0 ? 1 : 0) : CompareCaptions(keyA, keyB);
@@ -354,6 +510,7 @@ private:
     const std::vector<ColumnKeys>& columns_;
     const ColumnKeys& first_;
     size_t skip_ = 0;
+    bool exact_ = false;  // the first column's caption keys are their places
 };
 
 }  // namespace
@@ -367,7 +524,7 @@ void SortRecords(const ReportModel& model, const std::vector<SortColumn>& order,
         if (!model.FindColumn(entry.item)) continue;
         const bool repeated = std::any_of(columns.begin(), columns.end(),
                                           [&](const ColumnKeys& c) { return c.item == entry.item; });
-        if (!repeated) columns.push_back({entry.item, entry.ascending, {}, {}});
+        if (!repeated) columns.push_back({entry.item, entry.ascending, {}, {}, {}});
     }
     if (columns.empty()) return;
     for (ColumnKeys& column : columns) ReadKeys(model, level, column, workers);
