@@ -10,8 +10,10 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "grid/c_grid.h"
@@ -37,8 +39,12 @@ int main(int argc, char** argv) {
     constexpr int kPeriodMs = 150;
     constexpr size_t kBatch = kRowsPerSecond * kPeriodMs / 1000;
     constexpr size_t kFirstRows = 1000;
-    constexpr size_t kTotalRows = 1000000;
-    constexpr size_t kBatches = (kTotalRows - kFirstRows) / kBatch;
+    // --rows N stops at N rows (for a profile of the steps at a small count).
+    size_t kTotalRows = 1000000;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--rows") kTotalRows = std::max(kFirstRows + kBatch, std::stoul(argv[i + 1]));
+    }
+    const size_t kBatches = (kTotalRows - kFirstRows) / kBatch;
     const auto records = velmora::sim::MakeSyntheticTransactions(kTotalRows);
     std::vector<HttpTransaction*> pointers = velmora::sim::TransactionPointers(records);
     for (HttpTransaction* t : pointers) t->IsClient = 1;  // every one a row of the outbound grid
