@@ -117,8 +117,24 @@ std::string CellTextCache::CutToWidth(wxDC& dc, cairo_t* cr, FontSlot slot, cons
     if (length <= 1) return std::string(text);
     std::vector<int> widths;
     widths.reserve(length);
-    {
-        PangoLayoutIter* iter = pango_layout_get_iter(LayoutOf(Find(slot, text), cr, font, text));
+    Entry& whole = Find(slot, text);
+    Prepare(whole, font, text);
+    if (whole.way == Way::Runs) {
+        // The clusters of the shaped runs, as a layout of them iterates them:
+        // a run starts a cluster, and so does every glyph marked to.
+        int sum = 0;
+        bool first = true;
+        for (const ShapedRun& run : whole.runs) {
+            for (int i = 0; i < run.glyphs->num_glyphs && widths.size() < length; ++i) {
+                const PangoGlyphInfo& glyph = run.glyphs->glyphs[i];
+                if (!first && (i == 0 || glyph.attr.is_cluster_start)) widths.push_back(PANGO_PIXELS(sum));
+                first = false;
+                sum += glyph.geometry.width;
+            }
+        }
+        if (widths.size() < length) widths.push_back(PANGO_PIXELS(sum));
+    } else {
+        PangoLayoutIter* iter = pango_layout_get_iter(LayoutOf(whole, cr, font, text));
         int sum = 0;
         do {
             PangoRectangle rect;
@@ -127,8 +143,8 @@ std::string CellTextCache::CutToWidth(wxDC& dc, cairo_t* cr, FontSlot slot, cons
             widths.push_back(PANGO_PIXELS(sum));
         } while (pango_layout_iter_next_cluster(iter) && widths.size() < length);
         pango_layout_iter_free(iter);
-        while (widths.size() < length) widths.push_back(widths.back());
     }
+    while (widths.size() < length) widths.push_back(widths.back());
     if (widths.back() <= maxWidth) return std::string(text);
     constexpr std::string_view kEllipsis = "...";
     const int ellipsisWidth = Measure(dc, slot, font, kEllipsis).x;

@@ -157,7 +157,7 @@ TEST_F(GridPaintTest, TheCacheCutsTextsAsTheToolkitDoes) {
     const wxFont bold = normal.Bold();
     const std::vector<std::string> texts = {"https://host.example/api?page=2&sort=name&filter=xxxx",
                                             "Größe – 日本語 ✓ and more", "a\tb\tc tabbed", "WWWWWWWW",
-                                            "e\xCC\x81te\xCC\x81 combining", "ab"};
+                                            "e\xCC\x81te\xCC\x81 combining", "q\xCC\x83q\xCC\x83x\xCC\xA3 marks", "ab"};
     testsupport::RenderToImage(kSize, 0xFFFFFF, [&](wxDC& dc) {
         CellTextCache cache;
         for (const auto& [slot, font] : {std::pair{CellTextCache::FontSlot::Text, &normal},
