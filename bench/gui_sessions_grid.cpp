@@ -6,12 +6,15 @@
 // the whole window is timed. Printed, once with grouping off and once with it
 // on: at 1,000 and at 1,000,000 rows a full paint, a wheel notch, PageDown
 // and a jump to the end, each beside its budget; and the streaming paint
-// pass's median, 95th percentile and maximum.
+// pass's median, 95th percentile and maximum. `--rows N` stops the stream at
+// N rows (at least one batch): the steps at a small count, as for a profile.
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "grid/c_grid.h"
@@ -37,9 +40,12 @@ int main(int argc, char** argv) {
     constexpr int kPeriodMs = 150;
     constexpr size_t kBatch = kRowsPerSecond * kPeriodMs / 1000;
     constexpr size_t kFirstRows = 1000;
-    constexpr size_t kTotalRows = 1000000;
-    constexpr size_t kBatches = (kTotalRows - kFirstRows) / kBatch;
-    const auto records = velmora::sim::MakeSyntheticTransactions(kTotalRows);
+    size_t totalRows = 1000000;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--rows") totalRows = std::max(kFirstRows + kBatch, std::stoul(argv[i + 1]));
+    }
+    const size_t batchCount = (totalRows - kFirstRows) / kBatch;
+    const auto records = velmora::sim::MakeSyntheticTransactions(totalRows);
     std::vector<HttpTransaction*> pointers = velmora::sim::TransactionPointers(records);
     for (HttpTransaction* t : pointers) t->IsClient = 1;  // every one a row of the outbound grid
     // A fifth of them on HTTP/2 connections, ten to a connection.
@@ -67,9 +73,9 @@ int main(int argc, char** argv) {
         bench::RunScrollSteps(report, bitmap, grid.GetRowCount());
         std::vector<double> paints;
         std::vector<double> batches;
-        for (size_t b = 0; b <= kBatches; ++b) {
+        for (size_t b = 0; b <= batchCount; ++b) {
             const auto from = pointers.begin() + kFirstRows + b * kBatch;
-            const std::vector<HttpTransaction*> batch(from, b < kBatches ? from + kBatch : pointers.end());
+            const std::vector<HttpTransaction*> batch(from, b < batchCount ? from + kBatch : pointers.end());
             if (batch.empty()) break;
             const auto start = Clock::now();
             grid.AddTransactions(&batch, nullptr, totals);

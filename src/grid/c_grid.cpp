@@ -237,7 +237,7 @@ void CGrid::DrawRow(wxDC& dc, ReportRecord& record, const ViewRect& rowRect, con
         }
         cell.textRect = textRect;
         model_.GetItemButtons(record, item, buttonBuffer_);
-        if (!buttonBuffer_.empty() || buttons_.GetCount() > 0) DrawItemButtons(dc, record, item, cell);
+        if (!buttonBuffer_.empty() || buttons_.HasCell(&record, item)) DrawItemButtons(dc, record, item, cell);
         model_.GetCaption(record, item, captionBuffer_);
         cell.text = BytesToUtf8(captionBuffer_);
         if (cell.alignment == CellAlignment::Right && !cell.text.empty()) cell.text += ' ';

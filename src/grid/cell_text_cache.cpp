@@ -13,7 +13,10 @@ namespace velmora::ui {
 
 CellTextCache::~CellTextCache() {
     Clear();
-    if (pango_ != nullptr) g_object_unref(pango_);
+    for (PangoContext* context : {pango_, shaping_}) {
+        if (context != nullptr) g_object_unref(context);
+    }
+    if (noAttributes_ != nullptr) pango_attr_list_unref(noAttributes_);
     for (cairo_font_options_t* options : {surfaceOptions_, contextOptions_, scratch_}) {
         if (options != nullptr) cairo_font_options_destroy(options);
     }
@@ -24,10 +27,19 @@ void CellTextCache::Clear() {
     shortened_.clear();
 }
 
-void CellTextCache::ClearTexts() {
-    for (auto& [text, entry] : texts_) {
-        if (entry.layout != nullptr) g_object_unref(entry.layout);
+void CellTextCache::FreeEntry(Entry& entry) {
+    if (entry.layout != nullptr) g_object_unref(entry.layout);
+    entry.layout = nullptr;
+    for (const ShapedRun& run : entry.runs) {
+        pango_item_free(run.item);
+        pango_glyph_string_free(run.glyphs);
     }
+    entry.runs.clear();
+    entry.way = Way::Unknown;
+}
+
+void CellTextCache::ClearTexts() {
+    for (auto& [text, entry] : texts_) FreeEntry(entry);
     texts_.clear();
 }
 
@@ -43,11 +55,16 @@ CellTextCache::Entry& CellTextCache::Find(FontSlot slot, std::string_view text) 
 }
 
 wxSize CellTextCache::Measure(wxDC& dc, FontSlot slot, const wxFont& font, std::string_view text) {
+    cairo_t* cr = CairoContextOf(dc, font, text);
+    if (cr != nullptr) FollowCairoContext(cr);
     Entry& entry = Find(slot, text);
     if (entry.extent.x >= 0) return entry.extent;
-    // Measured on the layout that will draw the text, as the toolkit measures
-    // its own: the layout's logical size, rounded up to whole pixels.
-    if (cairo_t* cr = CairoContextOf(dc, font, text)) {
+    // Measured as the toolkit measures its own texts: the logical size of
+    // the text's layout (or of the runs that layout would have), rounded up
+    // to whole pixels.
+    if (cr != nullptr) Prepare(entry, font, text);
+    if (entry.way == Way::Runs) return entry.extent;
+    if (cr != nullptr) {
         PangoLayout* layout = LayoutOf(entry, cr, font, text);
         int width = 0, height = 0;
         pango_layout_get_size(layout, &width, &height);
@@ -73,6 +90,7 @@ std::string_view CellTextCache::Ellipsize(wxDC& dc, FontSlot slot, const wxFont&
         std::string key = key_;
         std::string cut;
         if (cairo_t* cr = CairoContextOf(dc, font, text)) {
+            FollowCairoContext(cr);
             cut = CutToWidth(dc, cr, slot, font, text, maxWidth);
         } else {
             cut = wxControl::Ellipsize(wxString::FromUTF8(text.data(), text.size()), dc, wxELLIPSIZE_END, maxWidth,
@@ -99,8 +117,24 @@ std::string CellTextCache::CutToWidth(wxDC& dc, cairo_t* cr, FontSlot slot, cons
     if (length <= 1) return std::string(text);
     std::vector<int> widths;
     widths.reserve(length);
-    {
-        PangoLayoutIter* iter = pango_layout_get_iter(LayoutOf(Find(slot, text), cr, font, text));
+    Entry& whole = Find(slot, text);
+    Prepare(whole, font, text);
+    if (whole.way == Way::Runs) {
+        // The clusters of the shaped runs, as a layout of them iterates them:
+        // a run starts a cluster, and so does every glyph marked to.
+        int sum = 0;
+        bool first = true;
+        for (const ShapedRun& run : whole.runs) {
+            for (int i = 0; i < run.glyphs->num_glyphs && widths.size() < length; ++i) {
+                const PangoGlyphInfo& glyph = run.glyphs->glyphs[i];
+                if (!first && (i == 0 || glyph.attr.is_cluster_start)) widths.push_back(PANGO_PIXELS(sum));
+                first = false;
+                sum += glyph.geometry.width;
+            }
+        }
+        if (widths.size() < length) widths.push_back(PANGO_PIXELS(sum));
+    } else {
+        PangoLayoutIter* iter = pango_layout_get_iter(LayoutOf(whole, cr, font, text));
         int sum = 0;
         do {
             PangoRectangle rect;
@@ -109,8 +143,8 @@ std::string CellTextCache::CutToWidth(wxDC& dc, cairo_t* cr, FontSlot slot, cons
             widths.push_back(PANGO_PIXELS(sum));
         } while (pango_layout_iter_next_cluster(iter) && widths.size() < length);
         pango_layout_iter_free(iter);
-        while (widths.size() < length) widths.push_back(widths.back());
     }
+    while (widths.size() < length) widths.push_back(widths.back());
     if (widths.back() <= maxWidth) return std::string(text);
     constexpr std::string_view kEllipsis = "...";
     const int ellipsisWidth = Measure(dc, slot, font, kEllipsis).x;
@@ -129,6 +163,8 @@ std::string CellTextCache::CutToWidth(wxDC& dc, cairo_t* cr, FontSlot slot, cons
 void CellTextCache::FollowCairoContext(cairo_t* cr) {
     if (pango_ == nullptr) {
         pango_ = pango_cairo_create_context(cr);  // takes cr's transformation and options
+        shaping_ = pango_cairo_create_context(cr);
+        noAttributes_ = pango_attr_list_new();
         surfaceOptions_ = cairo_font_options_create();
         contextOptions_ = cairo_font_options_create();
         scratch_ = cairo_font_options_create();
@@ -143,6 +179,8 @@ void CellTextCache::FollowCairoContext(cairo_t* cr) {
         same = same && cairo_font_options_equal(scratch_, contextOptions_);
         if (same) return;
         pango_cairo_update_context(cr, pango_);
+        pango_cairo_update_context(cr, shaping_);
+        ClearTexts();  // shaped for the context before
     }
     cairo_matrix_t matrix;
     cairo_get_matrix(cr, &matrix);
@@ -164,8 +202,67 @@ cairo_t* CellTextCache::CairoContextOf(wxDC& dc, const wxFont& font, std::string
     return static_cast<cairo_t*>(gc->GetNativeContext());
 }
 
+bool CellTextCache::IsPlainLine(const wxFont& font, std::string_view text) {
+    if (text.empty() || font.GetUnderlined() || font.GetStrikethrough()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\t' || c == '\r' || c == '\n') return false;
+        // U+2028 and U+2029, the line and the paragraph separator.
+        if (c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' && (text[i + 2] == '\xA8' || text[i + 2] == '\xA9'))
+            return false;
+    }
+    return true;
+}
+
+void CellTextCache::Prepare(Entry& entry, const wxFont& font, std::string_view text) {
+    if (entry.way != Way::Unknown) return;
+    entry.way = IsPlainLine(font, text) && ShapeLine(entry, font, text) ? Way::Runs : Way::Layout;
+}
+
+bool CellTextCache::ShapeLine(Entry& entry, const wxFont& font, std::string_view text) {
+    // What a layout without a width does with one line: itemize with the
+    // direction the text starts with, shape each item (positions rounded as
+    // the context asks), place the runs side by side and take the union of
+    // their logical rectangles and the origin as the line's.
+    const PangoFontDescription* description = font.GetNativeFontInfo()->description;
+    if (!pango_font_description_equal(pango_context_get_font_description(shaping_), description))
+        pango_context_set_font_description(shaping_, description);
+    const int length = static_cast<int>(text.size());
+    PangoDirection direction = pango_find_base_dir(text.data(), length);
+    if (direction == PANGO_DIRECTION_NEUTRAL) direction = pango_context_get_base_dir(shaping_);
+    GList* items = pango_itemize_with_base_dir(shaping_, direction, text.data(), 0, length, noAttributes_, nullptr);
+    bool leftToRight = true;
+    for (GList* item = items; item != nullptr; item = item->next)
+        leftToRight = leftToRight && static_cast<PangoItem*>(item->data)->analysis.level % 2 == 0;
+    if (!leftToRight) {  // the layout reorders the runs: left to it
+        g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
+        return false;
+    }
+    const PangoShapeFlags flags =
+        pango_context_get_round_glyph_positions(shaping_) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
+    int left = 0, right = 0, top = 0, bottom = 0, x = 0;
+    for (GList* node = items; node != nullptr; node = node->next) {
+        auto* item = static_cast<PangoItem*>(node->data);
+        PangoGlyphString* glyphs = pango_glyph_string_new();
+        pango_shape_item(item, text.data(), length, nullptr, glyphs, flags);
+        PangoRectangle logical;
+        pango_glyph_string_extents(glyphs, item->analysis.font, nullptr, &logical);
+        left = std::min(left, x + logical.x);
+        right = std::max(right, x + logical.x + logical.width);
+        top = std::min(top, logical.y);
+        bottom = std::max(bottom, logical.y + logical.height);
+        x += logical.width;
+        entry.runs.push_back({item, glyphs});
+    }
+    g_list_free(items);  // the runs own the items
+    entry.left = left;
+    entry.baseline = -top;
+    entry.extent = wxSize(static_cast<int>(std::ceil(static_cast<double>(right - left) / PANGO_SCALE)),
+                          static_cast<int>(std::ceil(static_cast<double>(bottom - top) / PANGO_SCALE)));
+    return true;
+}
+
 PangoLayout* CellTextCache::LayoutOf(Entry& entry, cairo_t* cr, const wxFont& font, std::string_view text) {
-    FollowCairoContext(cr);
     if (entry.layout == nullptr) {
         entry.layout = pango_layout_new(pango_);
         pango_layout_set_font_description(entry.layout, font.GetNativeFontInfo()->description);
@@ -186,9 +283,24 @@ void CellTextCache::Draw(wxDC& dc, FontSlot slot, const wxFont& font, std::strin
         dc.DrawText(wxString::FromUTF8(text.data(), text.size()), x, y);
         return;
     }
-    PangoLayout* layout = LayoutOf(Find(slot, text), cr, font, text);
+    FollowCairoContext(cr);
+    Entry& entry = Find(slot, text);
+    Prepare(entry, font, text);
     cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
                           colour.Alpha() / 255.0);
+    if (entry.way == Way::Runs) {
+        // Each run from the current point on the line's baseline, where the
+        // layout's renderer puts it.
+        int offset = entry.left;
+        for (const ShapedRun& run : entry.runs) {
+            cairo_move_to(cr, x + static_cast<double>(offset) / PANGO_SCALE,
+                          y + static_cast<double>(entry.baseline) / PANGO_SCALE);
+            pango_cairo_show_glyph_string(cr, run.item->analysis.font, run.glyphs);
+            offset += pango_glyph_string_get_width(run.glyphs);
+        }
+        return;
+    }
+    PangoLayout* layout = LayoutOf(entry, cr, font, text);
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout);
 }

@@ -1,9 +1,13 @@
 #pragma once
 // The cells' texts as measured and shaped once: for each font of the report
-// view and each text, its extent and a Pango layout that draws it again
-// without shaping. Shaping a text costs far more than drawing it, and a paint
-// draws mostly the texts the paint before drew. Bounded: it starts afresh
-// when full. The paint manager empties it when its font or theme changes.
+// view and each text, its extent and its shaped glyph runs, which draw it
+// again without shaping. Shaping a text costs far more than drawing it, and a
+// paint draws mostly the texts the paint before drew. A one-line text is
+// itemized and shaped directly, as a layout of it would be, without the
+// layout's line breaking and bookkeeping; a Pango layout is made only to cut
+// a text and for texts a layout treats specially (tabs, line separators, an
+// underlined font). Bounded: it starts afresh when full. The paint manager
+// empties it when its font or theme changes.
 #include <wx/colour.h>
 #include <wx/dc.h>
 #include <wx/font.h>
@@ -16,6 +20,9 @@
 
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoItem PangoItem;
+typedef struct _PangoGlyphString PangoGlyphString;
+typedef struct _PangoAttrList PangoAttrList;
 typedef struct _cairo cairo_t;
 typedef struct _cairo_font_options cairo_font_options_t;
 
@@ -50,16 +57,37 @@ public:
               const wxColour& colour);
 
 private:
+    // One item of a text, shaped, in the order it is drawn (left to right).
+    struct ShapedRun {
+        PangoItem* item = nullptr;
+        PangoGlyphString* glyphs = nullptr;
+    };
+    // How a text is drawn: by its shaped runs, or by a layout.
+    enum class Way : char { Unknown, Runs, Layout };
     struct Entry {
         wxSize extent{-1, -1};
-        PangoLayout* layout = nullptr;  // made when first drawn
+        Way way = Way::Unknown;
+        std::vector<ShapedRun> runs;   // Way::Runs
+        int left = 0, baseline = 0;    // where the runs start, right of and below the top left, in Pango units
+        PangoLayout* layout = nullptr;  // made to cut the text, or to draw one a layout must draw
     };
     Entry& Find(FontSlot slot, std::string_view text);
     void ClearTexts();
-    // Brings the layouts' Pango context in step with `cr`: only when the
+    static void FreeEntry(Entry& entry);
+    // Brings the Pango contexts in step with `cr`: only when the
     // transformation or the font options differ from those last taken, as
-    // taking them again has every layout shaped anew.
+    // taking them again has every text shaped anew (the shaped runs are
+    // dropped then).
     void FollowCairoContext(cairo_t* cr);
+    // Whether a layout would lay `text` out as one plain line: no tab, no
+    // line or paragraph separator, in a font without lines through or under it.
+    static bool IsPlainLine(const wxFont& font, std::string_view text);
+    // Decides how the entry's text is drawn: itemized and shaped in `font`
+    // as a layout of it would be, into the entry's runs, with its extent
+    // (the layout's logical size); a text that is not a plain line or runs
+    // right to left anywhere is left to a layout.
+    void Prepare(Entry& entry, const wxFont& font, std::string_view text);
+    bool ShapeLine(Entry& entry, const wxFont& font, std::string_view text);
     // The Cairo context to measure and draw `text` on; null where the
     // toolkit's own calls are to do it.
     static cairo_t* CairoContextOf(wxDC& dc, const wxFont& font, std::string_view text);
@@ -73,6 +101,8 @@ private:
     std::unordered_map<std::string, std::string> shortened_;  // by slot, width and text
     std::string key_;
     PangoContext* pango_ = nullptr;  // of every layout; made from the first context drawn on
+    PangoContext* shaping_ = nullptr;  // of the texts shaped directly: its font is the text's
+    PangoAttrList* noAttributes_ = nullptr;
     double matrix_[6] = {};           // the transformation and font options it follows
     cairo_font_options_t* surfaceOptions_ = nullptr;
     cairo_font_options_t* contextOptions_ = nullptr;

@@ -67,12 +67,13 @@ void ReportPaintManager::DrawCellText(wxDC& dc, const ReportCellPaint& cell) {
     if (cell.text.empty() || cell.textRect.width <= 0) return;
     // Fonts and clips cost much more than text on this platform: a font is
     // set only when it changes, and the text is clipped only when it must be
-    // shortened.
+    // shortened. Fonts are told apart by their shared data: comparing two
+    // fonts' values measures both.
     if (cell.bold && !boldFont_.IsOk()) boldFont_ = font_.Bold();
     const wxFont& font = cell.bold ? boldFont_ : font_;
     const auto slot = cell.bold ? CellTextCache::FontSlot::Bold : CellTextCache::FontSlot::Text;
-    if (dc.GetFont() != font) dc.SetFont(font);
-    if (font != measuredFont_) {
+    if (!dc.GetFont().IsSameAs(font)) dc.SetFont(font);
+    if (!font.IsSameAs(measuredFont_)) {
         measuredFont_ = font;
         dc.GetTextExtent(wxASCII_STR("W"), &wideChar_, &lineHeight_);
         wideChar_ = wideChar_ * 3 / 2;
@@ -174,7 +175,7 @@ void ReportPaintManager::LayoutItemButtons(wxDC& dc, ReportCellPaint& cell, std:
     }
     const int gap = ScaleForScreen(2);
     const int padding = ScaleForScreen(6);
-    if (dc.GetFont() != font_) dc.SetFont(font_);
+    if (!dc.GetFont().IsSameAs(font_)) dc.SetFont(font_);
     int total = 0;
     std::vector<wxSize> sizes;
     for (const ItemButtonPaint& paint : buttons) {
@@ -220,7 +221,7 @@ void ReportPaintManager::DrawItemButton(wxDC& dc, const ReportCellPaint& cell, c
     if (filled) dc.SetBrush(wxBrush(ToWxColour(BlendColor(text, back, button.state == ItemButtonState::Pressed ? 30 : 12))));
     else dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRoundedRectangle(button.rect, ScaleForScreen(2));
-    if (dc.GetFont() != font_) dc.SetFont(font_);
+    if (!dc.GetFont().IsSameAs(font_)) dc.SetFont(font_);
     const COLORREF caption = button.state == ItemButtonState::Disabled ? BlendColor(text, back, 45) : text;
     dc.SetTextForeground(ToWxColour(cell.selected ? cell.textColor : caption));
     dc.DrawLabel(wxString::FromUTF8(button.button.caption), button.rect, wxALIGN_CENTER);

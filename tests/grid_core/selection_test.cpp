@@ -42,6 +42,33 @@ TEST(Selection, EnumeratedInDisplayOrder) {
     EXPECT_EQ(report.Selected(), (Captions{"r5", "r3", "r1"}));
 }
 
+TEST(Selection, TheFocusedRecordWithOrWithoutOthers) {
+    struct Case {
+        std::vector<int> selected;
+        int focused;  // -1: none
+        const char* filter;
+        Captions expected;
+    } const cases[] = {
+        {{4}, 4, "", {"r4"}},
+        {{4}, 6, "", {"r4"}},                // the focus elsewhere
+        {{6, 4}, 6, "", {"r4", "r6"}},       // the focus among several, in display order
+        {{4}, -1, "", {"r4"}},
+        {{4, 6}, 6, "r4", {"r4"}},           // the focused one left the tree with its selection
+        {{6, 4}, 4, "r6", {"r6"}},
+    };
+    for (const Case& c : cases) {
+        FlatFixture report;
+        std::vector<ReportRecord*> records;
+        for (int i : c.selected) records.push_back(report.records[i]);
+        report.model.SelectRows(records);
+        if (c.focused >= 0) ASSERT_TRUE(report.model.SetFocusedRecord(report.records[c.focused]));
+        report.model.SetFilterText(c.filter);
+        report.model.Populate();
+        EXPECT_EQ(report.Selected(), c.expected) << c.selected.size() << " selected, focus " << c.focused;
+        EXPECT_EQ(report.model.GetSelectedCount(), c.expected.size());
+    }
+}
+
 TEST(Selection, SelectAllTakesCollapsedChildrenAtTheirPlace) {
     FlatFixture report;
     ReportRecord* child = report.Add({T("r2-child"), N(0)}, report.records[2]);

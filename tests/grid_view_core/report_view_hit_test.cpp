@@ -102,6 +102,13 @@ TEST_F(ReportHitTest, ButtonsFollowTheCellsTheyWerePlacedIn) {
     placements.PlaceCell(Row(3), 1, {{nullptr, 0, 7, {}, true}});  // the next paint drew none
     EXPECT_EQ(placements.Find(Row(3), 1, 5, 5), nullptr);
     EXPECT_EQ(placements.CellButtons(Row(3), 1).size(), 1u);
+    placements.PlaceCell(Row(4), 2, {{nullptr, 0, 9, {0, 0, 5, 5}, true}});
+    EXPECT_TRUE(placements.HasCell(Row(3), 1));
+    placements.PlaceCell(Row(3), 1, {});  // the cell has no buttons any more
+    EXPECT_FALSE(placements.HasCell(Row(3), 1));
+    EXPECT_TRUE(placements.CellButtons(Row(3), 1).empty());
+    ASSERT_EQ(placements.CellButtons(Row(4), 2).size(), 1u);  // the other cell keeps its own
+    EXPECT_EQ(placements.Find(Row(4), 2, 2, 2)->id, 9);
     placements.SyncRows(model_.GetRowsGeneration());
     EXPECT_EQ(placements.GetCount(), 1u);
     model_.SetExpanded(parent_, false);  // the row list changed: the records may be gone

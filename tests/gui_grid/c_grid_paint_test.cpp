@@ -85,7 +85,8 @@ TEST_F(GridPaintTest, TheCacheMeasuresTextsAsTheToolkitDoes) {
     const wxFont bold = normal.Bold();
     const wxFont large = normal.Scaled(1.7f);
     const std::vector<std::string> texts = {"r1c0", "W", "200 ", "https://www.example.org/a/long/path?page=1",
-                                            "Größe – 日本語 ✓", "iiiiiiil", "\xE2\x96\xB8", "a\tb", " spaced  out "};
+                                            "Größe – 日本語 ✓", "iiiiiiil", "\xE2\x96\xB8", "a\tb", " spaced  out ",
+                                            "שלום עולם", "GET مرحبا /path", "one\xE2\x80\xA8two", "AV To ffi"};
     testsupport::RenderToImage(kSize, 0xFFFFFF, [&](wxDC& dc) {
         CellTextCache cache;
         const std::pair<CellTextCache::FontSlot, const wxFont*> fonts[] = {
@@ -104,6 +105,50 @@ TEST_F(GridPaintTest, TheCacheMeasuresTextsAsTheToolkitDoes) {
     });
 }
 
+// The cache draws a text with the pixels the toolkit's own drawing gives,
+// when it shapes the text and from what it kept: scripts that take other
+// fonts, right to left and mixed directions, tabs, a line separator,
+// combining marks, ligatures and kerning, a character no font has, in the
+// cells' fonts.
+TEST_F(GridPaintTest, TheCacheDrawsTextsAsTheToolkitDoes) {
+    const wxFont normal = grid_->GetPaintManager().GetTextFont();
+    const wxFont bold = normal.Bold();
+    const wxFont large = normal.Scaled(1.7f);
+    const std::vector<std::string> texts = {"https://www.example.org/a?b=1&c=2", "Größe – 日本語 ✓ 🙂", "שלום 123 עולם",
+                                            "GET مرحبا /path 200", "a\tb\tc", "one\xE2\x80\xA8two",
+                                            "e\xCC\x81te\xCC\x81", "\xEE\x80\x80 private", "  AV To ffi fl"};
+    const std::pair<CellTextCache::FontSlot, const wxFont*> fonts[] = {{CellTextCache::FontSlot::Text, &normal},
+                                                                      {CellTextCache::FontSlot::Bold, &bold},
+                                                                      {CellTextCache::FontSlot::Smaller, &large}};
+    const wxSize size(kSize.x, 40 * static_cast<int>(texts.size()));
+    const wxColour ink(0x20, 0x40, 0xA0);
+    const auto drawAll = [&](CellTextCache* cache) {
+        return testsupport::RenderToImage(size, 0xFFFFFF, [&](wxDC& dc) {
+            dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+            for (size_t f = 0; f < std::size(fonts); ++f) {
+                const auto& [slot, font] = fonts[f];
+                dc.SetFont(*font);
+                const int x = 5 + 130 * static_cast<int>(f);
+                for (size_t i = 0; i < texts.size(); ++i) {
+                    const int y = 3 + 40 * static_cast<int>(i);
+                    if (cache != nullptr) {
+                        cache->Draw(dc, slot, *font, texts[i], x, y, ink);
+                    } else {
+                        dc.SetTextForeground(ink);
+                        dc.DrawText(wxString::FromUTF8(texts[i]), x, y);
+                    }
+                }
+            }
+        });
+    };
+    const wxImage reference = drawAll(nullptr);
+    ASSERT_FALSE(InkBounds(reference, 0xFFFFFF).IsEmpty());
+    CellTextCache cache;
+    EXPECT_EQ(DifferingPixels(drawAll(&cache), reference), 0) << "shaped";
+    EXPECT_EQ(cache.Size(), texts.size() * 3);
+    EXPECT_EQ(DifferingPixels(drawAll(&cache), reference), 0) << "kept";
+}
+
 // The cache cuts a text where the toolkit cuts it (taken as plain text: an
 // ampersand stays, a tab is not widened), at every width from nothing to
 // beyond the whole text, in the cells' fonts; asking again gives the same.
@@ -112,7 +157,7 @@ TEST_F(GridPaintTest, TheCacheCutsTextsAsTheToolkitDoes) {
     const wxFont bold = normal.Bold();
     const std::vector<std::string> texts = {"https://host.example/api?page=2&sort=name&filter=xxxx",
                                             "Größe – 日本語 ✓ and more", "a\tb\tc tabbed", "WWWWWWWW",
-                                            "e\xCC\x81te\xCC\x81 combining", "ab"};
+                                            "e\xCC\x81te\xCC\x81 combining", "q\xCC\x83q\xCC\x83x\xCC\xA3 marks", "ab"};
     testsupport::RenderToImage(kSize, 0xFFFFFF, [&](wxDC& dc) {
         CellTextCache cache;
         for (const auto& [slot, font] : {std::pair{CellTextCache::FontSlot::Text, &normal},

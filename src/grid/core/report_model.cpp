@@ -626,6 +626,13 @@ std::vector<ReportRecord*> ReportModel::GetSelectedRecords() const {
     SettleForReading();
     std::vector<ReportRecord*> selected;
     if (selectedCount_ == 0) return selected;
+    // One selected record that has the focus (a click or a key move) is the
+    // whole selection: no walk over the rows, which at a million rows costs
+    // milliseconds and is asked for on every selection change and idle pass.
+    if (selectedCount_ == 1 && focused_ != nullptr && focused_->IsSelected()) {
+        selected.push_back(focused_);
+        return selected;
+    }
     for (ReportRecord* r : headerRecords_) {
         if (r->IsSelected()) selected.push_back(r);
     }

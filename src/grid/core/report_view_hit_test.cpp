@@ -43,7 +43,12 @@ void HitCell(const ReportHitContext& context, const std::vector<const ReportColu
 // ---- Item buttons ------------------------------------------------------------------------
 
 void ItemButtonPlacements::PlaceCell(const ReportRecord* record, int item, const std::vector<PlacedItemButton>& buttons) {
-    std::erase_if(placed_, [&](const PlacedItemButton& b) { return b.record == record && b.item == item; });
+    // Only a cell that had buttons is looked for among them: a paint places
+    // every cell it draws, mostly cells without buttons.
+    if (cells_.erase({record, item}) > 0) {
+        std::erase_if(placed_, [&](const PlacedItemButton& b) { return b.record == record && b.item == item; });
+    }
+    if (!buttons.empty()) cells_.insert({record, item});
     for (PlacedItemButton button : buttons) {
         button.record = record;
         button.item = item;
@@ -54,7 +59,7 @@ void ItemButtonPlacements::PlaceCell(const ReportRecord* record, int item, const
 void ItemButtonPlacements::SyncRows(uint64_t rowsGeneration) {
     if (rowsGeneration == generation_) return;
     generation_ = rowsGeneration;
-    placed_.clear();
+    Clear();
 }
 
 const PlacedItemButton* ItemButtonPlacements::Find(const ReportRecord* record, int item, int x, int y) const {

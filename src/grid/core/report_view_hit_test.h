@@ -5,7 +5,9 @@
 // empty area below the last row. It reads the view's geometry, the model and
 // the item-button rectangles that the last paint placed.
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "grid/core/report_view_geometry.h"
@@ -32,7 +34,10 @@ class ItemButtonPlacements {
 public:
     // Replaces what the cell had.
     void PlaceCell(const ReportRecord* record, int item, const std::vector<PlacedItemButton>& buttons);
-    void Clear() { placed_.clear(); }
+    void Clear() {
+        placed_.clear();
+        cells_.clear();
+    }
     // Clears them when `rowsGeneration` differs from the one they were placed under.
     void SyncRows(uint64_t rowsGeneration);
     // The drawn button of the cell that holds the point; null when none.
@@ -40,9 +45,12 @@ public:
     // The cell's buttons, drawn or not.
     std::vector<PlacedItemButton> CellButtons(const ReportRecord* record, int item) const;
     size_t GetCount() const { return placed_.size(); }
+    // Whether the cell has buttons placed (a paint must replace them).
+    bool HasCell(const ReportRecord* record, int item) const { return cells_.count({record, item}) > 0; }
 
 private:
     std::vector<PlacedItemButton> placed_;
+    std::set<std::pair<const ReportRecord*, int>> cells_;  // the cells with buttons in placed_
     uint64_t generation_ = 0;
 };
 
