@@ -1,14 +1,16 @@
 // The memory guard in the whole program: the application object and its main
 // window as the program makes them (run under a display, e.g. xvfb-run), fed
 // by velmora-engine in a private namespace and private folders, generating
-// HTTP/1.x and HTTP/2 transactions with bodies of 64 KiB to 4 MiB at a steady
+// outbound HTTP/1.x and HTTP/2 transactions with bodies of 64 KiB to 4 MiB at a steady
 // rate without end. The user's steps are run as the ribbon runs them:
 // 1. traffic is taken until the guard stops capture: the sessions held, the
 //    private bytes (the guard's reading) and the time it took;
 // 2. the guard's box is shown with its text; its OK closes it;
-// 3. Clear: the private bytes afterwards; budget: at most a quarter of the
-//    guard's limit;
-// 4. Start capture while the traffic goes on: capture must stay on (the
+// 3. Start capture before anything is freed: capture stays stopped and the
+//    box says why; its OK closes it;
+// 4. Clear (or Select all and Remove): the private bytes afterwards; budget:
+//    at most a quarter of the guard's limit;
+// 5. Start capture while the traffic goes on: capture must stay on (the
 //    ribbon's button reads "Stop capture", no box) for the given seconds, and
 //    the sessions taken meanwhile are counted (at least one).
 // Each step prints "pass" or "short"; beside them the program's processor
@@ -16,6 +18,7 @@
 //
 // Usage: bench_gui_memory_guard_window [transactions a second, default 40]
 //                                      [seconds capture must stay on, default 10]
+//                                      [clear (default) or remove]
 //                                      [velmora-engine, default the build's]
 #include <fcntl.h>
 #include <signal.h>
@@ -41,6 +44,7 @@
 
 #include "budget_steps.h"
 #include "link/ipc_client.h"
+#include "grid/core/grid_commands.h"
 #include "panes/core/main_ids.h"
 #include "platform/process_info.h"
 #include "platform/profile.h"
@@ -62,6 +66,7 @@ namespace {
 struct Settings {
     int rate = 40;
     int secondsOn = 10;
+    bool remove = false;  // Select all and Remove in place of Clear
     std::string standIn;
 };
 
@@ -91,6 +96,24 @@ CMessageBoxDlg* ShownMessageBox() {
     for (wxWindow* window : wxTopLevelWindows)
         if (auto* box = dynamic_cast<CMessageBoxDlg*>(window); box != nullptr && box->IsShown()) return box;
     return nullptr;
+}
+
+// Waits for the box; true when it came with `text`. Its OK then closes it
+// (`box` is null when no box came or OK did not close it).
+bool BoxShownAndClosed(const char* text, CMessageBoxDlg*& box) {
+    using namespace std::chrono_literals;
+    PumpUntil([&] { return (box = ShownMessageBox()) != nullptr; }, 10s);
+    if (box == nullptr) return false;
+    const bool rightText = box->GetText() == wxString::FromUTF8(text);
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(box->GetOkButton());
+    box->GetOkButton()->ProcessWindowEvent(ok);
+    if (!PumpUntil([] { return ShownMessageBox() == nullptr; }, 10s)) {
+        std::printf("the box's OK did not close it\n");
+        box = nullptr;
+        return false;
+    }
+    return rightText;
 }
 
 void RunCommand(CMainFrame& frame, int id) {
@@ -128,29 +151,35 @@ bool RunSteps(CMainFrame& frame, const Settings& settings) {
 
     // 2. The box.
     CMessageBoxDlg* box = nullptr;
-    PumpUntil([&] { return (box = ShownMessageBox()) != nullptr; }, 10s);
-    const bool rightText = box != nullptr && box->GetText() == wxString::FromUTF8(kMemoryLimitText);
+    const bool guardBox = BoxShownAndClosed(kMemoryLimitText, box);
     std::printf("2. the guard's box shown: %s, with the guard's text: %s  %s\n", box ? "yes" : "no",
-                rightText ? "yes" : "no", Verdict(rightText));
+                guardBox ? "yes" : "no", Verdict(guardBox));
     if (box == nullptr) return false;
-    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
-    ok.SetEventObject(box->GetOkButton());
-    box->GetOkButton()->ProcessWindowEvent(ok);
-    if (!PumpUntil([] { return ShownMessageBox() == nullptr; }, 10s)) {
-        std::printf("the box's OK did not close it\n");
-        return false;
+
+    // 3. Start capture with the memory still held.
+    RunCommand(frame, cmd::ToggleCapture);
+    const bool keptStopped = frame.IsCaptureStopped() && !ButtonReadsStop(frame);
+    const bool saysWhy = BoxShownAndClosed(kMemoryStillOverLimitText, box);
+    std::printf("3. Start capture before anything is freed: capture stays stopped: %s, the box says why: %s  %s\n",
+                keptStopped ? "yes" : "no", saysWhy ? "yes" : "no", Verdict(keptStopped && saysWhy));
+    if (box == nullptr && !keptStopped) return false;
+
+    // 4. Clear, or Select all and Remove.
+    const size_t beforeFreeing = frame.Store().Count();
+    if (settings.remove) {
+        RunCommand(frame, cmd::SelectAll);
+        RunCommand(frame, cmd::RemoveSelected);
+    } else {
+        RunCommand(frame, cmd::ClearSessions);
     }
-
-    // 3. Clear.
-    const size_t beforeClear = frame.Store().Count();
-    RunCommand(frame, cmd::ClearSessions);
     PumpUntil([] { return false; }, 200ms);
-    const std::optional<uint64_t> afterClear = velmora::platform::ReadPrivateBytes();
-    const bool returned = afterClear && *afterClear <= kMemoryLimitBytes / 4 && frame.Store().Count() == 0;
-    std::printf("3. Clear: %zu sessions held before, %zu after; private bytes %.1f MiB (budget %.1f MiB)  %s\n",
-                beforeClear, frame.Store().Count(), Mib(afterClear), Mib(kMemoryLimitBytes / 4), Verdict(returned));
+    const std::optional<uint64_t> afterFreeing = velmora::platform::ReadPrivateBytes();
+    const bool returned = afterFreeing && *afterFreeing <= kMemoryLimitBytes / 4 && frame.Store().Count() == 0;
+    std::printf("4. %s: %zu sessions held before, %zu after; private bytes %.1f MiB (budget %.1f MiB)  %s\n",
+                settings.remove ? "Select all and Remove" : "Clear", beforeFreeing, frame.Store().Count(),
+                Mib(afterFreeing), Mib(kMemoryLimitBytes / 4), Verdict(returned));
 
-    // 4. Start capture while the traffic goes on.
+    // 5. Start capture while the traffic goes on.
     RunCommand(frame, cmd::ToggleCapture);
     const bool startedAtOnce = !frame.IsCaptureStopped() && ButtonReadsStop(frame);
     const auto onStart = Clock::now();
@@ -170,7 +199,7 @@ bool RunSteps(CMainFrame& frame, const Settings& settings) {
     const bool stayedOn = startedAtOnce && stoppedAfter < 0 && !boxAgain && ButtonReadsStop(frame);
     const size_t taken = frame.Store().Count();
     const std::optional<uint64_t> bytesAtEnd = velmora::platform::ReadPrivateBytes();
-    std::printf("4. Start capture: on at once: %s; ", startedAtOnce ? "yes" : "no");
+    std::printf("5. Start capture: on at once: %s; ", startedAtOnce ? "yes" : "no");
     if (stoppedAfter >= 0) std::printf("switched off again after %.2f s; ", stoppedAfter);
     if (boxAgain) std::printf("a box shown again (\"%s\"); ", std::string(boxText.utf8_str()).c_str());
     std::printf("on %d s later: %s, %zu sessions taken meanwhile, private bytes %.1f MiB  %s\n", settings.secondsOn,
@@ -208,7 +237,7 @@ public:
 pid_t StartStandIn(const Settings& settings, const std::string& log) {
     const std::vector<std::string> arguments{settings.standIn, "--rate", std::to_string(settings.rate), "--count",
                                              "0", "--sizes", "large", "--protocols", "http1=1,http2=1",
-                                             "--notify", "0", "--seed", "7"};
+                                             "--inbound", "0", "--notify", "0", "--seed", "7"};
     const pid_t child = fork();
     if (child != 0) return child;
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -235,9 +264,13 @@ bool LogHasLine(const std::string& log, const std::string& prefix) {
 int main(int argc, char** argv) {
     if (argc > 1) g_settings.rate = std::atoi(argv[1]);
     if (argc > 2) g_settings.secondsOn = std::atoi(argv[2]);
-    g_settings.standIn = argc > 3 ? argv[3] : velmora::platform::ExecutableFolder() + "/../velmora-engine";
-    if (g_settings.rate <= 0 || g_settings.secondsOn <= 0 || access(g_settings.standIn.c_str(), X_OK) != 0) {
-        std::fprintf(stderr, "usage: %s [transactions a second] [seconds on] [velmora-engine]\n", argv[0]);
+    const std::string way = argc > 3 ? argv[3] : "clear";
+    g_settings.remove = way == "remove";
+    g_settings.standIn = argc > 4 ? argv[4] : velmora::platform::ExecutableFolder() + "/../velmora-engine";
+    if (g_settings.rate <= 0 || g_settings.secondsOn <= 0 || (way != "clear" && way != "remove") ||
+        access(g_settings.standIn.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "usage: %s [transactions a second] [seconds on] [clear or remove] [velmora-engine]\n",
+                     argv[0]);
         return 2;
     }
     if (std::getenv("DISPLAY") == nullptr) {
