@@ -7,12 +7,13 @@
 //    private bytes (the guard's reading) and the time it took;
 // 2. the guard's box is shown with its text; its OK closes it;
 // 3. Start capture before anything is freed: capture stays stopped and the
-//    box says why; its OK closes it;
+//    box says why; that box is left open, as a user may;
 // 4. Clear (or Select all and Remove): the private bytes afterwards; budget:
 //    at most a quarter of the guard's limit;
-// 5. Start capture while the traffic goes on: capture must stay on (the
-//    ribbon's button reads "Stop capture", no box) for the given seconds, and
-//    the sessions taken meanwhile are counted (at least one).
+// 5. Start capture while the traffic goes on: the box left open goes, and
+//    capture must stay on (the ribbon's button reads "Stop capture", no new
+//    box) for the given seconds; the sessions taken meanwhile are counted (at
+//    least one).
 // Each step prints "pass" or "short"; beside them the program's processor
 // time (all threads) and the load average, for the machine is shared.
 //
@@ -98,22 +99,23 @@ CMessageBoxDlg* ShownMessageBox() {
     return nullptr;
 }
 
-// Waits for the box; true when it came with `text`. Its OK then closes it
-// (`box` is null when no box came or OK did not close it).
-bool BoxShownAndClosed(const char* text, CMessageBoxDlg*& box) {
+// Waits for a box; true when one came with `text`.
+bool BoxShownWith(const char* text) {
     using namespace std::chrono_literals;
-    PumpUntil([&] { return (box = ShownMessageBox()) != nullptr; }, 10s);
+    PumpUntil([] { return ShownMessageBox() != nullptr; }, 10s);
+    const CMessageBoxDlg* box = ShownMessageBox();
+    return box != nullptr && box->GetText() == wxString::FromUTF8(text);
+}
+
+// The shown box's OK; true when that closed it.
+bool CloseWithOk() {
+    using namespace std::chrono_literals;
+    CMessageBoxDlg* box = ShownMessageBox();
     if (box == nullptr) return false;
-    const bool rightText = box->GetText() == wxString::FromUTF8(text);
     wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
     ok.SetEventObject(box->GetOkButton());
     box->GetOkButton()->ProcessWindowEvent(ok);
-    if (!PumpUntil([] { return ShownMessageBox() == nullptr; }, 10s)) {
-        std::printf("the box's OK did not close it\n");
-        box = nullptr;
-        return false;
-    }
-    return rightText;
+    return PumpUntil([] { return ShownMessageBox() == nullptr; }, 10s);
 }
 
 void RunCommand(CMainFrame& frame, int id) {
@@ -150,19 +152,19 @@ bool RunSteps(CMainFrame& frame, const Settings& settings) {
     if (!stopped) return false;
 
     // 2. The box.
-    CMessageBoxDlg* box = nullptr;
-    const bool guardBox = BoxShownAndClosed(kMemoryLimitText, box);
-    std::printf("2. the guard's box shown: %s, with the guard's text: %s  %s\n", box ? "yes" : "no",
-                guardBox ? "yes" : "no", Verdict(guardBox));
-    if (box == nullptr) return false;
+    const bool guardBox = BoxShownWith(kMemoryLimitText);
+    const bool closed = CloseWithOk();
+    std::printf("2. the guard's box shown with the guard's text: %s, closed by its OK: %s  %s\n",
+                guardBox ? "yes" : "no", closed ? "yes" : "no", Verdict(guardBox && closed));
+    if (!closed) return false;
 
     // 3. Start capture with the memory still held.
     RunCommand(frame, cmd::ToggleCapture);
     const bool keptStopped = frame.IsCaptureStopped() && !ButtonReadsStop(frame);
-    const bool saysWhy = BoxShownAndClosed(kMemoryStillOverLimitText, box);
+    const bool saysWhy = BoxShownWith(kMemoryStillOverLimitText);
     std::printf("3. Start capture before anything is freed: capture stays stopped: %s, the box says why: %s  %s\n",
                 keptStopped ? "yes" : "no", saysWhy ? "yes" : "no", Verdict(keptStopped && saysWhy));
-    if (box == nullptr && !keptStopped) return false;
+    if (!keptStopped) return false;
 
     // 4. Clear, or Select all and Remove.
     const size_t beforeFreeing = frame.Store().Count();
@@ -180,15 +182,18 @@ bool RunSteps(CMainFrame& frame, const Settings& settings) {
                 Mib(afterFreeing), Mib(kMemoryLimitBytes / 4), Verdict(returned));
 
     // 5. Start capture while the traffic goes on.
+    const CMessageBoxDlg* leftOpen = ShownMessageBox();
     RunCommand(frame, cmd::ToggleCapture);
     const bool startedAtOnce = !frame.IsCaptureStopped() && ButtonReadsStop(frame);
+    const bool boxWent = PumpUntil([] { return ShownMessageBox() == nullptr; }, 10s);
     const auto onStart = Clock::now();
     double stoppedAfter = -1;
     bool boxAgain = false;
     wxString boxText;
     PumpUntil(
         [&] {
-            if (CMessageBoxDlg* again = ShownMessageBox(); again != nullptr && !boxAgain) {
+            CMessageBoxDlg* again = ShownMessageBox();
+            if (again != nullptr && (boxWent || again != leftOpen) && !boxAgain) {
                 boxAgain = true;
                 boxText = again->GetText();
             }
@@ -196,10 +201,11 @@ bool RunSteps(CMainFrame& frame, const Settings& settings) {
             return stoppedAfter >= 0 || boxAgain;
         },
         std::chrono::seconds(settings.secondsOn));
-    const bool stayedOn = startedAtOnce && stoppedAfter < 0 && !boxAgain && ButtonReadsStop(frame);
+    const bool stayedOn = startedAtOnce && boxWent && stoppedAfter < 0 && !boxAgain && ButtonReadsStop(frame);
     const size_t taken = frame.Store().Count();
     const std::optional<uint64_t> bytesAtEnd = velmora::platform::ReadPrivateBytes();
     std::printf("5. Start capture: on at once: %s; ", startedAtOnce ? "yes" : "no");
+    if (leftOpen != nullptr) std::printf("the box left open went: %s; ", boxWent ? "yes" : "no");
     if (stoppedAfter >= 0) std::printf("switched off again after %.2f s; ", stoppedAfter);
     if (boxAgain) std::printf("a box shown again (\"%s\"); ", std::string(boxText.utf8_str()).c_str());
     std::printf("on %d s later: %s, %zu sessions taken meanwhile, private bytes %.1f MiB  %s\n", settings.secondsOn,
