@@ -1,8 +1,11 @@
 // The memory guard in the whole program: the application object and its main
 // window as the program makes them (run under a display, e.g. xvfb-run), fed
 // by velmora-engine in a private namespace and private folders, generating
-// outbound HTTP/1.x and HTTP/2 transactions with bodies of 64 KiB to 4 MiB at a steady
-// rate without end. The user's steps are run as the ribbon runs them:
+// outbound HTTP/1.x and HTTP/2 transactions with bodies of 64 KiB to 4 MiB
+// at a steady rate without end. The guard's own limit is used, no test hook:
+// the private profile only says that this is not a first run, so that the
+// window comes up with capture on and every box shows as the user sees it.
+// The user's steps are run as the ribbon runs them (its commands):
 // 1. traffic is taken until the guard stops capture: the sessions held, the
 //    private bytes (the guard's reading) and the time it took;
 // 2. the guard's box is shown with its text; its OK closes it;
