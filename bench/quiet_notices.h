@@ -14,6 +14,7 @@ public:
     void HandOverHitCounts(velmora::ui::HitCountList, const velmora::ui::HitCountMap&) override {}
     void ShowJavaMessageBar() override {}
     void ShowMemoryMessageBox(const std::string&) override {}
+    void CloseMemoryMessageBox() override {}
     void ShowCaptureState(bool) override {}
 };
 

@@ -320,6 +320,7 @@ public:
     void HandOverHitCounts(HitCountList list, const HitCountMap& hits) override;
     void ShowJavaMessageBar() override;
     void ShowMemoryMessageBox(const std::string& text) override;
+    void CloseMemoryMessageBox() override;
     void ShowCaptureState(bool stopped) override;
     // The message bars (main_frame_message_bars.cpp). Without the root
     // certificate the certificate bar replaces the current bar; false when it

@@ -53,6 +53,10 @@ void CMainFrame::ShowMemoryMessageBox(const std::string& text) {
     memoryBox_->ShowModeless();
 }
 
+void CMainFrame::CloseMemoryMessageBox() {
+    if (memoryBox_) memoryBox_->Destroy();
+}
+
 // The ribbon's capture button comes with capture control.
 void CMainFrame::ShowCaptureState(bool stopped) {
     if (ribbon_) ribbon_->ShowCaptureState(stopped);

@@ -252,7 +252,8 @@ TEST_F(MainFrameTest, ToolPanesShowExactlyWhileOneOfTheirRulesIsEnabled) {
 }
 
 // The window's side of the store: a filtered transaction's text on its grid,
-// and the memory box, a fresh modeless program box each time.
+// and the memory box, a fresh modeless program box each time, closed on the
+// store's word.
 TEST_F(MainFrameTest, StoreNoticesReachTheGridsAndTheMemoryBox) {
     CMainFrame* frame = Make(false);
     ASSERT_NE(frame, nullptr);
@@ -282,6 +283,12 @@ TEST_F(MainFrameTest, StoreNoticesReachTheGridsAndTheMemoryBox) {
     EXPECT_TRUE(second->IsShown());
     EXPECT_EQ(second->GetText(), wxString(kMemoryLimitText));
     EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !first; }));
+    // Closed when the store says its word is out of date.
+    wxWeakRef<CMessageBoxDlg> shown = second;
+    frame->CloseMemoryMessageBox();
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !shown; }));
+    EXPECT_EQ(frame->MemoryMessageBox(), nullptr);
+    frame->CloseMemoryMessageBox();  // none left: nothing to do
 }
 
 TEST_F(MainFrameTest, AfterShutdownQueuedMessagesAndTimersDoNothing) {

@@ -99,6 +99,36 @@ TEST_F(MemoryGuardTest, CrossingTheLimitStopsCaptureAndShowsTheBoxOncePerCrossin
     EXPECT_EQ(BoxesShown(), 2u);
 }
 
+// The guard's box asks the user to clear and start capture again; once a
+// start holds, a box of the guard still on screen is out of date and goes. A
+// refused start keeps its own box up, and a start with no box of the guard
+// shown since the last one closes nothing.
+TEST_F(MemoryGuardTest, AStartThatHoldsClosesTheGuardsBoxStillShown) {
+    store->SetCaptureStopped(true);
+    ClearLogs();
+    EXPECT_TRUE(store->StartCapture());
+    EXPECT_EQ(notices.log, (Log{"capture running"}));
+
+    store->OnRequestHeaders(RequestHead(1, true, 100));
+    probes.privateBytes = kOver;
+    probes.tick += 600;
+    store->OnRequestHeaders(RequestHead(2, true, 200));
+    ASSERT_TRUE(store->IsCaptureStopped());
+    ClearLogs();
+    EXPECT_FALSE(store->StartCapture());
+    EXPECT_EQ(notices.log, (Log{"capture stopped", std::string("memory box: ") + kMemoryStillOverLimitText}));
+
+    probes.privateBytes = kUnder;
+    ClearLogs();
+    EXPECT_TRUE(store->StartCapture());
+    EXPECT_EQ(notices.log, (Log{"closed the memory box", "capture running"}));
+
+    store->SetCaptureStopped(true);
+    ClearLogs();
+    EXPECT_TRUE(store->StartCapture());
+    EXPECT_EQ(notices.log, (Log{"capture running"}));
+}
+
 TEST_F(MemoryGuardTest, AReplayIsGuardedToo) {
     probes.privateBytes = kOver;
     store->SetCaptureStopped(true);

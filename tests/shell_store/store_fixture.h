@@ -84,6 +84,7 @@ public:
     }
     void ShowJavaMessageBar() override { log.push_back("java bar"); }
     void ShowMemoryMessageBox(const std::string& text) override { log.push_back("memory box: " + text); }
+    void CloseMemoryMessageBox() override { log.push_back("closed the memory box"); }
     void ShowCaptureState(bool stopped) override { log.push_back(stopped ? "capture stopped" : "capture running"); }
 };
 

@@ -149,7 +149,7 @@ bool TransactionStore::CheckMemoryLimit() {
         return false;
     }
     SetCaptureStopped(true);
-    if (!m_memoryOverLimit) notices_.ShowMemoryMessageBox(kMemoryLimitText);
+    if (!m_memoryOverLimit) ShowMemoryMessageBox(kMemoryLimitText);
     m_memoryOverLimit = true;
     return true;
 }
@@ -161,15 +161,24 @@ bool TransactionStore::StartCapture() {
             m_memoryChecked = true;
             m_memoryCheckTick = probes_.tick();
             SetCaptureStopped(true);
-            notices_.ShowMemoryMessageBox(kMemoryStillOverLimitText);
+            ShowMemoryMessageBox(kMemoryStillOverLimitText);
             return false;
         }
         m_memoryOverLimit = false;
         m_memoryChecked = privateBytes.has_value();
         m_memoryCheckTick = probes_.tick();
     }
+    if (m_memoryBoxShown) {
+        m_memoryBoxShown = false;
+        notices_.CloseMemoryMessageBox();
+    }
     SetCaptureStopped(false);
     return true;
+}
+
+void TransactionStore::ShowMemoryMessageBox(const char* text) {
+    m_memoryBoxShown = true;
+    notices_.ShowMemoryMessageBox(text);
 }
 
 void TransactionStore::ReturnFreedMemory() {

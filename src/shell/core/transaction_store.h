@@ -83,6 +83,8 @@ public:
     // Shows the program's message box with `text` without waiting (a box
     // still open from before is destroyed first).
     virtual void ShowMemoryMessageBox(const std::string& text) = 0;
+    // Closes the memory box when it is still shown.
+    virtual void CloseMemoryMessageBox() = 0;
     // The capture button shows capture as stopped or running.
     virtual void ShowCaptureState(bool stopped) = 0;
 
@@ -163,7 +165,8 @@ public:
     bool CheckMemoryLimit();
     // The user starts capture. After the guard stopped it the memory is read
     // again now: still at or over the limit, capture stays stopped and the
-    // memory box says so (false); else capture starts.
+    // memory box says so (false); else capture starts, and a memory box shown
+    // since the last start that held is closed: its word is out of date.
     bool StartCapture();
     // Records were freed in bulk (a clear or a removal): the freed heap goes
     // back to the system and the guard's next check reads the memory afresh.
@@ -258,6 +261,8 @@ public:
 
 private:
     HitCountMap& Hits(HitCountList list);
+    // Shows the memory box with `text` and notes it shown.
+    void ShowMemoryMessageBox(const char* text);
     // Counts a hit of a rule-list rule and hands the map over (or notes it owed).
     void CountRuleHit(HitCountList list, int32_t ruleId);
     // The step that ends the events that may change what the status bar shows.
@@ -313,6 +318,8 @@ private:
     bool m_memoryChecked = false;
     uint32_t m_memoryCheckTick = 0;
     bool m_memoryOverLimit = false;
+    // A memory box was shown since the last start that held.
+    bool m_memoryBoxShown = false;
 };
 
 }  // namespace velmora::ui
