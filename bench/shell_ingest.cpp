@@ -31,7 +31,7 @@
 // child process of its own, so that one mix's freed heap does not serve the
 // next. Budgets: heads only 700 bytes, the small mix 1,500 bytes (so that a
 // million small-mix sessions stay below the guard's 1500 MiB), the default
-// mix the head and body bytes it holds plus 1,500.
+// mix the bytes it holds (heads, bodies, gRPC messages and event data) plus 1,500.
 //
 // Usage: bench_shell_ingest [transactions per run, default 200000] [runs, default 3] [seed, default 1]
 //                           [chunk messages per stream run, default 600000] [chunk bytes, default 64]
@@ -53,6 +53,7 @@
 #include "link/engine_messages.h"
 #include "link/http_reader_events.h"
 #include "message_plan.h"
+#include "platform/huge_page_heap.h"
 #include "platform/process_info.h"
 #include "platform/profile.h"
 #include "process_figures.h"
@@ -310,7 +311,7 @@ private:
 struct HeldResult {
     uint64_t sessions = 0;
     double bytesPerSession = 0;  // private bytes
-    double heldPerSession = 0;   // head and body bytes the records hold
+    double heldPerSession = 0;   // head, body, gRPC message and event bytes the records hold
     double seconds = 0;
 };
 
@@ -365,8 +366,14 @@ HeldResult MeasureHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
     const uint64_t after = PrivateBytes();
     result.sessions = store.Count();
     uint64_t held = 0;
-    for (const auto& t : store.Transactions())
+    for (const auto& t : store.Transactions()) {
         held += t->Request.Header.size() + t->Response.Header.size() + t->Request.ContentBytes + t->Response.ContentBytes;
+        // A gRPC call's messages and an event stream's events are held
+        // beside the blocks.
+        for (const auto* messages : {&t->RequestGrpcMessages.Get(), &t->ResponseGrpcMessages.Get()})
+            for (const GrpcMessageRecord& message : *messages) held += message.Payload.size();
+        for (const SseEventRecord& event : t->SseEvents.Get()) held += event.Data.size();
+    }
     if (result.sessions != 0) {
         result.bytesPerSession = static_cast<double>(after - std::min(after, before)) / static_cast<double>(result.sessions);
         result.heldPerSession = static_cast<double>(held) / static_cast<double>(result.sessions);
@@ -384,8 +391,8 @@ bool PrintHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
         const HeldResult r = MeasureHeld(mix, sessions, seed);
         const double budget = mix == HeldMix::HeadsOnly ? 700 : mix == HeldMix::Small ? 1500 : r.heldPerSession + 1500;
         const bool pass = r.sessions == sessions && r.bytesPerSession <= budget;
-        std::printf("%-24s %7llu sessions held in %.2f s: %6.0f private bytes a session (%.0f of them head and body "
-                    "bytes); budget %.0f: %s\n",
+        std::printf("%-24s %7llu sessions held in %.2f s: %6.0f private bytes a session (%.0f of them head, body, "
+                    "message and event bytes); budget %.0f: %s\n",
                     HeldMixName(mix), static_cast<unsigned long long>(r.sessions), r.seconds, r.bytesPerSession,
                     r.heldPerSession, budget, pass ? "pass" : "short");
         std::fflush(stdout);
@@ -397,7 +404,9 @@ bool PrintHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
 }
 
 bool PrintHeldSessions(uint64_t smallSessions, uint64_t defaultSessions, uint64_t seed) {
-    std::printf("held sessions: private bytes over sessions held (store, records, both grids' rows)\n");
+    std::printf("held sessions: private bytes over sessions held (store, records, both grids' rows); heap in huge "
+                "pages %s\n",
+                velmora::platform::HugePageHeapAsked() ? "asked" : "not asked");
     bool pass = PrintHeld(HeldMix::HeadsOnly, smallSessions, seed);
     pass = PrintHeld(HeldMix::Small, smallSessions, seed) && pass;
     pass = PrintHeld(HeldMix::Default, defaultSessions, seed) && pass;
@@ -407,6 +416,8 @@ bool PrintHeldSessions(uint64_t smallSessions, uint64_t defaultSessions, uint64_
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program has it.
+    velmora::platform::RestartWithHugePageHeap(argv);
     if (argc > 1 && std::string(argv[1]) == "--memory-only") {
         const uint64_t small = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 200000;
         const uint64_t mixed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 4000;

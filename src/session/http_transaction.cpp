@@ -43,9 +43,29 @@ bool HttpTransaction::SetUrlDisplayStrings(std::string_view url) {
         ServerName += ':';
         ServerName += std::to_string(parts->port);
     }
-    UrlPath = parts->path;
-    ExtraInfo = parts->extra;
+    // The path and the extra end the URL: given Url itself, they are read
+    // where they stand in it.
+    const std::string_view whole(Url);
+    const size_t tail = parts->path.size() + parts->extra.size();
+    const bool inUrl = url.data() == whole.data() && url.size() == whole.size() && tail <= whole.size() &&
+                       whole.ends_with(parts->extra) &&
+                       whole.substr(whole.size() - tail, parts->path.size()) == parts->path;
+    if (inUrl) {
+        const size_t extraAt = whole.size() - parts->extra.size();
+        UrlPath.Place(Url, extraAt - parts->path.size(), parts->path.size());
+        ExtraInfo.Place(Url, extraAt, parts->extra.size());
+    } else {
+        UrlPath = parts->path;
+        ExtraInfo = parts->extra;
+    }
     return true;
+}
+
+bool HttpTransaction::SetUrl(std::string_view url) {
+    UrlPath.KeepOwnCopy();
+    ExtraInfo.KeepOwnCopy();
+    Url.assign(url);
+    return SetUrlDisplayStrings(Url);
 }
 
 int64_t HttpTransaction::GetTotalSize() const { return GetSentSize() + GetReceivedSize(); }

@@ -16,6 +16,7 @@
 #include "session/ascending_list_memo.h"
 #include "session/capture_totals.h"
 #include "session/session_item.h"
+#include "session/url_part.h"
 #include "link/sse_records.h"
 
 namespace velmora::session {
@@ -49,8 +50,8 @@ struct HttpTransaction : SessionItem {
     SharedText Scheme;                // of Url
     SharedText Version;               // protocol word of the response's status line
     SharedText ServerName;            // host of Url, with ":port" unless the port is 0, 80 or 443
-    std::string UrlPath;              // path of Url
-    std::string ExtraInfo;            // query and fragment of Url
+    UrlPart UrlPath;                  // path of Url
+    UrlPart ExtraInfo;                // query and fragment of Url
     SharedText Method;                // first word of the request line
     SharedText RequestContentType;
     SharedText ResponseContentType;
@@ -68,8 +69,13 @@ struct HttpTransaction : SessionItem {
     // Sets Scheme, ServerName, UrlPath and ExtraInfo from an absolute URL
     // (scheme up to 100 bytes; host, path and extra each up to 24,576). A URL
     // that does not split leaves them as they were and gives false. Url
-    // itself is the caller's.
+    // itself is the caller's. Given Url itself, UrlPath and ExtraInfo become
+    // places in it; given another text, copies of their own.
     bool SetUrlDisplayStrings(std::string_view url);
+    // Sets Url and then the display strings from it (UrlPath and ExtraInfo
+    // as places in Url); the result of the split. Parts that were places in
+    // the old Url keep their text when the new one does not split.
+    bool SetUrl(std::string_view url);
 
     // Both heads' lengths, raw body sizes and WebSocket wire bytes.
     int64_t GetTotalSize() const;

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "session/websocket_decoder.h"
@@ -87,7 +88,48 @@ TEST(HttpTransactionTest, DisplayStringsFromUrl) {
         EXPECT_EQ(t.UrlPath, c.splits ? c.path : "/old");
         EXPECT_EQ(t.ExtraInfo, c.splits ? c.extra : "?old");
         EXPECT_EQ(t.Url, "kept");
+        // Given a text that is not Url, the parts are copies of their own.
+        EXPECT_FALSE(t.UrlPath.IsPlaceIn(t.Url));
+
+        // SetUrl sets Url too and reads the parts where they stand in it;
+        // parts that were places in the old Url keep their text when the
+        // new one does not split.
+        HttpTransaction r;
+        ASSERT_TRUE(r.SetUrl("http://old.example/old/path?old=query"));
+        EXPECT_EQ(r.SetUrl(c.url), c.splits);
+        EXPECT_EQ(r.Url, c.url);
+        EXPECT_EQ(r.Scheme, c.splits ? c.scheme : "http");
+        EXPECT_EQ(r.ServerName, c.splits ? c.serverName : "old.example");
+        EXPECT_EQ(r.UrlPath, c.splits ? c.path : "/old/path");
+        EXPECT_EQ(r.ExtraInfo, c.splits ? c.extra : "?old=query");
+        EXPECT_EQ(r.UrlPath.IsPlaceIn(r.Url), c.splits);
+        EXPECT_EQ(r.ExtraInfo.IsPlaceIn(r.Url), c.splits);
     }
+}
+
+TEST(HttpTransactionTest, UrlPartsCopiedOrSetKeepTheirOwnText) {
+    std::optional<UrlPart> path;
+    std::optional<UrlPart> extra;
+    {
+        HttpTransaction t;
+        ASSERT_TRUE(t.SetUrl("https://api.example.com/v1/items/42?sort=name&page=3#top"));
+        path = t.UrlPath;
+        extra.emplace();
+        *extra = t.ExtraInfo;
+        // A text set on its own stays what it was set to when Url changes;
+        // a place is read in Url as it is now, never past its end.
+        t.UrlPath = "/set/apart";
+        t.Url = "https://other.example/";
+        EXPECT_EQ(t.UrlPath, "/set/apart");
+        EXPECT_FALSE(t.UrlPath.IsPlaceIn(t.Url));
+        EXPECT_TRUE(t.ExtraInfo.IsPlaceIn(t.Url));
+        EXPECT_EQ(t.ExtraInfo, "");
+    }
+    // The copies outlive the record they were read from.
+    ASSERT_TRUE(path && extra);
+    EXPECT_EQ(*path, "/v1/items/42");
+    EXPECT_EQ(*extra, "?sort=name&page=3#top");
+    EXPECT_EQ(std::string("x") + *path, "x/v1/items/42");
 }
 
 TEST(HttpTransactionTest, DisplayStringLimits) {

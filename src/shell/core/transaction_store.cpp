@@ -93,8 +93,7 @@ HttpTransaction* TransactionStore::FindTransaction(uint32_t id) const {
 void TransactionStore::SplitHostPort(HttpTransaction& transaction, const std::string* url, const TimingBlock& timing) {
     transaction.Timings = timing;
     if (url == nullptr) return;
-    transaction.SetUrlDisplayStrings(*url);
-    transaction.Url = *url;
+    transaction.SetUrl(*url);
 }
 
 bool TransactionStore::UpdateCaptureTotals(bool isClient, TimingBlock& timing, int64_t sent, int64_t received) {
