@@ -76,30 +76,36 @@ one_start() {
       exit 1
     fi
   done
-  local cpu
+  local cpu  # user and system, all threads
   cpu=$(awk -v hz="$ticks" '{print ($14 + $15) / hz}' "/proc/$window_pid/stat")
   kill "$window_pid"
   wait "$window_pid" 2>/dev/null
   window_pid=
-  awk -v t0="$launch" '{ t = $NF; $NF = ""; sub(/ $/, ""); printf "%s\t%.4f\n", $0, t - t0 }' "$marks" >>"$out"
-  printf "processor time to the last mark\t%.4f\n" "$cpu" >>"$out"
+  awk -v t0="$launch" '{ c = $NF; t = $(NF - 1); NF -= 2; printf "%s\t%.4f\t%.4f\n", $0, t - t0, c }' \
+    "$marks" >>"$out"
+  printf "processor time at the end\t%.4f\t%.4f\n" "$cpu" "$cpu" >>"$out"
 }
 
 report() {
   local title=$1 file=$2
-  echo "$title (medians of $runs, seconds from the launch):"
+  echo "$title (medians of $runs: seconds from the launch, the step's share, the program's processor time):"
   awk -F'\t' '
-    { if (!($1 in count)) order[++steps] = $1; values[$1, ++count[$1]] = $2 }
+    function median(which, name,    n, i, j, x, v) {
+      n = count[name]
+      for (i = 1; i <= n; ++i) v[i] = values[which, name, i]
+      for (i = 2; i <= n; ++i) { x = v[i]; for (j = i - 1; j >= 1 && v[j] > x; --j) v[j + 1] = v[j]; v[j + 1] = x }
+      return v[int((n + 1) / 2)]
+    }
+    { if (!($1 in count)) order[++steps] = $1; ++count[$1]; values["wall", $1, count[$1]] = $2
+      values["cpu", $1, count[$1]] = $3 }
     END {
+      previous = 0
       for (s = 1; s <= steps; ++s) {
-        name = order[s]; n = count[name]
-        for (i = 1; i <= n; ++i) v[i] = values[name, i]
-        for (i = 2; i <= n; ++i) { x = v[i]; for (j = i - 1; j >= 1 && v[j] > x; --j) v[j + 1] = v[j]; v[j + 1] = x }
-        median = v[int((n + 1) / 2)]
-        line = sprintf("  %-34s %7.3f s", name, median)
-        if (name == "window shown") line = line sprintf("  (budget 1.000 s: %s)", median <= 1.0 ? "pass" : "short")
-        if (s > 1 && name != "processor time to the last mark") line = line sprintf("  (+%.3f)", median - previous)
-        if (name != "processor time to the last mark") previous = median
+        name = order[s]; wall = median("wall", name); cpu = median("cpu", name)
+        if (name == "processor time at the end") { printf "  %-34s            cpu %6.3f s\n", name, cpu; continue }
+        line = sprintf("  %-34s %7.3f s (+%.3f)  cpu %6.3f s", name, wall, wall - previous, cpu)
+        if (name == "window shown") line = line sprintf("  budget 1.000 s: %s", wall <= 1.0 ? "pass" : "short")
+        previous = wall
         print line
       }
     }' "$file"

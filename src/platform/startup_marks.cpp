@@ -17,9 +17,11 @@ void MarkStartup(std::string_view step) {
     marked.emplace(step);
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     if (FILE* file = std::fopen(path, "a")) {
-        std::fprintf(file, "%.*s %lld.%09ld\n", static_cast<int>(step.size()), step.data(),
-                     static_cast<long long>(now.tv_sec), now.tv_nsec);
+        std::fprintf(file, "%.*s %lld.%09ld %lld.%09ld\n", static_cast<int>(step.size()), step.data(),
+                     static_cast<long long>(now.tv_sec), now.tv_nsec, static_cast<long long>(cpu.tv_sec), cpu.tv_nsec);
         std::fclose(file);
     }
 }
