@@ -6,7 +6,8 @@
 // of what a sessions grid shows, over the sessions in the grid tests' small
 // grid (six exported columns: numbers, method, URL, status): the
 // tab-separated text's time and MB/s written (target at least 100 MB/s) and
-// the workbook's time, MB/s and added peak memory (target under 5 s).
+// the workbook's time, MB/s and added peak memory (target under 5 s), each the
+// median of five runs.
 //
 //   bench_export [sessions = 100000] [folder = /tmp]
 //
@@ -110,15 +111,36 @@ Run Measure(Phase phase) {
     return run;
 }
 
+// The run of median wall time of kBudgetRuns runs of `phase`, each measured
+// as Measure does.
+constexpr int kBudgetRuns = 5;
+template <typename Phase>
+Run MeasureMedian(Phase phase) {
+    std::vector<Run> runs;
+    for (int i = 0; i < kBudgetRuns; ++i) runs.push_back(Measure(phase));
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.wall < b.wall; });
+    return runs[runs.size() / 2];
+}
+
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "%s\n", what.c_str());
     std::exit(1);
 }
 
-void ReportFileExport(const char* name, size_t sessions, const std::string& path, const Run& run) {
+// A budget of at least `minMBPerSecond` or at most `maxSeconds` is printed
+// with "pass"/"short" when given (not 0).
+void ReportFileExport(const char* name, size_t sessions, const std::string& path, const Run& run,
+                      double minMBPerSecond = 0, double maxSeconds = 0) {
     const double mb = static_cast<double>(fs::file_size(path)) / 1e6;
-    std::printf("%-5s %7zu sessions  %8.1f MB  %6.2f s  %6.1f MB/s  (cpu %6.2f s)  added peak %7.1f MB\n", name,
+    std::printf("%-5s %7zu sessions  %8.1f MB  %6.2f s  %6.1f MB/s  (cpu %6.2f s)  added peak %7.1f MB", name,
                 sessions, mb, run.wall, mb / run.wall, run.cpu, run.addedPeakKb / 1024.0);
+    if (minMBPerSecond > 0)
+        std::printf("  median of %d, budget >= %.0f MB/s: %s", kBudgetRuns, minMBPerSecond,
+                    mb / run.wall >= minMBPerSecond ? "pass" : "short");
+    if (maxSeconds > 0)
+        std::printf("  median of %d, budget < %.0f s: %s", kBudgetRuns, maxSeconds,
+                    run.wall < maxSeconds ? "pass" : "short");
+    std::printf("\n");
 }
 
 void ReportFolderExport(const char* name, const std::string& folder, const Run& run, size_t problems) {
@@ -203,18 +225,18 @@ int main(int argc, char** argv) {
     for (const HttpTransaction* session : sessions) rows.push_back(grid.GetRowEntry(grid.FindRecord(session->Id)));
     const std::string tsv = work + "/sessions.tsv";
     ExportProblem failure;
-    const Run tsvRun = Measure([&] {
+    const Run tsvRun = MeasureMedian([&] {
         if (!ExportSessionsToTsv(&grid.Model(), rows, tsv, failure)) Fail("tsv: " + failure.reason);
     });
-    ReportFileExport("tsv", rows.size(), tsv, tsvRun);
+    ReportFileExport("tsv", rows.size(), tsv, tsvRun, 100);
     fs::remove(tsv);
 
     const std::string workbook = work + "/sessions.xlsx";
     WorkbookOutcome outcome;
-    const Run workbookRun = Measure([&] {
+    const Run workbookRun = MeasureMedian([&] {
         if (!WriteSessionsWorkbook(&grid.Model(), rows, workbook, work, outcome)) Fail("xlsx: " + outcome.error);
     });
-    ReportFileExport("xlsx", rows.size(), workbook, workbookRun);
+    ReportFileExport("xlsx", rows.size(), workbook, workbookRun, 0, 5);
     fs::remove_all(work);
     return 0;
 }

@@ -3,7 +3,8 @@
 // thread's share of the image view's ShowImage (for bodies sent to the
 // worker: the copy and hand-over, and the later taking of the result) and
 // the first paint of an 800x600 window. Needs
-// a display (run under xvfb-run). Targets: header read under 50 us; the UI
+// a display (run under xvfb-run). The header read is the mean of 200 reads,
+// the rest one run each. Targets: header read under 50 us; the UI
 // thread's ShowImage under 16 ms for worker bodies and under 30 ms for a PNG
 // and a JPEG just under both worker thresholds. Last, the summary pane's image
 // facts beyond the decode (header, depth, resolution, Exif, and the rows) of a
@@ -142,10 +143,15 @@ void Measure(const Case& c, CImageViewer& view) {
     }
     const double paintMs = MillisecondsSince(paintStart);
     view.Clear();
-    std::printf("%-28s %9.0f KiB  header %7.2f us  decode %8.1f ms  frames %4zu  ShowImage UI %7.2f ms %-7s"
-                "  take %5.2f ms  first paint %6.1f ms\n",
-                c.name.c_str(), c.body.size() / 1024.0, headerUs, decodeMs, frames, showMs,
-                onWorker ? "worker" : "inline", takeMs, paintMs);
+    // The UI thread's budget: 16 ms for a body sent to the worker, 30 ms for
+    // the bodies just under the worker's thresholds; none for the others.
+    const bool underThresholds = c.name.find("under 1 MiB") != std::string::npos;
+    const double showBudgetMs = onWorker ? 16.0 : underThresholds ? 30.0 : 0.0;
+    const char* showVerdict = showBudgetMs == 0 ? "-" : showMs <= showBudgetMs ? "pass" : "short";
+    std::printf("%-28s %9.0f KiB  header %7.2f us (budget 50: %-5s)  decode %8.1f ms  frames %4zu  ShowImage UI"
+                " %7.2f ms %-7s (budget %2.0f: %-5s)  take %5.2f ms  first paint %6.1f ms\n",
+                c.name.c_str(), c.body.size() / 1024.0, headerUs, headerUs <= 50.0 ? "pass" : "short", decodeMs,
+                frames, showMs, onWorker ? "worker" : "inline", showBudgetMs, showVerdict, takeMs, paintMs);
 }
 
 // A JPEG with an Exif block of maker, model and date after its start.

@@ -1,7 +1,8 @@
 // Importing engine log folders into a sink that only counts: transactions
-// per second and MB/s of file bytes read, from a warm cache (each folder is
-// imported once untimed first), with the share of the time the pre-pass
-// (listing and the earliest outbound start) takes.
+// per second (medians of five runs; budget at least 20,000 a second for small
+// bodies) and MB/s of file bytes read, from a warm cache (each folder is
+// imported once untimed first), with the processor time and the share of the
+// time the pre-pass (listing and the earliest outbound start) takes.
 //
 //   bench_log_import [small = 20000] [large = 1000] [folder = /tmp]
 //
@@ -16,7 +17,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "budget_steps.h"
 #include "formats/log_folder.h"
 #include "link/http_reader_events.h"
 #include "shell/core/log_folder_import.h"
@@ -94,7 +97,11 @@ uint64_t Generate(const std::string& root, size_t count, size_t responseBodyByte
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void Run(const char* name, const std::string& root, size_t count, size_t responseBodyBytes) {
+// Imports the folder kBudgetRepeats times after an untimed run that warms
+// the cache; prints the medians: wall time, the process's processor time
+// (user and system: the import is mostly system calls), the pre-pass's
+// share, and the transactions a second against the budget when given.
+void Run(const char* name, const std::string& root, size_t count, size_t responseBodyBytes, double budgetPerSecond) {
     std::filesystem::remove_all(root);
     const uint64_t fileBytes = Generate(root, count, responseBodyBytes);
     UnattendedModalPresenter presenter;
@@ -102,18 +109,31 @@ void Run(const char* name, const std::string& root, size_t count, size_t respons
         CountingSink sink;
         LogFolderImporter(sink, presenter).ImportLogFolder(root);
     }
-    CountingSink sink;
-    const auto start = std::chrono::steady_clock::now();
-    const LogFolderListing listing = ListLogFolder(root);
-    const auto listed = std::chrono::steady_clock::now();
-    const bool ok = LogFolderImporter(sink, presenter).ImportLogFolder(listing);
-    const auto end = std::chrono::steady_clock::now();
-    const double total = Seconds(end - start);
+    std::vector<double> totals, cpus, prePasses;
+    uint64_t imported = 0;
+    bool ok = true;
+    for (int run = 0; run < bench::kBudgetRepeats; ++run) {
+        CountingSink sink;
+        const double cpuStart = bench::ProcessCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        const LogFolderListing listing = ListLogFolder(root);
+        const auto listed = std::chrono::steady_clock::now();
+        ok = LogFolderImporter(sink, presenter).ImportLogFolder(listing) && ok;
+        const auto end = std::chrono::steady_clock::now();
+        cpus.push_back((bench::ProcessCpuMs() - cpuStart) / 1e3);
+        totals.push_back(Seconds(end - start));
+        prePasses.push_back(Seconds(listed - start));
+        imported = sink.transactions;
+    }
+    const double total = bench::MedianOf(totals);
+    const double perSecond = imported / total;
     std::printf("%s: %zu transactions, %.1f MB of files, imported %llu (%s)\n", name, count, fileBytes / 1e6,
-                static_cast<unsigned long long>(sink.transactions), ok ? "ok" : "FAILED");
-    std::printf("  %.0f transactions/s, %.1f MB/s read, %.3f s in all, pre-pass %.3f s (%.0f%%)\n",
-                sink.transactions / total, fileBytes / 1e6 / total, total, Seconds(listed - start),
-                100.0 * Seconds(listed - start) / total);
+                static_cast<unsigned long long>(imported), ok ? "ok" : "FAILED");
+    std::printf("  median of %d: %.0f transactions/s", bench::kBudgetRepeats, perSecond);
+    if (budgetPerSecond > 0)
+        std::printf(" (budget >= %.0f: %s)", budgetPerSecond, perSecond >= budgetPerSecond ? "pass" : "short");
+    std::printf(", %.1f MB/s read, %.3f s in all (cpu %.3f s), pre-pass %.3f s (%.0f%%)\n", fileBytes / 1e6 / total,
+                total, bench::MedianOf(cpus), bench::MedianOf(prePasses), 100.0 * bench::MedianOf(prePasses) / total);
     std::filesystem::remove_all(root);
 }
 
@@ -124,7 +144,8 @@ int main(int argc, char** argv) {
     const size_t large = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1000;
     const std::string folder = argc > 3 ? argv[3] : "/tmp";
     const std::string root = folder + "/velmora-log-import-" + std::to_string(getpid());
-    Run("small bodies", root, small, 0);
-    Run("1 MiB response bodies", root, large, 1 << 20);
+    std::printf("load average %s\n", bench::LoadAverageText().c_str());
+    Run("small bodies", root, small, 0, 20000);
+    Run("1 MiB response bodies", root, large, 1 << 20, 0);
     return 0;
 }

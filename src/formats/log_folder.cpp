@@ -231,13 +231,13 @@ void EnumerateDetailsFiles(const std::string& folder, std::vector<std::string>& 
     std::error_code error;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
     for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        // The name first: asking for the entry's status costs a system call,
+        // and most entries are a transaction's other files.
         uint32_t number = 0;
+        if (!ParseDetailsFileName(it->path().filename().string(), number)) continue;
         std::error_code statusError;
         const fs::file_status status = it->symlink_status(statusError);
-        if (!statusError && status.type() != fs::file_type::directory &&
-            ParseDetailsFileName(it->path().filename().string(), number)) {
-            paths.push_back(it->path().string());
-        }
+        if (!statusError && status.type() != fs::file_type::directory) paths.push_back(it->path().string());
     }
 }
 
@@ -408,6 +408,7 @@ TransactionFile ReadTransactionFileChecked(std::string_view folderPrefix, uint32
             return file;
         }
         if (n == 0) break;
+        const bool shortRead = static_cast<size_t>(n) < content.size() - have;
         have += static_cast<size_t>(n);
         if (have >= sizeLimit) {
             file.Status = TransactionFileStatus::TooLarge;
@@ -415,6 +416,8 @@ TransactionFile ReadTransactionFileChecked(std::string_view folderPrefix, uint32
             content = std::string();
             return file;
         }
+        // A regular file reads short only at its end: no further read needed.
+        if (shortRead) break;
     }
     content.resize(have);
     return file;
@@ -444,18 +447,25 @@ DetailsFileRead LoadDetailsFile(std::string_view folderPrefix, uint32_t number, 
 
     // Read whole, within the bound, before any line is taken: a file that
     // grows past the bound while it is read adds nothing.
-    std::string text;
-    std::string chunk(kReadChunk, '\0');
+    // A regular file reads short only at its end, so one read of the size
+    // seen at opening and a byte more usually takes it whole.
+    std::string text(static_cast<size_t>(info.st_size) + 1, '\0');
+    size_t have = 0;
     for (;;) {
-        const ssize_t n = ReadSome(fd, chunk.data(), chunk.size());
+        if (have == text.size()) text.resize(have + kReadChunk);
+        const ssize_t n = ReadSome(fd, text.data() + have, text.size() - have);
         if (n < 0) {
-            AddDetailsLines(std::string_view(text).substr(0, text.rfind('\n') + 1), map);
+            const std::string_view got(text.data(), have);
+            AddDetailsLines(got.substr(0, got.rfind('\n') + 1), map);
             return DetailsFileRead::ReadFailed;
         }
         if (n == 0) break;
-        if (text.size() + static_cast<size_t>(n) >= kDetailsFileSizeLimit) return DetailsFileRead::TooLarge;
-        text.append(chunk, 0, static_cast<size_t>(n));
+        const bool shortRead = static_cast<size_t>(n) < text.size() - have;
+        if (have + static_cast<size_t>(n) >= kDetailsFileSizeLimit) return DetailsFileRead::TooLarge;
+        have += static_cast<size_t>(n);
+        if (shortRead) break;
     }
+    text.resize(have);
     AddDetailsLines(text, map);
     return DetailsFileRead::Read;
 }

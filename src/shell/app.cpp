@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/startup_marks.h"
 #include "shell/about_dialog.h"
 #include "views/image_decoding.h"
 #include "widgets/toolkit_modal.h"
@@ -31,6 +32,7 @@ CCorvantisApp::~CCorvantisApp() {
 
 bool CCorvantisApp::OnInit() {
     // No command-line arguments: wxApp::OnInit's parser is not run.
+    MarkStartup("toolkit ready");
     InstallTerminationSignals();
     AddImageHandlers();
     environment_ = makeEnvironment_();
@@ -38,6 +40,7 @@ bool CCorvantisApp::OnInit() {
     const bool started = core_->InitInstance(makeMainWindow_);
     if (started) {
         if (auto* window = dynamic_cast<wxWindow*>(core_->MainWindow())) SetTopWindow(window);
+        CallAfter([] { MarkStartup("event loop running"); });
     }
     return started;
 }

@@ -500,7 +500,7 @@ private:
         void AddTransaction(session::HttpTransaction* t) override { grid->AddTransaction(t, store_.Totals()); }
         void UpdateTransaction(session::HttpTransaction* t, int32_t delta) override { grid->UpdateTransaction(t, delta); }
         void ApplyHighlighting(session::HttpTransaction* t) override { grid->ApplyHighlighting(t); }
-        void RefreshIfVisible() override { grid->RefreshIfVisible(); }
+        void RefreshIfVisible() override;
         void ScheduleRefresh(int ms) override { grid->ScheduleRefresh(ms); }
         void CancelScheduledRefresh() override { grid->CancelScheduledRefresh(); }
         int GetRowCount() const override { return grid->GetRowCount(); }
@@ -511,6 +511,7 @@ private:
 
     private:
         const TransactionStore& store_;
+        bool firstRowsMarked_ = false;  // the start-up mark of the first rows
     };
     RefreshScheduler scheduler_;
     TransactionStore store_;

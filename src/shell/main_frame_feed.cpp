@@ -2,10 +2,12 @@
 // panes that follow them, every row reaches the charts, and the grids'
 // notices arm the refresh or show a pane. When a row is shown again is the
 // refresh scheduler's and the selection feed's rule (src/shell/core).
+#include <wx/app.h>
 #include <wx/aui/auibook.h>
 
 #include "grid/filter_strip.h"
 #include "panes/pane_base.h"
+#include "platform/startup_marks.h"
 #include "shell/core/docking_panes.h"
 #include "shell/core/selection_feed.h"
 #include "shell/main_frame.h"
@@ -22,6 +24,15 @@ void CMainFrame::SessionGridOps::SelectFirstRow() {
     std::vector<GridRowEntry> rows;
     grid->GetAllTransactions(rows);
     if (!rows.empty()) grid->FocusRecord(rows.front().row, true);
+}
+
+void CMainFrame::SessionGridOps::RefreshIfVisible() {
+    grid->RefreshIfVisible();
+    if (!firstRowsMarked_ && grid->GetRowCount() > 0) {
+        firstRowsMarked_ = true;
+        platform::MarkStartup("first rows listed");
+        wxTheApp->CallAfter([] { platform::MarkStartup("first rows: event loop back"); });
+    }
 }
 
 ISessionGridOps* CMainFrame::Grid(SessionGrid which) {

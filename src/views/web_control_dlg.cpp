@@ -11,22 +11,32 @@ using namespace velmora::platform;
 
 bool CWebControlDlg::Create(wxWindow* parent, wxWindowID id) {
     if (!wxPanel::Create(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER)) return false;
-    auto* browser = new CvbWB();
-    if (!browser->Create(this, kBrowserId) || browser->GetWebView() == nullptr) {
+    if (!wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) {
         Destroy();
         return false;
     }
-    browser_ = browser;
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(browser_, 1, wxEXPAND);
-    SetSizer(sizer);
+    SetSizer(new wxBoxSizer(wxVERTICAL));
     // The browser's load reports rise through its panel to this one.
     Bind(wxEVT_WEBVIEW_LOADED, &CWebControlDlg::OnLoaded, this);
     UpdateThemeColors();
     return true;
 }
 
+void CWebControlDlg::MakeBrowser() {
+    if (browser_ != nullptr || browserFailed_) return;
+    auto* browser = new CvbWB();
+    if (!browser->Create(this, kBrowserId) || browser->GetWebView() == nullptr) {
+        browser->Destroy();
+        browserFailed_ = true;
+        return;
+    }
+    browser_ = browser;
+    GetSizer()->Add(browser_, 1, wxEXPAND);
+    Layout();
+}
+
 void CWebControlDlg::SetHtml(std::string_view html) {
+    MakeBrowser();
     if (std::optional<std::string> document = state_.SetHtml(html)) WriteDocument(*document);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The "HTML" tab of the request and response views: a themed panel holding
-// the captured-page browser. A page can be written only once the browser has
-// loaded its own blank page; a text given before then waits, and only the
-// last one given is written.
+// the captured-page browser. The browser is made with the first text given:
+// the web engine starts its own processes, which a start of the program
+// without a shown page should not wait for. A page can be written only once
+// the browser has loaded its own blank page; a text given before then waits,
+// and only the last one given is written.
 #include <string_view>
 
 #include <wx/panel.h>
@@ -23,8 +25,8 @@ public:
 
     CWebControlDlg() = default;
 
-    // Makes the panel with its browser. False when either cannot be made (no
-    // web engine): the panel is then destroyed again and the tab has no window.
+    // Makes the panel. False when it cannot be made or there is no web engine:
+    // the panel is then destroyed again and the tab has no window.
     bool Create(wxWindow* parent, wxWindowID id);
 
     // Shows `html`, the body's bytes: text that is not UTF-8 shows its bytes as
@@ -38,6 +40,7 @@ public:
     // The page keeps the browser's own colours.
     void OnThemeChanged() override {}
 
+    // Null until the first text was given (or when the browser could not be made).
     CvbWB* Browser() const { return browser_; }
     const HtmlViewState& State() const { return state_; }
     // How many documents were written (tests).
@@ -45,8 +48,10 @@ public:
 
 private:
     void OnLoaded(wxWebViewEvent& event);
+    void MakeBrowser();
 
     CvbWB* browser_ = nullptr;
+    bool browserFailed_ = false;
     HtmlViewState state_;
     int written_ = 0;
 };

@@ -1,6 +1,6 @@
-// The views' HTML tab: texts wait for the browser's blank page, only the last
-// one is written, an empty text is an empty page, and body bytes that are not
-// UTF-8 show as Latin-1 characters.
+// The views' HTML tab: the browser is made with the first text, texts wait
+// for the browser's blank page, only the last one is written, an empty text is
+// an empty page, and body bytes that are not UTF-8 show as Latin-1 characters.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/webview.h>
@@ -22,13 +22,16 @@ TEST(WebControlDlg, WaitsForTheBrowserWritesTheLastTextAndShowsBytesAsText) {
     auto* dlg = new CWebControlDlg();
     ASSERT_TRUE(dlg->Create(frame, 1004));
     EXPECT_EQ(dlg->GetId(), 1004);
-    ASSERT_NE(dlg->Browser(), nullptr);
-    wxWebView* view = dlg->Browser()->GetWebView();
+    // No browser (and no web engine process) before the first text.
+    EXPECT_EQ(dlg->Browser(), nullptr);
     frame->Show();
 
     // Two texts before the blank page has loaded: both wait.
     dlg->SetHtml("<html><body><p>first text</p></body></html>");
+    ASSERT_NE(dlg->Browser(), nullptr);
+    wxWebView* view = dlg->Browser()->GetWebView();
     dlg->SetHtml("<html><body><p>second text</p></body></html>");
+    EXPECT_EQ(dlg->Browser()->GetWebView(), view);
     EXPECT_TRUE(dlg->State().IsPending());
     EXPECT_EQ(dlg->WrittenDocuments(), 0);
 

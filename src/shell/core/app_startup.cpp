@@ -1,5 +1,6 @@
 #include "shell/core/app_startup.h"
 
+#include "platform/startup_marks.h"
 #include "platform/web_request.h"
 #include "views/core/syntax_view_logic.h"
 #include "widgets/core/data_file_notices.h"
@@ -75,6 +76,7 @@ bool ApplicationCore::InitInstance(const MainWindowFactory& makeMainWindow) {
         ShowStandardBox(std::string(LoadStringResource(IDS_ALREADY_RUNNING)), MB_ICONERROR);
         return Fail();
     }
+    MarkStartup("engine linked");
 
     // The engine gets the store as loaded, even when the file was missing or
     // damaged; a damaged file stays as it is until the next save.
@@ -82,6 +84,7 @@ bool ApplicationCore::InitInstance(const MainWindowFactory& makeMainWindow) {
     const rules::RulesFileReading rules = environment_.LoadRules(rulesFile);
     NoteRulesSend(environment_.SendRulesToEngine(0));
     m_caCertificateInstalled = environment_.IsCaCertificatePresent();
+    MarkStartup("rules loaded and sent");
 
     // Writes before this point are dropped: a start that ended above leaves
     // the profile of a running copy as it is. A profile that cannot be read
@@ -99,16 +102,19 @@ bool ApplicationCore::InitInstance(const MainWindowFactory& makeMainWindow) {
         ShowStandardBox(RulesFileDamagedNotice(rulesFile, rules.problem, environment_.DamagedRulesFileCopy()),
                         MB_ICONWARNING);
 
+    MarkStartup("profile read");
     // libcurl's global set-up runs before the window and its threads exist.
     InitWebRequests();
     IMainWindow* window = makeMainWindow ? makeMainWindow() : nullptr;
     if (!window || !window->CreateMainWindow(firstRun)) return Fail();
     mainWindow_ = window;
+    MarkStartup("window built");
     if (firstRun) {
         window->HideMainWindow();
         window->ResetLayoutAndTheme();
     }
     window->ShowMainWindow();
+    MarkStartup("window shown");
     if (firstRun) profile_.WriteInt(kRoot, kFirstRunValue, 0);
     return true;
 }
