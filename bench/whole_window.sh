@@ -22,25 +22,9 @@ set -u
 count=${1:-20000}
 sizes=${2:-small}
 build=${3:-build}
-[ -n "${DISPLAY:-}" ] || { echo "whole_window: no display (run it under xvfb-run -a)" >&2; exit 2; }
-for program in "$build/velmora" "$build/velmora-engine"; do
-  [ -x "$program" ] || { echo "whole_window: $program is not built" >&2; exit 2; }
-done
-
-dir=$(mktemp -d "${TMPDIR:-/tmp}/velmora-whole-window.XXXXXX")
-engine_pid=
-window_pid=
-finish() {
-  [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null && wait "$window_pid" 2>/dev/null
-  [ -n "$engine_pid" ] && kill "$engine_pid" 2>/dev/null && wait "$engine_pid" 2>/dev/null
-  rm -rf "$dir"
-}
-trap finish EXIT
-
-export VELMORA_IPC_NAMESPACE="wholewindow$$_" VELMORA_DATA_DIR="$dir/data" VELMORA_LOG_DIR="$dir/logs"
-export XDG_CONFIG_HOME="$dir/config" XDG_STATE_HOME="$dir/state" XDG_DATA_HOME="$dir/share" XDG_CACHE_HOME="$dir/cache"
-export VELMORA_UNATTENDED=1
-mkdir -p "$VELMORA_DATA_DIR" "$XDG_CACHE_HOME"
+. "$(dirname "$0")/window_bench.sh"
+window_bench_setup whole_window "$build"
+export XDG_CONFIG_HOME="$dir/config"
 
 "$build/velmora-engine" --rate 0 --count "$count" --sizes "$sizes" --seed 7 --notify 0 >"$dir/engine.log" 2>&1 &
 engine_pid=$!

@@ -234,6 +234,27 @@ private:
     std::vector<bool> mixedIsText_;
 };
 
+// The rows a model over `source` with `workers` threads lists for each order,
+// as the source's record indices; `trace` names the case in a failure.
+void ExpectRowsOfEachOrder(RandomSource& source, size_t records, int workers,
+                           const std::vector<std::vector<SortColumn>>& orders,
+                           const std::vector<std::vector<size_t>>& expected, const std::string& trace) {
+    ReportModel model(&source);
+    model.SetWorkerThreads(workers);
+    model.AddColumn(0, "Caption", 100);
+    model.AddColumn(1, "Number", 100);
+    model.AddColumn(2, "Mixed", 100);
+    for (size_t i = 0; i < records; ++i) model.AddRecord(reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
+    for (size_t o = 0; o < orders.size(); ++o) {
+        SCOPED_TRACE(::testing::Message() << trace << ", " << workers << " threads, order " << o);
+        model.SetSortOrder(orders[o]);
+        model.Populate();
+        std::vector<size_t> rows;
+        for (int i = 0; i < model.GetRowCount(); ++i) rows.push_back(RandomSource::Index(*model.GetRowRecord(i)));
+        EXPECT_EQ(rows, expected[o]);
+    }
+}
+
 TEST(Sort, AgreesWithAPlainSortOnSharedPrefixesMixedCellsAndBothDirections) {
     constexpr size_t kRecords = 70'000;  // enough for four threads
     RandomSource source(kRecords);
@@ -243,24 +264,7 @@ TEST(Sort, AgreesWithAPlainSortOnSharedPrefixesMixedCellsAndBothDirections) {
     };
     std::vector<std::vector<size_t>> expected;
     for (const auto& order : orders) expected.push_back(source.Expected(order));
-    for (const int workers : {1, 4}) {
-        ReportModel model(&source);
-        model.SetWorkerThreads(workers);
-        model.AddColumn(0, "Caption", 100);
-        model.AddColumn(1, "Number", 100);
-        model.AddColumn(2, "Mixed", 100);
-        for (size_t i = 0; i < kRecords; ++i) model.AddRecord(reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
-        for (size_t o = 0; o < orders.size(); ++o) {
-            const auto& order = orders[o];
-            SCOPED_TRACE(::testing::Message() << workers << " threads, first column " << order[0].item
-                                              << (order[0].ascending ? " ascending" : " descending"));
-            model.SetSortOrder(order);
-            model.Populate();
-            std::vector<size_t> rows;
-            for (int i = 0; i < model.GetRowCount(); ++i) rows.push_back(RandomSource::Index(*model.GetRowRecord(i)));
-            EXPECT_EQ(rows, expected[o]);
-        }
-    }
+    for (const int workers : {1, 4}) ExpectRowsOfEachOrder(source, kRecords, workers, orders, expected, "shared prefixes");
 }
 
 TEST(Sort, AgreesWithAPlainSortWhereFewOrManyCaptionsDiffer) {
@@ -276,23 +280,8 @@ TEST(Sort, AgreesWithAPlainSortWhereFewOrManyCaptionsDiffer) {
         std::vector<std::vector<size_t>> expected;
         for (const auto& order : orders) expected.push_back(source.Expected(order));
         for (const int workers : {1, 4}) {
-            ReportModel model(&source);
-            model.SetWorkerThreads(workers);
-            model.AddColumn(0, "Caption", 100);
-            model.AddColumn(1, "Number", 100);
-            model.AddColumn(2, "Mixed", 100);
-            for (size_t i = 0; i < kRecords; ++i) model.AddRecord(reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
-            for (size_t o = 0; o < orders.size(); ++o) {
-                SCOPED_TRACE(::testing::Message() << "distinct from " << distinctFrom << ", " << workers
-                                                  << " threads, order " << o);
-                model.SetSortOrder(orders[o]);
-                model.Populate();
-                std::vector<size_t> rows;
-                for (int i = 0; i < model.GetRowCount(); ++i) {
-                    rows.push_back(RandomSource::Index(*model.GetRowRecord(i)));
-                }
-                EXPECT_EQ(rows, expected[o]);
-            }
+            ExpectRowsOfEachOrder(source, kRecords, workers, orders, expected,
+                                  "distinct from " + std::to_string(distinctFrom));
         }
     }
 }
