@@ -6,10 +6,9 @@
 // The sessions have heads of about 1 KB each and bodies of about 10 KB;
 // most bodies are text, some binary, and a few records are gRPC calls or
 // WebSocket connections. Peak memory is the process's VmHWM, reset before
-// each phase through /proc/self/clear_refs. Like the program, the benchmark
-// starts again with its heap in huge pages (platform/huge_page_heap.h); the
-// first load of 100,000 sessions into fresh heap is to reach 300 MB/s with its
-// peak at most 1.1 x the file.
+// each phase through /proc/self/clear_refs. The first load of 100,000
+// sessions into fresh heap is to reach 300 MB/s with its peak at most 1.1 x
+// the file.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,7 +23,6 @@
 #include <vector>
 
 #include "formats/session_file.h"
-#include "platform/huge_page_heap.h"
 #include "process_figures.h"
 
 using namespace velmora::formats;
@@ -160,7 +158,6 @@ void PrintSpeed(const char* name, double fileMb, Timing timing) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    velmora::platform::RestartWithHugePageHeap(argv);
     const long count = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 100000;
     const std::string folder = argc > 2 ? argv[2] : "/tmp";
     if (count <= 0) {
@@ -225,11 +222,9 @@ int main(int argc, char** argv) {
                 loadPeakKb / fileKb, mb(beforeLoadKb));
     std::printf("targets             150 MB/s each way; peak < 2.5 x file size in each phase\n");
     const double firstLoadRate = loadCold.wall > 0 ? fileMb / loadCold.wall : 0;
-    std::printf("first load          %.1f MB/s (budget 300) %s; peak %.2f x file (budget 1.10) %s; heap in huge "
-                "pages %s\n",
+    std::printf("first load          %.1f MB/s (budget 300) %s; peak %.2f x file (budget 1.10) %s\n",
                 firstLoadRate, firstLoadRate >= 300 ? "pass" : "short", loadPeakKb / fileKb,
-                loadPeakKb <= 1.1 * fileKb ? "pass" : "short",
-                velmora::platform::HugePageHeapAsked() ? "asked" : "not asked");
+                loadPeakKb <= 1.1 * fileKb ? "pass" : "short");
 
     // A file whose one attribute never ends: refused in one read, holding
     // little more than the file.

@@ -53,7 +53,6 @@
 #include "link/engine_messages.h"
 #include "link/http_reader_events.h"
 #include "message_plan.h"
-#include "platform/huge_page_heap.h"
 #include "platform/process_info.h"
 #include "platform/profile.h"
 #include "process_figures.h"
@@ -404,9 +403,7 @@ bool PrintHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
 }
 
 bool PrintHeldSessions(uint64_t smallSessions, uint64_t defaultSessions, uint64_t seed) {
-    std::printf("held sessions: private bytes over sessions held (store, records, both grids' rows); heap in huge "
-                "pages %s\n",
-                velmora::platform::HugePageHeapAsked() ? "asked" : "not asked");
+    std::printf("held sessions: private bytes over sessions held (store, records, both grids' rows)\n");
     bool pass = PrintHeld(HeldMix::HeadsOnly, smallSessions, seed);
     pass = PrintHeld(HeldMix::Small, smallSessions, seed) && pass;
     pass = PrintHeld(HeldMix::Default, defaultSessions, seed) && pass;
@@ -416,8 +413,6 @@ bool PrintHeldSessions(uint64_t smallSessions, uint64_t defaultSessions, uint64_
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The heap as the program has it.
-    velmora::platform::RestartWithHugePageHeap(argv);
     if (argc > 1 && std::string(argv[1]) == "--memory-only") {
         const uint64_t small = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 200000;
         const uint64_t mixed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 4000;

@@ -1,7 +1,6 @@
 // The program's entry: the application object with the program's engine
 // link, lock and rules store, and its main window.
 #include "link/ipc_client.h"
-#include "platform/huge_page_heap.h"
 #include "shell/app.h"
 #include "shell/core/app_environment.h"
 #include "shell/main_frame.h"
@@ -25,10 +24,4 @@ public:
 
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(VelmoraApp);
-
-int main(int argc, char** argv) {
-    // Before any thread: the records of a large capture fill fresh heap.
-    RestartWithHugePageHeap(argv);
-    return wxEntry(argc, argv);
-}
+wxIMPLEMENT_APP(VelmoraApp);
