@@ -369,21 +369,8 @@ private:
         const auto found = std::find_if(first_.keys.begin(), first_.keys.end(),
                                         [](const SortKey& key) { return key.rank == kCaptionRank; });
         if (found == first_.keys.end()) return 0;
-        const SortKey& reference = *found;
-        std::vector<size_t> commons(static_cast<size_t>(workers), reference.length);
-        RunInChunks(first_.keys.size(), workers, [&](size_t begin, size_t end, int chunk) {
-            size_t common = reference.length;
-            for (size_t k = begin; k < end && common > 0; ++k) {
-                const SortKey& key = first_.keys[k];
-                if (key.rank != kCaptionRank) continue;
-                const size_t limit = std::min<size_t>(common, key.length);
-                size_t i = 0;
-                while (i < limit && key.text[i] == reference.text[i]) ++i;
-                common = i;
-            }
-            commons[static_cast<size_t>(chunk)] = common;
-        });
-        return *std::min_element(commons.begin(), commons.end());
+        return SharedWith(*found, 0, first_.keys.size(), [&](size_t i) -> const SortKey& { return first_.keys[i]; },
+                          workers);
     }
 
     Entry MakeEntry(uint32_t index, size_t depth) const {
@@ -462,12 +449,21 @@ private:
 
     // How many bytes from `from` on the captions of the entries all share.
     size_t SharedBytes(const std::vector<Entry>& entries, size_t begin, size_t end, size_t from, int workers) const {
-        const SortKey& reference = FirstKey(entries[begin]);
+        return SharedWith(FirstKey(entries[begin]), from, end - begin,
+                          [&](size_t i) -> const SortKey& { return FirstKey(entries[begin + i]); }, workers);
+    }
+
+    // How many bytes from `from` on every caption among `count` keys
+    // (`keyAt(i)`, each at least `from` long) shares with `reference`; keys of
+    // the other ranks are passed over. Counted in chunks on the worker threads.
+    template <class KeyAt>
+    static size_t SharedWith(const SortKey& reference, size_t from, size_t count, const KeyAt& keyAt, int workers) {
         std::vector<size_t> shares(static_cast<size_t>(workers), reference.length - from);
-        RunInChunks(end - begin, workers, [&](size_t first, size_t last, int chunk) {
+        RunInChunks(count, workers, [&](size_t first, size_t last, int chunk) {
             size_t shared = reference.length - from;
-            for (size_t i = begin + first; i < begin + last && shared > 0; ++i) {
-                const SortKey& key = FirstKey(entries[i]);
+            for (size_t i = first; i < last && shared > 0; ++i) {
+                const SortKey& key = keyAt(i);
+                if (key.rank != kCaptionRank) continue;
                 const size_t limit = std::min<size_t>(shared, key.length - from);
                 size_t n = 0;
                 while (n < limit && key.text[from + n] == reference.text[from + n]) ++n;
