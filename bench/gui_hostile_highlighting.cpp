@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "budget_steps.h"
+#include "gui_pump.h"
 #include "engine_host.h"
 #include "engine_log.h"
 #include "grid/grid_control.h"
@@ -38,6 +39,8 @@
 
 using namespace velmora::ui;
 using Clock = std::chrono::steady_clock;
+using bench::PumpPendingEvents;
+using bench::PumpUntil;
 
 namespace {
 
@@ -53,23 +56,6 @@ bool Failed(const std::string& why) {
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-void PumpPendingEvents() {
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-        while (loop->Pending()) loop->Dispatch();
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
-
-bool PumpUntil(const std::function<bool()>& condition, std::chrono::seconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        PumpPendingEvents();
-        if (condition()) return true;
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
 
 // Everything the window queued is handled: nothing pending twice in a row.
 void PumpUntilQuiet() {

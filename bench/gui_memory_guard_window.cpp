@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "budget_steps.h"
+#include "gui_pump.h"
 #include "link/ipc_client.h"
 #include "grid/core/grid_commands.h"
 #include "panes/core/main_ids.h"
@@ -64,6 +65,7 @@
 
 using namespace velmora::ui;
 using Clock = std::chrono::steady_clock;
+using bench::PumpUntil;
 
 namespace {
 
@@ -79,21 +81,6 @@ double Mib(std::optional<uint64_t> bytes) { return bytes ? double(*bytes) / (102
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 const char* Verdict(bool ok) { return ok ? "pass" : "short"; }
-
-// Handles what is waiting, as the main loop does, until `condition` holds or
-// `timeout` passes; the condition's last value.
-bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (true) {
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-            while (loop->Pending()) loop->Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        if (condition()) return true;
-        if (Clock::now() >= deadline) return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
 
 // The guard's box when one is shown.
 CMessageBoxDlg* ShownMessageBox() {
