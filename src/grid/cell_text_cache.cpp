@@ -228,7 +228,12 @@ bool CellTextCache::ShapeLine(Entry& entry, const wxFont& font, std::string_view
     if (!pango_font_description_equal(pango_context_get_font_description(shaping_), description))
         pango_context_set_font_description(shaping_, description);
     const int length = static_cast<int>(text.size());
+    // The direction a layout with an automatic one takes: the call is marked
+    // old, and the layout itself still decides so.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     PangoDirection direction = pango_find_base_dir(text.data(), length);
+#pragma GCC diagnostic pop
     if (direction == PANGO_DIRECTION_NEUTRAL) direction = pango_context_get_base_dir(shaping_);
     GList* items = pango_itemize_with_base_dir(shaping_, direction, text.data(), 0, length, noAttributes_, nullptr);
     bool leftToRight = true;

@@ -61,7 +61,9 @@ TEST(Selection, TheFocusedRecordWithOrWithoutOthers) {
         std::vector<ReportRecord*> records;
         for (int i : c.selected) records.push_back(report.records[i]);
         report.model.SelectRows(records);
-        if (c.focused >= 0) ASSERT_TRUE(report.model.SetFocusedRecord(report.records[c.focused]));
+        if (c.focused >= 0) {
+            ASSERT_TRUE(report.model.SetFocusedRecord(report.records[c.focused]));
+        }
         report.model.SetFilterText(c.filter);
         report.model.Populate();
         EXPECT_EQ(report.Selected(), c.expected) << c.selected.size() << " selected, focus " << c.focused;
