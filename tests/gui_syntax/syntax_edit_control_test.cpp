@@ -103,6 +103,9 @@ void ExpectColours(CSyntaxEditControl* view, int kind, ThemeId theme) {
 // inside `area` (window coordinates; the whole window when empty).
 std::set<COLORREF> DrawnColours(wxWindow* window, wxRect area = {}) {
     GtkWidget* widget = window->GetHandle();
+    // Lay out what is still waiting for the frame clock: a widget not yet
+    // allocated cannot be drawn.
+    gtk_container_check_resize(GTK_CONTAINER(gtk_widget_get_toplevel(widget)));
     GtkAllocation size;
     gtk_widget_get_allocation(widget, &size);
     std::set<COLORREF> seen;
@@ -478,9 +481,13 @@ TEST_F(SyntaxViewTest, BarsAreDrawnInTheThemesColours) {
         SCOPED_TRACE(static_cast<int>(theme));
         themes_.StoreTheme(theme);
         view->ApplyTheme();
-        testsupport::PumpPendingEvents();
-        const std::set<COLORREF> seen = DrawnColours(vertical);
         const SyntaxPalette palette = SyntaxPaletteFor(theme, {});
+        // GTK restyles the bar on its own idle time; draw until it has.
+        std::set<COLORREF> seen;
+        testsupport::PumpEventsUntil([&] {
+            seen = DrawnColours(vertical);
+            return seen.count(palette.back) && seen.count(palette.foldSymbol);
+        });
         EXPECT_TRUE(seen.count(palette.back)) << "trough";
         EXPECT_TRUE(seen.count(palette.foldSymbol)) << "slider";
         const SyntaxPalette other = SyntaxPaletteFor(theme == ThemeId::Dark ? ThemeId::Light : ThemeId::Dark, {});
