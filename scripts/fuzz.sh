@@ -21,7 +21,6 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j "$(nproc)"
 
 # The sanitizer's allocator gives freed memory back to the system now and then;
 # on a busy machine that alone can stall an input for seconds.
@@ -29,6 +28,8 @@ export ASAN_OPTIONS=allocator_release_to_os_interval_ms=-1${ASAN_OPTIONS:+:$ASAN
 
 targets=()
 for source in fuzz/*.cpp; do targets+=("$(basename "$source" .cpp)"); done
+# The targets alone: the seed maker (and the stand-in it needs) is built when asked for.
+cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 cores=$(nproc)
 workers=$(( cores / ${#targets[@]} ))
 (( workers >= 1 )) || workers=1

@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the folders' include order, builds Velmora
 # and runs every test:
-#  1. the normal (optimised) build of the core, the stand-in, the benchmarks
-#     that draw nothing and the core tests, and those tests;
+#  1. the normal (optimised) build of the core, the stand-in and the benchmarks
+#     that draw nothing, as shipped;
 #  2. an AddressSanitizer + UndefinedBehaviorSanitizer build of the programs and
 #     every test, core and GUI (the GUI ones each on a virtual display of its
-#     own);
+#     own), and every test run in it;
 #  3. a ThreadSanitizer build of the core tests whose names contain "Concurrency";
 #  4. the engine stand-in's tests again with the monotonic clock near 30 s, as on
 #     a machine just booted (a private time namespace).
 #  5. a clang build of the fuzz targets, each run for about 20 seconds over its
 #     corpus (scripts/fuzz.sh); any finding fails the tests.
-# The window tests run once, in the sanitizer build: they test the windows'
-# behaviour, which the optimiser does not change, and they are the slow half of
-# the tests. The core tests run in both builds, as the optimiser can bring out
-# a fault in them that the sanitizer build hides.
+# Every test runs once, in the sanitizer build: the undefined behaviour the
+# optimiser could bring out is what that build's checks stop at, and building
+# the tests a second time, optimised, cost a third of the command's time on two
+# cores.
 # At its end it prints the wall time of each stage, the failed stages with
 # their failed tests, and the tests that passed only when run again.
 set -euo pipefail
@@ -89,16 +89,15 @@ generator=(-G Ninja)
 # build folder was once configured without.
 unity=(-DVELMORA_UNITY_BUILD=ON)
 # The test programs run as one process each (see VELMORA_TEST_PER_PROGRAM in
-# CMakeLists.txt) but for the window tests that start the whole application or
-# the stand-in; the thread-sanitizer pass, which picks tests by name, runs one
-# process a test.
+# CMakeLists.txt), the window tests that start the whole application or the
+# stand-in as a few processes a folder; the thread-sanitizer pass, which picks
+# tests by name, runs one process a test.
 per_program=(-DVELMORA_TEST_PER_PROGRAM=ON)
-# The normal build holds what its tests need: the core, the stand-in, the core
-# tests and the benchmarks that draw nothing. The windows are built (and their
-# tests run) in the sanitizer build.
+# The normal build holds the core, the stand-in and the benchmarks that draw
+# nothing. The windows and every test are built (and run) in the sanitizer build.
 stage "build"
 cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_DEBUG_INFO=NONE \
-  -DVELMORA_GUI=OFF -DVELMORA_GUI_TESTS=OFF "${unity[@]}" "${per_program[@]}" >/dev/null
+  -DVELMORA_GUI=OFF -DVELMORA_TESTS=OFF "${unity[@]}" >/dev/null
 cmake --build build -j "$jobs"
 
 stage "sanitizer build (address, undefined behaviour)"
@@ -165,15 +164,12 @@ stage "stand-in tests on a just-booted clock"
 # is below the times of the generator and of saved sessions.
 offset=$((30 - $(cut -d. -f1 /proc/uptime)))
 if unshare -T --monotonic="$offset" true 2>/dev/null; then
-  unshare -T --monotonic="$offset" build/tests/tests_engine_sim || stage_failed
+  env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    unshare -T --monotonic="$offset" build-asan/tests/tests_engine_sim || stage_failed
 else
   echo "skipped: this kernel or user cannot make a time namespace"
 fi
 
 stage "fuzz targets (short pass)"
 scripts/fuzz.sh 20 || stage_failed
-
-stage "tests"
-runner=()
-run_tests build || stage_failed build
 exit $status

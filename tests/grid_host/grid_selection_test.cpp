@@ -172,7 +172,7 @@ TEST(GridFocus, AfterRemoval) {
         for (uint32_t id : c.selected) grid.Model().SetSelected(grid.FindRecord(id), true);
         uint32_t id = 0;
         EXPECT_EQ(FindFocusAfterRemoval(grid, id), c.answers);
-        if (c.answers) EXPECT_EQ(id, c.expected);
+        if (c.answers) { EXPECT_EQ(id, c.expected); }
     }
 }
 

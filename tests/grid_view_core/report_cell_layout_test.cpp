@@ -103,7 +103,7 @@ TEST(ReportCellLayoutTest, TreeGlyphTrianglesAt96AndAbove) {
         EXPECT_EQ(glyph.points, c.points);
         EXPECT_EQ(glyph.outlined, !c.expanded);
         EXPECT_EQ(glyph.fill, c.expanded ? palette.expandedGlyph : palette.collapsedGlyphFill);
-        if (!c.expanded) EXPECT_EQ(glyph.border, palette.collapsedGlyphBorder);
+        if (!c.expanded) { EXPECT_EQ(glyph.border, palette.collapsedGlyphBorder); }
     }
     const ReportViewPalette& dark = ReportViewPaletteFor(ThemeId::Dark);
     EXPECT_EQ(GetTreeGlyph({0, 0, 16, 20}, true, 96, dark).fill, dark.expandedGlyph);

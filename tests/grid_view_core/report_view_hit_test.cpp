@@ -72,7 +72,7 @@ TEST_F(ReportHitTest, EveryPartOfTheViewScrolledBothWays) {
         EXPECT_EQ(Name(hit.record), c.record);
         EXPECT_EQ(hit.onGlyph, c.glyph);
         EXPECT_EQ(hit.button.id, c.button);
-        if (c.area == ReportHitArea::Row) EXPECT_EQ(hit.row, model_.GetRowIndex(hit.record));
+        if (c.area == ReportHitArea::Row) { EXPECT_EQ(hit.row, model_.GetRowIndex(hit.record)); }
     }
 }
 

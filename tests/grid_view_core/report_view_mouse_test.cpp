@@ -112,7 +112,7 @@ TEST_F(ReportMouseTest, ClickThroughUsesThePressPointOnlyForAPlainClickThatBegan
             EXPECT_EQ(up.notices.back().itemControlId, 1001);
             EXPECT_EQ(up.notices.back().column, 1);
         }
-        if (pressOnRow && c.keys == None) EXPECT_EQ(Selected(), std::vector<std::string>{c.clicked});
+        if (pressOnRow && c.keys == None) { EXPECT_EQ(Selected(), std::vector<std::string>{c.clicked}); }
     }
 }
 

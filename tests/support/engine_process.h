@@ -24,7 +24,8 @@ public:
 
     pid_t Pid() const { return pid_; }
     // Waits for the "ready" line; false when the process ended or `timeout` passed first.
-    bool WaitReady(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // A sanitizer build's stand-in on two busy cores took over 10 s to start.
+    bool WaitReady(std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Waits until stdout holds a line beginning with `prefix`.
     bool WaitForLine(const std::string& prefix, std::chrono::milliseconds timeout = std::chrono::seconds(20));
     void Signal(int signal);

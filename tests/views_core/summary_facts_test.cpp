@@ -157,7 +157,7 @@ TEST(SummaryFacts, SidesWithContentTypeAndCompressionByItsRule) {
         EXPECT_EQ(ValueOf(facts, kResponse, "Content type"), c.contentType);
         EXPECT_EQ(ValueOf(facts, kResponseCompression, "Decompressed size (KB)"), c.decompressed);
         EXPECT_EQ(ValueOf(facts, kResponseCompression, "Compression ratio"), c.ratio);
-        if (c.ratio != "<absent>") EXPECT_EQ(ValueOf(facts, kResponseCompression, "Content encoding"), "gzip");
+        if (c.ratio != "<absent>") { EXPECT_EQ(ValueOf(facts, kResponseCompression, "Content encoding"), "gzip"); }
     }
     HttpTransaction plain;
     Fill(plain);
