@@ -2,11 +2,13 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMORA_BODY_HEAP_ASAN 1
@@ -26,9 +28,8 @@ constexpr size_t kRegionBytes = size_t{2} << 20;
 constexpr size_t kPageBytes = 4096;
 constexpr size_t kRegionPages = kRegionBytes / kPageBytes;
 constexpr uint32_t kLargestRegionPayload = 256u << 10;
-// Before each payload: its length, in a header that keeps payloads 16-byte
-// aligned as malloc's are.
-constexpr size_t kHeaderBytes = 16;
+// Payloads are 16-byte aligned, as malloc's are.
+constexpr size_t kAlignment = 16;
 #ifdef VELMORA_BODY_HEAP_ASAN
 // Poisoned bytes after each payload, so that reading past its end is caught.
 constexpr size_t kGapBytes = 32;
@@ -42,8 +43,16 @@ void Unpoison(const void*, size_t) {}
 // A page's payload count once the page went back to the system.
 constexpr uint16_t kPageReturned = 0xFFFF;
 
+// Where a payload lies in its region. Kept beside the region, not in it, so
+// that payloads of a power of two fill a region without a gap.
+struct Slot {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+};
+
 struct Region {
     uint8_t* base = nullptr;
+    std::vector<Slot> slots;      // every payload cut, in ascending offset
     size_t used = 0;              // bytes cut from the start
     size_t payloads = 0;          // payloads alive
     size_t returnedPages = 0;
@@ -54,7 +63,7 @@ struct Region {
 class Heap {
 public:
     uint8_t* Allocate(uint32_t length) {
-        const size_t need = kHeaderBytes + ((size_t{length} + 15) & ~size_t{15}) + kGapBytes;
+        const size_t need = ((size_t{length} + kAlignment - 1) & ~(kAlignment - 1)) + kGapBytes;
         std::lock_guard lock(mutex_);
         if (current_ == nullptr || current_->used + need > kRegionBytes) {
             Region* opened = OpenRegion();
@@ -63,13 +72,18 @@ public:
             current_ = opened;
         }
         Region& region = *current_;
-        uint8_t* header = region.base + region.used;
+        const Slot slot{static_cast<uint32_t>(region.used), length};
+        try {
+            region.slots.push_back(slot);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
         region.used += need;
         ++region.payloads;
-        CountPages(region, header, length, +1);
-        Unpoison(header, kHeaderBytes + length);
-        std::memcpy(header, &length, sizeof length);
-        return header + kHeaderBytes;
+        CountPages(region, slot, +1);
+        uint8_t* bytes = region.base + slot.offset;
+        Unpoison(bytes, length);
+        return bytes;
     }
 
     // False when `bytes` is not a region's.
@@ -78,15 +92,17 @@ public:
         const auto found = regions_.find(reinterpret_cast<uintptr_t>(bytes) / kRegionBytes);
         if (found == regions_.end()) return false;
         Region& region = *found->second;
-        uint8_t* header = bytes - kHeaderBytes;
-        uint32_t length = 0;
-        std::memcpy(&length, header, sizeof length);
-        CountPages(region, header, length, -1);
-        Poison(header, kHeaderBytes + length);
+        const auto offset = static_cast<uint32_t>(bytes - region.base);
+        const auto slot = std::lower_bound(region.slots.begin(), region.slots.end(), offset,
+                                           [](const Slot& each, uint32_t at) { return each.offset < at; });
+        if (slot == region.slots.end() || slot->offset != offset) std::abort();  // not a payload's start
+        CountPages(region, *slot, -1);
+        Poison(bytes, slot->length);
         if (--region.payloads == 0) {
             if (&region == current_) {
                 // Cut again from the start; the pages given back are mapped
                 // afresh when touched.
+                region.slots.clear();
                 region.used = 0;
                 region.returnedPages = 0;
                 region.mayHaveIdlePages = false;
@@ -103,7 +119,9 @@ public:
         for (auto& [key, held] : regions_) {
             Region& region = *held;
             if (!region.mayHaveIdlePages) continue;
-            region.mayHaveIdlePages = false;
+            // The region being cut may have an idle page at its end that a
+            // later payload moves past: it is looked at again next time.
+            region.mayHaveIdlePages = &region == current_;
             const size_t wholePages = region.used / kPageBytes;  // pages that nothing is cut from any more
             size_t page = 0;
             while (page < wholePages) {
@@ -136,10 +154,9 @@ public:
 private:
     using Regions = std::unordered_map<uintptr_t, std::unique_ptr<Region>>;  // by base / kRegionBytes
 
-    static void CountPages(Region& region, const uint8_t* header, uint32_t length, int change) {
-        const size_t start = static_cast<size_t>(header - region.base);
-        const size_t first = start / kPageBytes;
-        const size_t last = (start + kHeaderBytes + length - 1) / kPageBytes;
+    static void CountPages(Region& region, Slot slot, int change) {
+        const size_t first = slot.offset / kPageBytes;
+        const size_t last = (size_t{slot.offset} + slot.length - 1) / kPageBytes;
         for (size_t page = first; page <= last; ++page) {
             region.pagePayloads[page] = static_cast<uint16_t>(region.pagePayloads[page] + change);
             if (region.pagePayloads[page] == 0) region.mayHaveIdlePages = true;
