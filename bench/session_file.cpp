@@ -193,7 +193,9 @@ int main(int argc, char** argv) {
     items.shrink_to_fit();
     malloc_trim(0);
 
-    // Load, likewise twice.
+    // Load, likewise twice. The body blocks' regions go back to the system
+    // when their records are freed, so the second load also takes its bodies'
+    // memory fresh; only malloc's share of the records is reused.
     const long beforeLoadKb = StatusKb("VmRSS");
     ResetPeak();
     std::vector<SessionItem*> loaded;

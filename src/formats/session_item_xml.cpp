@@ -187,25 +187,28 @@ bool ReadContentElement(const XmlElementRef& parent, MessagePart& part) {
             }
         }
 
-        OwnedBytes bytes;
+        // Decoded straight into the block's bytes from the body heap.
+        BodyBytes bytes;
+        uint32_t length = 0;
         if (base64) {
             const std::string_view text = CDataText(*cdata, scratch);
             const size_t capacity = Base64DecodedMaxLength(text.size());
-            if (capacity > UINT32_MAX || !bytes.Allocate(static_cast<uint32_t>(capacity))) return false;
-            bytes.Length = static_cast<uint32_t>(Base64DecodeTo(text, bytes.Data.get()));
-            if (bytes.Length == 0) bytes.Reset();
+            if (capacity > UINT32_MAX) return false;
+            bytes = AllocateBodyBytes(static_cast<uint32_t>(capacity));
+            if (capacity != 0 && !bytes) return false;
+            if (bytes) length = static_cast<uint32_t>(Base64DecodeTo(text, bytes.get()));
+            if (length == 0) bytes.reset();
         } else {
-            // Unescaped straight into the block's bytes: the text only shrinks.
-            if (cdata->size() > UINT32_MAX || !bytes.Allocate(static_cast<uint32_t>(cdata->size()))) return false;
-            if (bytes.Length != 0) {
-                bytes.Length =
-                    static_cast<uint32_t>(UnescapeCDataText(*cdata, reinterpret_cast<char*>(bytes.Data.get())));
-            }
+            // The text only shrinks when unescaped.
+            if (cdata->size() > UINT32_MAX) return false;
+            bytes = AllocateBodyBytes(static_cast<uint32_t>(cdata->size()));
+            if (!cdata->empty() && !bytes) return false;
+            if (bytes) length = static_cast<uint32_t>(UnescapeCDataText(*cdata, reinterpret_cast<char*>(bytes.get())));
         }
         const int index =
-            isWebSocket ? part.AppendWebSocketFrame(packetId, opCode, final, compress, masked, payloadDecoded,
-                                                    bytes.Data.get(), bytes.Length, timing, 0)
-                        : part.AppendChunkOwned(packetId, std::move(bytes), timing);
+            isWebSocket ? part.AppendWebSocketFrameOwned(packetId, opCode, final, compress, masked, payloadDecoded,
+                                                         std::move(bytes), length, timing, 0)
+                        : part.AppendChunkOwned(packetId, std::move(bytes), length, timing);
         if (index < 0) return false;
     }
     return true;

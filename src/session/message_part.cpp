@@ -32,9 +32,9 @@ bool IsPrintableByte(uint8_t b) { return b >= 0x20 && b <= 0x7E; }
 
 bool ContentBlock::CopyFrom(const ContentBlock& other) {
     if (this == &other) return true;
-    BytePtr copy;
+    BodyBytes copy;
     if (other.Length != 0 && other.Payload) {
-        copy = OwnedBytes::CopyBuffer(other.Payload.get(), other.Length);
+        copy = CopyBodyBytes(other.Payload.get(), other.Length);
         if (!copy) return false;
     }
     PacketId = other.PacketId;
@@ -129,31 +129,43 @@ int MessagePart::AppendOwnedBlock(ContentBlock&& block) {
 
 int MessagePart::AppendChunk(int32_t packetId, const void* data, uint32_t length, int64_t time) {
     if (length != 0 && data == nullptr) return -1;
-    OwnedBytes copy;
-    if (!copy.CopyFrom(data, length)) {
+    BodyBytes copy = CopyBodyBytes(data, length);
+    if (length != 0 && !copy) {
         LogDiagnostic("MessagePart: no memory to copy a body chunk of %u bytes", length);
         return -1;
     }
-    return AppendChunkOwned(packetId, std::move(copy), time);
+    return AppendChunkOwned(packetId, std::move(copy), length, time);
 }
 
 int MessagePart::AppendChunkOwned(int32_t packetId, OwnedBytes&& data, int64_t time) {
     if (data.Length != 0 && !data.Data) return -1;
+    BodyBytes bytes(data.Data.release());
+    const int index = AppendChunkOwned(packetId, std::move(bytes), data.Length, time);
+    if (index < 0) {
+        data.Data.reset(bytes.release());  // nothing taken: the caller's malloc'd buffer goes back
+        return -1;
+    }
+    data.Reset();
+    return index;
+}
+
+int MessagePart::AppendChunkOwned(int32_t packetId, BodyBytes&& data, uint32_t length, int64_t time) {
+    if (length != 0 && !data) return -1;
     ContentBlock block;
     block.PacketId = packetId;
     block.IsWebSocket = 0;
     block.OpCode = kBodyChunkOpCode;
     block.Timing = time;
-    if (data.Length != 0) {
-        block.Length = data.Length;
-        block.Payload = std::move(data.Data);
+    if (length != 0) {
+        block.Length = length;
+        block.Payload = std::move(data);
     }
     const int index = AppendOwnedBlock(std::move(block));
     if (index < 0) {
-        if (block.Payload) data.Data = std::move(block.Payload);  // nothing taken
+        if (block.Payload) data = std::move(block.Payload);  // nothing taken
         return -1;
     }
-    data.Reset();
+    data.reset();
     return index;
 }
 
@@ -186,7 +198,7 @@ void MessagePart::CountWireBytes(int32_t wireBytes, int32_t* grown) {
 }
 
 int MessagePart::AppendFrameBlock(int32_t packetId, int32_t opCode, uint8_t final, uint8_t compress,
-                                  uint8_t masked, uint8_t payloadDecoded, BytePtr payload, uint32_t length,
+                                  uint8_t masked, uint8_t payloadDecoded, BodyBytes& payload, uint32_t length,
                                   int64_t time, int32_t wireBytes, int32_t* grown) {
     ContentBlock block;
     block.PacketId = packetId;
@@ -200,7 +212,11 @@ int MessagePart::AppendFrameBlock(int32_t packetId, int32_t opCode, uint8_t fina
     block.Length = payload ? length : 0;
     block.Payload = std::move(payload);
     const int index = AppendOwnedBlock(std::move(block));
-    if (index >= 0) CountWireBytes(wireBytes, grown);
+    if (index < 0) {
+        payload = std::move(block.Payload);  // nothing taken
+        return -1;
+    }
+    CountWireBytes(wireBytes, grown);
     return index;
 }
 
@@ -209,13 +225,23 @@ int MessagePart::AppendWebSocketFrame(int32_t packetId, int32_t opCode, uint8_t 
                                       uint32_t length, int64_t time, int32_t wireBytes, int32_t* grown) {
     if (grown) *grown = 0;
     if (length != 0 && data == nullptr) return -1;
-    BytePtr copy = OwnedBytes::CopyBuffer(data, length);
+    BodyBytes copy = CopyBodyBytes(data, length);
     if (length != 0 && !copy) {
         LogDiagnostic("MessagePart: no memory to copy a WebSocket frame of %u bytes", length);
         return -1;
     }
-    return AppendFrameBlock(packetId, opCode, final, compress, masked, payloadDecoded, std::move(copy), length,
-                            time, wireBytes, grown);
+    return AppendFrameBlock(packetId, opCode, final, compress, masked, payloadDecoded, copy, length, time,
+                            wireBytes, grown);
+}
+
+int MessagePart::AppendWebSocketFrameOwned(int32_t packetId, int32_t opCode, uint8_t final, uint8_t compress,
+                                           uint8_t masked, uint8_t payloadDecoded, BodyBytes&& data,
+                                           uint32_t length, int64_t time, int32_t wireBytes, int32_t* grown) {
+    if (grown) *grown = 0;
+    if (length != 0 && !data) return -1;
+    if (length == 0) data.reset();
+    return AppendFrameBlock(packetId, opCode, final, compress, masked, payloadDecoded, data, length, time,
+                            wireBytes, grown);
 }
 
 int MessagePart::AddWebSocketFrameChunk(int32_t packetId, int32_t opCode, uint8_t final, uint8_t compress,
@@ -260,9 +286,9 @@ int MessagePart::AddWebSocketFrameChunk(int32_t packetId, int32_t opCode, uint8_
 
     // The assembled frame moves into the block.
     const std::unique_ptr<PendingWebSocketFrame> frame = std::move(pendingFrame_);
+    BodyBytes payload(frame->Buffer.release());
     return AppendFrameBlock(frame->PacketId, frame->OpCode, frame->Final, frame->Compress, frame->Masked,
-                            frame->PayloadDecoded, std::move(frame->Buffer), frame->FrameLength, frame->Timing,
-                            wireBytes, grown);
+                            frame->PayloadDecoded, payload, frame->FrameLength, frame->Timing, wireBytes, grown);
 }
 
 void MessagePart::ClearBlocks() {

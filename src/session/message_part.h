@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "link/owned_bytes.h"
+#include "session/body_heap.h"
 
 namespace velmora::session {
 
@@ -47,7 +48,7 @@ struct ContentBlock {
     uint8_t PayloadDecoded = 0;     // the engine already decoded the payload
     int64_t Timing = 0;             // milliseconds, the engine message's time
     uint32_t Length = 0;            // payload bytes
-    link::BytePtr Payload;                // Length bytes, null when Length is 0
+    BodyBytes Payload;              // Length bytes, null when Length is 0
 
     ContentBlock() = default;
     ContentBlock(ContentBlock&&) noexcept = default;
@@ -122,6 +123,8 @@ struct MessagePart {
     int AppendChunk(int32_t packetId, const void* data, uint32_t length, int64_t time);
     // A body chunk that takes the caller's buffer. On -1 nothing is taken.
     int AppendChunkOwned(int32_t packetId, link::OwnedBytes&& data, int64_t time);
+    // The same for `length` bytes of the body heap (a null buffer for 0).
+    int AppendChunkOwned(int32_t packetId, BodyBytes&& data, uint32_t length, int64_t time);
     // A copy of a whole block (replay of a saved session).
     int AppendBlock(const ContentBlock& block);
     // A complete WebSocket frame with a copy of the bytes; then counts
@@ -131,6 +134,11 @@ struct MessagePart {
     int AppendWebSocketFrame(int32_t packetId, int32_t opCode, uint8_t final, uint8_t compress,
                              uint8_t masked, uint8_t payloadDecoded, const void* data, uint32_t length,
                              int64_t time, int32_t wireBytes, int32_t* grown = nullptr);
+    // The same, taking the caller's `length` bytes (a null buffer for 0). On
+    // -1 nothing is taken.
+    int AppendWebSocketFrameOwned(int32_t packetId, int32_t opCode, uint8_t final, uint8_t compress,
+                                  uint8_t masked, uint8_t payloadDecoded, BodyBytes&& data, uint32_t length,
+                                  int64_t time, int32_t wireBytes, int32_t* grown = nullptr);
     // The WebSocket frame being assembled; one with a null Buffer and the
     // body-chunk op code when none is pending.
     const PendingWebSocketFrame& PendingFrame() const;
@@ -164,7 +172,7 @@ struct MessagePart {
 private:
     int AppendOwnedBlock(ContentBlock&& block);
     int AppendFrameBlock(int32_t packetId, int32_t opCode, uint8_t final, uint8_t compress, uint8_t masked,
-                         uint8_t payloadDecoded, link::BytePtr payload, uint32_t length, int64_t time,
+                         uint8_t payloadDecoded, BodyBytes& payload, uint32_t length, int64_t time,
                          int32_t wireBytes, int32_t* grown);
     void CountWireBytes(int32_t wireBytes, int32_t* grown);
 

@@ -12,6 +12,7 @@
 #include "platform/process_info.h"
 #include "platform/profile.h"
 #include "rules/rule_matching.h"
+#include "session/body_heap.h"
 #include "session/engine_record_fields.h"
 
 namespace velmora::ui {
@@ -60,7 +61,13 @@ const char* const kMemoryStillOverLimitText =
     "Capture cannot start yet: the program still holds too much memory.\n"
     "Please clear or remove captured traffic and start capture again.";
 
-StoreProbes SystemStoreProbes() { return {&TickCount32, &ReadPrivateBytes, &velmora::platform::ReturnFreedMemory}; }
+StoreProbes SystemStoreProbes() {
+    // Both heaps: malloc's, and the pages of the body heap that freed blocks left.
+    return {&TickCount32, &ReadPrivateBytes, [] {
+                velmora::platform::ReturnFreedMemory();
+                velmora::session::ReturnFreedBodyBytes();
+            }};
+}
 
 TransactionStore::TransactionStore(IStoreRefresh& refresh, IStoreNotices& notices, UsageCounters& usage,
                                    Profile& profile, StoreProbes probes)

@@ -98,7 +98,8 @@ struct StoreProbes {
     std::function<std::optional<uint64_t>()> privateBytes;   // nothing when it cannot be read
     std::function<void()> returnFreedMemory;                 // may be empty: nothing to do
 };
-// The monotonic tick, /proc/self/status and the heap's trim.
+// The monotonic tick, /proc/self/status and the trim of malloc's heap and the
+// body heap's freed pages.
 StoreProbes SystemStoreProbes();
 
 // At or above this many private bytes (1500 MiB) capture stops.

@@ -1,0 +1,236 @@
+#include "session/body_heap.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_BODY_HEAP_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_BODY_HEAP_ASAN 1
+#endif
+#endif
+#ifdef VELMORA_BODY_HEAP_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace velmora::session {
+namespace {
+
+constexpr size_t kRegionBytes = size_t{2} << 20;
+constexpr size_t kPageBytes = 4096;
+constexpr size_t kRegionPages = kRegionBytes / kPageBytes;
+constexpr uint32_t kLargestRegionPayload = 256u << 10;
+// Payloads are 16-byte aligned, as malloc's are.
+constexpr size_t kAlignment = 16;
+#ifdef VELMORA_BODY_HEAP_ASAN
+// Poisoned bytes after each payload, so that reading past its end is caught.
+constexpr size_t kGapBytes = 32;
+void Poison(const void* at, size_t bytes) { ASAN_POISON_MEMORY_REGION(at, bytes); }
+void Unpoison(const void* at, size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(at, bytes); }
+#else
+constexpr size_t kGapBytes = 0;
+void Poison(const void*, size_t) {}
+void Unpoison(const void*, size_t) {}
+#endif
+// A page's payload count once the page went back to the system.
+constexpr uint16_t kPageReturned = 0xFFFF;
+
+// Where a payload lies in its region. Kept beside the region, not in it, so
+// that payloads of a power of two fill a region without a gap.
+struct Slot {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+};
+
+struct Region {
+    uint8_t* base = nullptr;
+    std::vector<Slot> slots;      // every payload cut, in ascending offset
+    size_t used = 0;              // bytes cut from the start
+    size_t payloads = 0;          // payloads alive
+    size_t returnedPages = 0;
+    bool mayHaveIdlePages = false;  // a page below `used` lost its last payload
+    uint16_t pagePayloads[kRegionPages] = {};  // payloads touching each page
+};
+
+class Heap {
+public:
+    uint8_t* Allocate(uint32_t length) {
+        const size_t need = ((size_t{length} + kAlignment - 1) & ~(kAlignment - 1)) + kGapBytes;
+        std::lock_guard lock(mutex_);
+        if (current_ == nullptr || current_->used + need > kRegionBytes) {
+            Region* opened = OpenRegion();
+            if (opened == nullptr) return nullptr;
+            // The region left behind goes when its last payload does.
+            current_ = opened;
+        }
+        Region& region = *current_;
+        const Slot slot{static_cast<uint32_t>(region.used), length};
+        try {
+            region.slots.push_back(slot);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        region.used += need;
+        ++region.payloads;
+        CountPages(region, slot, +1);
+        uint8_t* bytes = region.base + slot.offset;
+        Unpoison(bytes, length);
+        return bytes;
+    }
+
+    // False when `bytes` is not a region's.
+    bool Free(uint8_t* bytes) {
+        std::lock_guard lock(mutex_);
+        const auto found = regions_.find(reinterpret_cast<uintptr_t>(bytes) / kRegionBytes);
+        if (found == regions_.end()) return false;
+        Region& region = *found->second;
+        const auto offset = static_cast<uint32_t>(bytes - region.base);
+        const auto slot = std::lower_bound(region.slots.begin(), region.slots.end(), offset,
+                                           [](const Slot& each, uint32_t at) { return each.offset < at; });
+        if (slot == region.slots.end() || slot->offset != offset) std::abort();  // not a payload's start
+        CountPages(region, *slot, -1);
+        Poison(bytes, slot->length);
+        if (--region.payloads == 0) {
+            if (&region == current_) {
+                // Cut again from the start; the pages given back are mapped
+                // afresh when touched.
+                region.slots.clear();
+                region.used = 0;
+                region.returnedPages = 0;
+                region.mayHaveIdlePages = false;
+                std::memset(region.pagePayloads, 0, sizeof region.pagePayloads);
+            } else {
+                CloseRegion(found);
+            }
+        }
+        return true;
+    }
+
+    void ReturnIdlePages() {
+        std::lock_guard lock(mutex_);
+        for (auto& [key, held] : regions_) {
+            Region& region = *held;
+            if (!region.mayHaveIdlePages) continue;
+            // The region being cut may have an idle page at its end that a
+            // later payload moves past: it is looked at again next time.
+            region.mayHaveIdlePages = &region == current_;
+            const size_t wholePages = region.used / kPageBytes;  // pages that nothing is cut from any more
+            size_t page = 0;
+            while (page < wholePages) {
+                if (region.pagePayloads[page] != 0) {
+                    ++page;
+                    continue;
+                }
+                size_t end = page;
+                while (end < wholePages && region.pagePayloads[end] == 0) ++end;
+                if (madvise(region.base + page * kPageBytes, (end - page) * kPageBytes, MADV_DONTNEED) == 0) {
+                    for (size_t p = page; p < end; ++p) region.pagePayloads[p] = kPageReturned;
+                    region.returnedPages += end - page;
+                }
+                page = end;
+            }
+        }
+    }
+
+    BodyHeapFigures Figures() {
+        std::lock_guard lock(mutex_);
+        BodyHeapFigures figures;
+        figures.Regions = regions_.size();
+        for (const auto& [key, region] : regions_) {
+            figures.Payloads += region->payloads;
+            figures.ReturnedPages += region->returnedPages;
+        }
+        return figures;
+    }
+
+private:
+    using Regions = std::unordered_map<uintptr_t, std::unique_ptr<Region>>;  // by base / kRegionBytes
+
+    static void CountPages(Region& region, Slot slot, int change) {
+        const size_t first = slot.offset / kPageBytes;
+        const size_t last = (size_t{slot.offset} + slot.length - 1) / kPageBytes;
+        for (size_t page = first; page <= last; ++page) {
+            region.pagePayloads[page] = static_cast<uint16_t>(region.pagePayloads[page] + change);
+            if (region.pagePayloads[page] == 0) region.mayHaveIdlePages = true;
+        }
+    }
+
+    // A fresh region aligned to its size, asked to be kept on huge pages
+    // (where the system has none to give, on small pages). Null when the
+    // system refuses.
+    Region* OpenRegion() {
+        void* mapped = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) return nullptr;
+        auto* raw = static_cast<uint8_t*>(mapped);
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(raw) + kRegionBytes - 1) & ~(uintptr_t{kRegionBytes} - 1);
+        auto* base = reinterpret_cast<uint8_t*>(at);
+        if (base != raw) munmap(raw, static_cast<size_t>(base - raw));
+        if (base + kRegionBytes != raw + 2 * kRegionBytes) {
+            munmap(base + kRegionBytes, static_cast<size_t>(raw + 2 * kRegionBytes - (base + kRegionBytes)));
+        }
+        madvise(base, kRegionBytes, MADV_HUGEPAGE);
+        Region* region = nullptr;
+        try {
+            auto made = std::make_unique<Region>();
+            made->base = base;
+            region = made.get();
+            regions_.emplace(at / kRegionBytes, std::move(made));
+        } catch (const std::bad_alloc&) {
+            munmap(base, kRegionBytes);
+            return nullptr;
+        }
+        Poison(base, kRegionBytes);
+        return region;
+    }
+
+    void CloseRegion(Regions::iterator at) {
+        Unpoison(at->second->base, kRegionBytes);
+        munmap(at->second->base, kRegionBytes);
+        regions_.erase(at);
+    }
+
+    std::mutex mutex_;
+    Regions regions_;
+    Region* current_ = nullptr;
+};
+
+// Made on first use and never destroyed: records freed while the process
+// ends still find it.
+Heap& TheHeap() {
+    static Heap* heap = new Heap;
+    return *heap;
+}
+
+}  // namespace
+
+void FreeBodyBytes::operator()(uint8_t* bytes) const noexcept {
+    if (bytes != nullptr && !TheHeap().Free(bytes)) std::free(bytes);
+}
+
+BodyBytes AllocateBodyBytes(uint32_t length) noexcept {
+    if (length == 0) return nullptr;
+    uint8_t* bytes = length <= kLargestRegionPayload ? TheHeap().Allocate(length) : nullptr;
+    if (bytes == nullptr) bytes = static_cast<uint8_t*>(std::malloc(length));
+    return BodyBytes(bytes);
+}
+
+BodyBytes CopyBodyBytes(const void* data, uint32_t length) noexcept {
+    if (length == 0 || data == nullptr) return nullptr;
+    BodyBytes copy = AllocateBodyBytes(length);
+    if (copy) std::memcpy(copy.get(), data, length);
+    return copy;
+}
+
+void ReturnFreedBodyBytes() noexcept { TheHeap().ReturnIdlePages(); }
+
+BodyHeapFigures ReadBodyHeapFigures() noexcept { return TheHeap().Figures(); }
+
+}  // namespace velmora::session

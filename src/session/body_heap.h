@@ -1,0 +1,53 @@
+#pragma once
+// The heap of the records' body bytes: the payloads of content blocks that
+// the records copy in themselves (a session file's bodies, copied chunks and
+// frames). A large session file puts a gigabyte of fresh memory under its
+// bodies, and most of a load's time went into touching that memory page by
+// page; here small payloads are cut one after the other from 2 MiB regions
+// that are asked to be kept on huge pages, so the kernel maps a region with
+// one fault rather than 512.
+//
+// A payload above 256 KiB, or one the regions cannot place, comes from
+// malloc. A region goes back to the system when its last payload is freed;
+// the pages of a partly freed region that no payload touches any more go back
+// with ReturnFreedBodyBytes. Space freed inside a region is not cut again.
+//
+// BodyBytes frees a payload of either origin (and takes over any
+// link::BytePtr), so the owner never needs to know where it came from.
+// Thread-safe: payloads may be made and freed on any thread.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "link/owned_bytes.h"
+
+namespace velmora::session {
+
+struct FreeBodyBytes {
+    FreeBodyBytes() = default;
+    FreeBodyBytes(link::FreeBytes) noexcept {}  // NOLINT: takes over malloc'd buffers
+    void operator()(uint8_t* bytes) const noexcept;
+};
+
+// A payload from AllocateBodyBytes, CopyBodyBytes or malloc.
+using BodyBytes = std::unique_ptr<uint8_t[], FreeBodyBytes>;
+
+// `length` uninitialised bytes; null for a length of 0 or when no memory is
+// left. Never throws.
+BodyBytes AllocateBodyBytes(uint32_t length) noexcept;
+// A copy of `length` bytes at `data`; null for a length of 0, a null `data`
+// or no memory.
+BodyBytes CopyBodyBytes(const void* data, uint32_t length) noexcept;
+// The pages of the regions that no payload touches any more go back to the
+// system (after records were freed in bulk).
+void ReturnFreedBodyBytes() noexcept;
+
+// What the regions hold now (tests and benchmarks).
+struct BodyHeapFigures {
+    size_t Regions = 0;        // regions mapped
+    size_t Payloads = 0;       // payloads alive in them
+    size_t ReturnedPages = 0;  // 4 KiB pages of mapped regions given back
+};
+BodyHeapFigures ReadBodyHeapFigures() noexcept;
+
+}  // namespace velmora::session

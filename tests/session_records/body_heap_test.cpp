@@ -1,0 +1,173 @@
+#include "session/body_heap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "session/message_part.h"
+
+using namespace velmora::session;
+using namespace velmora::link;
+
+namespace body_heap_test {
+
+// Fills a payload with bytes that depend on its number, so that payloads that
+// overlap or lose a page read back wrong.
+void FillPayload(uint8_t* bytes, uint32_t length, uint32_t number) {
+    for (uint32_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(number * 31 + i * 7 + (i >> 8));
+}
+
+bool PayloadHolds(const uint8_t* bytes, uint32_t length, uint32_t number) {
+    for (uint32_t i = 0; i < length; ++i) {
+        if (bytes[i] != static_cast<uint8_t>(number * 31 + i * 7 + (i >> 8))) return false;
+    }
+    return true;
+}
+
+struct HeldPayload {
+    BodyBytes bytes;
+    uint32_t length = 0;
+};
+
+TEST(BodyHeapTest, PayloadsOfEverySizeKeepTheirBytesApartAndAligned) {
+    // Small ones, page-sized ones, the largest a region cuts and larger ones
+    // that come from malloc, several of each so that neighbours are checked.
+    const uint32_t lengths[] = {1, 15, 16, 17, 4095, 4096, 4097, 100000, 256u << 10, (256u << 10) + 1, 3u << 20};
+    std::vector<HeldPayload> held;
+    uint32_t number = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (const uint32_t length : lengths) {
+            HeldPayload payload{AllocateBodyBytes(length), length};
+            ASSERT_NE(payload.bytes, nullptr) << length;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(payload.bytes.get()) % 16, 0u) << length;
+            FillPayload(payload.bytes.get(), length, number++);
+            held.push_back(std::move(payload));
+        }
+    }
+    for (uint32_t i = 0; i < held.size(); ++i) {
+        EXPECT_TRUE(PayloadHolds(held[i].bytes.get(), held[i].length, i)) << "payload " << i;
+    }
+    // Freed out of order, the rest keep their bytes.
+    for (size_t i = 0; i < held.size(); i += 2) held[i].bytes.reset();
+    for (uint32_t i = 1; i < held.size(); i += 2) {
+        EXPECT_TRUE(PayloadHolds(held[i].bytes.get(), held[i].length, i)) << "payload " << i;
+    }
+
+    EXPECT_EQ(AllocateBodyBytes(0), nullptr);
+    EXPECT_EQ(CopyBodyBytes(nullptr, 5), nullptr);
+    const BodyBytes copy = CopyBodyBytes("bytes", 5);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::memcmp(copy.get(), "bytes", 5), 0);
+}
+
+TEST(BodyHeapTest, RegionsGoBackWithTheirLastPayload) {
+    const BodyHeapFigures before = ReadBodyHeapFigures();
+    std::vector<BodyBytes> held;
+    for (int i = 0; i < 100; ++i) held.push_back(AllocateBodyBytes(64u << 10));  // over three regions
+    const BodyHeapFigures filled = ReadBodyHeapFigures();
+    EXPECT_EQ(filled.Payloads, before.Payloads + 100);
+    EXPECT_GE(filled.Regions, before.Regions + 3);
+
+    held.clear();
+    const BodyHeapFigures emptied = ReadBodyHeapFigures();
+    EXPECT_EQ(emptied.Payloads, before.Payloads);
+    // Only the region being cut stays mapped.
+    EXPECT_LE(emptied.Regions, before.Regions + 1);
+}
+
+TEST(BodyHeapTest, PagesNoPayloadTouchesGoBackAndTheRestKeepTheirBytes) {
+    // Under a page each, so a payload freed between live ones frees no page;
+    // the freed run is shorter than a region, so no region goes as a whole.
+    constexpr uint32_t kLength = 4000;
+    std::vector<BodyBytes> held;
+    for (uint32_t i = 0; i < 600; ++i) {  // over at least two regions
+        held.push_back(AllocateBodyBytes(kLength));
+        ASSERT_NE(held.back(), nullptr);
+        FillPayload(held.back().get(), kLength, i);
+    }
+    const BodyHeapFigures before = ReadBodyHeapFigures();
+    // A run freed in the middle, and single payloads between live ones.
+    for (uint32_t i = 100; i < 400; ++i) held[i].reset();
+    for (uint32_t i = 401; i < 600; i += 2) held[i].reset();
+    ReturnFreedBodyBytes();
+    const BodyHeapFigures returned = ReadBodyHeapFigures();
+    // The run covered about 295 pages; each single payload lies on pages it
+    // shares with its live neighbours.
+    EXPECT_GE(returned.ReturnedPages, before.ReturnedPages + 280);
+    EXPECT_LE(returned.ReturnedPages, before.ReturnedPages + 300);
+    for (uint32_t i = 0; i < 600; ++i) {
+        if (held[i]) EXPECT_TRUE(PayloadHolds(held[i].get(), kLength, i)) << "payload " << i;
+    }
+    // Returning again finds nothing new.
+    ReturnFreedBodyBytes();
+    EXPECT_EQ(ReadBodyHeapFigures().ReturnedPages, returned.ReturnedPages);
+    held.clear();
+}
+
+TEST(BodyHeapTest, ThreadsMakeAndFreePayloadsAtOnce) {
+    auto work = [](uint32_t seed, bool* intact) {
+        std::vector<HeldPayload> held;
+        for (uint32_t i = 0; i < 3000; ++i) {
+            const uint32_t length = 1 + (seed * 7919 + i * 104729) % 20000;
+            HeldPayload payload{AllocateBodyBytes(length), length};
+            if (!payload.bytes) {
+                *intact = false;
+                return;
+            }
+            FillPayload(payload.bytes.get(), length, seed + i);
+            held.push_back(std::move(payload));
+            if (i % 3 == 2) {
+                const size_t at = (i * 13) % held.size();
+                if (!PayloadHolds(held[at].bytes.get(), held[at].length, seed + static_cast<uint32_t>(at))) {
+                    *intact = false;
+                }
+                held[at].bytes.reset();
+                held[at].length = 0;
+            }
+        }
+        for (uint32_t i = 0; i < held.size(); ++i) {
+            if (!PayloadHolds(held[i].bytes.get(), held[i].length, seed + i)) *intact = false;
+        }
+    };
+    bool intact[4] = {true, true, true, true};
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 4; ++t) threads.emplace_back(work, t * 100000, &intact[t]);
+    for (std::thread& thread : threads) thread.join();
+    for (const bool each : intact) EXPECT_TRUE(each);
+}
+
+TEST(BodyHeapTest, BlocksTakeBodyHeapAndMallocBuffersAlike) {
+    MessagePart part;
+    BodyBytes fromHeap = CopyBodyBytes("heap!", 5);
+    const uint8_t* heapPointer = fromHeap.get();
+    EXPECT_EQ(part.AppendChunkOwned(1, std::move(fromHeap), 5, 10), 0);
+    EXPECT_EQ(fromHeap, nullptr);
+    OwnedBytes fromMalloc;
+    ASSERT_TRUE(fromMalloc.CopyFrom("malloc", 6));
+    EXPECT_EQ(part.AppendChunkOwned(2, std::move(fromMalloc), 20), 1);
+    EXPECT_EQ(part.AppendWebSocketFrameOwned(3, 1, 1, 0, 0, 0, CopyBodyBytes("frame", 5), 5, 30, 11), 2);
+    // A frame of no bytes holds no buffer, whatever it was given.
+    EXPECT_EQ(part.AppendWebSocketFrameOwned(4, 1, 1, 0, 0, 0, AllocateBodyBytes(8), 0, 40, 2), 3);
+    // Missing bytes for a length: nothing appended.
+    EXPECT_EQ(part.AppendChunkOwned(5, BodyBytes(), 3, 50), -1);
+    EXPECT_EQ(part.AppendWebSocketFrameOwned(5, 1, 1, 0, 0, 0, BodyBytes(), 3, 50, 2), -1);
+
+    ASSERT_EQ(part.Blocks.size(), 4u);
+    EXPECT_EQ(part.Blocks[0].Payload.get(), heapPointer);
+    const char* expected[] = {"heap!", "malloc", "frame", ""};
+    for (size_t i = 0; i < 4; ++i) {
+        const ContentBlock& block = part.Blocks[i];
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.Payload.get()), block.Length), expected[i]) << i;
+    }
+    EXPECT_EQ(part.Blocks[3].Payload, nullptr);
+    EXPECT_EQ(part.Blocks[2].IsWebSocket, 1);
+    EXPECT_EQ(part.ContentBytes, 16u);
+    EXPECT_EQ(part.WebSocketBytesOnWire, 13u);
+    part.ClearBlocks();  // frees both kinds (the sanitizer build checks how)
+    EXPECT_EQ(part.ContentBytes, 0u);
+}
+
+}  // namespace body_heap_test
