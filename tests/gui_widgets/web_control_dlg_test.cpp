@@ -29,7 +29,7 @@ TEST(WebControlDlg, WaitsForTheBrowserWritesTheLastTextAndShowsBytesAsText) {
     // Two texts before the blank page has loaded: both wait.
     dlg->SetHtml("<html><body><p>first text</p></body></html>");
     ASSERT_NE(dlg->Browser(), nullptr);
-    wxWebView* view = dlg->Browser()->GetWebView();
+    auto* view = static_cast<wxWebView*>(dlg->Browser()->GetWebView());
     dlg->SetHtml("<html><body><p>second text</p></body></html>");
     EXPECT_EQ(dlg->Browser()->GetWebView(), view);
     EXPECT_TRUE(dlg->State().IsPending());
