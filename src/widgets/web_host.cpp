@@ -24,7 +24,7 @@ void NoteWebView(const char* line) { LogDiagnostic("%s", line); }
 
 const WebViewModuleCalls* OpenWebViewModule() {
     std::string tried;
-    for (const std::string& folder : {ExecutableFolder(), std::string(VELMORA_WEB_VIEW_MODULE_DIR)}) {
+    for (const std::string& folder : {ExecutableFolder(), std::string(WebViewModuleBuildFolder())}) {
         const std::string path = folder + "/" + kWebViewModuleFile;
         // Kept for the life of the process: its windows and event types outlive any caller.
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);

@@ -36,4 +36,7 @@ using WebViewModuleEntry = const WebViewModuleCalls* (*)();
 // folder of their own). UI thread only.
 const WebViewModuleCalls* LoadWebViewModule();
 
+// The folder the module was built in (made by the build).
+const char* WebViewModuleBuildFolder();
+
 }  // namespace velmora::ui
