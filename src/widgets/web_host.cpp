@@ -27,7 +27,7 @@ const WebViewModuleCalls* OpenWebViewModule() {
     for (const std::string& folder : {ExecutableFolder(), std::string(WebViewModuleBuildFolder())}) {
         const std::string path = folder + "/" + kWebViewModuleFile;
         // Kept for the life of the process: its windows and event types outlive any caller.
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
         if (module == nullptr) {
             tried += std::string(" ") + dlerror() + ";";
             continue;
