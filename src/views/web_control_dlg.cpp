@@ -1,7 +1,6 @@
 #include "views/web_control_dlg.h"
 
 #include <wx/sizer.h>
-#include <wx/webview.h>
 
 #include "platform/text_bytes.h"
 #include "widgets/web_host.h"
@@ -11,13 +10,7 @@ using namespace velmora::platform;
 
 bool CWebControlDlg::Create(wxWindow* parent, wxWindowID id) {
     if (!wxPanel::Create(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER)) return false;
-    if (!wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) {
-        Destroy();
-        return false;
-    }
     SetSizer(new wxBoxSizer(wxVERTICAL));
-    // The browser's load reports rise through its panel to this one.
-    Bind(wxEVT_WEBVIEW_LOADED, &CWebControlDlg::OnLoaded, this);
     UpdateThemeColors();
     return true;
 }
@@ -31,6 +24,8 @@ void CWebControlDlg::MakeBrowser() {
         return;
     }
     browser_ = browser;
+    // The browser's load reports rise through its panel to this one.
+    Bind(wxEventTypeTag<wxCommandEvent>(CvbWB::LoadedEventType()), &CWebControlDlg::OnLoaded, this);
     GetSizer()->Add(browser_, 1, wxEXPAND);
     Layout();
 }
@@ -46,7 +41,7 @@ void CWebControlDlg::WriteDocument(std::string_view html) {
     browser_->ShowHtml(wxString::FromUTF8(BytesToUtf8(HtmlDocumentText(html))));
 }
 
-void CWebControlDlg::OnLoaded(wxWebViewEvent& event) {
+void CWebControlDlg::OnLoaded(wxCommandEvent& event) {
     event.Skip();
     const bool ownView = browser_ != nullptr && event.GetEventObject() == browser_->GetWebView();
     if (std::optional<std::string> document = state_.OnDocumentComplete(ownView)) WriteDocument(*document);

@@ -12,8 +12,6 @@
 #include "views/core/http_view_tabs.h"
 #include "widgets/themed_dialog.h"
 
-class wxWebViewEvent;
-
 namespace velmora::ui {
 
 class CvbWB;
@@ -25,8 +23,8 @@ public:
 
     CWebControlDlg() = default;
 
-    // Makes the panel. False when it cannot be made or there is no web engine:
-    // the panel is then destroyed again and the tab has no window.
+    // Makes the panel (false when it cannot be). The web engine is looked for
+    // with the first text: without one the panel stays empty.
     bool Create(wxWindow* parent, wxWindowID id);
 
     // Shows `html`, the body's bytes: text that is not UTF-8 shows its bytes as
@@ -47,7 +45,7 @@ public:
     int WrittenDocuments() const { return written_; }
 
 private:
-    void OnLoaded(wxWebViewEvent& event);
+    void OnLoaded(wxCommandEvent& event);
     void MakeBrowser();
 
     CvbWB* browser_ = nullptr;

@@ -1,11 +1,9 @@
 #pragma once
 // The window that shows HTML for the content views. Captured HTML is untrusted:
 // scripts are off, and the view refuses every navigation and every load from
-// anywhere but the page the program hands it.
+// anywhere but the page the program hands it. The web view comes from the
+// web view module (widgets/web_view_module.h), loaded with the first host made.
 #include <wx/panel.h>
-
-class wxWebView;
-class wxWebViewEvent;
 
 namespace velmora::ui {
 
@@ -18,25 +16,24 @@ public:
     }
 
     // Creates the window and its web view; false when either cannot be made
-    // (no web engine).
+    // (no web view module or no web engine).
     bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = "CvbWB");
 
     // Shows `html` (UTF-8) under the captured-page policy.
     void ShowHtml(const wxString& html);
 
-    // The hosted view; null when creation failed.
-    wxWebView* GetWebView() const { return view_; }
+    // The hosted view (a wxWebView); null when creation failed.
+    wxWindow* GetWebView() const { return view_; }
+    // The event type of the hosted view's "page loaded" report (a command
+    // event rising through its parents); valid once a host was made.
+    static wxEventType LoadedEventType();
 
     // The address our own pages load under.
     static const char* PageAddress() { return "about:blank"; }
 
 private:
-    void OnNavigating(wxWebViewEvent& event);
-    void OnNewWindow(wxWebViewEvent& event);
-
-    wxWebView* view_ = nullptr;
-    int ownLoadsPending_ = 0;  // our own loads of PageAddress() not yet let through
+    wxWindow* view_ = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(CvbWB);
 };

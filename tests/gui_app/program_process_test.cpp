@@ -62,6 +62,7 @@ public:
         return ended_;
     }
     void Signal(int signal) { kill(pid_, signal); }
+    pid_t Pid() const { return pid_; }
     std::string Errors() const { return testsupport::ReadFileText(errorPath_); }
 
 private:
@@ -135,6 +136,24 @@ TEST_F(ProgramProcess, ACopyKilledOutrightIsCountedAsACrashByTheNextStart) {
     next.Signal(SIGINT);
     EXPECT_EQ(next.Wait(), 0) << next.Errors();
     EXPECT_EQ(StoredInt("TmCleanExit"), 1);
+}
+
+// The web engine is loaded with the first captured page shown, not with the
+// program: a start that shows traffic but no page maps none of its libraries.
+TEST_F(ProgramProcess, AStartWithoutAShownPageLoadsNoWebEngine) {
+    EngineProcess engine(env_, {"--rate", "100"});
+    ASSERT_TRUE(engine.WaitReady()) << engine.Stderr();
+    ProgramRun run(env_.Path("program"));
+    ASSERT_TRUE(IsUp(run)) << run.Errors();
+    ASSERT_TRUE(engine.WaitForLine("program attached"));
+    const std::string maps = testsupport::ReadFileText("/proc/" + std::to_string(run.Pid()) + "/maps");
+    ASSERT_NE(maps.find("libgtk-3"), std::string::npos) << "the maps were not read";
+    for (const char* library : {"libwebkit2gtk", "libjavascriptcoregtk", "libwx_gtk3u_webview", "libvelmora_web_view"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Errors();
+    engine.Signal(SIGTERM);
+    EXPECT_EQ(engine.Wait(), 0);
 }
 
 TEST_F(ProgramProcess, WithTheStandInItAttachesAndLeavesNothingBehindWhenItEnds) {

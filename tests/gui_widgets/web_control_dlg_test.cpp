@@ -29,7 +29,7 @@ TEST(WebControlDlg, WaitsForTheBrowserWritesTheLastTextAndShowsBytesAsText) {
     // Two texts before the blank page has loaded: both wait.
     dlg->SetHtml("<html><body><p>first text</p></body></html>");
     ASSERT_NE(dlg->Browser(), nullptr);
-    wxWebView* view = dlg->Browser()->GetWebView();
+    auto* view = static_cast<wxWebView*>(dlg->Browser()->GetWebView());
     dlg->SetHtml("<html><body><p>second text</p></body></html>");
     EXPECT_EQ(dlg->Browser()->GetWebView(), view);
     EXPECT_TRUE(dlg->State().IsPending());
@@ -60,9 +60,14 @@ TEST(WebControlDlg, WaitsForTheBrowserWritesTheLastTextAndShowsBytesAsText) {
 
     dlg->ClearHtml();
     EXPECT_EQ(dlg->WrittenDocuments(), 3);
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !view->GetPageSource().Contains("caf"); },
-                                             std::chrono::seconds(30)));
-    EXPECT_TRUE(view->GetPageSource().Contains("<html></html>")) << view->GetPageSource();
+    // While the page loads its source can be empty: wait for the empty page itself.
+    EXPECT_TRUE(testsupport::PumpEventsUntil(
+        [&] {
+            const wxString source = view->GetPageSource();
+            return !source.Contains("caf") && source.Contains("<html></html>");
+        },
+        std::chrono::seconds(30)))
+        << view->GetPageSource();
     testsupport::DestroyTopLevel(frame);
 }
 

@@ -130,10 +130,11 @@ TEST(WebHost, CapturedPageRunsNoScriptAndLoadsNothingRemote) {
     auto* plain = wxWebView::New(frame, wxID_ANY, wxWebViewDefaultURLStr, wxPoint(0, 0), wxSize(240, 300));
     auto* host = new CvbWB(frame, wxID_ANY, wxPoint(250, 0), wxSize(240, 300));
     ASSERT_NE(host->GetWebView(), nullptr);
+    auto* hosted = static_cast<wxWebView*>(host->GetWebView());
     frame->Show();
 
     bool hostLoaded = false;
-    NoteLoads(host->GetWebView(), hostLoaded);
+    NoteLoads(hosted, hostLoaded);
     host->ShowHtml(page);
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return hostLoaded; }, std::chrono::seconds(30)));
 
@@ -147,17 +148,17 @@ TEST(WebHost, CapturedPageRunsNoScriptAndLoadsNothingRemote) {
     // Give the guarded page as long again: its title stays, and the server
     // hears nothing more.
     EXPECT_FALSE(testsupport::PumpEventsUntil(
-        [&] { return host->GetWebView()->GetCurrentTitle() != "Kept" || server.Requests() > controlRequests; },
+        [&] { return hosted->GetCurrentTitle() != "Kept" || server.Requests() > controlRequests; },
         std::chrono::seconds(2)));
-    EXPECT_EQ(host->GetWebView()->GetCurrentTitle(), "Kept");
+    EXPECT_EQ(hosted->GetCurrentTitle(), "Kept");
     EXPECT_EQ(server.Requests(), controlRequests);
 
     // A click on its link goes nowhere, while the same click on a plain view
     // of a link follows it.
-    ClickMiddleOf(host->GetWebView());
+    ClickMiddleOf(hosted);
     EXPECT_FALSE(testsupport::PumpEventsUntil([&] { return server.Requests() > controlRequests; },
                                               std::chrono::seconds(2)));
-    EXPECT_EQ(host->GetWebView()->GetCurrentTitle(), "Kept");
+    EXPECT_EQ(hosted->GetCurrentTitle(), "Kept");
     bool linkLoaded = false;
     NoteLoads(plain, linkLoaded);
     plain->SetPage(wxString::FromUTF8("<html><body>" + LinkOverPage(server.Port()) + "</body></html>"),
@@ -171,7 +172,7 @@ TEST(WebHost, CapturedPageRunsNoScriptAndLoadsNothingRemote) {
 
     // The page cannot navigate away either.
     const int beforeLoad = server.Requests();
-    host->GetWebView()->LoadURL(wxString::FromUTF8(Address(server.Port(), "/next")));
+    hosted->LoadURL(wxString::FromUTF8(Address(server.Port(), "/next")));
     EXPECT_FALSE(testsupport::PumpEventsUntil([&] { return server.Requests() > beforeLoad; },
                                               std::chrono::seconds(2)));
     testsupport::DestroyTopLevel(frame);

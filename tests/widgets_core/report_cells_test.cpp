@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace velmora::ui;
 
@@ -83,6 +87,8 @@ TEST(CellFormat, NumberTakesExactlyOneFloatingConversion) {
 TEST(CellFormat, CheckedFormatWritesWhatTheLibraryWrites) {
     const char* const formats[] = {"%.3f", "%.0f", "%f", "%.1f kB", "%.9f", "%+.2f", "%8.3f", "%e", "%g", "%a", "%F"};
     const double values[] = {0.0, -0.0, 0.0005, 0.0015, 0.125, 2.5, 3.5, -1.0005, 1234.5678, 1e15 + 0.3, 1e300,
+                             // whole numbers, up to and past the largest a 64-bit integer holds
+                             1.0, 42.0, -7.0, 123456789.0, 9007199254740993.0, -8.999e18, 9.3e18, 1e19,
                              -4.9e-324, std::numeric_limits<double>::infinity(),
                              -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
                              -std::numeric_limits<double>::quiet_NaN()};
@@ -105,6 +111,50 @@ TEST(CellFormat, CheckedFormatWritesWhatTheLibraryWrites) {
     } letterCases[] = {{"%.3f", "afin"}, {"%F", "afin"}, {"%e", "aefin"}, {"%G", "aefin"}, {"%a", "abcdefinpx"},
                        {"plain", "abcdefinpx"}};
     for (const auto& c : letterCases) EXPECT_EQ(NumberFormat(c.format).ValueLetters(), c.letters) << c.format;
+}
+
+// Fixed-point cells over many values: halves and near-halves at every
+// number of decimals (where rounding a scaled value goes wrong first),
+// whole numbers, tiny and large magnitudes, both signs.
+TEST(CellFormat, FixedDecimalsMatchTheLibraryOverManyValues) {
+    std::mt19937_64 random(101);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> values;
+    for (int i = 0; i < 8000; ++i) {
+        const double magnitude = std::pow(10.0, static_cast<int>(random() % 30) - 12);
+        values.push_back(unit(random) * magnitude);
+        // k + 0.5 units of the last decimal for 0 to 9 decimals, with and
+        // without a nudge by one step of the double.
+        const int decimals = static_cast<int>(random() % 10);
+        const double half = (static_cast<double>(random() % 2000000) + 0.5) / std::pow(10.0, decimals);
+        values.push_back(half);
+        values.push_back(std::nextafter(half, 0.0));
+        values.push_back(std::nextafter(half, 1e300));
+        values.push_back(static_cast<double>(random() % 100000000000ULL));
+    }
+    const size_t count = values.size();
+    for (size_t i = 0; i < count; ++i) values.push_back(-values[i]);
+    // around 2^52, where a double stops holding halves
+    for (const double near : {4503599627370495.5, 4503599627370496.0, 4503599627370497.0, 450359962737049.55}) {
+        values.push_back(near);
+        values.push_back(-near);
+    }
+    std::string out;
+    char expected[1024];
+    for (int decimals = 0; decimals <= 10; ++decimals) {
+        const std::string format = "%." + std::to_string(decimals) + "f";
+        const NumberFormat compiled(format);
+        int mismatches = 0;
+        for (const double value : values) {
+            std::snprintf(expected, sizeof expected, format.c_str(), value);
+            compiled.Format(value, out);
+            if (out != expected && ++mismatches <= 5) {
+                ADD_FAILURE() << "format " << format << " value " << std::hexfloat << value << ": " << out
+                              << " against " << expected;
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << format;
+    }
 }
 
 TEST(CellFormat, LabelTakesTheNumberAndThenTheCount) {

@@ -1,5 +1,8 @@
 #include "grid/core/grid_table_export.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "formats/streamed_print.h"
 #include "grid/core/report_model.h"
 #include "grid/core/session_exports.h"
@@ -16,20 +19,37 @@ constexpr size_t kTsvPieceBytes = 1 << 20;
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+bool IsLineOrFieldBreak(char c) { return c == '\r' || c == '\n' || c == '\t'; }
+
+// The position of the first TAB, LF or CR in `text`, or its size when it has
+// none. Eight bytes at a time: a word with no byte below 14 holds none of them.
+size_t FindLineOrFieldBreak(std::string_view text) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        if (((word - kOnes * 14) & ~word & kHighs) != 0) break;
+    }
+    for (; at < text.size(); ++at) {
+        if (IsLineOrFieldBreak(text[at])) return at;
+    }
+    return text.size();
+}
+
 // Appends `text` sanitised as SanitizeCellText does.
 void AppendSanitized(std::string_view text, std::string& out) {
+    size_t at = FindLineOrFieldBreak(text);
     size_t from = 0;
-    while (true) {
-        const size_t stop = text.find_first_of("\r\n\t", from);
-        if (stop == std::string_view::npos) {
-            out.append(text.substr(from));
-            return;
-        }
-        out.append(text.substr(from, stop - from));
+    while (at < text.size()) {
+        out.append(text.data() + from, at - from);
         out += ' ';
-        from = stop + 1;
-        if (text[stop] == '\r' && from < text.size() && text[from] == '\n') ++from;
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+        from = at + 1;
+        at = from + FindLineOrFieldBreak(text.substr(from));
     }
+    out.append(text.data() + from, text.size() - from);
 }
 
 }  // namespace

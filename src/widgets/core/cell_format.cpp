@@ -2,9 +2,12 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 namespace velmora::ui {
@@ -179,6 +182,48 @@ std::string JoinLabel(const LabelConversions& parts, const std::string& number, 
     return out;
 }
 
+// "%.<precision>f" of `value` into `buf` (at least 48 bytes), the C library's
+// digits, when they can be had from a 64-bit integer: the value times
+// 10^precision, rounded to the nearest. Below 2^52 every k + 1/2 is a double
+// and the rounded product lies on the same side of it as the exact one, so
+// its rounding is the exact value's, except where it is a half: the exact
+// value may be a tie (the library rounds it to even) or just beside one.
+// There, and for larger values or more decimals, ec is set and the caller
+// takes the general path. Counts, sizes and times, a grid's cells, go here.
+std::to_chars_result FormatFixedFast(double value, int precision, char* buf) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    constexpr double kLimit = 4503599627370496.0;  // 2^52
+    if (precision < 0 || precision >= static_cast<int>(std::size(kPowersOfTen))) return {buf, std::errc::value_too_large};
+    const double scaled = std::fabs(value) * kPowersOfTen[precision];
+    if (!(scaled < kLimit)) return {buf, std::errc::value_too_large};
+    double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (fraction == 0.5) return {buf, std::errc::value_too_large};
+    if (fraction > 0.5) whole += 1;
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(whole)).ptr;
+    // At least one digit before the point.
+    size_t count = static_cast<size_t>(end - digits);
+    const size_t places = static_cast<size_t>(precision);
+    char* out = buf;
+    if (std::signbit(value)) *out++ = '-';  // as the C library: "-0.000" for -0.0001 and -0
+    if (count <= places) {
+        *out++ = '0';
+        if (places > 0) {
+            *out++ = '.';
+            out = std::fill_n(out, places - count, '0');
+            out = std::copy(digits, end, out);
+        }
+        return {out, std::errc()};
+    }
+    out = std::copy(digits, end - places, out);
+    if (places > 0) {
+        *out++ = '.';
+        out = std::copy(end - places, end, out);
+    }
+    return {out, std::errc()};
+}
+
 std::string ShortestDouble(double value) {
     char buf[64];
     const auto result = std::to_chars(buf, buf + sizeof buf, value);
@@ -246,7 +291,10 @@ void NumberFormat::Format(double value, std::string& out) const {
     if (plainFixed_ && std::isfinite(value)) {
         // The same digits as the C library's; its decimal separator follows
         // the locale, so it is put in the same way.
-        const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision_);
+        std::to_chars_result result = FormatFixedFast(value, precision_, buf);
+        if (result.ec != std::errc()) {
+            result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision_);
+        }
         if (result.ec == std::errc()) {
             const char* point = nl_langinfo(RADIXCHAR);
             const std::string_view text(buf, static_cast<size_t>(result.ptr - buf));
