@@ -29,6 +29,7 @@
 #include "grid/core/connection_groups.h"
 #include "grid/core/grid_row_entry.h"
 #include "grid/core/highlighting.h"
+#include "grid/core/record_id_map.h"
 #include "grid/core/report_model.h"
 #include "rules/rule_records.h"
 #include "session/capture_totals.h"
@@ -166,7 +167,7 @@ public:
     // filters and the pattern cache.
     virtual void ClearAllRows();
 
-    size_t GetMappedRowCount() const { return recordById_.size(); }
+    size_t GetMappedRowCount() const { return recordById_.Size(); }
     size_t GetConnectionRowCount() const { return connectionRowById_.size(); }
     size_t GetConnectionGroupCount() const { return groupById_.size(); }
 
@@ -314,7 +315,7 @@ private:
     ReportModel model_;
     ReportColumn* iconColumn_ = nullptr;
     std::vector<std::unique_ptr<SessionCellReader>> readers_;  // by item index
-    std::unordered_map<uint32_t, ReportRecord*> recordById_;
+    RecordIdMap recordById_;
     HighlightPatternCache patternCache_;
     // Rows live in chunks, so their addresses stay put; freed ones are reused.
     std::vector<std::unique_ptr<SessionRow[]>> rowChunks_;
