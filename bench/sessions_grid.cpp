@@ -5,7 +5,7 @@
 // the worker threads of the passes and the load average are printed first.
 // Usage: bench_sessions_grid [transactions, 1,000,000] [worker threads, 0: all]
 //                            [groups to run, comma-separated, all by default:
-//                             filter,selection,add,highlight,grouping,picker,memory,remove].
+//                             filter,sort,selection,add,highlight,grouping,picker,memory,remove].
 // Printed:
 //   - the outbound grid's core (its real columns, all shown) over the
 //     transactions: a two-word and a one-word filter, a one-value facet filter
@@ -74,7 +74,7 @@ double TimedPopulate(ReportModel& model) {
 }
 
 void OutboundGridFigures(const std::vector<velmora::session::HttpTransaction*>& pointers,
-                         const velmora::session::CaptureTotals& totals) {
+                         const velmora::session::CaptureTotals& totals, bool filters, bool sorts) {
     const long long before = bench::gLiveBytes;
     DirectionSessionsGrid grid(1001, true);
     grid.CreateAllColumns();
@@ -94,17 +94,19 @@ void OutboundGridFigures(const std::vector<velmora::session::HttpTransaction*>& 
     for (int i = 0; i < model.GetColumnCount(); ++i) model.GetColumn(i)->SetVisible(true);
 
     const auto rowCount = [&model] { return std::to_string(model.GetRowCount()) + " rows shown"; };
-    for (const char* words : {"api json", "json"}) {
-        const std::string name = std::string("text filter \"") + words + "\"";
-        model.SetFilterText(words);
-        bench::BudgetStep(name.c_str(), 150, {}, [&] { model.Populate(); }, rowCount);
+    if (filters) {
+        for (const char* words : {"api json", "json"}) {
+            const std::string name = std::string("text filter \"") + words + "\"";
+            model.SetFilterText(words);
+            bench::BudgetStep(name.c_str(), 150, {}, [&] { model.Populate(); }, rowCount);
+        }
+        model.SetFilterText("");
+        const int category = grid.GetColumnByKind(ColumnKind::TypeCategory)->GetItemIndex();
+        model.ColumnValueFilters[category] = "json";
+        bench::BudgetStep("one-value facet filter (type category json)", 150, {}, [&] { model.Populate(); }, rowCount);
+        model.ColumnValueFilters.clear();
     }
-    model.SetFilterText("");
-    const int category = grid.GetColumnByKind(ColumnKind::TypeCategory)->GetItemIndex();
-    model.ColumnValueFilters[category] = "json";
-    bench::BudgetStep("one-value facet filter (type category json)", 150, {}, [&] { model.Populate(); }, rowCount);
-    model.ColumnValueFilters.clear();
-    for (int i = 0; i < model.GetColumnCount(); ++i) {
+    for (int i = 0; sorts && i < model.GetColumnCount(); ++i) {
         const ReportColumn* column = model.GetColumn(i);
         const std::string name = "sort by " + (column->GetCaption().empty() ? std::string("state icon")
                                                                              : column->GetCaption());
@@ -336,7 +338,7 @@ int main(int argc, char** argv) {
     std::printf("built %zu synthetic transactions in %.2f s\n", records.size(), SecondsSince(start));
     velmora::session::CaptureTotals totals;
     totals.EarliestStart = 1000000;
-    if (runs("filter")) OutboundGridFigures(pointers, totals);
+    if (runs("filter") || runs("sort")) OutboundGridFigures(pointers, totals, runs("filter"), runs("sort"));
     if (runs("selection")) SelectionFigures(pointers, totals);
     // A fifth of the transactions on HTTP/2 connections, ten to a connection.
     for (size_t i = 0; i < pointers.size(); i += 5) {
