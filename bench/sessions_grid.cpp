@@ -26,8 +26,9 @@
 //   - the value picker's CollectValues over 1,000,000 rows holding 100,000
 //     distinct domains, each in two letter cases (target under 500 ms).
 //   - highlighting on the outbound grid's core with the built-in rules and
-//     one pattern rule on the response head: the cost per row (budget
-//     1.5 us), the re-application to every row after the pattern cache was
+//     one pattern rule on the response head: one call a row, then the pass
+//     over every row (the rows searched on the worker threads) and its cost
+//     per row (budget 1.5 us), the re-application to every row after the pattern cache was
 //     cleared, and the add rate through AddTransactions with highlighting on
 //     beside the same without rules (target at least 50,000 a second);
 //   - AddTransactions into the small grid, its populate and its bytes per row
@@ -271,13 +272,16 @@ void HighlightingFigures(const std::vector<velmora::session::HttpTransaction*>& 
     const std::vector<velmora::rules::HighlightRule> rules = BenchHighlightRules();
     DirectionSessionsGrid grid(1001, true);
     grid.CreateAllColumns();
+    grid.Model().SetWorkerThreads(gWorkers);
     for (velmora::session::HttpTransaction* transaction : pointers) grid.AddTransaction(transaction, &totals);
     const double rows = double(grid.GetMappedRowCount());
-    const auto applyAll = [&] {
-        for (velmora::session::HttpTransaction* transaction : pointers) {
-            grid.ApplyHighlightRules(transaction, rules, ThemeId::Light);
-        }
-    };
+    // One call a row, as the streaming adds and updates highlight.
+    auto start = Clock::now();
+    for (velmora::session::HttpTransaction* transaction : pointers) {
+        grid.ApplyHighlightRules(transaction, rules, ThemeId::Light);
+    }
+    std::printf("highlighting one row a call: %.2f us per row\n", SecondsSince(start) * 1e6 / rows);
+    const auto applyAll = [&] { grid.ApplyHighlightRules(pointers, rules, ThemeId::Light); };
     const std::string name = "highlighting (" + std::to_string(rules.size()) + " rules, one a pattern), " +
                              std::to_string(static_cast<long>(rows)) + " rows";
     // The budget is 1.5 us a row.
@@ -295,7 +299,7 @@ void HighlightingFigures(const std::vector<velmora::session::HttpTransaction*>& 
                 times.wallMs * 1e3 / rows, times.cpuMs * 1e3 / rows, grid.Model().GetStyleSetCount(),
                 static_cast<unsigned long long>(painted));
     grid.ClearHighlightingCache();
-    const auto start = Clock::now();
+    start = Clock::now();
     applyAll();
     std::printf("highlighting after the pattern cache was cleared: %.2f us per row\n", SecondsSince(start) * 1e6 / rows);
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -224,6 +225,11 @@ public:
     // ThemeId::Dark and the light ones for any other value. Repaints nothing.
     void ApplyHighlightRules(const session::HttpTransaction* transaction,
                              const std::vector<rules::HighlightRule>& rules, ThemeId theme);
+    // The same for every transaction of the list, as one call each in list
+    // order would leave the rows: the rows are searched on the model's worker
+    // threads a block at a time, then painted in order on this thread.
+    void ApplyHighlightRules(std::span<session::HttpTransaction* const> transactions,
+                             const std::vector<rules::HighlightRule>& rules, ThemeId theme);
     // The grid's compiled pattern of that text (GetCachedRegex over the
     // grid's cache); null for a pattern that does not compile.
     const rules::CompiledRegex* GetCachedRegex(std::string_view pattern);
@@ -310,6 +316,9 @@ private:
     // Drops a cell's icon and tooltip overrides, keeping a set text or number.
     void ForgetIconAndTooltip(ReportRecord& record, int item);
     ReportRecord* RecordOfTransaction(const session::HttpTransaction* transaction) const;
+    // Gives the record the highlighting pass's styles unless it has them.
+    void PaintHighlightedRow(ReportRecord& record, std::span<const std::pair<int, CellStyle>> light,
+                             std::span<const std::pair<int, CellStyle>> dark);
 
     int controlId_;
     ReportModel model_;
