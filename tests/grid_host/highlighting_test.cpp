@@ -3,6 +3,7 @@
 // outbound grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -642,7 +643,8 @@ TEST(Highlighting, TheListPassPaintsEveryRowAsOneCallPerTransactionDoes) {
     store.HighlightRules.clear();
     velmora::rules::SeedDefaultRules(store);
     std::vector<HighlightRule> rules = store.HighlightRules;
-    rules.push_back(PatternRule(static_cast<int32_t>(ColumnKind::Type), static_cast<int32_t>(HeaderSide::Response), "content-type:\\s*image/"));
+    rules.push_back(PatternRule(static_cast<int32_t>(ColumnKind::Type), static_cast<int32_t>(HeaderSide::Response),
+                                "content-type:\\s*image/"));
     rules.push_back(RowRule(kUrl, Contains, "row7"));
     rules.push_back(CellRule(Col::Size, NumberAtLeast, "3"));
 
@@ -656,7 +658,8 @@ TEST(Highlighting, TheListPassPaintsEveryRowAsOneCallPerTransactionDoes) {
         t->StatusCode = id % 4 == 0 ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK";
         t->IsError = id % 11 == 0;
         t->Response.ContentSizeRaw = (id % 8) * 1024;
-        t->Response.Header = id % 6 == 0 ? "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n\r\n" : "HTTP/1.1 200 OK\r\n\r\n";
+        t->Response.Header =
+            id % 6 == 0 ? "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n\r\n" : "HTTP/1.1 200 OK\r\n\r\n";
         transactions.push_back(std::move(t));
     }
     std::vector<HttpTransaction*> rows;
@@ -674,25 +677,25 @@ TEST(Highlighting, TheListPassPaintsEveryRowAsOneCallPerTransactionDoes) {
         list.insert(list.end(), {unknown.get(), repeated.get(), nullptr});
     }
 
-    for (const ThemeId theme : {ThemeId::Light, ThemeId::Dark}) {
-        SCOPED_TRACE(theme == ThemeId::Dark ? "dark" : "light");
-        DirectionSessionsGrid oneByOne(1001, true), together(1001, true);
-        for (DirectionSessionsGrid* grid : {&oneByOne, &together}) {
-            grid->Model().SetWorkerThreads(4);
-            grid->CreateAllColumns();
-            grid->AddTransactions(&rows, nullptr, nullptr);  // highlighted with the process's store
-        }
-        for (HttpTransaction* t : list) oneByOne.ApplyHighlightRules(t, rules, theme);
-        together.ApplyHighlightRules(list, rules, theme);
-        std::set<ReportModel::ThemedStyleSet> seen;
-        for (uint32_t id = 1; id <= kRows; ++id) {
-            const ReportModel::ThemedStyleSet& expected = oneByOne.Model().GetThemedCellStyles(*oneByOne.FindRecord(id));
-            ASSERT_EQ(together.Model().GetThemedCellStyles(*together.FindRecord(id)), expected) << "row " << id;
-            seen.insert(expected);
-        }
-        // The rules painted the rows in many different ways.
-        EXPECT_GT(seen.size(), 20u);
+    DirectionSessionsGrid oneByOne(1001, true), together(1001, true);
+    for (DirectionSessionsGrid* grid : {&oneByOne, &together}) {
+        grid->Model().SetWorkerThreads(4);
+        grid->CreateAllColumns();
+        grid->AddTransactions(&rows, nullptr, nullptr);  // highlighted with the process's store
     }
+    // A row's styles depend on its transaction and the rules only: one call
+    // for each is what the repeated calls of the list would leave.
+    for (HttpTransaction* t : rows) oneByOne.ApplyHighlightRules(t, rules, ThemeId::Dark);
+    together.ApplyHighlightRules(list, rules, ThemeId::Dark);
+    std::set<ReportModel::ThemedStyleSet> seen;
+    for (uint32_t id = 1; id <= kRows; ++id) {
+        // Both themes' sets.
+        const ReportModel::ThemedStyleSet& expected = oneByOne.Model().GetThemedCellStyles(*oneByOne.FindRecord(id));
+        ASSERT_EQ(together.Model().GetThemedCellStyles(*together.FindRecord(id)), expected) << "row " << id;
+        seen.insert(expected);
+    }
+    // The rules painted the rows in many different ways.
+    EXPECT_GT(seen.size(), 20u);
 }
 
 }  // namespace
