@@ -637,8 +637,9 @@ TEST(Highlighting, EndsWithReadsARightAlignedSizeCellWithoutItsTrailingBlank) {
 // The list form searches blocks of rows on the worker threads and paints them
 // afterwards: every row must end as one call per transaction leaves it. The
 // list repeats each transaction, runs over several blocks and worker slices,
-// and holds entries without a row of their own.
-TEST(Highlighting, TheListPassPaintsEveryRowAsOneCallPerTransactionDoes) {
+// and holds entries without a row of their own. Four workers search it (the
+// thread sanitizer build runs it).
+TEST(HighlightingConcurrency, TheListPassPaintsEveryRowAsOneCallPerTransactionDoes) {
     velmora::rules::RulesStore store;
     store.HighlightRules.clear();
     velmora::rules::SeedDefaultRules(store);
