@@ -5,7 +5,7 @@
 // the worker threads of the passes and the load average are printed first.
 // Usage: bench_sessions_grid [transactions, 1,000,000] [worker threads, 0: all]
 //                            [groups to run, comma-separated, all by default:
-//                             filter,selection,add,highlight,grouping,picker,memory,remove].
+//                             filter,sort,selection,add,highlight,grouping,picker,memory,remove].
 // Printed:
 //   - the outbound grid's core (its real columns, all shown) over the
 //     transactions: a two-word and a one-word filter, a one-value facet filter
@@ -26,8 +26,9 @@
 //   - the value picker's CollectValues over 1,000,000 rows holding 100,000
 //     distinct domains, each in two letter cases (target under 500 ms).
 //   - highlighting on the outbound grid's core with the built-in rules and
-//     one pattern rule on the response head: the cost per row (budget
-//     1.5 us), the re-application to every row after the pattern cache was
+//     one pattern rule on the response head: one call a row, then the pass
+//     over every row (the rows searched on the worker threads) and its cost
+//     per row (budget 1.5 us), the re-application to every row after the pattern cache was
 //     cleared, and the add rate through AddTransactions with highlighting on
 //     beside the same without rules (target at least 50,000 a second);
 //   - AddTransactions into the small grid, its populate and its bytes per row
@@ -74,7 +75,7 @@ double TimedPopulate(ReportModel& model) {
 }
 
 void OutboundGridFigures(const std::vector<velmora::session::HttpTransaction*>& pointers,
-                         const velmora::session::CaptureTotals& totals) {
+                         const velmora::session::CaptureTotals& totals, bool filters, bool sorts) {
     const long long before = bench::gLiveBytes;
     DirectionSessionsGrid grid(1001, true);
     grid.CreateAllColumns();
@@ -94,17 +95,19 @@ void OutboundGridFigures(const std::vector<velmora::session::HttpTransaction*>& 
     for (int i = 0; i < model.GetColumnCount(); ++i) model.GetColumn(i)->SetVisible(true);
 
     const auto rowCount = [&model] { return std::to_string(model.GetRowCount()) + " rows shown"; };
-    for (const char* words : {"api json", "json"}) {
-        const std::string name = std::string("text filter \"") + words + "\"";
-        model.SetFilterText(words);
-        bench::BudgetStep(name.c_str(), 150, {}, [&] { model.Populate(); }, rowCount);
+    if (filters) {
+        for (const char* words : {"api json", "json"}) {
+            const std::string name = std::string("text filter \"") + words + "\"";
+            model.SetFilterText(words);
+            bench::BudgetStep(name.c_str(), 150, {}, [&] { model.Populate(); }, rowCount);
+        }
+        model.SetFilterText("");
+        const int category = grid.GetColumnByKind(ColumnKind::TypeCategory)->GetItemIndex();
+        model.ColumnValueFilters[category] = "json";
+        bench::BudgetStep("one-value facet filter (type category json)", 150, {}, [&] { model.Populate(); }, rowCount);
+        model.ColumnValueFilters.clear();
     }
-    model.SetFilterText("");
-    const int category = grid.GetColumnByKind(ColumnKind::TypeCategory)->GetItemIndex();
-    model.ColumnValueFilters[category] = "json";
-    bench::BudgetStep("one-value facet filter (type category json)", 150, {}, [&] { model.Populate(); }, rowCount);
-    model.ColumnValueFilters.clear();
-    for (int i = 0; i < model.GetColumnCount(); ++i) {
+    for (int i = 0; sorts && i < model.GetColumnCount(); ++i) {
         const ReportColumn* column = model.GetColumn(i);
         const std::string name = "sort by " + (column->GetCaption().empty() ? std::string("state icon")
                                                                              : column->GetCaption());
@@ -269,13 +272,16 @@ void HighlightingFigures(const std::vector<velmora::session::HttpTransaction*>& 
     const std::vector<velmora::rules::HighlightRule> rules = BenchHighlightRules();
     DirectionSessionsGrid grid(1001, true);
     grid.CreateAllColumns();
+    grid.Model().SetWorkerThreads(gWorkers);
     for (velmora::session::HttpTransaction* transaction : pointers) grid.AddTransaction(transaction, &totals);
     const double rows = double(grid.GetMappedRowCount());
-    const auto applyAll = [&] {
-        for (velmora::session::HttpTransaction* transaction : pointers) {
-            grid.ApplyHighlightRules(transaction, rules, ThemeId::Light);
-        }
-    };
+    // One call a row, as the streaming adds and updates highlight.
+    auto start = Clock::now();
+    for (velmora::session::HttpTransaction* transaction : pointers) {
+        grid.ApplyHighlightRules(transaction, rules, ThemeId::Light);
+    }
+    std::printf("highlighting one row a call: %.2f us per row\n", SecondsSince(start) * 1e6 / rows);
+    const auto applyAll = [&] { grid.ApplyHighlightRules(pointers, rules, ThemeId::Light); };
     const std::string name = "highlighting (" + std::to_string(rules.size()) + " rules, one a pattern), " +
                              std::to_string(static_cast<long>(rows)) + " rows";
     // The budget is 1.5 us a row.
@@ -293,7 +299,7 @@ void HighlightingFigures(const std::vector<velmora::session::HttpTransaction*>& 
                 times.wallMs * 1e3 / rows, times.cpuMs * 1e3 / rows, grid.Model().GetStyleSetCount(),
                 static_cast<unsigned long long>(painted));
     grid.ClearHighlightingCache();
-    const auto start = Clock::now();
+    start = Clock::now();
     applyAll();
     std::printf("highlighting after the pattern cache was cleared: %.2f us per row\n", SecondsSince(start) * 1e6 / rows);
 
@@ -336,7 +342,7 @@ int main(int argc, char** argv) {
     std::printf("built %zu synthetic transactions in %.2f s\n", records.size(), SecondsSince(start));
     velmora::session::CaptureTotals totals;
     totals.EarliestStart = 1000000;
-    if (runs("filter")) OutboundGridFigures(pointers, totals);
+    if (runs("filter") || runs("sort")) OutboundGridFigures(pointers, totals, runs("filter"), runs("sort"));
     if (runs("selection")) SelectionFigures(pointers, totals);
     // A fifth of the transactions on HTTP/2 connections, ten to a connection.
     for (size_t i = 0; i < pointers.size(); i += 5) {

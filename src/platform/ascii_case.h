@@ -3,6 +3,7 @@
 // 0x80 and above compare exactly, whatever the process locale says.
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace velmora::platform {
 
@@ -32,9 +33,12 @@ constexpr bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
 // Position of the first occurrence of `needle` in `text` at or after `start`,
 // after folding; npos when there is none. An empty needle is found at `start`
 // (when it lies within the text).
+size_t FindNoCaseScan(std::string_view text, std::string_view needle, size_t start);
+
 constexpr size_t FindNoCase(std::string_view text, std::string_view needle, size_t start = 0) {
     if (start > text.size() || text.size() - start < needle.size()) return std::string_view::npos;
     if (needle.empty()) return start;
+    if (!std::is_constant_evaluated()) return FindNoCaseScan(text, needle, start);
     // Only where the first byte matches is the rest compared.
     const char first = AsciiToLower(needle[0]);
     const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;

@@ -3,12 +3,14 @@
 // outbound grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -628,6 +630,73 @@ TEST(Highlighting, EndsWithReadsARightAlignedSizeCellWithoutItsTrailingBlank) {
     grid.ApplyHighlightRules(transaction.get(), {CellRule(Col::Size, HighlightOperator::EndsWith, "0")},
                              ThemeId::Light);
     EXPECT_EQ(StylesOf(grid, record), (Styles{{grid.GetColumnByKind(ColumnKind::Size)->GetItemIndex(), kA}}));
+}
+
+// ---- The pass over many rows ------------------------------------------------------------------
+
+// The list form searches blocks of rows on the worker threads and paints them
+// afterwards: every row must end as one call per transaction leaves it. The
+// list repeats each transaction, runs over several blocks and worker slices,
+// and holds entries without a row of their own. Four workers search it (the
+// thread sanitizer build runs it).
+TEST(HighlightingConcurrency, TheListPassPaintsEveryRowAsOneCallPerTransactionDoes) {
+    velmora::rules::RulesStore store;
+    store.HighlightRules.clear();
+    velmora::rules::SeedDefaultRules(store);
+    std::vector<HighlightRule> rules = store.HighlightRules;
+    rules.push_back(PatternRule(static_cast<int32_t>(ColumnKind::Type), static_cast<int32_t>(HeaderSide::Response),
+                                "content-type:\\s*image/"));
+    rules.push_back(RowRule(kUrl, Contains, "row7"));
+    rules.push_back(CellRule(Col::Size, NumberAtLeast, "3"));
+
+    constexpr uint32_t kRows = 20000;
+    std::vector<std::unique_ptr<HttpTransaction>> transactions;
+    for (uint32_t id = 1; id <= kRows; ++id) {
+        auto t = QuietTransaction();
+        t->Id = t->ClientId = id;
+        t->Url = (id % 3 == 0 ? "https://row" : "http://row") + std::to_string(id) + ".test/";
+        t->Method = id % 5 == 0 ? "POST" : "GET";
+        t->StatusCode = id % 4 == 0 ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK";
+        t->IsError = id % 11 == 0;
+        t->Response.ContentSizeRaw = (id % 8) * 1024;
+        t->Response.Header =
+            id % 6 == 0 ? "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n\r\n" : "HTTP/1.1 200 OK\r\n\r\n";
+        transactions.push_back(std::move(t));
+    }
+    std::vector<HttpTransaction*> rows;
+    for (const auto& t : transactions) rows.push_back(t.get());
+    // Seven passes over the rows in a shuffled order, a transaction the grid
+    // does not hold, one that repeats a held id, and a null entry.
+    auto unknown = MakeTransaction(kRows + 1);
+    auto repeated = MakeTransaction(5);
+    std::vector<HttpTransaction*> list;
+    std::mt19937 random(97);
+    for (int pass = 0; pass < 7; ++pass) {
+        std::vector<HttpTransaction*> order = rows;
+        std::shuffle(order.begin(), order.end(), random);
+        list.insert(list.end(), order.begin(), order.end());
+        list.insert(list.end(), {unknown.get(), repeated.get(), nullptr});
+    }
+
+    DirectionSessionsGrid oneByOne(1001, true), together(1001, true);
+    for (DirectionSessionsGrid* grid : {&oneByOne, &together}) {
+        grid->Model().SetWorkerThreads(4);
+        grid->CreateAllColumns();
+        grid->AddTransactions(&rows, nullptr, nullptr);  // highlighted with the process's store
+    }
+    // A row's styles depend on its transaction and the rules only: one call
+    // for each is what the repeated calls of the list would leave.
+    for (HttpTransaction* t : rows) oneByOne.ApplyHighlightRules(t, rules, ThemeId::Dark);
+    together.ApplyHighlightRules(list, rules, ThemeId::Dark);
+    std::set<ReportModel::ThemedStyleSet> seen;
+    for (uint32_t id = 1; id <= kRows; ++id) {
+        // Both themes' sets.
+        const ReportModel::ThemedStyleSet& expected = oneByOne.Model().GetThemedCellStyles(*oneByOne.FindRecord(id));
+        ASSERT_EQ(together.Model().GetThemedCellStyles(*together.FindRecord(id)), expected) << "row " << id;
+        seen.insert(expected);
+    }
+    // The rules painted the rows in many different ways.
+    EXPECT_GT(seen.size(), 20u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "grid/core/parallel_chunks.h"
 #include "grid/core/sessions_grid_host.h"
 #include "platform/ascii_case.h"
 #include "platform/number_scan.h"
@@ -157,6 +158,7 @@ struct HighlightScratch {
         double first = 0, second = 0;
     };
     std::vector<Bounds> bounds;
+    std::vector<const CompiledRegex*> patterns;  // by rule position, for the single-row pass
 };
 
 // The half step of the last of `decimals` decimals.
@@ -190,22 +192,43 @@ Decided DecideByValue(double value, double margin, int32_t op, double first, dou
 
 }  // namespace
 
-void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, const std::vector<HighlightRule>& rules,
-                                           ThemeId theme) {
-    ReportRecord* record = RecordOfTransaction(transaction);
-    if (record == nullptr) return;
-    model_.ShowDarkStyles(theme == ThemeId::Dark);
-    // Passes run on the thread that owns the grid; one pass at a time.
-    static thread_local HighlightScratch scratch;
+namespace {
 
+// Each thread's scratch: the single-row pass runs on the thread that owns the
+// grid, the pass over many rows also on the shared workers.
+HighlightScratch& ThreadScratch() {
+    static thread_local HighlightScratch scratch;
+    return scratch;
+}
+
+// The compiled pattern of every pattern rule a pass evaluates, by list
+// position (null for the others and for patterns that do not compile).
+void ResolvePatterns(HighlightPatternCache& cache, const std::vector<HighlightRule>& rules,
+                     std::vector<const CompiledRegex*>& out) {
+    out.assign(rules.size(), nullptr);
+    for (size_t position = 0; position < rules.size(); ++position) {
+        const HighlightRule& rule = rules[position];
+        if (rule.Enabled == 0 || rule.Column > kLastColumnKind || rule.UseRegex == 0) continue;
+        out[position] = GetCachedRegex(cache, rule.Val1);
+    }
+}
+
+// Leaves the row's styles under the rules in scratch.light and scratch.dark
+// (default styles left out). Only reads the grid, so rows may be searched on
+// several threads at once, each with its own scratch. `point` is the decimal
+// point of the process locale, or a view without data to read it when needed.
+void SearchRowStyles(const SessionsGridHost& host, const HttpTransaction* transaction, const ReportRecord* record,
+                     const std::vector<HighlightRule>& rules, const std::vector<const CompiledRegex*>& patterns,
+                     std::string_view point, HighlightScratch& scratch) {
+    const ReportModel& model = host.Model();
     // This pass's style of every column's cell, by item index, in the light
     // theme and in the dark one: a theme switch then shows the other set
     // without searching again.
     ReportModel::StyleSet& light = scratch.light;
     ReportModel::StyleSet& dark = scratch.dark;
     light.clear();
-    const int columnCount = model_.GetColumnCount();
-    for (int i = 0; i < columnCount; ++i) light.emplace_back(model_.GetColumn(i)->GetItemIndex(), CellStyle{});
+    const int columnCount = model.GetColumnCount();
+    for (int i = 0; i < columnCount; ++i) light.emplace_back(model.GetColumn(i)->GetItemIndex(), CellStyle{});
     const auto byItem = [](const std::pair<int, CellStyle>& a, const std::pair<int, CellStyle>& b) {
         return a.first < b.first;
     };
@@ -226,7 +249,7 @@ void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, c
         if (!IsValidColumnKind(column)) return -1;
         const auto at = static_cast<size_t>(column);
         if ((itemsRead & (1u << at)) == 0) {
-            const ReportColumn* found = GetColumnByKind(static_cast<ColumnKind>(column));
+            const ReportColumn* found = host.GetColumnByKind(static_cast<ColumnKind>(column));
             scratch.items[at] = found != nullptr ? found->GetItemIndex() : -1;
             itemsRead |= 1u << at;
         }
@@ -235,12 +258,11 @@ void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, c
     const auto cellText = [&](int32_t column) -> std::string_view {
         const auto at = static_cast<size_t>(column);
         if ((textsRead & (1u << at)) == 0) {
-            scratch.texts[at] = GetCellTextView(record, static_cast<ColumnKind>(column), scratch.buffers[at]);
+            scratch.texts[at] = host.GetCellTextView(record, static_cast<ColumnKind>(column), scratch.buffers[at]);
             textsRead |= 1u << at;
         }
         return scratch.texts[at];
     };
-    std::string_view point;
     const auto decimalPoint = [&point] {
         if (point.data() == nullptr) point = std::localeconv()->decimal_point;
         return point;
@@ -253,12 +275,12 @@ void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, c
         if ((valuesRead & (1u << at)) == 0) {
             const int item = itemOfKind(column);
             scratch.margins[at] = -1;
-            const ReportColumn* found = item >= 0 ? model_.FindColumn(item) : nullptr;
+            const ReportColumn* found = item >= 0 ? model.FindColumn(item) : nullptr;
             const int decimals = found != nullptr ? found->GetCompiledNumberFormat().BareFixedDecimals() : -1;
             if (decimals >= 0 && column != HighlightColumn::Status &&
-                model_.GetCellClass(*record, item) == CellClass::Number &&
-                model_.FindCellOverride(*record, item) == nullptr) {
-                const double value = model_.GetNumber(*record, item);
+                model.GetCellClass(*record, item) == CellClass::Number &&
+                model.FindCellOverride(*record, item) == nullptr) {
+                const double value = model.GetNumber(*record, item);
                 if (std::isfinite(value) && std::fabs(value) < 1e9) {
                     scratch.values[at] = value;
                     scratch.margins[at] = HalfLastDecimal(decimals) + 0.001;
@@ -278,7 +300,7 @@ void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, c
             double& number = scratch.numbers[at];
             if (column == HighlightColumn::Status) {
                 number = RoundedHighlightNumber(StatusNumberText(cellText(column)));
-            } else if (item >= 0 && model_.GetCellClass(*record, item) == CellClass::Number) {
+            } else if (item >= 0 && model.GetCellClass(*record, item) == CellClass::Number) {
                 const std::string_view point = decimalPoint();
                 const std::string_view caption = cellText(column);
                 number = point.empty() || point == "." || caption.find(point) == std::string_view::npos
@@ -311,7 +333,7 @@ void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, c
         const HighlightRule& rule = rules[position];
         if (rule.Enabled == 0 || rule.Column > kLastColumnKind) continue;
         if (rule.UseRegex != 0) {
-            const CompiledRegex* regex = GetCachedRegex(rule.Val1);
+            const CompiledRegex* regex = patterns[position];
             const std::string& head = rule.Expression == static_cast<int32_t>(HeaderSide::Request)
                                           ? transaction->Request.Header
                                           : transaction->Response.Header;
@@ -352,9 +374,88 @@ void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, c
     const auto isDefault = [](const std::pair<int, CellStyle>& entry) { return entry.second == CellStyle{}; };
     std::erase_if(light, isDefault);
     std::erase_if(dark, isDefault);
+}
+
+// Rows searched on the workers at a time before they are painted in order:
+// enough for every worker the model would give a pass over them.
+constexpr size_t kHighlightBlock = size_t{1} << 17;
+
+// What one worker found for its consecutive rows of a block: each row's
+// light styles, then its dark ones, end to end in one list.
+struct SearchedRows {
+    struct Row {
+        ReportRecord* record;
+        size_t lightEnd, darkEnd;
+    };
+    std::vector<Row> rows;
+    ReportModel::StyleSet styles;
+};
+
+}  // namespace
+
+void SessionsGridHost::PaintHighlightedRow(ReportRecord& record, std::span<const std::pair<int, CellStyle>> light,
+                                           std::span<const std::pair<int, CellStyle>> dark) {
     // A row painted as before keeps its interned pair.
-    const ReportModel::ThemedStyleSet& current = model_.GetThemedCellStyles(*record);
-    if (current.first != light || current.second != dark) model_.SetThemedCellStyles(*record, light, dark);
+    const ReportModel::ThemedStyleSet& current = model_.GetThemedCellStyles(record);
+    if (std::equal(current.first.begin(), current.first.end(), light.begin(), light.end()) &&
+        std::equal(current.second.begin(), current.second.end(), dark.begin(), dark.end())) {
+        return;
+    }
+    model_.SetThemedCellStyles(record, ReportModel::StyleSet(light.begin(), light.end()),
+                               ReportModel::StyleSet(dark.begin(), dark.end()));
+}
+
+void SessionsGridHost::ApplyHighlightRules(const HttpTransaction* transaction, const std::vector<HighlightRule>& rules,
+                                           ThemeId theme) {
+    ReportRecord* record = RecordOfTransaction(transaction);
+    if (record == nullptr) return;
+    model_.ShowDarkStyles(theme == ThemeId::Dark);
+    HighlightScratch& scratch = ThreadScratch();
+    ResolvePatterns(patternCache_, rules, scratch.patterns);
+    SearchRowStyles(*this, transaction, record, rules, scratch.patterns, {}, scratch);
+    PaintHighlightedRow(*record, scratch.light, scratch.dark);
+}
+
+void SessionsGridHost::ApplyHighlightRules(std::span<HttpTransaction* const> transactions,
+                                           const std::vector<HighlightRule>& rules, ThemeId theme) {
+    model_.ShowDarkStyles(theme == ThemeId::Dark);
+    // Patterns are compiled here, before the workers only read the cache.
+    std::vector<const CompiledRegex*> patterns;
+    ResolvePatterns(patternCache_, rules, patterns);
+    const std::string_view point = std::localeconv()->decimal_point;
+    std::vector<SearchedRows> searched;
+    for (size_t from = 0; from < transactions.size(); from += kHighlightBlock) {
+        const size_t count = std::min(kHighlightBlock, transactions.size() - from);
+        const int chunks = model_.WorkerCount(count);
+        searched.resize(static_cast<size_t>(chunks));
+        for (SearchedRows& rows : searched) rows.rows.clear();  // a chunk left empty paints nothing
+        RunInChunks(count, chunks, [&](size_t begin, size_t end, int chunk) {
+            HighlightScratch& scratch = ThreadScratch();
+            SearchedRows& out = searched[static_cast<size_t>(chunk)];
+            out.styles.clear();
+            for (size_t i = begin; i < end; ++i) {
+                const HttpTransaction* transaction = transactions[from + i];
+                ReportRecord* record = RecordOfTransaction(transaction);
+                if (record == nullptr) continue;
+                SearchRowStyles(*this, transaction, record, rules, patterns, point, scratch);
+                out.styles.insert(out.styles.end(), scratch.light.begin(), scratch.light.end());
+                const size_t lightEnd = out.styles.size();
+                out.styles.insert(out.styles.end(), scratch.dark.begin(), scratch.dark.end());
+                out.rows.push_back({record, lightEnd, out.styles.size()});
+            }
+        });
+        // Chunks are consecutive slices: painted chunk by chunk, the rows keep the list's order.
+        for (int chunk = 0; chunk < chunks; ++chunk) {
+            const SearchedRows& found = searched[static_cast<size_t>(chunk)];
+            size_t start = 0;
+            for (const SearchedRows::Row& row : found.rows) {
+                const auto at = found.styles.begin();
+                PaintHighlightedRow(*row.record, std::span(at + start, at + row.lightEnd),
+                                    std::span(at + row.lightEnd, at + row.darkEnd));
+                start = row.darkEnd;
+            }
+        }
+    }
 }
 
 }  // namespace velmora::ui

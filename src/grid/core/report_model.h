@@ -175,6 +175,9 @@ public:
     // Worker threads of a filter or sort pass over many records; 0 picks the
     // processors the process may use, 1 keeps the pass on the caller's thread.
     void SetWorkerThreads(int count) { workerThreads_ = count < 0 ? 0 : count; }
+    // The threads a pass over that many records runs on: one when the cell
+    // source allows no concurrent reads or the records are few.
+    int WorkerCount(size_t items) const;
 
     // ---- Rows ---------------------------------------------------------------
     // Rebuilds the row list: filters, sort and expansion. The focused record
@@ -291,7 +294,6 @@ private:
     void RebuildRows();
     // Tests `records` against the filters on the worker threads; one byte per record.
     std::vector<uint8_t> TestRecords(const RecordFilter& filter, const std::vector<ReportRecord*>& records) const;
-    int WorkerCount(size_t items) const;
     void SortLevel(std::vector<ReportRecord*>& level) const;
     // A row's styles in the light and the dark theme.
     uint32_t InternStyleSet(ThemedStyleSet sets);

@@ -152,8 +152,7 @@ void SessionsGridHost::FreeRow(SessionRow* row) {
 }
 
 ReportRecord* SessionsGridHost::FindRecord(uint32_t transactionId) const {
-    const auto it = recordById_.find(transactionId);
-    return it == recordById_.end() ? nullptr : it->second;
+    return recordById_.Find(transactionId);
 }
 
 SessionRow* SessionsGridHost::GetSessionRow(const ReportRecord* record) const {
@@ -180,11 +179,10 @@ SessionRow* SessionsGridHost::MapRecord(HttpTransaction* transaction, ReportReco
         record->SetKey(row);
     } else if (row->entry.transactionId != transaction->Id) {
         // The record showed another transaction: that one loses its row.
-        const auto it = recordById_.find(row->entry.transactionId);
-        if (it != recordById_.end() && it->second == record) recordById_.erase(it);
+        recordById_.EraseIfMapped(row->entry.transactionId, record);
     }
     row->entry = GridRowEntry{transaction->Id, transaction, record};
-    recordById_[transaction->Id] = record;
+    recordById_.Assign(transaction->Id, record);
     return row;
 }
 
@@ -347,8 +345,7 @@ void SessionsGridHost::OnRecordRemoved(const ReportRecord& record) {
     }
     auto* row = const_cast<SessionRow*>(RowOfKey(record.GetKey()));
     if (row != nullptr) {
-        const auto it = recordById_.find(row->entry.transactionId);
-        if (it != recordById_.end() && it->second == &record) recordById_.erase(it);
+        recordById_.EraseIfMapped(row->entry.transactionId, &record);
         FreeRow(row);
         // The record waits for the end of an update bracket; its row may be
         // reused before then. The key is ours to clear.
@@ -359,7 +356,7 @@ void SessionsGridHost::OnRecordRemoved(const ReportRecord& record) {
 }
 
 void SessionsGridHost::OnAllRecordsRemoved() {
-    recordById_.clear();
+    recordById_.Clear();
     connectionRowById_.clear();
     groupById_.clear();
     rowChunks_.clear();
@@ -379,10 +376,8 @@ uint32_t SessionsGridHost::NewCollectionMark() const {
 }
 
 size_t SessionsGridHost::GetHostBytes() const {
-    // A node of the id map holds the next pointer and the pair.
-    constexpr size_t mapNode = sizeof(void*) + sizeof(std::pair<const uint32_t, ReportRecord*>);
     return rowChunks_.size() * kRowChunk * sizeof(SessionRow) + freeRows_.capacity() * sizeof(SessionRow*) +
-           recordById_.size() * mapNode + recordById_.bucket_count() * sizeof(void*);
+           recordById_.Bytes();
 }
 
 // ---- Tails -----------------------------------------------------------------------------

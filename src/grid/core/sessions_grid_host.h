@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,6 +30,7 @@
 #include "grid/core/connection_groups.h"
 #include "grid/core/grid_row_entry.h"
 #include "grid/core/highlighting.h"
+#include "grid/core/record_id_map.h"
 #include "grid/core/report_model.h"
 #include "rules/rule_records.h"
 #include "session/capture_totals.h"
@@ -166,7 +168,7 @@ public:
     // filters and the pattern cache.
     virtual void ClearAllRows();
 
-    size_t GetMappedRowCount() const { return recordById_.size(); }
+    size_t GetMappedRowCount() const { return recordById_.Size(); }
     size_t GetConnectionRowCount() const { return connectionRowById_.size(); }
     size_t GetConnectionGroupCount() const { return groupById_.size(); }
 
@@ -222,6 +224,11 @@ public:
     // light and dark colours; from then on the grid shows the dark ones for
     // ThemeId::Dark and the light ones for any other value. Repaints nothing.
     void ApplyHighlightRules(const session::HttpTransaction* transaction,
+                             const std::vector<rules::HighlightRule>& rules, ThemeId theme);
+    // The same for every transaction of the list, as one call each in list
+    // order would leave the rows: the rows are searched on the model's worker
+    // threads a block at a time, then painted in order on this thread.
+    void ApplyHighlightRules(std::span<session::HttpTransaction* const> transactions,
                              const std::vector<rules::HighlightRule>& rules, ThemeId theme);
     // The grid's compiled pattern of that text (GetCachedRegex over the
     // grid's cache); null for a pattern that does not compile.
@@ -309,12 +316,15 @@ private:
     // Drops a cell's icon and tooltip overrides, keeping a set text or number.
     void ForgetIconAndTooltip(ReportRecord& record, int item);
     ReportRecord* RecordOfTransaction(const session::HttpTransaction* transaction) const;
+    // Gives the record the highlighting pass's styles unless it has them.
+    void PaintHighlightedRow(ReportRecord& record, std::span<const std::pair<int, CellStyle>> light,
+                             std::span<const std::pair<int, CellStyle>> dark);
 
     int controlId_;
     ReportModel model_;
     ReportColumn* iconColumn_ = nullptr;
     std::vector<std::unique_ptr<SessionCellReader>> readers_;  // by item index
-    std::unordered_map<uint32_t, ReportRecord*> recordById_;
+    RecordIdMap recordById_;
     HighlightPatternCache patternCache_;
     // Rows live in chunks, so their addresses stay put; freed ones are reused.
     std::vector<std::unique_ptr<SessionRow[]>> rowChunks_;
