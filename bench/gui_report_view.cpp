@@ -1,6 +1,6 @@
 // Paint times of the report view (run under a display, e.g. xvfb-run, at
-// 1920 x 1200): a full paint, a wheel notch, PageDown and a jump to the end
-// at 1,000 and at 1,000,000 records, each beside its budget; and rows
+// 1920 x 1200): a full paint, a wheel notch, PageDown, a jump to the end and
+// Shift+Up at the end at 1,000 and at 1,000,000 records, each beside its budget; and rows
 // streaming in at 50,000 per second in batches every 150 ms, each batch
 // followed by a layout and a paint pass. With --uncached every cell's text is
 // measured, cut and drawn through the toolkit's own calls (for comparison).

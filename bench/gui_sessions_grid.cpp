@@ -4,8 +4,8 @@
 // flush hands them over (add, then populate), until 1,000,000 rows are held;
 // after each batch the last rows are scrolled into view and one paint pass of
 // the whole window is timed. Printed, once with grouping off and once with it
-// on: at 1,000 and at 1,000,000 rows a full paint, a wheel notch, PageDown
-// and a jump to the end, each beside its budget; and the streaming paint
+// on: at 1,000 and at 1,000,000 rows a full paint, a wheel notch, PageDown,
+// a jump to the end and Shift+Up at the end, each beside its budget; and the streaming paint
 // pass's median, 95th percentile and maximum. `--rows N` stops the stream at
 // N rows (at least one batch): the steps at a small count, as for a profile.
 #include <wx/app.h>

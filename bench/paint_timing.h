@@ -73,10 +73,11 @@ inline void PrintStep(const char* name, int rows, double budgetMs, const std::fu
                 Summarize(wall).median, budgetMs, median <= budgetMs ? "pass" : "short");
 }
 
-// The four steps of a grid of `rows` rows (shown from its middle), each
-// with a paint pass of the whole grid into `bitmap`: a full paint; a wheel
-// notch down; PageDown; a jump to the end, with the texts the paint manager
-// keeps forgotten first (the end's rows drawn for the first time).
+// The steps of a grid of `rows` rows (shown from its middle), each with a
+// paint pass of the whole grid into `bitmap`: a full paint; a wheel notch
+// down; PageDown; a jump to the end, with the texts the paint manager keeps
+// forgotten first (the end's rows drawn for the first time); Shift+Up that
+// grows a selection of three rows at the end.
 inline void RunScrollSteps(velmora::ui::CGrid* grid, wxBitmap& bitmap, int rows) {
     const auto paint = [&] {
         wxMemoryDC dc(bitmap);
@@ -118,6 +119,19 @@ inline void RunScrollSteps(velmora::ui::CGrid* grid, wxBitmap& bitmap, int rows)
               },
               [&] {
                   grid->HandleKey(WXK_END, false, false);
+                  paint();
+              });
+    // A selection of a few rows at the end grown by one: the rows selected
+    // before are let go and the range selected again.
+    PrintStep("Shift+Up at the end and paint", rows, kScrollStepBudgetMs,
+              [&] {
+                  grid->HandleKey(WXK_END, false, false);
+                  grid->HandleKey(WXK_UP, true, false);
+                  grid->HandleKey(WXK_UP, true, false);
+                  paint();
+              },
+              [&] {
+                  grid->HandleKey(WXK_UP, true, false);
                   paint();
               });
 }

@@ -24,7 +24,16 @@ CellTextCache::~CellTextCache() {
 
 void CellTextCache::Clear() {
     ClearTexts();
+    ClearAsciiItems();
     shortened_.clear();
+}
+
+void CellTextCache::ClearAsciiItems() {
+    for (AsciiItem& kept : asciiItems_) {
+        pango_font_description_free(kept.description);
+        if (kept.item != nullptr) pango_item_free(kept.item);
+    }
+    asciiItems_.clear();
 }
 
 void CellTextCache::FreeEntry(Entry& entry) {
@@ -181,6 +190,7 @@ void CellTextCache::FollowCairoContext(cairo_t* cr) {
         pango_cairo_update_context(cr, pango_);
         pango_cairo_update_context(cr, shaping_);
         ClearTexts();  // shaped for the context before
+        ClearAsciiItems();
     }
     cairo_matrix_t matrix;
     cairo_get_matrix(cr, &matrix);
@@ -235,7 +245,16 @@ bool CellTextCache::ShapeLine(Entry& entry, const wxFont& font, std::string_view
     PangoDirection direction = pango_find_base_dir(text.data(), length);
 #pragma GCC diagnostic pop
     if (direction == PANGO_DIRECTION_NEUTRAL) direction = pango_context_get_base_dir(shaping_);
-    GList* items = pango_itemize_with_base_dir(shaping_, direction, text.data(), 0, length, noAttributes_, nullptr);
+    GList* items = nullptr;
+    if (PangoItem* ascii = AsciiItemFor(description, direction, text)) {
+        PangoItem* item = pango_item_copy(ascii);
+        item->offset = 0;
+        item->length = length;
+        item->num_chars = length;
+        items = g_list_prepend(nullptr, item);
+    } else {
+        items = pango_itemize_with_base_dir(shaping_, direction, text.data(), 0, length, noAttributes_, nullptr);
+    }
     bool leftToRight = true;
     for (GList* item = items; item != nullptr; item = item->next)
         leftToRight = leftToRight && static_cast<PangoItem*>(item->data)->analysis.level % 2 == 0;
@@ -265,6 +284,50 @@ bool CellTextCache::ShapeLine(Entry& entry, const wxFont& font, std::string_view
     entry.extent = wxSize(static_cast<int>(std::ceil(static_cast<double>(right - left) / PANGO_SCALE)),
                           static_cast<int>(std::ceil(static_cast<double>(bottom - top) / PANGO_SCALE)));
     return true;
+}
+
+PangoItem* CellTextCache::AsciiItemFor(const PangoFontDescription* description, int direction,
+                                       std::string_view text) {
+    // Left to right only (a text without letters takes the context's
+    // direction, weakly left to right unless set): in a right-to-left
+    // paragraph digits and the neutrals around them take levels of their own.
+    if (direction != PANGO_DIRECTION_LTR && direction != PANGO_DIRECTION_WEAK_LTR) return nullptr;
+    bool letters = false;
+    for (const char c : text) {
+        if (c < 0x20 || c > 0x7E) return nullptr;
+        letters = letters || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    }
+    for (const AsciiItem& kept : asciiItems_) {
+        if (kept.letters == letters && kept.direction == direction &&
+            pango_font_description_equal(kept.description, description))
+            return kept.item;
+    }
+    // Every character the class can hold, itemized as one text: when they
+    // make one item, each comes from the same font at the same level, and so
+    // do those of any text of the class.
+    std::string all;
+    for (char c = 0x20; c <= 0x7E; ++c) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (letters || !letter) all.push_back(c);
+    }
+    GList* items = pango_itemize_with_base_dir(shaping_, static_cast<PangoDirection>(direction), all.data(), 0,
+                                               static_cast<int>(all.size()), noAttributes_, nullptr);
+    AsciiItem kept;
+    kept.description = pango_font_description_copy(description);
+    kept.letters = letters;
+    kept.direction = direction;
+    if (items != nullptr && items->next == nullptr) {
+        auto* item = static_cast<PangoItem*>(items->data);
+        if (item->analysis.level == 0 && item->length == static_cast<int>(all.size())) {
+            kept.item = item;
+            items->data = nullptr;
+        }
+    }
+    g_list_free_full(items, [](gpointer item) {
+        if (item != nullptr) pango_item_free(static_cast<PangoItem*>(item));
+    });
+    asciiItems_.push_back(kept);
+    return kept.item;
 }
 
 PangoLayout* CellTextCache::LayoutOf(Entry& entry, cairo_t* cr, const wxFont& font, std::string_view text) {

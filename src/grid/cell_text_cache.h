@@ -23,6 +23,7 @@ typedef struct _PangoLayout PangoLayout;
 typedef struct _PangoItem PangoItem;
 typedef struct _PangoGlyphString PangoGlyphString;
 typedef struct _PangoAttrList PangoAttrList;
+typedef struct _PangoFontDescription PangoFontDescription;
 typedef struct _cairo cairo_t;
 typedef struct _cairo_font_options cairo_font_options_t;
 
@@ -97,7 +98,23 @@ private:
     std::string CutToWidth(wxDC& dc, cairo_t* cr, FontSlot slot, const wxFont& font, std::string_view text,
                            int maxWidth);
 
+    // Every printable ASCII text in one font and one direction is one item
+    // as Pango itemizes it: one font, one level, and one script, Latin when
+    // it has a letter and Common when not. That item, made once from a text
+    // of all such characters, stands in for itemizing each text.
+    struct AsciiItem {
+        PangoFontDescription* description = nullptr;
+        bool letters = false;
+        int direction = 0;             // the PangoDirection itemized with
+        PangoItem* item = nullptr;     // null: such texts are not one item
+    };
+    // The item an ASCII text itemizes to, taken from `asciiItems_` or made;
+    // null when the text is not all printable ASCII or such texts are not one item.
+    PangoItem* AsciiItemFor(const PangoFontDescription* description, int direction, std::string_view text);
+    void ClearAsciiItems();
+
     std::unordered_map<std::string, Entry> texts_;
+    std::vector<AsciiItem> asciiItems_;
     std::unordered_map<std::string, std::string> shortened_;  // by slot, width and text
     std::string key_;
     PangoContext* pango_ = nullptr;  // of every layout; made from the first context drawn on

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "report_fixture.h"
 
 namespace {
@@ -83,6 +85,68 @@ TEST(Selection, SelectAllTakesCollapsedChildrenAtTheirPlace) {
                                            "r7", "r8", "r9"}));
     report.model.ClearSelection();
     EXPECT_TRUE(report.model.GetSelectedRecords().empty());
+}
+
+// A selection is listed, cleared and replaced the same whichever way it was
+// made: a few rows, rows selected again after they were let go, a child
+// hidden by collapsing its parent, a removed row, and more rows than the
+// model keeps a list of (r0 .. r299, a child below r2).
+TEST(Selection, FewOrManyRowsListAndClearAlike) {
+    struct Case {
+        const char* name;
+        std::function<void(FlatFixture&, ReportRecord* child)> select;
+        Captions expected;
+    } const cases[] = {
+        {"a few, out of order",
+         [](FlatFixture& r, ReportRecord*) { r.model.SelectRows({r.records[7], r.records[2], r.records[5]}); },
+         {"r2", "r5", "r7"}},
+        {"let go and taken again",
+         [](FlatFixture& r, ReportRecord*) {
+             for (int i : {4, 3, 4, 3, 4}) {
+                 r.model.SetSelected(r.records[i], true);
+                 r.model.SetSelected(r.records[i], i == 3);
+             }
+             r.model.SetSelected(r.records[4], true);
+         },
+         {"r3", "r4"}},
+        {"a child its parent hides",
+         [](FlatFixture& r, ReportRecord* child) {
+             r.model.SelectRows({r.records[3], child, r.records[1]});
+             r.model.SetExpanded(r.records[2], false);
+         },
+         {"r1", "r2-child", "r3"}},
+        {"a removed row",
+         [](FlatFixture& r, ReportRecord*) {
+             r.model.SelectRows({r.records[6], r.records[8]});
+             r.model.RemoveRecord(r.records[6]);
+             r.model.SetSelected(r.records[9], true);
+         },
+         {"r8", "r9"}},
+        {"more than are listed, then a few",
+         [](FlatFixture& r, ReportRecord*) {
+             r.model.SelectRows(std::vector<ReportRecord*>(r.records.begin(), r.records.end()));
+             r.model.SelectRows({r.records[299], r.records[0]});
+         },
+         {"r0", "r299"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlatFixture report;
+        for (int i = 10; i < 300; ++i) report.records.push_back(report.Add({T("r" + std::to_string(i)), N(i)}));
+        ReportRecord* child = report.Add({T("r2-child"), N(0)}, report.records[2]);
+        report.model.Populate();
+        report.model.SetExpanded(report.records[2], true);
+        c.select(report, child);
+        EXPECT_EQ(report.Selected(), c.expected);
+        EXPECT_EQ(report.model.GetSelectedCount(), c.expected.size());
+        report.model.SelectRows({report.records[1]});
+        EXPECT_EQ(report.Selected(), Captions{"r1"});
+        report.model.SelectAll();
+        EXPECT_EQ(report.model.GetSelectedCount(), report.model.GetRowCount() + (report.records[2]->IsExpanded() ? 0u : 1u));
+        report.model.ClearSelection();
+        report.model.SelectRows({report.records[250], report.records[40]});
+        EXPECT_EQ(report.Selected(), (Captions{"r40", "r250"}));
+    }
 }
 
 TEST(Selection, FocusAndTopRowFollowTheirRecordsThroughAPopulate) {

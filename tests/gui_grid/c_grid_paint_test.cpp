@@ -116,7 +116,8 @@ TEST_F(GridPaintTest, TheCacheDrawsTextsAsTheToolkitDoes) {
     const wxFont large = normal.Scaled(1.7f);
     const std::vector<std::string> texts = {"https://www.example.org/a?b=1&c=2", "Größe – 日本語 ✓ 🙂", "שלום 123 עולם",
                                             "GET مرحبا /path 200", "a\tb\tc", "one\xE2\x80\xA8two",
-                                            "e\xCC\x81te\xCC\x81", "\xEE\x80\x80 private", "  AV To ffi fl"};
+                                            "e\xCC\x81te\xCC\x81", "\xEE\x80\x80 private", "  AV To ffi fl",
+                                            "404 1,234 (3.5%) #7 12:34:56.789 -> [] {~}"};
     const std::pair<CellTextCache::FontSlot, const wxFont*> fonts[] = {{CellTextCache::FontSlot::Text, &normal},
                                                                       {CellTextCache::FontSlot::Bold, &bold},
                                                                       {CellTextCache::FontSlot::Smaller, &large}};

@@ -150,6 +150,8 @@ void ReportModel::FreeAllRecords() {
     removedHadRows_ = false;
     liveRecords_ = 0;
     selectedCount_ = 0;
+    listedSelection_.clear();
+    selectionListed_ = true;
     focused_ = nullptr;
     topRow_ = 0;
     overrides_.clear();
@@ -591,6 +593,12 @@ void ReportModel::SetSelected(ReportRecord* record, bool selected) {
     record->Set(ReportRecord::kSelected, selected);
     if (selected) {
         ++selectedCount_;
+        if (selectionListed_ && listedSelection_.size() < kListedSelectionMax) {
+            listedSelection_.push_back(record);
+        } else {
+            selectionListed_ = false;
+            listedSelection_.clear();
+        }
     } else {
         --selectedCount_;
     }
@@ -600,11 +608,19 @@ void ReportModel::ClearSelection() {
     if (selectedCount_ == 0) return;
     for (ReportRecord* r : headerRecords_) r->Set(ReportRecord::kSelected, false);
     for (ReportRecord* r : footerRecords_) r->Set(ReportRecord::kSelected, false);
-    VisitRecords([](ReportRecord* r) {
-        r->Set(ReportRecord::kSelected, false);
-        return true;
-    });
+    if (selectionListed_) {
+        // Records stay in their chunks once removed or freed, so each listed
+        // one can still be written to.
+        for (ReportRecord* r : listedSelection_) r->Set(ReportRecord::kSelected, false);
+    } else {
+        VisitRecords([](ReportRecord* r) {
+            r->Set(ReportRecord::kSelected, false);
+            return true;
+        });
+    }
     selectedCount_ = 0;
+    listedSelection_.clear();
+    selectionListed_ = true;
 }
 
 void ReportModel::SelectRows(const std::vector<ReportRecord*>& records) {
@@ -632,6 +648,22 @@ std::vector<ReportRecord*> ReportModel::GetSelectedRecords() const {
     if (selectedCount_ == 1 && focused_ != nullptr && focused_->IsSelected()) {
         selected.push_back(focused_);
         return selected;
+    }
+    // A few selected records that all have rows: in the order of their rows.
+    if (selectionListed_) {
+        for (ReportRecord* r : listedSelection_) {
+            if (!r->IsSelected()) continue;
+            if (r->pin_ != RecordPin::None || !r->Has(ReportRecord::kHasRow)) {
+                selected.clear();
+                break;
+            }
+            selected.push_back(r);
+        }
+        std::sort(selected.begin(), selected.end(),
+                  [](const ReportRecord* a, const ReportRecord* b) { return a->rowIndex_ < b->rowIndex_; });
+        selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+        if (selected.size() == selectedCount_) return selected;
+        selected.clear();
     }
     for (ReportRecord* r : headerRecords_) {
         if (r->IsSelected()) selected.push_back(r);

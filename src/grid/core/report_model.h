@@ -347,6 +347,13 @@ private:
     bool removedHadRows_ = false;
 
     size_t selectedCount_ = 0;
+    // The records selected since the selection was last cleared, while they
+    // are few: clearing or listing a selection of a few rows then visits
+    // those, not every record. May hold records no longer selected, and one
+    // twice; `selectionListed_` false: too many were selected to keep.
+    static constexpr size_t kListedSelectionMax = 256;
+    std::vector<ReportRecord*> listedSelection_;
+    bool selectionListed_ = true;
     ReportRecord* focused_ = nullptr;
     int topRow_ = 0;
 
