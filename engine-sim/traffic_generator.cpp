@@ -141,6 +141,14 @@ uint64_t SseEventWireBytes(const SseEventRecord& event) {
 // default level would cost the stand-in most of its time.
 constexpr int kCompressionLevel = Z_BEST_SPEED;
 
+// A response body's gzip size is told from its first kGzipSampleBytes
+// compressed, scaled to the whole body (within about 8% of the whole body
+// compressed): the generated bodies are alike throughout (words, JSON items,
+// HTML around words), and compressing every
+// megabyte of the large bodies only to count the bytes took the stand-in
+// more time than everything else it does for the default mix.
+constexpr size_t kGzipSampleBytes = 65536;
+
 // The gzip form of bodies and gRPC messages: one zlib stream, reset between
 // inputs, writing into one buffer that only grows, so that a body costs its
 // compression and no stream set-up or teardown.
@@ -283,6 +291,12 @@ uint32_t TrafficGenerator::PieceSize() {
         case SizeMix::Mixed:
         default: return Chance(85) ? Uniform(8, 1024) : Uniform(16384, 98304);
     }
+}
+
+uint32_t TrafficGenerator::GzippedSize(std::string_view body) {
+    const size_t sample = std::min(body.size(), kGzipSampleBytes);
+    const uint64_t sampleBytes = gzip_->Compress(body.substr(0, sample)).size();
+    return static_cast<uint32_t>(sample == 0 ? 0 : sampleBytes * body.size() / sample);
 }
 
 std::string TrafficGenerator::JsonText(uint32_t size) {
@@ -481,8 +495,7 @@ void TrafficGenerator::MakeHttp(SourceTransaction& t, bool http2) {
     // Content-Encoding, and its wire size is what the head and the raw size
     // tell.
     const bool gzipped = kind != Body::Image && body.size() > 256 && Chance(40);
-    const uint32_t wireBytes =
-        static_cast<uint32_t>(gzipped ? gzip_->Compress(body).size() : body.size());
+    const uint32_t wireBytes = gzipped ? GzippedSize(body) : static_cast<uint32_t>(body.size());
     item.StatusCode = StatusLine(http2, status);
     item.Response.Header =
         Crlf({item.StatusCode, Header(http2, "Date", "Tue, 11 Jun 2024 10:00:00 GMT"),

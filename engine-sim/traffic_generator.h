@@ -84,6 +84,8 @@ private:
     // The body as blocks of at most kBodyChunkBytes, numbered from 1, their
     // times spread from `from` to `to`.
     void SplitBody(session::MessagePart& part, std::string_view body, int64_t from, int64_t to);
+    // The size of `body` gzipped, told from its first part for a long body.
+    uint32_t GzippedSize(std::string_view body);
     // Contents of exactly `size` bytes.
     std::string JsonText(uint32_t size);
     std::string PlainText(uint32_t size);

@@ -1,5 +1,6 @@
 #include "link/http_reader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -274,6 +275,13 @@ void HttpReader::DispatchTransaction(MessageBuffer& message) {
     if (HttpReaderEvents* sink = ActiveSink()) DispatchTransactionMessage(message, *sink);
 }
 
+uint32_t HttpReader::RearmIntervalMs(int64_t cadenceStart, int64_t passEnd, int64_t frequency) const {
+    const int64_t dueIn = cadenceStart + kRearmIntervalMs * frequency / 1000 - passEnd;
+    const int64_t dueInMs = dueIn <= 0 ? 0 : (dueIn * 1000 + frequency / 2) / frequency;
+    constexpr int64_t kRoomMs = static_cast<int64_t>(kRearmIntervalMs) - kPassMaxMs;
+    return static_cast<uint32_t>(std::clamp<int64_t>(dueInMs, kRoomMs, kRearmIntervalMs));
+}
+
 void HttpReader::DrainQueue() {
     {
         std::unique_lock lock(queueMutex_);
@@ -293,6 +301,9 @@ void HttpReader::DrainQueue() {
     const int64_t frequency = clock_.HighResFrequency();
     const bool timed = frequency > 0;
     const int64_t passStart = timed ? clock_.HighResCounter() : 0;
+    // A pass its timer brought late keeps the cadence of the time it was due.
+    const int64_t cadenceStart = rearmDue_ != 0 && rearmDue_ <= passStart ? rearmDue_ : passStart;
+    rearmDue_ = 0;
     int taken = 0;
     uint64_t passBytes = 0;
     for (;;) {
@@ -338,7 +349,15 @@ void HttpReader::DrainQueue() {
         }
     }
     if (taken > 0) queueChanged_.notify_all();
-    if (!rearm || SetDrainTimer(kRearmIntervalMs)) return;
+    if (!rearm) return;
+    uint32_t interval = kRearmIntervalMs;
+    if (timed) {
+        const int64_t passEnd = clock_.HighResCounter();
+        interval = RearmIntervalMs(cadenceStart, passEnd, frequency);
+        rearmDue_ = passEnd + static_cast<int64_t>(interval) * frequency / 1000;
+    }
+    if (SetDrainTimer(interval)) return;
+    rearmDue_ = 0;
     LogDiagnostic("HTTP transaction drain SetTimer failed: the message window is closed.");
     {
         std::lock_guard lock(queueMutex_);

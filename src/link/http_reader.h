@@ -68,8 +68,14 @@ public:
     static constexpr size_t kMaxQueuedMessages = 4096;
     static constexpr uint32_t kMaxQueuedBytes = 33554432;
     // Budget of one drain pass: messages, bytes (its first message exempt)
-    // and time; the pass re-arms the drain timer at kRearmIntervalMs while
-    // messages remain.
+    // and time. While messages remain the pass re-arms the drain timer so
+    // that passes keep a kRearmIntervalMs cadence: the next pass is due
+    // kRearmIntervalMs after this one was due (its timer's due time, or its
+    // start when a post asked for it), yet never sooner than
+    // kRearmIntervalMs - kPassMaxMs after this one ended, the room painting
+    // and input always get between passes. Measured from the pass's end
+    // instead, a pass's own time and its timer's lateness would come off
+    // every period's 256 messages.
     static constexpr int kPassMaxMessages = 256;
     static constexpr uint32_t kPassMaxBytes = 4194304;
     static constexpr int64_t kPassMaxMs = 4;
@@ -158,6 +164,9 @@ private:
     intptr_t SendToWindow(uint32_t message, MessageBuffer& buffer);
     bool PostToWindow(uint32_t message);
     bool SetDrainTimer(uint32_t intervalMs);
+    // The re-arm interval for a pass whose cadence counts from `cadenceStart`
+    // and which ended at `passEnd` (high-resolution counter values).
+    uint32_t RearmIntervalMs(int64_t cadenceStart, int64_t passEnd, int64_t frequency) const;
     // The sink while running; null once stopped.
     HttpReaderEvents* ActiveSink() const;
 
@@ -203,6 +212,9 @@ private:
     bool paused_ = false;
     int64_t fullSinceTick_ = 0;     // 0 while the queue is not full
     int64_t lastDequeueTick_ = 0;
+    // When the re-armed drain timer is due (high-resolution counter), 0 when
+    // none is armed by a pass; owning thread.
+    int64_t rearmDue_ = 0;
     bool fullLogged_ = false;
 };
 

@@ -49,9 +49,13 @@ public:
             send_->result = message_.result;
             send_->finished = true;
         }
-        bus_.changed_.notify_all();
         dropped = bus_.TakeHandlerIfFinished();
         lock.unlock();
+        // Woken after the lock is released, a waiting sender takes it at
+        // once instead of waking only to wait for it again (one wake-up a
+        // send, not two). The bus outlives this: its owning thread is in
+        // one of the bus's own calls.
+        bus_.changed_.notify_all();
     }
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;

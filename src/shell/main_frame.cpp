@@ -380,9 +380,31 @@ void CMainFrame::ClearSessions() { capture_->Control().ClearSessions(); }
 
 // ---- the status bar ----
 
+namespace {
+
+// The bar's counters change with the traffic, at every status refresh. The
+// toolkit's bar paints a changed field at once: it waits for the display
+// server to finish everything drawn so far, then paints every invalid part
+// of the window (the sessions grid's new rows too) inside the caller, which
+// held the engine reader's next pass back by the length of a whole frame
+// several times a second. A changed field here is invalidated only and
+// painted in the window's next frame, with the rows it counts.
+class CountersStatusBar : public wxStatusBar {
+public:
+    using wxStatusBar::wxStatusBar;
+
+protected:
+    void DoUpdateStatusText(int number) override {
+        wxRect rect;
+        if (GetFieldRect(number, rect)) RefreshRect(rect);
+    }
+};
+
+}  // namespace
+
 bool CMainFrame::CreateStatusBar() {
     // wx ids stop at 32767: the standard status-bar id cannot be a window id.
-    statusBar_ = new wxStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE);
+    statusBar_ = new CountersStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE);
     statusBar_->SetFieldsCount(static_cast<int>(statusTexts_.size()));
     std::array<int, 7> styles;
     styles.fill(wxSB_FLAT);

@@ -38,6 +38,21 @@ std::string Body(const MessagePart& part) {
 
 std::string FirstLine(const std::string& head) { return head.substr(0, head.find("\r\n")); }
 
+// The size of `bytes` in gzip form at zlib's fastest level.
+size_t GzipSize(const std::string& bytes) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
+    std::string out(deflateBound(&stream, bytes.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    const size_t size = stream.total_out;
+    deflateEnd(&stream);
+    return done ? size : 0;
+}
+
 // Decodes one direction's compressed messages in order, as a receiver keeping
 // the window from message to message does.
 class Inflater {
@@ -145,6 +160,9 @@ TEST(TrafficGenerator, EveryTransactionKeepsTheEngineDuties) {
                 if (encoded) {
                     EXPECT_LT(response.ContentSizeRaw, response.ContentSizeUnzip);
                     EXPECT_GT(response.ContentSizeRaw, 0u);
+                    // A long body's size is told from its start: within 10% of its gzip form.
+                    const double gzipped = static_cast<double>(GzipSize(Body(response)));
+                    EXPECT_NEAR(static_cast<double>(response.ContentSizeRaw), gzipped, gzipped * 0.1);
                 } else {
                     EXPECT_EQ(response.ContentSizeRaw, response.ContentSizeUnzip);
                 }

@@ -91,49 +91,67 @@ TEST(HttpReaderConcurrencyTest, AMessageAboveTheByteBoundIsRefusedAndOneThatFill
     EXPECT_EQ(ReceivedSequence(rig.sink), (std::vector<uint32_t>{1, 2}));
 }
 
-// A pass keeps to its message, byte and time budgets and re-arms the drain
-// timer at 10 ms while messages remain.
+// A pass keeps to its message, byte and time budgets and, while messages
+// remain, re-arms the drain timer so that passes keep a 10 ms cadence: the
+// next is due 10 ms after this one was due (a late tick does not push the
+// cadence back), yet never sooner than 6 ms after this one ended.
 TEST(HttpReaderConcurrencyTest, APassKeepsToItsBudgetsAndReArmsWhileMessagesRemain) {
     constexpr uint32_t MiB = 1048576;
     struct Case {
         const char* name;
         std::vector<uint32_t> sizes;  // of the messages queued
-        bool clockTicksPerMessage;    // every slot call moves the counter 1 ms on
-        int64_t frequency;            // 0: no time limit
+        int64_t frequency;            // of the counter; 0: no time limit
+        int64_t countsPerMessage;     // every slot call moves the counter on by this
+        int64_t lateCounts;           // every tick comes this late after its interval
         std::vector<int> passes;      // messages taken by each pass
+        std::vector<uint32_t> rearms;  // the drain timer's intervals, in ms
     };
     const uint32_t small = kSmallMessageSize;
     const Case cases[] = {
-        {"256 messages", std::vector<uint32_t>(600, small), false, 1000, {256, 256, 88}},
-        {"4 MiB, the first message exempt", {5 * MiB, 3 * MiB, 2 * MiB, 1 * MiB, 1 * MiB, 1 * MiB}, false, 1000,
-         {1, 1, 3, 1}},
-        {"4 ms", std::vector<uint32_t>(10, small), true, 1000, {4, 4, 2}},
-        {"no counter, no time limit", std::vector<uint32_t>(300, small), true, 0, {256, 44}},
+        {"256 messages", std::vector<uint32_t>(600, small), 1000, 0, 0, {256, 256, 88}, {10, 10}},
+        {"4 MiB, the first message exempt", {5 * MiB, 3 * MiB, 2 * MiB, 1 * MiB, 1 * MiB, 1 * MiB}, 1000, 0, 0,
+         {1, 1, 3, 1}, {10, 10, 10}},
+        {"4 ms", std::vector<uint32_t>(10, small), 1000, 1, 0, {4, 4, 2}, {6, 6}},
+        {"no counter, no time limit", std::vector<uint32_t>(300, small), 0, 1, 0, {256, 44}, {10}},
+        // 256 messages of 10 us: 2.56 ms a pass, the rest of the 10 ms (rounded) until the next.
+        {"a pass's own time", std::vector<uint32_t>(600, small), 1000000, 10, 0, {256, 256, 88}, {7, 7}},
+        // Passes of 0.26 ms; the second tick comes 3 ms late and its pass
+        // keeps the cadence of when it was due: 7 ms to the next.
+        {"a late tick", std::vector<uint32_t>(600, small), 1000000, 1, 3000, {256, 256, 88}, {10, 7}},
+        // 5 ms late with passes of 2.56 ms: still 6 ms after the pass, the
+        // lost time is not made up by crowding passes.
+        {"a later tick", std::vector<uint32_t>(600, small), 1000000, 10, 5000, {256, 256, 88}, {7, 6}},
+        // 40 us a message: passes of 100 (4 ms), 6 ms between them.
+        {"passes cut at 4 ms", std::vector<uint32_t>(250, small), 1000000, 40, 0, {100, 100, 50}, {6, 6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeClock clock;
         clock.frequency = c.frequency;
         ReaderRig rig(clock.Make());
-        if (c.clockTicksPerMessage) {
-            rig.sink.afterCall = [&](const SlotCall&) {
-                rig.log.NoteCall();
-                clock.counter += 1;
-            };
-        }
+        rig.sink.afterCall = [&](const SlotCall&) {
+            rig.log.NoteCall();
+            clock.counter += c.countsPerMessage;
+        };
+        // The time a tick waited: the interval the pass asked for, and the lateness.
+        rig.log.onDrainTick = [&] {
+            const auto timers = rig.log.Timers();
+            if (!timers.empty() && c.frequency > 0) {
+                clock.counter += timers.back().second * c.frequency / 1000 + c.lateCounts;
+            }
+        };
         ASSERT_TRUE(rig.Start(HttpReader::kQueuedMode));
         ASSERT_TRUE(rig.PauseAndQueue(c.sizes));
         rig.OnLoop([&] { rig.reader->ResumeDrain(); });
         ASSERT_TRUE(testsupport::WaitUntil([&] { return rig.log.NotedCalls() == c.sizes.size(); }, kPatience));
 
         EXPECT_EQ(rig.log.CallsPerPass(), c.passes);
-        int rearms = 0;
+        std::vector<uint32_t> rearms;
         for (const auto& [id, interval] : rig.log.Timers()) {
             EXPECT_EQ(id, HttpReader::kDrainTimerId);
-            EXPECT_EQ(interval, HttpReader::kRearmIntervalMs);
-            ++rearms;
+            rearms.push_back(interval);
         }
-        EXPECT_EQ(rearms, static_cast<int>(c.passes.size()) - 1);
+        EXPECT_EQ(rearms, c.rearms);
     }
 }
 

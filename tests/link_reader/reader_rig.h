@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,11 +32,13 @@ inline constexpr std::chrono::milliseconds kPatience{30000};
 // What the reader did with its window, and the pass of every slot call.
 class WindowLog {
 public:
+    // Called as the drain timer's tick begins, before the reader sees it.
+    std::function<void()> onDrainTick;
+
     void HandlerBegins(uint32_t message, uintptr_t wParam) {
-        if (message == HttpReader::kTransactionMessage ||
-            (message == velmora::platform::kTimerMessage && wParam == HttpReader::kDrainTimerId)) {
-            pass_.fetch_add(1);
-        }
+        const bool tick = message == velmora::platform::kTimerMessage && wParam == HttpReader::kDrainTimerId;
+        if (tick && onDrainTick) onDrainTick();
+        if (message == HttpReader::kTransactionMessage || tick) pass_.fetch_add(1);
     }
     void Posted(uint32_t message) {
         if (message == HttpReader::kTransactionMessage) drainPosts_.fetch_add(1);
