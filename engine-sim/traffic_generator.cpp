@@ -441,13 +441,20 @@ void TrafficGenerator::MakeHttp(SourceTransaction& t, bool http2) {
         case 2: kind = Body::Image; path = "/img/photo-" + std::to_string(Uniform(1, 99)) + ".png"; break;
         case 3: kind = Body::Text; path = "/notes/" + std::string(kWords[Uniform(0, 15)]) + ".txt"; break;
         default:
-            path = "/api/v1/" + std::string(kWords[Uniform(0, 15)]) + "/" + std::to_string(Uniform(1, 5000));
+        {
+            // Draws one at a time: the order of operands is the compiler's, and
+            // a seed must give the same traffic whichever built the stand-in.
+            const uint32_t id = Uniform(1, 5000);
+            const char* const word = kWords[Uniform(0, 15)];
+            path = "/api/v1/" + std::string(word) + "/" + std::to_string(id);
             if (Chance(40)) path += "?page=" + std::to_string(Uniform(1, 20)) + "&sort=name";
             break;
+        }
     }
     if (method != "GET") {
         kind = Body::Json;
-        path = "/api/v1/" + std::string(kWords[Uniform(0, 15)]) + (method == "POST" ? "" : "/" + std::to_string(Uniform(1, 5000)));
+        const std::string id = method == "POST" ? "" : "/" + std::to_string(Uniform(1, 5000));
+        path = "/api/v1/" + std::string(kWords[Uniform(0, 15)]) + id;
     }
     item.Url = std::string(secure ? "https://" : "http://") + authority + path;
 
@@ -574,7 +581,10 @@ void TrafficGenerator::MakeWebSocket(SourceTransaction& t) {
     const uint32_t more = Uniform(1, 6);
     for (uint32_t i = 0; i < more; ++i) {
         const bool fromClient = Chance(50);
-        message(fromClient, Chance(80), negotiated && Chance(60), Chance(25) ? Uniform(2, 3) : 1);
+        const uint32_t frames = Chance(25) ? Uniform(2, 3) : 1;
+        const bool compress = negotiated && Chance(60);
+        const bool text = Chance(80);
+        message(fromClient, text, compress, frames);
     }
     frame(false, 9, true, false, "keepalive");
     frame(true, 10, true, false, "keepalive");

@@ -14,13 +14,18 @@
 # input is kept; every input slower than a second is noted, and each is run
 # again alone afterwards, a hang only when it takes over a second of processor
 # time then. Any other finding ends the target at once.
-#   scripts/fuzz.sh [seconds]
+# With --build-only it builds the targets and stops.
+#   scripts/fuzz.sh [seconds | --build-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+build_only=0
+if [ "${1:-}" = "--build-only" ]; then build_only=1; shift; fi
 seconds=${1:-600}
 scripts/install-deps.sh
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON >/dev/null
+# Line tables are all the findings' stack traces need.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_DEBUG_INFO=LINES -DVELMORA_FUZZ=ON >/dev/null
 
 # The sanitizer's allocator gives freed memory back to the system now and then;
 # on a busy machine that alone can stall an input for seconds.
@@ -30,6 +35,7 @@ targets=()
 for source in fuzz/*.cpp; do targets+=("$(basename "$source" .cpp)"); done
 # The targets alone: the seed maker (and the stand-in it needs) is built when asked for.
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+if [ "$build_only" -eq 1 ]; then exit 0; fi
 cores=$(nproc)
 workers=$(( cores / ${#targets[@]} ))
 (( workers >= 1 )) || workers=1

@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the folders' include order, builds Velmora
 # and runs every test:
-#  1. the normal (optimised) build of the core, the stand-in and the benchmarks
-#     that draw nothing, as shipped;
-#  2. an AddressSanitizer + UndefinedBehaviorSanitizer build of the programs and
-#     every test, core and GUI (the GUI ones each on a virtual display of its
-#     own), and every test run in it;
-#  3. a ThreadSanitizer build of the core tests whose names contain "Concurrency";
-#  4. the engine stand-in's tests again with the monotonic clock near 30 s, as on
-#     a machine just booted (a private time namespace).
-#  5. a clang build of the fuzz targets, each run for about 20 seconds over its
-#     corpus (scripts/fuzz.sh); any finding fails the tests.
+#  1. an AddressSanitizer + UndefinedBehaviorSanitizer build (clang) of the
+#     programs and every test, core and GUI (the GUI ones each on a virtual
+#     display of its own), and every test run in it;
+#  2. a ThreadSanitizer build (clang) of the core tests whose names contain
+#     "Concurrency", and those tests;
+#  3. the engine stand-in's tests again with the monotonic clock near 30 s, as on
+#     a machine just booted (a private time namespace);
+#  4. a clang build of the fuzz targets, each run for about 20 seconds over its
+#     corpus (scripts/fuzz.sh); any finding fails the tests;
+#  5. the normal (optimised, GCC) build of the programs and the benchmarks, as
+#     shipped, which runs no test.
+# The builds that no sanitizer test needs (the normal, thread sanitizer and
+# fuzz builds) run at the lowest priority while the sanitizer tests run: the
+# window tests spend much of their time waiting for their displays, the
+# stand-in and the toolkit's timers, and those builds take that time.
 # Every test runs once, in the sanitizer build: the undefined behaviour the
 # optimiser could bring out is what that build's checks stop at, and building
 # the tests a second time, optimised, cost a third of the command's time on two
-# cores.
+# cores. The sanitizer builds use clang, which compiles them in about half the
+# time GCC takes; the normal build stays GCC's, so both compilers build every
+# file of the program.
 # At its end it prints the wall time of each stage, the failed stages with
 # their failed tests, and the tests that passed only when run again.
 set -euo pipefail
@@ -53,6 +60,10 @@ stage_failed() {
 print_stage_times() {
   local code=$?
   end_stage
+  # Background builds a failed stage left running end with the command.
+  if [ -n "${background_pid:-}" ] && kill -0 "$background_pid" 2>/dev/null; then
+    kill -TERM -- "-$background_pid" 2>/dev/null || true
+  fi
   echo "== wall time of each stage"
   local entry
   for entry in "${stages[@]}"; do
@@ -93,29 +104,74 @@ unity=(-DVELMORA_UNITY_BUILD=ON)
 # stand-in as a few processes a folder; the thread-sanitizer pass, which picks
 # tests by name, runs one process a test.
 per_program=(-DVELMORA_TEST_PER_PROGRAM=ON)
-# The normal build holds the core, the stand-in and the benchmarks that draw
-# nothing. The windows and every test are built (and run) in the sanitizer build.
-stage "build"
-cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_DEBUG_INFO=NONE \
-  -DVELMORA_GUI=OFF -DVELMORA_TESTS=OFF "${unity[@]}" >/dev/null
-cmake --build build -j "$jobs"
+# The sanitizer builds are clang's: it compiles them in about half GCC's time.
+# Naming the compilers also turns a folder once configured with GCC over.
+clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
 stage "sanitizer build (address, undefined behaviour)"
-cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug \
+cmake -S . -B build-asan "${generator[@]}" "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug \
   -DVELMORA_SANITIZE=ON -DVELMORA_GUI=ON -DVELMORA_GUI_TESTS=ON -DVELMORA_BENCH=OFF -DVELMORA_DEBUG_INFO=LINES "${unity[@]}" "${per_program[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
 
-stage "thread sanitizer build"
-cmake -S . -B build-tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug \
-  -DVELMORA_TSAN=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF -DVELMORA_DEBUG_INFO=LINES "${unity[@]}" >/dev/null
-# Only the binaries that hold such tests.
+# The builds no sanitizer test needs, one after another at the lowest
+# priority, while those tests run. Each writes "name|seconds|ok" (or
+# "failed") to $background_times; their output goes to $background_log.
+background_log=$PWD/build-background.log
+background_times=$PWD/build-background.times
+# The thread sanitizer build holds only the binaries with such tests.
 tsan_targets=()
 for dir in tests/*/; do
   name=$(basename "$dir")
   case "$name" in gui*|support) continue ;; esac
   if grep -qs "Concurrency" "$dir"*.cpp; then tsan_targets+=("tests_$name"); fi
 done
-cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
+# The programs, the web view module and the benchmarks, optimised and without
+# debug information, as shipped.
+normal_build() {
+  cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_DEBUG_INFO=NONE \
+    -DVELMORA_TESTS=OFF "${unity[@]}" >/dev/null
+  cmake --build build -j "$jobs"
+}
+tsan_build() {
+  cmake -S . -B build-tsan "${generator[@]}" "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug \
+    -DVELMORA_TSAN=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF -DVELMORA_DEBUG_INFO=LINES "${unity[@]}" >/dev/null
+  cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
+}
+timed_build() {  # name command...
+  local name=$1 start=$SECONDS result=ok; shift
+  echo "== $name"
+  "$@" || result=failed
+  echo "$name|$((SECONDS - start))|$result" >>"$background_times"
+}
+background_builds() {
+  renice -n 19 -p "$BASHPID" >/dev/null
+  timed_build "normal build (background)" normal_build
+  timed_build "thread sanitizer build (background)" tsan_build
+  timed_build "fuzz build (background)" scripts/fuzz.sh --build-only
+}
+: >"$background_times"
+# In a process group of its own (job control on for the start), so that the
+# whole of it can be stopped.
+set -m
+background_builds >"$background_log" 2>&1 &
+background_pid=$!
+set +m
+# Adds the background builds' times to the stages; a failed one fails the run
+# with the end of its output. Fails when any failed.
+collect_background_builds() {
+  wait "$background_pid" || true
+  local line name seconds result failed=0
+  while IFS='|' read -r name seconds result; do
+    stages+=("$name|$seconds")
+    if [ "$result" != ok ]; then failures+=("$name"); failed=1; fi
+  done <"$background_times"
+  if [ "$failed" -ne 0 ]; then
+    echo "== the end of the background builds' output ($background_log)"
+    tail -n 40 "$background_log"
+    status=1
+  fi
+  return "$failed"
+}
 
 # Runs the tests of build folder $1 with the ctest arguments after it, each
 # command line led by the words in `runner`. Tests that fail are run once
@@ -152,9 +208,12 @@ stage "sanitizer tests"
 runner=(env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 "${display[@]}")
 run_tests build-asan || stage_failed build-asan
 
+stage "waiting for the background builds"
+collect_background_builds || true
+
 stage "thread sanitizer tests"
 # TSan needs a fixed address-space layout on new kernels.
-if ctest --test-dir build-tsan -N -R Concurrency | grep -q 'Total Tests: [1-9]'; then
+if [ -f build-tsan/CTestTestfile.cmake ] && ctest --test-dir build-tsan -N -R Concurrency | grep -q 'Total Tests: [1-9]'; then
   runner=(setarch "$(uname -m)" -R env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1")
   run_tests build-tsan -R Concurrency || stage_failed build-tsan
 fi

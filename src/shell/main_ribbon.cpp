@@ -116,7 +116,7 @@ bool CMainRibbon::CreateRibbon() {
         button->SetPalette(ThemedIconButtonPaletteFor(ThemeId::Light));
         button->SetBackgroundColour(
             m_ribbonBar->GetArtProvider()->GetColour(wxRIBBON_ART_TAB_CTRL_BACKGROUND_GRADIENT_COLOUR));
-        button->Bind(wxEVT_BUTTON, [this, command](wxCommandEvent&) { RaiseCommand(command); });
+        button->Bind(wxEVT_BUTTON, [this, id = command](wxCommandEvent&) { RaiseCommand(id); });
     }
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(m_captureToggle, 0, wxEXPAND);

@@ -8,20 +8,13 @@
 
 #include "session/session_item.h"
 #include "support/fresh_process.h"
+#include "support/sanitized.h"
 #include "support/test_env.h"
 
 using namespace velmora::session;
 using namespace velmora::platform;
 using namespace velmora::link;
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define RECORDS_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define RECORDS_TEST_SANITIZED 1
-#endif
 
 namespace {
 
@@ -38,7 +31,7 @@ bool LimitAddressSpace() {
 }
 
 TEST(RecordsAllocationTest, HugeWireLengthsAreRefusedWithoutException) {
-#ifdef RECORDS_TEST_SANITIZED
+#ifdef VELMORA_TEST_SANITIZED
     GTEST_SKIP() << "address-space limits do not work under the sanitizers";
 #endif
     if (testsupport::ChildMode()) {

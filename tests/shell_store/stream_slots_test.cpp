@@ -13,6 +13,7 @@
 
 #include "store_fixture.h"
 #include "support/fresh_process.h"
+#include "support/sanitized.h"
 
 namespace storetest {
 namespace {
@@ -119,20 +120,12 @@ TEST_F(StreamSlotsTest, OwnedChunksAreHeldByTheRecordOrFreedCopiedOnesStayTheCal
     // not at all fails it there.
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define STORE_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define STORE_TEST_SANITIZED 1
-#endif
 
 // A chunk whose copy the heap refuses is answered false, and the body keeps
 // what came before it. Runs in a fresh process whose address space is limited
 // to what is mapped plus 32 MiB; such limits do not work under the sanitizers.
 TEST_F(StreamSlotsTest, AChunkTheHeapRefusesIsAnsweredAsLostAndTheBodyKeepsItsStart) {
-#ifdef STORE_TEST_SANITIZED
+#ifdef VELMORA_TEST_SANITIZED
     GTEST_SKIP() << "address-space limits do not work under the sanitizers";
 #endif
     if (!testsupport::ChildMode()) {

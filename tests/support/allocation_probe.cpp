@@ -1,4 +1,5 @@
 #include "support/allocation_probe.h"
+#include "support/sanitized.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -17,7 +18,7 @@ void Note(size_t size) {
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef VELMORA_TEST_SANITIZED
 // The sanitizers own malloc; they report allocations through their hook.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
                                                          void (*onFree)(const volatile void*));
