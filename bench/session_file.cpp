@@ -192,10 +192,11 @@ int main(int argc, char** argv) {
     ClearSessionItems(items);
     items.shrink_to_fit();
     malloc_trim(0);
+    ReturnFreedBodyBytes();  // the first load takes fresh memory
 
-    // Load, likewise twice. The body blocks' regions go back to the system
-    // when their records are freed, so the second load also takes its bodies'
-    // memory fresh; only malloc's share of the records is reused.
+    // Load, likewise twice. The body heap keeps the regions freed with the
+    // first load's records (up to 1500 MiB), and malloc its share, so the
+    // second load starts in memory already touched.
     const long beforeLoadKb = StatusKb("VmRSS");
     ResetPeak();
     std::vector<SessionItem*> loaded;

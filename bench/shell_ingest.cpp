@@ -33,6 +33,9 @@
 // million small-mix sessions stay below the guard's 1500 MiB), the default
 // mix the bytes it holds (heads, bodies, gRPC messages and event data) plus 1,500.
 //
+// Under each figure, where its bytes go (records, texts, block lists,
+// payloads, the store's other share, grid rows, beyond the heap).
+//
 // Usage: bench_shell_ingest [transactions per run, default 200000] [runs, default 3] [seed, default 1]
 //                           [chunk messages per stream run, default 600000] [chunk bytes, default 64]
 //                           [sessions held: heads only and small mix, default 200000]
@@ -46,6 +49,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +61,7 @@
 #include "platform/profile.h"
 #include "process_figures.h"
 #include "quiet_notices.h"
+#include "session/body_heap.h"
 #include "store_sink.h"
 #include "shell/core/transaction_store.h"
 #include "shell/core/usage_counters.h"
@@ -307,14 +312,39 @@ private:
     const CaptureTotals& totals_;
 };
 
+// Where a held session's private bytes go, in bytes a session. The record
+// parts are counted from the records (what malloc hands out for each
+// allocation); the grids' rows and the store's share are what the heap gives
+// back when each is destroyed; the rest is what the process holds beyond the
+// heap's live allocations.
+struct HeldBreakdown {
+    double record = 0;        // the HttpTransaction allocations themselves
+    double texts = 0;         // heap buffers of the heads and the URL
+    double blockLists = 0;    // the two sides' block vectors
+    double payloads = 0;      // the body blocks' payload allocations
+    double payloadBytes = 0;  // the bytes in them
+    double blocks = 0;        // body blocks
+    double sideData = 0;      // gRPC messages and completed events with their lists
+    double storeRest = 0;     // the store's index, shared texts, side fields, memos
+    double gridRows = 0;      // both grids' rows
+    double outsideHeap = 0;   // freed but held heap, body heap regions, page rounding
+    size_t bodyHeapPayloads = 0;  // payloads in the body heap's regions rather than malloc's heap
+    size_t sharedTexts = 0;       // distinct values in the shared texts' table
+};
+
 struct HeldResult {
     uint64_t sessions = 0;
     double bytesPerSession = 0;  // private bytes
     double heldPerSession = 0;   // head, body, gRPC message and event bytes the records hold
     double seconds = 0;
+    HeldBreakdown breakdown;
 };
 
 uint64_t PrivateBytes() { return velmora::platform::ReadPrivateBytes().value_or(0); }
+
+// What malloc takes for an allocation of `bytes` (a 64-bit glibc chunk).
+size_t MallocChunk(size_t bytes) { return std::max<size_t>(32, (bytes + 8 + 15) & ~size_t{15}); }
+size_t StringHeap(const std::string& text) { return text.capacity() > 15 ? MallocChunk(text.capacity() + 1) : 0; }
 
 HeldResult MeasureHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
     GeneratorSettings settings;
@@ -329,17 +359,18 @@ HeldResult MeasureHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
     UsageCounters usage(profile, [] { return false; }, flags);
     bench::QuietNotices notices;
     CaptureTotals rowTotals;
-    DirectionSessionsGrid outbound(1001, true);
-    DirectionSessionsGrid inbound(1002, false);
-    outbound.CreateAllColumns();
-    inbound.CreateAllColumns();
-    RowRefresh refresh(outbound, inbound, rowTotals);
-    TransactionStore store(refresh, notices, usage, profile);
-    bench::StoreSink sink(store);
-    store.SetCaptureStopped(false);
+    auto outbound = std::make_unique<DirectionSessionsGrid>(1001, true);
+    auto inbound = std::make_unique<DirectionSessionsGrid>(1002, false);
+    outbound->CreateAllColumns();
+    inbound->CreateAllColumns();
+    RowRefresh refresh(*outbound, *inbound, rowTotals);
+    auto store = std::make_unique<TransactionStore>(refresh, notices, usage, profile);
+    auto sink = std::make_unique<bench::StoreSink>(*store);
+    store->SetCaptureStopped(false);
 
     malloc_trim(0);
     const uint64_t before = PrivateBytes();
+    const size_t heapBefore = HeapInUse();
     const auto start = Clock::now();
     uint32_t nextId = 1;
     int64_t lastSendStart = 0;
@@ -351,31 +382,78 @@ HeldResult MeasureHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
         context.LastOutboundSendStart = &lastSendStart;
         if (mix == HeldMix::HeadsOnly) {
             const PlannedHeads heads = PlanHeads(*t, context);
-            store.OnRequestHeaders(heads.Request);
-            if (heads.Response) store.OnResponseHeaders(*heads.Response);
+            store->OnRequestHeaders(heads.Request);
+            if (heads.Response) store->OnResponseHeaders(*heads.Response);
         } else {
             PlanTransaction(*t, context, [&](EngineChannel channel, MessageBuffer&& message) {
-                if (channel == EngineChannel::Transaction) DispatchTransactionMessage(message, sink);
+                if (channel == EngineChannel::Transaction) DispatchTransactionMessage(message, *sink);
             });
         }
     }
-    outbound.Model().Populate();
-    inbound.Model().Populate();
+    outbound->Model().Populate();
+    inbound->Model().Populate();
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const uint64_t after = PrivateBytes();
-    result.sessions = store.Count();
+    const size_t heapFull = HeapInUse();
+    result.breakdown.bodyHeapPayloads = ReadBodyHeapFigures().Payloads;
+    result.breakdown.sharedTexts = SharedText::TableSize();
+    result.sessions = store->Count();
     uint64_t held = 0;
-    for (const auto& t : store.Transactions()) {
+    double record = 0, texts = 0, blockLists = 0, payloads = 0, payloadBytes = 0, blocks = 0, sideData = 0;
+    for (const auto& t : store->Transactions()) {
         held += t->Request.Header.size() + t->Response.Header.size() + t->Request.ContentBytes + t->Response.ContentBytes;
         // A gRPC call's messages and an event stream's events are held
         // beside the blocks.
         for (const auto* messages : {&t->RequestGrpcMessages.Get(), &t->ResponseGrpcMessages.Get()})
             for (const GrpcMessageRecord& message : *messages) held += message.Payload.size();
         for (const SseEventRecord& event : t->SseEvents.Get()) held += event.Data.size();
+        record += MallocChunk(sizeof(HttpTransaction));
+        texts += StringHeap(t->Request.Header) + StringHeap(t->Response.Header) + StringHeap(t->Url);
+        for (const MessagePart* part : {&t->Request, &t->Response}) {
+            if (part->Blocks.capacity() != 0) blockLists += MallocChunk(part->Blocks.capacity() * sizeof(ContentBlock));
+            for (const ContentBlock& block : part->Blocks) {
+                if (block.Length != 0) payloads += MallocChunk(block.Length);
+                payloadBytes += block.Length;
+            }
+            blocks += static_cast<double>(part->Blocks.size());
+        }
+        for (const auto* messages : {&t->RequestGrpcMessages, &t->ResponseGrpcMessages}) {
+            if (!messages->IsMade()) continue;
+            sideData += MallocChunk(sizeof(std::vector<GrpcMessageRecord>)) +
+                        MallocChunk(messages->Get().capacity() * sizeof(GrpcMessageRecord));
+            for (const GrpcMessageRecord& message : messages->Get())
+                sideData += StringHeap(message.Payload) + StringHeap(message.Encoding);
+        }
+        if (t->SseEvents.IsMade()) {
+            sideData += MallocChunk(sizeof(std::vector<SseEventRecord>)) +
+                        MallocChunk(t->SseEvents.Get().capacity() * sizeof(SseEventRecord));
+            for (const SseEventRecord& event : t->SseEvents.Get())
+                sideData += StringHeap(event.EventId) + StringHeap(event.EventType) + StringHeap(event.Data);
+        }
     }
+    // Destroyed in this order, each one's share is what the heap gets back.
+    outbound.reset();
+    inbound.reset();
+    const size_t heapWithoutGrids = HeapInUse();
+    sink.reset();
+    store.reset();
+    const size_t heapWithoutStore = HeapInUse();
     if (result.sessions != 0) {
-        result.bytesPerSession = static_cast<double>(after - std::min(after, before)) / static_cast<double>(result.sessions);
-        result.heldPerSession = static_cast<double>(held) / static_cast<double>(result.sessions);
+        const auto perSession = [&](double bytes) { return bytes / static_cast<double>(result.sessions); };
+        result.bytesPerSession = perSession(static_cast<double>(after - std::min(after, before)));
+        result.heldPerSession = perSession(static_cast<double>(held));
+        HeldBreakdown& b = result.breakdown;
+        b.record = perSession(record);
+        b.texts = perSession(texts);
+        b.blockLists = perSession(blockLists);
+        b.payloads = perSession(payloads);
+        b.payloadBytes = perSession(payloadBytes);
+        b.blocks = perSession(blocks);
+        b.sideData = perSession(sideData);
+        b.gridRows = perSession(static_cast<double>(heapFull) - static_cast<double>(heapWithoutGrids));
+        b.storeRest = perSession(static_cast<double>(heapWithoutGrids) - static_cast<double>(heapWithoutStore)) -
+                      b.record - b.texts - b.blockLists - b.payloads - b.sideData;
+        b.outsideHeap = result.bytesPerSession - perSession(static_cast<double>(heapFull) - static_cast<double>(heapBefore));
     }
     return result;
 }
@@ -394,6 +472,13 @@ bool PrintHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
                     "message and event bytes); budget %.0f: %s\n",
                     HeldMixName(mix), static_cast<unsigned long long>(r.sessions), r.seconds, r.bytesPerSession,
                     r.heldPerSession, budget, pass ? "pass" : "short");
+        const HeldBreakdown& b = r.breakdown;
+        std::printf("  of which: record %.0f, head and URL texts %.0f, block lists %.0f (%.1f blocks), payload "
+                    "allocations %.0f (%.0f bytes), gRPC messages and events %.0f, the store's index, shared texts "
+                    "(%zu distinct) and other side fields %.0f, grid rows %.0f, outside the heap's live allocations "
+                    "%.0f (%zu payloads in the body heap)\n",
+                    b.record, b.texts, b.blockLists, b.blocks, b.payloads, b.payloadBytes, b.sideData, b.sharedTexts,
+                    b.storeRest, b.gridRows, b.outsideHeap, b.bodyHeapPayloads);
         std::fflush(stdout);
         _exit(pass ? 0 : 3);
     }

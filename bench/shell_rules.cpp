@@ -8,8 +8,16 @@
 // "pass" or "short", the thread's processor time beside it, with the
 // machine's usable processors and load average.
 //
-// The grids are stand-ins that keep their rows as pointer lists (the removal
-// rebuilds them, as it does for this many records); the panes do nothing.
+// Then a change of the highlighting rules over the same records held by two
+// real sessions grid cores (the built-in rules and one pattern rule on the
+// request head): RuleChanges::ReapplyHighlighting, which hands each grid
+// the whole list, beside the same rows coloured one call a record in store
+// order (as it was done before), each the median of five, with its cost a
+// row against the budget of 1.5 us and whether both left the same colours.
+//
+// For the filter rule the grids are stand-ins that keep their rows as pointer
+// lists (the removal rebuilds them, as it does for this many records); the
+// panes do nothing.
 // Usage: bench_shell_rules [records, default 1000000]
 #include <chrono>
 #include <cstdio>
@@ -19,6 +27,9 @@
 #include <vector>
 
 #include "budget_steps.h"
+#include "grid/core/direction_sessions_grid.h"
+#include "rules/default_rules.h"
+#include "rules/rules_store.h"
 #include "platform/process_info.h"
 #include "platform/profile.h"
 #include "process_figures.h"
@@ -80,8 +91,9 @@ public:
 
     // ICaptureWindow.
     ICaptureGrid* CaptureGrid(SessionGrid which) override {
-        return which == SessionGrid::Outbound ? &outbound : &inbound;
+        return which == SessionGrid::Outbound ? grids[0] : grids[1];
     }
+    ICaptureGrid* grids[2] = {&outbound, &inbound};
     std::optional<SessionGrid> ActiveGrid() const override { return SessionGrid::Outbound; }
     ICaptureGrid* StructureGrid() override { return nullptr; }
     bool IsStructureVisible() const override { return false; }
@@ -118,6 +130,34 @@ private:
     ScriptedProgressPresenter progress_;  // never cancels
 };
 
+// A grid whose highlighting colours a real sessions grid core's rows.
+class CoreGrid : public ListGrid {
+public:
+    explicit CoreGrid(int isClient) : ListGrid(isClient), core(isClient ? 1001 : 1002, isClient != 0) {
+        core.CreateAllColumns();
+    }
+    void AddTransactions(const std::vector<HttpTransaction*>& records, const CaptureTotals& totals) override {
+        core.AddTransactions(&records, nullptr, &totals);
+    }
+    void ClearHighlightingCache() override { core.ClearHighlightingCache(); }
+    void ApplyHighlighting(HttpTransaction* t) override { core.ApplyHighlighting(t); }
+    void ApplyHighlightingToList(std::span<HttpTransaction* const> list) override { core.ApplyHighlightingToList(list); }
+    // Every row's cell styles folded into one number.
+    uint64_t PaintSum() {
+        ReportModel& model = core.Model();
+        uint64_t sum = 0;
+        for (int i = 0; i < model.GetRowCount(); ++i) {
+            for (int c = 0; c < model.GetColumnCount(); ++c) {
+                const int item = model.GetColumn(c)->GetItemIndex();
+                const CellStyle style = model.GetCellStyle(*model.GetRowRecord(i), item);
+                sum = sum * 1000003u + (uint64_t(item) << 40 | uint64_t(style.textColor) << 1 | style.bold);
+            }
+        }
+        return sum;
+    }
+    DirectionSessionsGrid core;
+};
+
 struct Figures {
     double seconds = 0;
     double cpuSeconds = 0;
@@ -127,20 +167,7 @@ struct Figures {
 
 // Every tenth record's path holds "/tracking/"; the rest spread over a few
 // hosts, applications and methods.
-Figures Run(size_t records, const UrlRule& rule) {
-    velmora::platform::Profile profile;  // not opened: usage notes stay in memory
-    UsageOnceFlags flags;
-    UsageCounters usage(profile, [] { return false; }, flags);
-    bench::QuietNotices notices;
-    QuietWindow window;
-    RefreshScheduler scheduler(window, window, window, nullptr);
-    // No memory reading: a million records must not stop capture.
-    TransactionStore store(scheduler, notices, usage, profile,
-                           StoreProbes{[] { return uint32_t{0}; }, []() -> std::optional<uint64_t> { return {}; }});
-    CaptureControl control(store, scheduler, window);
-    RuleChanges changes(store, scheduler, control, window);
-    store.SetCaptureStopped(false);
-
+void FillStore(TransactionStore& store, size_t records) {
     const char* hosts[] = {"api.example.com", "www.example.com", "cdn.static-files.net", "img.photos.example"};
     const char* apps[] = {"chrome.exe", "firefox.exe", "curl.exe"};
     for (size_t i = 0; i < records; ++i) {
@@ -158,6 +185,23 @@ Figures Run(size_t records, const UrlRule& rule) {
         r.RequestHead = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nAccept: */*\r\n\r\n";
         store.OnRequestHeaders(r);
     }
+}
+
+Figures Run(size_t records, const UrlRule& rule) {
+    velmora::platform::Profile profile;  // not opened: usage notes stay in memory
+    UsageOnceFlags flags;
+    UsageCounters usage(profile, [] { return false; }, flags);
+    bench::QuietNotices notices;
+    QuietWindow window;
+    RefreshScheduler scheduler(window, window, window, nullptr);
+    // No memory reading: a million records must not stop capture.
+    TransactionStore store(scheduler, notices, usage, profile,
+                           StoreProbes{[] { return uint32_t{0}; }, []() -> std::optional<uint64_t> { return {}; }});
+    CaptureControl control(store, scheduler, window);
+    RuleChanges changes(store, scheduler, control, window);
+    store.SetCaptureStopped(false);
+
+    FillStore(store, records);
     std::vector<HttpTransaction*> all;
     all.reserve(store.Count());
     for (const auto& t : store.Transactions()) all.push_back(t.get());
@@ -176,6 +220,58 @@ Figures Run(size_t records, const UrlRule& rule) {
     figures.removed = before - store.Count();
     figures.rowsLeft = window.outbound.Rows() + window.inbound.Rows();
     return figures;
+}
+
+// A change of the highlighting rules over `records` held by two grid cores:
+// one call a record in store order against RuleChanges::ReapplyHighlighting.
+void HighlightingFigures(size_t records) {
+    velmora::platform::Profile profile;
+    UsageOnceFlags flags;
+    UsageCounters usage(profile, [] { return false; }, flags);
+    bench::QuietNotices notices;
+    QuietWindow window;
+    CoreGrid outbound(1), inbound(0);
+    window.grids[0] = &outbound;
+    window.grids[1] = &inbound;
+    RefreshScheduler scheduler(window, window, window, nullptr);
+    TransactionStore store(scheduler, notices, usage, profile,
+                           StoreProbes{[] { return uint32_t{0}; }, []() -> std::optional<uint64_t> { return {}; }});
+    CaptureControl control(store, scheduler, window);
+    RuleChanges changes(store, scheduler, control, window);
+    store.SetCaptureStopped(false);
+    FillStore(store, records);
+    std::vector<HttpTransaction*> all;
+    all.reserve(store.Count());
+    for (const auto& t : store.Transactions()) all.push_back(t.get());
+    std::vector<HighlightRule>& stored = RulesStore::Instance().HighlightRules;
+    stored.clear();  // the rows are added uncoloured
+    for (CoreGrid* grid : {&outbound, &inbound}) grid->AddTransactions(all, store.Totals());
+    scheduler.DropRowQueues();
+    SeedDefaultRules(RulesStore::Instance());
+    HighlightRule pattern;
+    pattern.UseRegex = 1;
+    pattern.Column = HighlightColumn::Url;
+    pattern.Expression = static_cast<int32_t>(HeaderSide::Request);
+    pattern.Val1 = "host:\\s*(cdn|img)\\.";
+    stored.push_back(pattern);
+    std::printf("highlighting change over %zu records in two grid cores (%zu rules, one a pattern)\n", all.size(),
+                stored.size());
+    const auto oneCallARecord = [&] {
+        for (CoreGrid* grid : {&outbound, &inbound}) grid->ClearHighlightingCache();
+        for (HttpTransaction* t : all)
+            for (CoreGrid* grid : {&outbound, &inbound}) grid->ApplyHighlighting(t);
+    };
+    const double budgetMs = 1.5e-3 * double(all.size());
+    const auto perRow = [&](const bench::StepTimes& t) { return t.wallMs * 1e3 / double(all.size()); };
+    const bench::StepTimes before = bench::BudgetStep("one call a record and grid (before)", budgetMs, {}, oneCallARecord);
+    const uint64_t paintedBefore = outbound.PaintSum() ^ inbound.PaintSum() * 31;
+    const bench::StepTimes after =
+        bench::BudgetStep("ReapplyHighlighting, one list a grid (now)", budgetMs, {}, [&] { changes.ReapplyHighlighting(); });
+    const uint64_t paintedAfter = outbound.PaintSum() ^ inbound.PaintSum() * 31;
+    std::printf("    %.2f -> %.2f us a record (budget 1.5 us); colours of every row %s (paint sums %016llx, %016llx)\n",
+                perRow(before), perRow(after), paintedBefore == paintedAfter ? "the same" : "DIFFER",
+                static_cast<unsigned long long>(paintedBefore), static_cast<unsigned long long>(paintedAfter));
+    stored.clear();
 }
 
 UrlRule FilterRule(MatchMode mode, const char* url) {
@@ -216,6 +312,7 @@ int main(int argc, char** argv) {
                     each.name, median, bench::MedianOf(cpu), kBudgetMs, median <= kBudgetMs ? "pass" : "short",
                     f.removed, f.rowsLeft);
     }
+    HighlightingFigures(records);
     std::printf("load average at the end %s\n", bench::LoadAverageText().c_str());
     return 0;
 }

@@ -303,6 +303,10 @@ void CGridControl::ApplyRefresh(RefreshAction action) {
 
 void CGridControl::ApplyHighlighting(HttpTransaction* transaction) { Core().ApplyHighlighting(transaction); }
 
+void CGridControl::ApplyHighlightingToList(std::span<HttpTransaction* const> transactions) {
+    Core().ApplyHighlightingToList(transactions);
+}
+
 void CGridControl::ClearHighlightingCache() { Core().ClearHighlightingCache(); }
 
 void CGridControl::ShowHighlightingTheme() { Core().ShowHighlightingTheme(); }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "grid/core/column_kind.h"
@@ -125,6 +126,8 @@ public:
     virtual void LoadGridState();
     virtual void ApplyTheme();
     virtual void ApplyHighlighting(session::HttpTransaction* transaction);
+    // Every transaction of the list, as ApplyHighlighting of each in list order.
+    void ApplyHighlightingToList(std::span<session::HttpTransaction* const> transactions);
     virtual void ClearHighlightingCache();
     // The rows show the highlighting colours of the current theme (no search).
     void ShowHighlightingTheme();

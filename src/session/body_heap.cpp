@@ -28,6 +28,12 @@ constexpr size_t kRegionBytes = size_t{2} << 20;
 constexpr size_t kPageBytes = 4096;
 constexpr size_t kRegionPages = kRegionBytes / kPageBytes;
 constexpr uint32_t kLargestRegionPayload = 256u << 10;
+// Regions whose last payload went are kept for the next payloads, so that a
+// session file loaded again reuses memory already mapped instead of having
+// the kernel clear fresh pages (that halved a second load's time). At most
+// as many as fill the memory guard's limit (1500 MiB): no more than a
+// capture may hold. ReturnFreedBodyBytes gives them all back.
+constexpr size_t kMaxKeptRegions = 750;
 // Payloads are 16-byte aligned, as malloc's are.
 constexpr size_t kAlignment = 16;
 #ifdef VELMORA_BODY_HEAP_ASAN
@@ -102,12 +108,8 @@ public:
             if (&region == current_) {
                 // Cut again from the start; the pages given back are mapped
                 // afresh when touched.
-                region.slots.clear();
-                region.used = 0;
-                region.returnedPages = 0;
-                region.mayHaveIdlePages = false;
-                std::memset(region.pagePayloads, 0, sizeof region.pagePayloads);
-            } else {
+                Empty(region);
+            } else if (!Keep(found)) {
                 CloseRegion(found);
             }
         }
@@ -116,6 +118,8 @@ public:
 
     void ReturnIdlePages() {
         std::lock_guard lock(mutex_);
+        for (Region* region : kept_) CloseRegion(regions_.find(Key(region->base)));
+        kept_.clear();
         for (auto& [key, held] : regions_) {
             Region& region = *held;
             if (!region.mayHaveIdlePages) continue;
@@ -143,7 +147,8 @@ public:
     BodyHeapFigures Figures() {
         std::lock_guard lock(mutex_);
         BodyHeapFigures figures;
-        figures.Regions = regions_.size();
+        figures.Regions = regions_.size() - kept_.size();
+        figures.KeptRegions = kept_.size();
         for (const auto& [key, region] : regions_) {
             figures.Payloads += region->payloads;
             figures.ReturnedPages += region->returnedPages;
@@ -153,6 +158,29 @@ public:
 
 private:
     using Regions = std::unordered_map<uintptr_t, std::unique_ptr<Region>>;  // by base / kRegionBytes
+
+    static uintptr_t Key(const uint8_t* base) { return reinterpret_cast<uintptr_t>(base) / kRegionBytes; }
+
+    static void Empty(Region& region) {
+        region.slots.clear();
+        region.used = 0;
+        region.returnedPages = 0;
+        region.mayHaveIdlePages = false;
+        std::memset(region.pagePayloads, 0, sizeof region.pagePayloads);
+    }
+
+    // Puts a region without payloads aside for OpenRegion; false when
+    // enough are kept or the list cannot grow.
+    bool Keep(Regions::iterator at) {
+        if (kept_.size() >= kMaxKeptRegions) return false;
+        try {
+            kept_.push_back(at->second.get());
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        Empty(*at->second);
+        return true;
+    }
 
     static void CountPages(Region& region, Slot slot, int change) {
         const size_t first = slot.offset / kPageBytes;
@@ -167,6 +195,12 @@ private:
     // (where the system has none to give, on small pages). Null when the
     // system refuses.
     Region* OpenRegion() {
+        if (!kept_.empty()) {
+            // Already poisoned: every payload freed in it was.
+            Region* reused = kept_.back();
+            kept_.pop_back();
+            return reused;
+        }
         void* mapped = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED) return nullptr;
         auto* raw = static_cast<uint8_t*>(mapped);
@@ -198,7 +232,8 @@ private:
     }
 
     std::mutex mutex_;
-    Regions regions_;
+    Regions regions_;             // mapped regions, the kept ones among them
+    std::vector<Region*> kept_;   // regions without payloads, at most kMaxKeptRegions
     Region* current_ = nullptr;
 };
 

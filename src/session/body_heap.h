@@ -8,9 +8,11 @@
 // one fault rather than 512.
 //
 // A payload above 256 KiB, or one the regions cannot place, comes from
-// malloc. A region goes back to the system when its last payload is freed;
-// the pages of a partly freed region that no payload touches any more go back
-// with ReturnFreedBodyBytes. Space freed inside a region is not cut again.
+// malloc. A region whose last payload is freed is kept for later payloads
+// (up to 1500 MiB of such regions, the memory guard's limit; beyond that it
+// goes back to the system at once). ReturnFreedBodyBytes gives the kept regions back, and the pages of a
+// partly freed region that no payload touches any more. Space freed inside a
+// region is not cut again.
 //
 // BodyBytes frees a payload of either origin (and takes over any
 // link::BytePtr), so the owner never needs to know where it came from.
@@ -38,13 +40,14 @@ BodyBytes AllocateBodyBytes(uint32_t length) noexcept;
 // A copy of `length` bytes at `data`; null for a length of 0, a null `data`
 // or no memory.
 BodyBytes CopyBodyBytes(const void* data, uint32_t length) noexcept;
-// The pages of the regions that no payload touches any more go back to the
-// system (after records were freed in bulk).
+// The regions without payloads and the pages of the others that no payload
+// touches any more go back to the system (after records were freed in bulk).
 void ReturnFreedBodyBytes() noexcept;
 
 // What the regions hold now (tests and benchmarks).
 struct BodyHeapFigures {
-    size_t Regions = 0;        // regions mapped
+    size_t Regions = 0;        // regions mapped that payloads are or were cut from
+    size_t KeptRegions = 0;    // regions mapped and kept without payloads
     size_t Payloads = 0;       // payloads alive in them
     size_t ReturnedPages = 0;  // 4 KiB pages of mapped regions given back
 };

@@ -62,6 +62,9 @@ void CMainFrameCapture::GridOps::ShowHighlightingTheme() { grid->ShowHighlightin
 void CMainFrameCapture::GridOps::ApplyHighlighting(HttpTransaction* transaction) {
     grid->ApplyHighlighting(transaction);
 }
+void CMainFrameCapture::GridOps::ApplyHighlightingToList(std::span<HttpTransaction* const> transactions) {
+    grid->ApplyHighlightingToList(transactions);
+}
 
 ICaptureGrid* CMainFrameCapture::CaptureGrid(SessionGrid which) {
     GridOps& ops = which == SessionGrid::Outbound ? outbound_ : inbound_;

@@ -52,6 +52,7 @@ private:
         void UpdateIconCell(session::HttpTransaction* transaction) override;
         void ClearHighlightingCache() override;
         void ApplyHighlighting(session::HttpTransaction* transaction) override;
+        void ApplyHighlightingToList(std::span<session::HttpTransaction* const> transactions) override;
         void ShowHighlightingTheme() override;
     };
 

@@ -1,7 +1,10 @@
 // The outbound and inbound grids' cores: their column sets, directions, cell
-// values at add and after an update, and the default column layout.
+// values at add and after an update, the default column layout, and the
+// order of a sort by each column.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "grid/core/session_report_cells.h"
 #include "session/http_transaction.h"
 #include "session/transaction_texts.h"
+#include "synthetic_transactions.h"
 
 namespace gridhosttest {
 namespace {
@@ -542,6 +546,83 @@ TEST(DirectionGridGrouping, GroupedChildrenShowTheirCaptionAndEarlierRowsTheirUr
         grid.ClearAllRows();
         EXPECT_EQ(grid.Model().GetTreeColumn(), -1);
         EXPECT_EQ(grid.GetConnectionRowCount(), 0u);
+    }
+}
+
+// What a plain sort compares of one cell: number cells by value first, then
+// the other cells by caption ignoring ASCII case.
+struct PlainKey {
+    int rank;
+    double number;
+    std::string lowered;
+};
+
+int ComparePlain(const PlainKey& a, const PlainKey& b) {
+    if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
+    if (a.rank == 0) {
+        if (std::isnan(a.number) || std::isnan(b.number)) return std::isnan(a.number) - std::isnan(b.number);
+        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+    }
+    const int c = a.lowered.compare(b.lowered);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// A sort by any column of either grid, either way, on one thread or four,
+// lists the rows as a plain stable sort of the record order by the cells'
+// keys: numbers by value, captions ignoring case, ties in record order.
+// Some URLs are in capitals and some repeat the one before.
+TEST(DirectionGridSort, EveryColumnSortsAsAPlainComparisonOfItsCells) {
+    const auto records = velmora::sim::MakeSyntheticTransactions(80000);
+    const std::vector<HttpTransaction*> pointers = velmora::sim::TransactionPointers(records);
+    for (size_t i = 1; i < pointers.size(); ++i) {
+        if (i % 5 == 0) std::transform(pointers[i]->Url.begin(), pointers[i]->Url.end(), pointers[i]->Url.begin(), ::toupper);
+        if (i % 11 == 0) pointers[i]->Url = pointers[i - 1]->Url;
+    }
+    CaptureTotals totals;
+    totals.EarliestStart = 1000000;
+    for (const bool outbound : {true, false}) {
+        DirectionSessionsGrid grid(outbound ? 1001 : 1002, outbound);
+        grid.CreateAllColumns();
+        grid.AddTransactions(&pointers, nullptr, &totals);
+        ReportModel& model = grid.Model();
+        model.Populate();
+        std::vector<const ReportRecord*> recordOrder;
+        for (int i = 0; i < model.GetRowCount(); ++i) recordOrder.push_back(model.GetRowRecord(i));
+        ASSERT_GT(recordOrder.size(), outbound ? 70000u : 1000u);
+        for (int c = 0; c < model.GetColumnCount(); ++c) {
+            const int item = model.GetColumn(c)->GetItemIndex();
+            std::vector<PlainKey> keys;
+            for (const ReportRecord* record : recordOrder) {
+                const CellClass cls = model.GetCellClass(*record, item);
+                std::string caption = model.GetCaption(*record, item);
+                std::transform(caption.begin(), caption.end(), caption.begin(), [](char ch) {
+                    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+                });
+                keys.push_back({cls == CellClass::Number ? 0 : cls >= CellClass::Custom ? 2 : 1,
+                                cls == CellClass::Number ? model.GetNumber(*record, item) : 0, caption});
+            }
+            for (const bool ascending : {true, false}) {
+                std::vector<size_t> expected(recordOrder.size());
+                for (size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+                std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+                    const int order = ComparePlain(keys[a], keys[b]);
+                    return ascending ? order < 0 : order > 0;
+                });
+                for (const int workers : {1, 4}) {
+                    SCOPED_TRACE(model.GetColumn(c)->GetCaption() + (outbound ? ", outbound" : ", inbound") +
+                                 (ascending ? ", ascending, " : ", descending, ") + std::to_string(workers) + " threads");
+                    model.SetWorkerThreads(workers);
+                    model.SetSortColumn(item, ascending);
+                    model.Populate();
+                    ASSERT_EQ(static_cast<size_t>(model.GetRowCount()), expected.size());
+                    size_t differing = 0;
+                    for (size_t i = 0; i < expected.size(); ++i) {
+                        differing += model.GetRowRecord(static_cast<int>(i)) != recordOrder[expected[i]];
+                    }
+                    EXPECT_EQ(differing, 0u);
+                }
+            }
+        }
     }
 }
 

@@ -63,10 +63,13 @@ TEST(BodyHeapTest, PayloadsOfEverySizeKeepTheirBytesApartAndAligned) {
     EXPECT_EQ(std::memcmp(copy.get(), "bytes", 5), 0);
 }
 
-TEST(BodyHeapTest, RegionsGoBackWithTheirLastPayload) {
+TEST(BodyHeapTest, EmptiedRegionsAreKeptForReuseUntilGivenBack) {
+    ReturnFreedBodyBytes();
     const BodyHeapFigures before = ReadBodyHeapFigures();
+    auto mapped = [](const BodyHeapFigures& figures) { return figures.Regions + figures.KeptRegions; };
+    constexpr uint32_t kLength = 64u << 10;
     std::vector<BodyBytes> held;
-    for (int i = 0; i < 100; ++i) held.push_back(AllocateBodyBytes(64u << 10));  // over three regions
+    for (int i = 0; i < 100; ++i) held.push_back(AllocateBodyBytes(kLength));  // over three regions
     const BodyHeapFigures filled = ReadBodyHeapFigures();
     EXPECT_EQ(filled.Payloads, before.Payloads + 100);
     EXPECT_GE(filled.Regions, before.Regions + 3);
@@ -74,8 +77,43 @@ TEST(BodyHeapTest, RegionsGoBackWithTheirLastPayload) {
     held.clear();
     const BodyHeapFigures emptied = ReadBodyHeapFigures();
     EXPECT_EQ(emptied.Payloads, before.Payloads);
-    // Only the region being cut stays mapped.
+    // The region being cut stays in use; the others wait, still mapped.
     EXPECT_LE(emptied.Regions, before.Regions + 1);
+    EXPECT_EQ(mapped(emptied), mapped(filled));
+
+    // The same payloads again map nothing new, and hold their bytes.
+    for (uint32_t i = 0; i < 100; ++i) {
+        held.push_back(AllocateBodyBytes(kLength));
+        ASSERT_NE(held.back(), nullptr);
+        FillPayload(held.back().get(), kLength, i);
+    }
+    EXPECT_EQ(mapped(ReadBodyHeapFigures()), mapped(filled));
+    for (uint32_t i = 0; i < 100; ++i) EXPECT_TRUE(PayloadHolds(held[i].get(), kLength, i)) << "payload " << i;
+
+    held.clear();
+    ReturnFreedBodyBytes();
+    const BodyHeapFigures returned = ReadBodyHeapFigures();
+    EXPECT_EQ(returned.KeptRegions, 0u);
+    EXPECT_LE(returned.Regions, before.Regions + 1);
+}
+
+TEST(BodyHeapTest, KeptRegionsAreBounded) {
+    // 800 regions of untouched payloads (1.6 GiB of address space), all
+    // freed: those beyond the 1500 MiB kept go back at once.
+    ReturnFreedBodyBytes();
+    const BodyHeapFigures before = ReadBodyHeapFigures();
+    std::vector<BodyBytes> held;
+    while (ReadBodyHeapFigures().Regions < before.Regions + 800) {
+        held.push_back(AllocateBodyBytes(256u << 10));
+        ASSERT_NE(held.back(), nullptr);
+    }
+    held.clear();
+    const BodyHeapFigures emptied = ReadBodyHeapFigures();
+    EXPECT_LE(emptied.Regions, before.Regions + 1);
+    EXPECT_GE(emptied.KeptRegions, 700u);
+    EXPECT_LE(emptied.KeptRegions, 750u);
+    ReturnFreedBodyBytes();
+    EXPECT_EQ(ReadBodyHeapFigures().KeptRegions, 0u);
 }
 
 TEST(BodyHeapTest, PagesNoPayloadTouchesGoBackAndTheRestKeepTheirBytes) {

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "grid/core/direction_sessions_grid.h"
 #include "panes/core/main_ids.h"
 #include "rules/rule_records.h"
+#include "rules/rules_store.h"
 #include "shell/core/rule_changes.h"
 #include "shell_capture/capture_fixture.h"
 
@@ -196,14 +200,108 @@ TEST_F(RuleChangesTest, AHighlightChangeColoursEveryRecordAgainOnBothGridsInStor
 
     EXPECT_EQ(Send(kRulesChangedHighlighting, nullptr), 1);
     Log expected = {"out clear patterns", "in clear patterns"};
-    for (uint32_t id : {1, 2, 3, 4, 5}) {
-        expected.push_back("out highlight " + std::to_string(id));
-        expected.push_back("in highlight " + std::to_string(id));
+    for (const char* grid : {"out", "in"}) {
+        for (uint32_t id : {1, 2, 3, 4, 5}) expected.push_back(std::string(grid) + " highlight " + std::to_string(id));
     }
     expected.insert(expected.end(), {"out repopulate", "in repopulate"});
     EXPECT_EQ(log, expected);
     EXPECT_EQ(store.Count(), 5u);
     EXPECT_EQ(window.waitCursor, 0);
+}
+
+// A window grid over a real sessions grid core: the highlighting calls
+// colour the core's rows.
+class CoreGrid : public RecordingGrid {
+public:
+    CoreGrid(Log& log, const std::string& name, bool outbound)
+        : RecordingGrid(log, name, outbound ? 1 : 0), core(outbound ? 1001 : 1002, outbound) {
+        core.CreateAllColumns();
+    }
+    void ClearHighlightingCache() override { core.ClearHighlightingCache(); }
+    void ApplyHighlighting(HttpTransaction* t) override { core.ApplyHighlighting(t); }
+    void ApplyHighlightingToList(std::span<HttpTransaction* const> list) override { core.ApplyHighlightingToList(list); }
+    // Every row's cell styles, one line a row in row order.
+    std::vector<std::string> RowStyles() {
+        velmora::ui::ReportModel& model = core.Model();
+        model.Populate();
+        std::vector<std::string> lines;
+        for (int i = 0; i < model.GetRowCount(); ++i) {
+            std::string line;
+            for (int c = 0; c < model.GetColumnCount(); ++c) {
+                const int item = model.GetColumn(c)->GetItemIndex();
+                const velmora::ui::CellStyle style = model.GetCellStyle(*model.GetRowRecord(i), item);
+                line += std::to_string(style.textColor) + (style.bold ? "b " : " ");
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    velmora::ui::DirectionSessionsGrid core;
+};
+
+class CoreGridWindow : public RecordingWindow {
+public:
+    explicit CoreGridWindow(Log& log) : RecordingWindow(log), out(log, "out", true), in(log, "in", false) {}
+    ICaptureGrid* CaptureGrid(SessionGrid which) override { return which == SessionGrid::Outbound ? &out : &in; }
+    CoreGrid out, in;
+};
+
+velmora::rules::HighlightRule Highlight(int32_t column, int32_t expression, std::string value, uint32_t color,
+                                        int32_t entireRow = 0, int32_t useRegex = 0) {
+    velmora::rules::HighlightRule rule;
+    rule.Column = column;
+    rule.Expression = expression;
+    rule.Val1 = std::move(value);
+    rule.WhiteThemeColor = color;
+    rule.DarkThemeColor = color ^ 0xFFFFFF;
+    rule.Bold = color & 1;
+    rule.EntireRow = entireRow;
+    rule.UseRegex = useRegex;
+    return rule;
+}
+
+// A change of the rules leaves every row of both grids as colouring each
+// record again one call at a time in store order did: cells the new rules
+// paint, and rows the old rules painted that no new rule matches.
+TEST_F(RuleChangesTest, AHighlightChangeColoursEveryRowAsOneCallARecordDid) {
+    using velmora::rules::HighlightColumn::Method;
+    using velmora::rules::HighlightColumn::Url;
+    constexpr auto kContains = static_cast<int32_t>(velmora::rules::HighlightOperator::Contains);
+    constexpr auto kEqual = static_cast<int32_t>(velmora::rules::HighlightOperator::Equal);
+    std::vector<velmora::rules::HighlightRule>& stored = velmora::rules::RulesStore::Instance().HighlightRules;
+    const std::vector<velmora::rules::HighlightRule> kept = stored;
+    stored = {Highlight(Url, kContains, "example", 0x112233, 1)};
+    for (uint32_t id = 1; id <= 90; ++id) {
+        const char* host = id % 3 == 0 ? "cdn.example.com" : "www.example.com";
+        const std::string path = id % 3 == 1 ? "/api/items" : id % 5 == 0 ? "/other" : "/page";
+        const std::string method = id % 7 < 3 ? "POST" : "GET";
+        Capture(Request(id, id % 2 == 0, "browser", "10.0.0.1", std::string("http://") + host + path,
+                        method + " " + path + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n"));
+    }
+    CoreGridWindow changed(log), reference(log);
+    std::vector<HttpTransaction*> records;
+    for (const auto& t : store.Transactions()) records.push_back(t.get());
+    for (CoreGrid* grid : {&changed.out, &changed.in, &reference.out, &reference.in}) {
+        grid->core.AddTransactions(&records, nullptr, &store.Totals());  // coloured by the old rule
+    }
+    stored = {Highlight(Url, kContains, "/API/", 0x0000F1),
+              Highlight(Method, kEqual, "POST", 0xAA00A0),
+              Highlight(Url, static_cast<int32_t>(velmora::rules::HeaderSide::Request), "Host:\\s*cdn\\.", 0x00AA01, 1, 1),
+              Highlight(Url, kContains, "other", 0x00F0F0, 1)};
+
+    for (const auto& t : store.Transactions()) {
+        for (CoreGrid* grid : {&reference.out, &reference.in}) grid->ApplyHighlighting(t.get());
+    }
+    RuleChanges(store, scheduler, control, changed).ReapplyHighlighting();
+
+    for (auto [changedGrid, referenceGrid] : {std::pair{&changed.out, &reference.out}, {&changed.in, &reference.in}}) {
+        const std::vector<std::string> rows = changedGrid->RowStyles();
+        EXPECT_EQ(rows.size(), 45u);
+        EXPECT_EQ(rows, referenceGrid->RowStyles());
+        // Rows coloured in different ways, and some by no rule.
+        EXPECT_GE(std::set<std::string>(rows.begin(), rows.end()).size(), 5u);
+    }
+    stored = kept;
 }
 
 // A theme switch searches no record again: the grids show the other colours

@@ -136,6 +136,10 @@ void SessionsGridHost::ApplyHighlighting(HttpTransaction* transaction) {
     ApplyHighlightRules(transaction, RulesStore::Instance().HighlightRules, GetTheme());
 }
 
+void SessionsGridHost::ApplyHighlightingToList(std::span<HttpTransaction* const> transactions) {
+    ApplyHighlightRules(transactions, RulesStore::Instance().HighlightRules, GetTheme());
+}
+
 void SessionsGridHost::ShowHighlightingTheme() { model_.ShowDarkStyles(GetTheme() == ThemeId::Dark); }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "grid/core/record_sort.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -217,11 +218,59 @@ constexpr auto EntryLess = [](const Entry& a, const Entry& b) {
     return a.index < b.index;
 };
 
+// Sorts by (rank, key, index) as EntryLess does. Entries that come in index
+// order are sorted by their digits, least significant first, keeping the
+// order of equal ones: the key's eight bytes, then the rank, each pass moving
+// the entries into `scratch` (as many) and back; a digit every entry shares
+// takes no pass. Others are sorted by comparison.
+void SortEntryRange(Entry* entries, size_t n, Entry* scratch) {
+    constexpr size_t kSmall = 256;
+    const bool inIndexOrder = std::is_sorted(entries, entries + n, [](const Entry& a, const Entry& b) {
+        return a.index < b.index;
+    });
+    if (n < kSmall || !inIndexOrder) {
+        std::sort(entries, entries + n, EntryLess);
+        return;
+    }
+    constexpr int kDigits = 9;
+    std::vector<std::array<uint32_t, 256>> counts(kDigits, std::array<uint32_t, 256>{});
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t key = entries[i].key;
+        for (int d = 0; d < 8; ++d) ++counts[static_cast<size_t>(d)][(key >> (8 * d)) & 0xFF];
+        ++counts[8][entries[i].rank];  // a Rank, below 256
+    }
+    Entry* from = entries;
+    Entry* to = scratch;
+    for (int d = 0; d < kDigits; ++d) {
+        const std::array<uint32_t, 256>& count = counts[static_cast<size_t>(d)];
+        if (std::find(count.begin(), count.end(), n) != count.end()) continue;  // one value: order kept
+        std::array<uint32_t, 256> next;
+        uint32_t sum = 0;
+        for (size_t b = 0; b < 256; ++b) {
+            next[b] = sum;
+            sum += count[b];
+        }
+        if (d < 8) {
+            const int shift = 8 * d;
+            for (size_t i = 0; i < n; ++i) to[next[(from[i].key >> shift) & 0xFF]++] = from[i];
+        } else {
+            for (size_t i = 0; i < n; ++i) to[next[from[i].rank]++] = from[i];
+        }
+        std::swap(from, to);
+    }
+    if (from != entries) std::copy(from, from + n, entries);
+}
+
 // Sorts by (rank, key, index), a strict total order: in chunks on the worker
 // threads, then merged pairwise.
 void SortEntries(Entry* entries, size_t n, int workers) {
-    if (workers <= 1 || n < 4096) {
+    if (n < 256) {
         std::sort(entries, entries + n, EntryLess);
+        return;
+    }
+    std::vector<Entry> buffer(n);
+    if (workers <= 1 || n < 4096) {
+        SortEntryRange(entries, n, buffer.data());
         return;
     }
     const size_t step = (n + static_cast<size_t>(workers) - 1) / static_cast<size_t>(workers);
@@ -229,9 +278,10 @@ void SortEntries(Entry* entries, size_t n, int workers) {
     for (size_t begin = 0; begin < n; begin += step) bounds.push_back(begin);
     bounds.push_back(n);
     RunInChunks(bounds.size() - 1, static_cast<int>(bounds.size() - 1), [&](size_t first, size_t last, int) {
-        for (size_t c = first; c < last; ++c) std::sort(entries + bounds[c], entries + bounds[c + 1], EntryLess);
+        for (size_t c = first; c < last; ++c) {
+            SortEntryRange(entries + bounds[c], bounds[c + 1] - bounds[c], buffer.data() + bounds[c]);
+        }
     });
-    std::vector<Entry> buffer(n);
     Entry* from = entries;
     Entry* to = buffer.data();
     while (bounds.size() > 2) {

@@ -213,6 +213,9 @@ public:
     // ApplyHighlightRules with the rules store's highlighting list and the
     // current theme.
     virtual void ApplyHighlighting(session::HttpTransaction* transaction);
+    // The same for every transaction of the list, through the list form of
+    // ApplyHighlightRules (the rows searched on the worker threads).
+    void ApplyHighlightingToList(std::span<session::HttpTransaction* const> transactions);
     // Every highlighted row shows the colours of the current theme, without
     // searching again (the rows keep both themes' colours). Repaints nothing.
     void ShowHighlightingTheme();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,11 @@ public:
     virtual void ClearHighlightingCache() = 0;
     // Colours the record's row by the highlighting rules.
     virtual void ApplyHighlighting(session::HttpTransaction* transaction) = 0;
+    // Colours the rows of the list's records as ApplyHighlighting of each in
+    // list order would.
+    virtual void ApplyHighlightingToList(std::span<session::HttpTransaction* const> transactions) {
+        for (session::HttpTransaction* transaction : transactions) ApplyHighlighting(transaction);
+    }
     // The rows show the highlighting colours of the current theme.
     virtual void ShowHighlightingTheme() = 0;
 

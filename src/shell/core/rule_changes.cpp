@@ -102,9 +102,11 @@ void RuleChanges::ReapplyHighlighting() {
     ICaptureGrid* grids[] = {window_.CaptureGrid(SessionGrid::Outbound), window_.CaptureGrid(SessionGrid::Inbound)};
     for (ICaptureGrid* grid : grids)
         if (grid != nullptr) grid->ClearHighlightingCache();
-    for (const auto& record : store_.Transactions())
-        for (ICaptureGrid* grid : grids)
-            if (grid != nullptr) grid->ApplyHighlighting(record.get());
+    std::vector<HttpTransaction*> records;
+    records.reserve(store_.Transactions().size());
+    for (const auto& record : store_.Transactions()) records.push_back(record.get());
+    for (ICaptureGrid* grid : grids)
+        if (grid != nullptr) grid->ApplyHighlightingToList(records);
     RepopulateGrids();
 }
 

@@ -50,7 +50,8 @@ public:
     // the start of a record's Url.
     void ApplyFilterRule(const rules::UrlRule& rule);
     // Both sessions grids forget their compiled patterns and colour every
-    // record again in store order; the grids are repopulated.
+    // record again in store order, each grid taking the whole list in one
+    // call; the grids are repopulated.
     void ReapplyHighlighting();
     // After a theme switch: both sessions grids show the colours the rules
     // give the new theme (no record is searched again; a match does not
