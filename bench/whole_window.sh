@@ -24,12 +24,17 @@
 # Figures on a loaded machine are the machine's as much as the program's:
 # print `uptime` beside them.
 #
+# The wheel notches take the UI thread's time as well:
+# "none" as the fourth argument leaves them out, for rates comparable with runs
+# without input.
+#
 # Usage: bench/whole_window.sh [transactions, default 20000] [sizes: small (default), mixed or large]
-#                              [build folder, default build]
+#                              [build folder, default build] [input: wheel (default) or none]
 set -u
 count=${1:-20000}
 sizes=${2:-small}
 build=${3:-build}
+input=${4:-wheel}
 . "$(dirname "$0")/window_bench.sh"
 window_bench_setup whole_window "$build"
 export XDG_CONFIG_HOME="$dir/config"
@@ -74,8 +79,11 @@ PYTHON
 # Started with the window (the interpreter may take a while to start); only
 # the notches sent during ingest count (/proc/uptime reads the same clock,
 # to 10 ms).
-send_notches >"$dir/notches.txt" 2>"$dir/notches.log" &
-notches_pid=$!
+notches_pid=
+if [ "$input" = wheel ]; then
+  send_notches >"$dir/notches.txt" 2>"$dir/notches.log" &
+  notches_pid=$!
+fi
 
 ticks=$(getconf CLK_TCK)
 ticks_of() { awk '{print $14 + $15}' "$1" 2>/dev/null || echo 0; }
@@ -99,7 +107,7 @@ end_ticks=$(ui_ticks)
 end_window=$(ticks_of "/proc/$window_pid/stat")
 end_engine=$(ticks_of "/proc/$engine_pid/stat")
 end_uptime=$(cut -d' ' -f1 /proc/uptime)
-kill "$notches_pid" 2>/dev/null; wait "$notches_pid" 2>/dev/null
+[ -z "$notches_pid" ] || { kill "$notches_pid" 2>/dev/null; wait "$notches_pid" 2>/dev/null; }
 
 # The window takes what is queued, then closes and writes the rows it shows.
 sleep 2
@@ -129,6 +137,7 @@ else
   echo "  sessions sent $sent, shown: not written (the window did not close in time)"
 fi
 # Each notch against the first frame mark after it.
+[ "$input" = wheel ] || exit 0
 awk 'FNR == NR { if ($1 == "frame") frames[++n] = $2; next }
      { sent = $1; for (i = 1; i <= n && frames[i] <= sent; ++i) {}
        if (sent < t0 || sent > t1) next
