@@ -56,6 +56,11 @@ struct TreeNode {
 // reader's message in `error` and `root` untouched.
 bool BuildJsonTree(std::string_view text, TreeNode& root, std::string& error);
 
+// BuildJsonTree always through the general reader and its value (which
+// BuildJsonTree takes for a text that is not plain JSON: comments, lax
+// numbers, errors); the same tree, slower.
+bool BuildJsonTreeThroughReader(std::string_view text, TreeNode& root, std::string& error);
+
 // Appends the subtree of `node` under `parent`: one child for the node
 // (document, element with its attributes and, when it has no child element
 // and its first child is a text, that text as its value; text and CDATA
