@@ -139,7 +139,8 @@ std::string MixedDocument(unsigned seed) {
     return out + ']';
 }
 
-TEST(JsonTreeTest, TheDirectReadingBuildsWhatTheGeneralReaderBuilds) {
+// Texts at the edges of plain JSON, and mixed documents.
+std::vector<std::string> EdgeTexts() {
     std::vector<std::string> texts = {
         // Numbers the general reader reads its own way, or refuses.
         "0123", "[0123]", "[1.]", "1.e5", "[1e]", "-", "[-]", "+1", "1e400", "[-1e400]", "[1e-400]", "5e-324",
@@ -157,6 +158,28 @@ TEST(JsonTreeTest, TheDirectReadingBuildsWhatTheGeneralReaderBuilds) {
         // Nesting around the direct reading's limit and the general reader's.
         Nested(255), Nested(257), Nested(1000), Nested(1001)};
     for (unsigned seed = 1; seed <= 20; ++seed) texts.push_back(MixedDocument(seed));
+    // The same kind of documents in valid UTF-8, which the formatting takes.
+    for (unsigned seed = 21; seed <= 40; ++seed) {
+        std::string text = MixedDocument(seed);
+        for (size_t at = text.find('\xFF'); at != std::string::npos; at = text.find('\xFF', at)) text.replace(at, 1, "\xC3\xBF");
+        texts.push_back(std::move(text));
+    }
+    // Arrays around the writer's one-line limits: 24 and 25 elements, lines
+    // of 73, 74 and 75 characters, empty containers among scalars.
+    for (const int count : {24, 25}) {
+        std::string array = "[";
+        for (int i = 0; i < count; ++i) array += i ? ",1" : "1";
+        texts.push_back(array + "]");
+    }
+    for (const int length : {64, 65, 66}) texts.push_back("[\"" + std::string(static_cast<size_t>(length), 'x') + "\",1]");
+    texts.push_back(R"({"a":[[],{},1],"b":[[1]],"c":{"d":[]},"e":[0.1,-0.0,5.0,1e300,3]})");
+    texts.push_back(R"({"k\u0000":1})");
+    texts.push_back("{\"ctl\":\"\\u0001\\u001f\x7f \\u00e9\\ud83d\\ude00\"}");
+    return texts;
+}
+
+TEST(JsonTreeTest, TheDirectReadingBuildsWhatTheGeneralReaderBuilds) {
+    const std::vector<std::string> texts = EdgeTexts();
     for (const std::string& text : texts) {
         TreeNode direct;
         TreeNode general;
@@ -288,3 +311,12 @@ TEST(ReadJsonTest, ScalarsReadAndTheWriterWritesThem) {
 }
 
 }  // namespace
+
+TEST(TryFormatJsonTest, TheDirectWritingWritesWhatTheGeneralWriterWrites) {
+    for (const std::string& text : EdgeTexts()) {
+        const JsonFormatResult direct = TryFormatJson(text);
+        const JsonFormatResult general = TryFormatJsonThroughReader(text);
+        EXPECT_EQ(direct.ok, general.ok) << text;
+        EXPECT_EQ(direct.text, general.text) << text;
+    }
+}

@@ -47,10 +47,17 @@ std::string FormatJsonReal(double value) {
 // else, leaving that text, errors included, to the general reader.
 class PlainJsonTreeReader {
 public:
-    explicit PlainJsonTreeReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+    PlainJsonTreeReader(std::string_view text, JsonRealText reals)
+        : at_(text.data()), end_(text.data() + text.size()), reals_(reals) {}
 
     // The root value into `node`; false when the text is not plain JSON.
-    bool Read(TreeNode& node) { return Value(node, 0); }
+    // `rest` gets the text after the value and the blanks after it.
+    bool Read(TreeNode& node, std::string_view& rest) {
+        if (!Value(node, 0)) return false;
+        SkipBlanks();
+        rest = std::string_view(at_, static_cast<size_t>(end_ - at_));
+        return true;
+    }
 
 private:
     static constexpr int kDepthLimit = 256;
@@ -290,13 +297,24 @@ private:
             if (std::find_if(digits, mantissaEnd, [](char c) { return c >= '1' && c <= '9'; }) != mantissaEnd)
                 return false;
         }
-        node.Value = FormatJsonReal(value);
+        node.Value = reals_ == JsonRealText::Tree ? FormatJsonReal(value) : WriterReal(value);
         node.Type = kTreeTypeReal;
         return true;
     }
 
+    // "%.17g" in the "C" locale, with ".0" added when that shows neither a
+    // point nor an exponent.
+    static std::string WriterReal(double value) {
+        char buffer[40];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
+        std::string text(buffer, error == std::errc() ? end : buffer);
+        if (text.find_first_of(".e") == std::string::npos) text += ".0";
+        return text;
+    }
+
     const char* at_;
     const char* end_;
+    JsonRealText reals_;
 };
 
 void FillJsonNode(TreeNode& node, const Json::Value& value) {
@@ -390,12 +408,19 @@ void TakeBuiltTree(TreeNode& built, TreeNode& root) {
 
 }  // namespace
 
+bool ReadPlainJsonTree(std::string_view text, TreeNode& root, JsonRealText reals, std::string_view* rest) {
+    std::string_view after;
+    if (!PlainJsonTreeReader(text, reals).Read(root, after)) return false;
+    if (rest != nullptr) *rest = after;
+    return true;
+}
+
 bool BuildJsonTree(std::string_view text, TreeNode& root, std::string& error) {
     try {
         // Built apart and then handed over, so that a failure leaves the root
         // as it was.
         TreeNode built;
-        if (!PlainJsonTreeReader(text).Read(built)) {
+        if (!ReadPlainJsonTree(text, built, JsonRealText::Tree)) {
             built = TreeNode();
             if (!ReadJsonTree(text, built, error)) return false;
         }
