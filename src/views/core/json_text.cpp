@@ -75,8 +75,9 @@ size_t AppendEscape(std::string_view text, size_t pos, std::string& out) {
 // are. Refuses (false) a member name with a zero byte, which the writer cuts.
 class StyledTreeWriter {
 public:
-    bool Write(const TreeNode& root, std::string& out) {
+    bool Write(const TreeNode& root, size_t sizeHint, std::string& out) {
         document_.clear();
+        document_.reserve(sizeHint);
         if (!Value(root)) return false;
         document_ += '\n';
         out.swap(document_);
@@ -93,7 +94,12 @@ private:
     static void AppendQuoted(std::string& out, std::string_view text) {
         static constexpr char kHex[] = "0123456789abcdef";
         out += '"';
-        for (const char c : text) {
+        size_t plain = 0;  // the start of the run not yet appended
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\') continue;
+            out.append(text.substr(plain, i - plain));
+            plain = i + 1;
             switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -102,29 +108,44 @@ private:
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out += "\\u00";
-                    out += kHex[static_cast<unsigned char>(c) >> 4];
-                    out += kHex[static_cast<unsigned char>(c) & 0xF];
-                } else {
-                    out += c;
-                }
+            default:  // the other control characters
+                out += "\\u00";
+                out += kHex[static_cast<unsigned char>(c) >> 4];
+                out += kHex[static_cast<unsigned char>(c) & 0xF];
             }
         }
+        out.append(text.substr(plain));
         out += '"';
     }
 
+    // The length of AppendQuoted's text.
+    static size_t QuotedLength(std::string_view text) {
+        size_t length = text.size() + 2;
+        for (const char c : text) {
+            if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\') continue;
+            length += c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t' ? 1 : 5;
+        }
+        return length;
+    }
+
     // A scalar's text, or an empty container's brackets.
-    static std::string Scalar(const TreeNode& node) {
+    static std::string_view ScalarWord(const TreeNode& node) {
         if (node.Type == kTreeTypeArray) return "[]";
         if (node.Type == kTreeTypeObject) return "{}";
         if (node.Type == kTreeTypeNull) return "null";
-        if (node.Type != kTreeTypeString) return node.Value;
-        std::string quoted;
-        quoted.reserve(node.Value.size() + 2);
-        AppendQuoted(quoted, node.Value);
-        return quoted;
+        return node.Value;
+    }
+
+    static size_t ScalarLength(const TreeNode& node) {
+        return node.Type == kTreeTypeString ? QuotedLength(node.Value) : ScalarWord(node).size();
+    }
+
+    void AppendScalar(const TreeNode& node) {
+        if (node.Type == kTreeTypeString) {
+            AppendQuoted(document_, node.Value);
+        } else {
+            document_ += ScalarWord(node);
+        }
     }
 
     void Indent() {
@@ -138,7 +159,7 @@ private:
 
     bool Value(const TreeNode& node) {
         if (!IsContainer(node) || node.Children.empty()) {
-            document_ += Scalar(node);
+            AppendScalar(node);
             return true;
         }
         if (node.Type == kTreeTypeArray) return Array(node);
@@ -166,15 +187,13 @@ private:
         for (size_t i = 0; i < size && !multiLine; ++i)
             multiLine = IsContainer(*node.Children[i]) && !node.Children[i]->Children.empty();
         if (!multiLine) {
-            std::vector<std::string> values;
-            values.reserve(size);
             size_t lineLength = 4 + (size - 1) * 2;
-            for (const auto& child : node.Children) lineLength += values.emplace_back(Scalar(*child)).size();
+            for (const auto& child : node.Children) lineLength += ScalarLength(*child);
             if (lineLength < kRightMargin) {
                 document_ += "[ ";
                 for (size_t i = 0; i < size; ++i) {
                     if (i > 0) document_ += ", ";
-                    document_ += values[i];
+                    AppendScalar(*node.Children[i]);
                 }
                 document_ += " ]";
                 return true;
@@ -277,7 +296,7 @@ JsonFormatResult TryFormatJson(std::string_view text) {
     // Text after the value may hold a comment, which the writer prints.
     if (ReadPlainJsonTree(text, plain, JsonRealText::Writer, &rest) && rest.empty()) {
         if (plain.Type != kTreeTypeObject && plain.Type != kTreeTypeArray) return {};
-        result.ok = StyledTreeWriter().Write(plain, result.text);
+        result.ok = StyledTreeWriter().Write(plain, text.size() * 2, result.text);
         if (result.ok) return result;
     }
     return TryFormatJsonThroughReader(text);
