@@ -9,19 +9,32 @@
 #   at least 90 % for the small mix;
 # - the UI thread's processor time as a share of one core over that time;
 #   budget: below 75 %;
-# - the transactions the stand-in sent (none filtered: --notify 0);
+# - the transactions the stand-in sent (none filtered: --notify 0) against the
+#   rows the window's sessions grids show once it has taken them (the window is
+#   closed 2 s after "source done" and writes its rows as it closes); budget:
+#   every one shown;
+# - input to pixels during ingest: a wheel notch (up and down in turn) sent
+#   through the X test extension over the sessions grid every 250 ms, timed to
+#   the window's next frame that painted the grid after it (the window's
+#   VELMORA_INPUT_MARKS); the median and the slowest, budget: the slowest
+#   within 50 ms;
 # - beside them, the whole window's processor time (all its threads) and the
 #   stand-in's, each as a share of one core: which of the two, or the machine,
 #   held the rate back.
 # Figures on a loaded machine are the machine's as much as the program's:
 # print `uptime` beside them.
 #
+# The wheel notches take the UI thread's time as well:
+# "none" as the fourth argument leaves them out, for rates comparable with runs
+# without input.
+#
 # Usage: bench/whole_window.sh [transactions, default 20000] [sizes: small (default), mixed or large]
-#                              [build folder, default build]
+#                              [build folder, default build] [input: wheel (default) or none]
 set -u
 count=${1:-20000}
 sizes=${2:-small}
 build=${3:-build}
+input=${4:-wheel}
 . "$(dirname "$0")/window_bench.sh"
 window_bench_setup whole_window "$build"
 export XDG_CONFIG_HOME="$dir/config"
@@ -29,8 +42,48 @@ export XDG_CONFIG_HOME="$dir/config"
 "$build/velmora-engine" --rate 0 --count "$count" --sizes "$sizes" --seed 7 --notify 0 >"$dir/engine.log" 2>&1 &
 engine_pid=$!
 for _ in $(seq 1 200); do grep -q '^ready' "$dir/engine.log" && break; sleep 0.05; done
-"$build/velmora" >"$dir/window.log" 2>&1 &
+marks="$dir/input-marks.txt"
+VELMORA_INPUT_MARKS="$marks" "$build/velmora" >"$dir/window.log" 2>&1 &
 window_pid=$!
+
+# Sends wheel notches over the largest grid rectangle of the marks, once one
+# is there, every 250 ms until ended; one line "<CLOCK_MONOTONIC seconds>" a notch.
+send_notches() {
+  exec python3 - "$marks" <<'PYTHON'
+import ctypes, sys, time
+marks = sys.argv[1]
+rect = None
+while rect is None:
+    try:
+        rects = [list(map(int, l.split()[1:])) for l in open(marks) if l.startswith("grid ")]
+        rects = [r for r in rects if r[2] > 0 and r[3] > 0]
+        if rects: rect = max(rects, key=lambda r: r[2] * r[3])
+    except OSError:
+        pass
+    time.sleep(0.05)
+x11, xtst = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+display = ctypes.c_void_p(x11.XOpenDisplay(None))
+xtst.XTestFakeMotionEvent(display, -1, rect[0] + rect[2] // 2, rect[1] + rect[3] // 2, 0)
+x11.XFlush(display)
+button = 5
+while True:
+    time.sleep(0.25)
+    xtst.XTestFakeButtonEvent(display, button, 1, 0)
+    xtst.XTestFakeButtonEvent(display, button, 0, 0)
+    print("%.9f" % time.monotonic(), flush=True)
+    x11.XFlush(display)
+    button = 9 - button
+PYTHON
+}
+# Started with the window (the interpreter may take a while to start); only
+# the notches sent during ingest count (/proc/uptime reads the same clock,
+# to 10 ms).
+notches_pid=
+if [ "$input" = wheel ]; then
+  send_notches >"$dir/notches.txt" 2>"$dir/notches.log" &
+  notches_pid=$!
+fi
 
 ticks=$(getconf CLK_TCK)
 ticks_of() { awk '{print $14 + $15}' "$1" 2>/dev/null || echo 0; }
@@ -41,6 +94,7 @@ until grep -qi 'attach' "$dir/engine.log"; do
   [ $waited -lt 3000 ] || { echo "whole_window: the window never attached" >&2; exit 1; }
 done
 start=$(date +%s.%N)
+start_uptime=$(cut -d' ' -f1 /proc/uptime)
 start_ticks=$(ui_ticks)
 start_window=$(ticks_of "/proc/$window_pid/stat")
 start_engine=$(ticks_of "/proc/$engine_pid/stat")
@@ -52,6 +106,14 @@ end=$(date +%s.%N)
 end_ticks=$(ui_ticks)
 end_window=$(ticks_of "/proc/$window_pid/stat")
 end_engine=$(ticks_of "/proc/$engine_pid/stat")
+end_uptime=$(cut -d' ' -f1 /proc/uptime)
+[ -z "$notches_pid" ] || { kill "$notches_pid" 2>/dev/null; wait "$notches_pid" 2>/dev/null; }
+
+# The window takes what is queued, then closes and writes the rows it shows.
+sleep 2
+kill -TERM "$window_pid" 2>/dev/null
+for _ in $(seq 1 300); do kill -0 "$window_pid" 2>/dev/null || break; sleep 0.05; done
+shown=$(sed -n 's/^shown \([0-9]*\)$/\1/p' "$marks" 2>/dev/null | tail -1)
 
 done_line=$(grep 'source done' "$dir/engine.log")
 sent=$(sed -n 's/.*sent=\([0-9]*\).*/\1/p' <<<"$done_line")
@@ -69,3 +131,21 @@ awk -v s0="$start" -v s1="$end" -v t0="$start_ticks" -v t1="$end_ticks" -v hz="$
   printf "  the window, all threads: %5.1f%% of one core; the stand-in: %5.1f%%\n", 100 * (w1 - w0) / hz / s,
          100 * (e1 - e0) / hz / s
 }'
+if [ -n "$shown" ]; then
+  echo "  sessions sent $sent, shown $shown (budget all shown: $([ "$shown" -ge "$sent" ] && echo pass || echo short))"
+else
+  echo "  sessions sent $sent, shown: not written (the window did not close in time)"
+fi
+# Each notch against the first frame mark after it.
+[ "$input" = wheel ] || exit 0
+awk 'FNR == NR { if ($1 == "frame") frames[++n] = $2; next }
+     { sent = $1; for (i = 1; i <= n && frames[i] <= sent; ++i) {}
+       if (sent < t0 || sent > t1) next
+       if (i <= n) lat[++m] = 1000 * (frames[i] - sent); else ++unseen }
+     END {
+       if (m == 0) { print "  wheel notch to pixels: no notch was answered by a frame"; exit }
+       for (i = 1; i <= m; ++i) for (j = i + 1; j <= m; ++j) if (lat[j] < lat[i]) { t = lat[i]; lat[i] = lat[j]; lat[j] = t }
+       printf "  wheel notch to pixels during ingest: median %.1f ms, slowest %.1f ms of %d notches", lat[int((m + 1) / 2)], lat[m], m
+       if (unseen) printf " (%d without a frame)", unseen
+       printf " (budget 50 ms: %s)\n", (lat[m] <= 50 && !unseen ? "pass" : "short")
+     }' t0="$start_uptime" t1="$end_uptime" "$marks" "$dir/notches.txt"

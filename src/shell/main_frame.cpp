@@ -125,8 +125,10 @@ bool CMainFrame::CreateMainWindow() {
     if (!created_) {
         OnDestroy();
         Destroy();
+        return false;
     }
-    return created_;
+    BindInputMarks();
+    return true;
 }
 
 bool CMainFrame::OnCreate() {
@@ -189,6 +191,7 @@ bool CMainFrame::StartEngineLink() { return reader_.Start(this, HttpReader::kQue
 void CMainFrame::OnDestroy() {
     if (shutDown_) return;
     shutDown_ = true;
+    if (created_) MarkShownRows();
     if (client_.IsStarted()) {
         EngineCommand::SendCode(kEngineCommandUiClosing, client_);
         std::this_thread::sleep_for(kClosingNoticeWait);

@@ -397,6 +397,11 @@ private:
     // pass (main_frame_command_states.cpp).
     void BindCommandStates();
     void OnIdleForCommandStates(wxIdleEvent& event);
+    // Marks for timing the window from outside, when asked for by the
+    // environment (main_frame_input_marks.cpp): wheel notches over the sessions
+    // grids to their pixels, and the rows shown as the window closes.
+    void BindInputMarks();
+    void MarkShownRows();
     // The state the ribbon shows for command `id`: its rule's, or for the
     // ribbon's other commands whether the window handles them; none for
     // any other command.

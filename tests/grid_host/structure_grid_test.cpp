@@ -72,6 +72,7 @@ std::vector<HttpTransaction*> Pointers(const std::vector<std::unique_ptr<HttpTra
 }
 
 TEST(StructureGridTree, ShapeOfUrlSets) {
+    using namespace std::string_literals;
     struct Case {
         const char* name;
         std::vector<Request> requests;
@@ -96,6 +97,16 @@ TEST(StructureGridTree, ShapeOfUrlSets) {
         {"blanks around segments",
          {{"h", "/ a /\tb/ c "}},
          {"h 1", "  a 1", "    b 1", "      c 1", "Total 1"}},
+        {"places sharing directories from the front, on one host and across hosts",
+         {{"h", "/a/b/c/x"}, {"g", "/a/b/c/y"}, {"h", "/a/b/d/z"}, {"h", "/a/e/w"}, {"h", "/a/b/c/v"}, {"h", "/a/b"}},
+         {"h 5", "  a 5", "    b 3", "      c 2", "        x 1", "        v 1", "      d 1", "        z 1", "    e 1",
+          "      w 1", "    b 1", "g 1", "  a 1", "    b 1", "      c 1", "        y 1", "Total 6"}},
+        {"a directory before a longer one that it begins",
+         {{"h", "/a-c/y"}, {"h", "/a/b/x"}},
+         {"h 2", "  a 1", "    b 1", "      x 1", "  a-c 1", "    y 1", "Total 2"}},
+        {"a zero byte in a directory sorts before every other byte",
+         {{"h", "/a\0b/x"s}, {"h", "/a\x01/z"}, {"h", "/a/y"}, {"h", "/a\0/w"s}},
+         {"h 4", "  a 1", "    y 1", "  a\0 1"s, "    w 1", "  a\0b 1"s, "    x 1", "  a\x01 1", "    z 1", "Total 4"}},
         {"a host without a name by its IP address",
          {{"", "/x", "", "10.1.2.3"}, {"named", "/y", "", "10.1.2.3"}},
          {"10.1.2.3 1", "  x 1", "named 1", "  y 1", "Total 2"}},

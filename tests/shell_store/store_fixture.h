@@ -246,8 +246,10 @@ protected:
         return found;
     }
 
-    // A profile value of the root as another reader of the file sees it.
+    // A profile value of the root as another reader of the file sees it,
+    // once the usage notes' saves are done.
     std::optional<int64_t> StoredNote(const std::string& section, const std::string& name) const {
+        usage.WaitForSaves();
         Profile reader;
         reader.LoadReadOnly(Profile::UserProfilePath());
         const auto value = reader.Get(section, name);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,104 @@ TEST(JsonTreeTest, FailuresLeaveTheRootUntouched) {
     TreeNode deep;
     std::string error;
     EXPECT_TRUE(BuildJsonTree(Nested(1000), deep, error)) << error;
+}
+
+// A document of mixed values whose numbers and strings reach the edges the
+// direct reading decides on: 32- and 64-bit limits, reals near zero and at
+// the largest exponents, escapes of every kind, repeated member names.
+std::string MixedDocument(unsigned seed) {
+    std::mt19937 random(seed);
+    static const char* const scalars[] = {
+        "0", "-0", "-0.0", "7", "2147483647", "2147483648", "-2147483648", "-2147483649", "9223372036854775807",
+        "9223372036854775808", "-9223372036854775808", "-9223372036854775809", "18446744073709551615",
+        "18446744073709551616", "123456789012345678901234567890", "0.1", "1.5e3", "1E+2", "2.5e-7", "1e-320",
+        "2.2250738585072014e-308", "1.7976931348623157e308", "0e10", "0.000", "true", "false", "null",
+        R"("plain")", R"("esc \" \\ \/ \b \f \n \r \t")", R"("\u00e9\u20ac\ud83d\ude00\u0000\u0041")",
+        "\"raw caf\xC3\xA9 \x01 \xFF\"", R"("")"};
+    std::string out;
+    const std::function<void(int)> value = [&](int depth) {
+        const unsigned kind = depth > 4 ? 2 : random() % 3;
+        if (kind == 0) {
+            out += '{';
+            const unsigned members = random() % 5;
+            for (unsigned i = 0; i < members; ++i) {
+                out += i ? ", " : "";
+                out += "\"k" + std::to_string(random() % 4) + "\" :";
+                value(depth + 1);
+            }
+            out += '}';
+        } else if (kind == 1) {
+            out += "[ ";
+            const unsigned elements = random() % 5;
+            for (unsigned i = 0; i < elements; ++i) {
+                out += i ? ",\n" : "";
+                value(depth + 1);
+            }
+            out += " ]";
+        } else {
+            out += scalars[random() % std::size(scalars)];
+        }
+    };
+    out += '[';
+    for (int i = 0; i < 200; ++i) {
+        out += i ? "," : "";
+        value(0);
+    }
+    return out + ']';
+}
+
+// Texts at the edges of plain JSON, and mixed documents.
+std::vector<std::string> EdgeTexts() {
+    std::vector<std::string> texts = {
+        // Numbers the general reader reads its own way, or refuses.
+        "0123", "[0123]", "[1.]", "1.e5", "[1e]", "-", "[-]", "+1", "1e400", "[-1e400]", "[1e-400]", "5e-324",
+        "1.5.3", "123abc", "[1-2]", "-0", "[0.5e-0]",
+        // Strings.
+        R"(["\ud83d"])", R"(["\ude00"])", R"(["\ud83dx"])", R"(["\ud83d\u0041"])", R"(["\uZZZZ"])", R"(["\x"])",
+        R"(["\u12"])", "[\"open", "\"\\", "[\"a\tb\"]",
+        // Objects and arrays.
+        R"({"b":1,"a":2,"b":3,"a":4,"c":5})", R"({"z":{"y":1,"y":[2]},"":0})", R"({"":1,})", R"({"a":1,})",
+        R"({"\u00e9":1,"z":2,"\u0000":3,"a\u0000b":4,"a":5})", "[1,]", "[,1]", "[1 2]", R"({"a" 1})",
+        R"({"a":1 "b":2})", R"({1:2})", "[\n1\t,\r2 ] tail", "  {\"a\" : [ ] , \"b\" : { } }",
+        // Words, comments, text around the root.
+        "true", "tru", "truex", "[truex]", "nul", "[null]x", "\xEF\xBB\xBF[1]", "", "  ", "[1 /* c */, 2]",
+        "/* lead */ [1]", "[1] // tail", "{\"a\": 1 // c\n}",
+        // Nesting around the direct reading's limit and the general reader's.
+        Nested(255), Nested(257), Nested(1000), Nested(1001)};
+    for (unsigned seed = 1; seed <= 20; ++seed) texts.push_back(MixedDocument(seed));
+    // The same kind of documents in valid UTF-8, which the formatting takes.
+    for (unsigned seed = 21; seed <= 40; ++seed) {
+        std::string text = MixedDocument(seed);
+        for (size_t at = text.find('\xFF'); at != std::string::npos; at = text.find('\xFF', at)) text.replace(at, 1, "\xC3\xBF");
+        texts.push_back(std::move(text));
+    }
+    // Arrays around the writer's one-line limits: 24 and 25 elements, lines
+    // of 73, 74 and 75 characters, empty containers among scalars.
+    for (const int count : {24, 25}) {
+        std::string array = "[";
+        for (int i = 0; i < count; ++i) array += i ? ",1" : "1";
+        texts.push_back(array + "]");
+    }
+    for (const int length : {64, 65, 66}) texts.push_back("[\"" + std::string(static_cast<size_t>(length), 'x') + "\",1]");
+    texts.push_back(R"({"a":[[],{},1],"b":[[1]],"c":{"d":[]},"e":[0.1,-0.0,5.0,1e300,3]})");
+    texts.push_back(R"({"k\u0000":1})");
+    texts.push_back("{\"ctl\":\"\\u0001\\u001f\x7f \\u00e9\\ud83d\\ude00\"}");
+    return texts;
+}
+
+TEST(JsonTreeTest, TheDirectReadingBuildsWhatTheGeneralReaderBuilds) {
+    const std::vector<std::string> texts = EdgeTexts();
+    for (const std::string& text : texts) {
+        TreeNode direct;
+        TreeNode general;
+        std::string directError;
+        std::string generalError;
+        const bool directBuilt = BuildJsonTree(text, direct, directError);
+        const bool generalBuilt = BuildJsonTreeThroughReader(text, general, generalError);
+        EXPECT_EQ(directBuilt, generalBuilt) << text;
+        EXPECT_EQ(directError, generalError) << text;
+        EXPECT_EQ(Flatten(direct), Flatten(general)) << text;
+    }
 }
 
 TEST(JsonTreeTest, AddsToAGivenRootAndKeepsItsName) {
@@ -210,3 +311,12 @@ TEST(ReadJsonTest, ScalarsReadAndTheWriterWritesThem) {
 }
 
 }  // namespace
+
+TEST(TryFormatJsonTest, TheDirectWritingWritesWhatTheGeneralWriterWrites) {
+    for (const std::string& text : EdgeTexts()) {
+        const JsonFormatResult direct = TryFormatJson(text);
+        const JsonFormatResult general = TryFormatJsonThroughReader(text);
+        EXPECT_EQ(direct.ok, general.ok) << text;
+        EXPECT_EQ(direct.text, general.text) << text;
+    }
+}

@@ -6,7 +6,6 @@
 
 #include "platform/text_bytes.h"
 #include "platform/white_space.h"
-#include "rules/tokenizer.h"
 #include "session/http_transaction.h"
 #include "grid/core/grid_commands.h"
 #include "widgets/core/cell_format.h"
@@ -49,18 +48,28 @@ StructurePlace PlaceOfTransaction(const HttpTransaction& transaction) {
     place.host = transaction.ServerName.empty() ? transaction.IpAddr : transaction.ServerName;
     std::string_view path = transaction.UrlPath;
     if (!path.empty() && path.front() == '/') path.remove_prefix(1);
-    rules::CTokenizer pieces{std::string(path), "/"};
-    std::string last;
+    // The pieces between slashes, trimmed; the walk ends at the first empty
+    // piece and at the last one (a trailing slash makes the piece before it
+    // the last).
+    size_t position = 0;
+    std::string_view last;
     for (;;) {
-        std::string piece = TrimCopy(pieces.NextToken());
-        // The walk ends at the first empty piece and at the last one.
-        if (piece.empty() || !pieces.HasMore()) {
-            last = std::move(piece);
+        std::string_view piece;
+        if (position < path.size()) {
+            const size_t slash = path.find('/', position);
+            const size_t end = slash == std::string_view::npos ? path.size() : slash;
+            piece = path.substr(position, end - position);
+            position = slash == std::string_view::npos ? path.size() : slash + 1;
+        }
+        piece = TrimWhiteSpace(piece);
+        if (piece.empty() || position == path.size()) {
+            last = piece;
             break;
         }
-        place.directories.push_back(std::move(piece));
+        place.directories.emplace_back(piece);
     }
-    place.leafCaption = last + transaction.ExtraInfo;
+    place.leafCaption.reserve(last.size() + transaction.ExtraInfo.size());
+    place.leafCaption.append(last).append(transaction.ExtraInfo);
     if (place.leafCaption.empty()) place.leafCaption = "/";
     return place;
 }
@@ -165,8 +174,11 @@ ReportRecord* StructureGrid::GetOrCreateNode(ReportRecord* parent, std::string_v
     const auto [slot, isNew] = nodes_.try_emplace(BuildNodePath(parent, name), nullptr);
     if (!isNew) return slot->second;
     TreeCells* parentCells = CellsOf(parent);
-    ReportRecord* record = parent == nullptr ? Model().AddRecord(nullptr)
-                                             : Model().InsertRecord(nullptr, parent, FindChildIndex(parent, name));
+    // A node made by the running batch gets its directories in caption
+    // order, each after those before it.
+    const bool atEnd = parent == nullptr || (batch_ != 0 && parentCells != nullptr && parentCells->batch == batch_);
+    ReportRecord* record = atEnd ? Model().AddRecord(nullptr, parent)
+                                 : Model().InsertRecord(nullptr, parent, FindChildIndex(parent, name));
     if (record == nullptr) {
         nodes_.erase(slot);
         return nullptr;
@@ -177,6 +189,7 @@ ReportRecord* StructureGrid::GetOrCreateNode(ReportRecord* parent, std::string_v
     cells.caption = name;
     cells.key = slot->first;
     cells.node = true;
+    cells.batch = batch_;
     cells.parent = parentCells;
     return record;
 }
@@ -246,6 +259,7 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
     };
     std::vector<Pending> pending;
     pending.reserve(transactions.size());
+    batch_ = ++batches_ != 0 ? batches_ : ++batches_;
     cells_.reserve(cells_.size() + transactions.size());
     for (HttpTransaction* transaction : transactions) {
         if (!TakesTransaction(transaction)) continue;
@@ -266,16 +280,34 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
         if (pending[a].host != pending[b].host) return pending[a].host < pending[b].host;
         return pending[a].place.directories < pending[b].place.directories;
     });
+    // The nodes of the previous place, host first: a place takes over those
+    // of the directories it shares with it from the front.
     const Pending* previous = nullptr;
+    std::vector<ReportRecord*> chain;
     for (size_t index : order) {
         Pending& p = pending[index];
-        if (previous != nullptr && previous->host == p.host && previous->place.directories == p.place.directories) {
-            p.node = previous->node;
-        } else {
+        const std::vector<std::string>& directories = p.place.directories;
+        if (p.host == nullptr) {
             p.node = NodeOfPlace(p.place);
+            previous = nullptr;
+            continue;
         }
+        size_t shared = 0;  // directories
+        if (previous != nullptr && previous->host == p.host) {
+            const std::vector<std::string>& before = previous->place.directories;
+            while (shared < before.size() && shared < directories.size() && shared + 1 < chain.size() &&
+                   before[shared] == directories[shared])
+                ++shared;
+        } else {
+            chain.assign(1, p.host);
+        }
+        chain.resize(shared + 1);
+        while (chain.size() <= directories.size() && chain.back() != nullptr)
+            chain.push_back(GetOrCreateNode(chain.back(), directories[chain.size() - 1]));
+        p.node = chain.size() == directories.size() + 1 ? chain.back() : nullptr;
         previous = &p;
     }
+    batch_ = 0;
     // Leaves in arrival order; a repeated id keeps its first row.
     for (Pending& p : pending)
         if (FindRecord(p.transaction->Id) == nullptr)

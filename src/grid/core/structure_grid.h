@@ -136,6 +136,7 @@ private:
         uint32_t nodeChildren = 0;  // directories, at the front of the children
         uint32_t leafChildren = 0;
         bool node = false;
+        uint32_t batch = 0;  // nodes: the batch that made it, 0 outside one
         // The parent's cells (entries of the table keep their addresses); a
         // record outlives none of its children.
         TreeCells* parent = nullptr;
@@ -155,6 +156,9 @@ private:
     std::unordered_map<std::string, ReportRecord*> nodes_;
     std::unordered_map<const ReportRecord*, TreeCells> cells_;
     ReportRecord* total_ = nullptr;
+    // While AddTransactionBatch makes nodes: its number, else 0.
+    uint32_t batch_ = 0;
+    uint32_t batches_ = 0;
 };
 
 }  // namespace velmora::ui

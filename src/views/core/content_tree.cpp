@@ -1,6 +1,10 @@
 #include "views/core/content_tree.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -33,6 +37,285 @@ std::string FormatJsonReal(double value) {
     }
     return text;
 }
+
+
+// The tree of a document that is plain JSON, read straight from the text in
+// one pass: no comments, numbers as the grammar writes them, escapes that
+// stand for whole characters, nesting below kDepthLimit. It builds what the
+// general reader's value gives (members sorted by their bytes, the last of a
+// repeated name, numbers typed and printed alike) and gives up at anything
+// else, leaving that text, errors included, to the general reader.
+class PlainJsonTreeReader {
+public:
+    PlainJsonTreeReader(std::string_view text, JsonRealText reals)
+        : at_(text.data()), end_(text.data() + text.size()), reals_(reals) {}
+
+    // The root value into `node`; false when the text is not plain JSON.
+    // `rest` gets the text after the value and the blanks after it.
+    bool Read(TreeNode& node, std::string_view& rest) {
+        if (!Value(node, 0)) return false;
+        SkipBlanks();
+        rest = std::string_view(at_, static_cast<size_t>(end_ - at_));
+        return true;
+    }
+
+private:
+    static constexpr int kDepthLimit = 256;
+
+    void SkipBlanks() {
+        while (at_ != end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\r' || *at_ == '\n')) ++at_;
+    }
+
+    bool Literal(std::string_view word) {
+        if (static_cast<size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word) return false;
+        at_ += word.size();
+        return true;
+    }
+
+    bool Value(TreeNode& node, int depth) {
+        SkipBlanks();
+        if (at_ == end_) return false;
+        switch (*at_) {
+        case '{': return Object(node, depth + 1);
+        case '[': return Array(node, depth + 1);
+        case '"':
+            node.Type = kTreeTypeString;
+            return String(node.Value);
+        case 't':
+            node.Value = "true";
+            node.Type = kTreeTypeBoolean;
+            return Literal("true");
+        case 'f':
+            node.Value = "false";
+            node.Type = kTreeTypeBoolean;
+            return Literal("false");
+        case 'n':
+            node.Type = kTreeTypeNull;
+            return Literal("null");
+        default: return Number(node);
+        }
+    }
+
+    bool Array(TreeNode& node, int depth) {
+        if (depth > kDepthLimit) return false;
+        node.Type = kTreeTypeArray;
+        ++at_;
+        SkipBlanks();
+        if (at_ != end_ && *at_ == ']') {
+            ++at_;
+            return true;
+        }
+        for (size_t index = 0;; ++index) {
+            char name[24] = "[";
+            char* end = std::to_chars(name + 1, name + sizeof name - 1, index).ptr;
+            *end++ = ']';
+            if (!Value(node.AddChild(std::string_view(name, static_cast<size_t>(end - name)), {}, {}), depth)) return false;
+            SkipBlanks();
+            if (at_ == end_) return false;
+            const char next = *at_++;
+            if (next == ']') return true;
+            if (next != ',') return false;
+        }
+    }
+
+    bool Object(TreeNode& node, int depth) {
+        if (depth > kDepthLimit) return false;
+        node.Type = kTreeTypeObject;
+        ++at_;
+        SkipBlanks();
+        if (at_ != end_ && *at_ == '}') {
+            ++at_;
+            return true;
+        }
+        for (;;) {
+            SkipBlanks();
+            if (at_ == end_ || *at_ != '"') return false;
+            TreeNode& member = node.AddChild({}, {}, {});
+            if (!String(member.Name)) return false;
+            SkipBlanks();
+            if (at_ == end_ || *at_++ != ':') return false;
+            if (!Value(member, depth)) return false;
+            SkipBlanks();
+            if (at_ == end_) return false;
+            const char next = *at_++;
+            if (next == '}') break;
+            if (next != ',') return false;
+        }
+        SortMembers(node.Children);
+        return true;
+    }
+
+    // The members by ascending bytes of their names; of a repeated name the
+    // last one read stays.
+    static void SortMembers(std::vector<std::unique_ptr<TreeNode>>& members) {
+        const auto byName = [](const std::unique_ptr<TreeNode>& a, const std::unique_ptr<TreeNode>& b) {
+            return std::string_view(a->Name) < std::string_view(b->Name);
+        };
+        if (std::is_sorted(members.begin(), members.end(), [&](const auto& a, const auto& b) { return !byName(b, a); }))
+            return;  // strictly ascending: nothing to sort, no repeated name
+        std::stable_sort(members.begin(), members.end(), byName);
+        size_t kept = 0;
+        for (size_t i = 0; i < members.size(); ++i) {
+            if (i + 1 < members.size() && members[i]->Name == members[i + 1]->Name) continue;
+            members[kept++] = std::move(members[i]);
+        }
+        members.resize(kept);
+    }
+
+    // Four hexadecimal digits at the reading place, or -1.
+    long CodeUnit() {
+        if (end_ - at_ < 4) return -1;
+        unsigned unit = 0;
+        const auto [end, error] = std::from_chars(at_, at_ + 4, unit, 16);
+        if (error != std::errc() || end != at_ + 4) return -1;
+        at_ += 4;
+        return static_cast<long>(unit);
+    }
+
+    // The string at the reading place (its opening quote) into `out`.
+    bool String(std::string& out) {
+        ++at_;
+        for (;;) {
+            const char* run = at_;
+            while (at_ != end_ && *at_ != '"' && *at_ != '\\') ++at_;
+            out.append(run, static_cast<size_t>(at_ - run));
+            if (at_ == end_) return false;
+            if (*at_++ == '"') return true;
+            if (at_ == end_) return false;
+            switch (*at_++) {
+            case '"': out += '"'; break;
+            case '/': out += '/'; break;
+            case '\\': out += '\\'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                unsigned long cp = 0;
+                const long unit = CodeUnit();
+                if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    if (end_ - at_ < 2 || at_[0] != '\\' || at_[1] != 'u') return false;
+                    at_ += 2;
+                    const long low = CodeUnit();
+                    if (low < 0xDC00 || low > 0xDFFF) return false;
+                    cp = 0x10000 + ((static_cast<unsigned long>(unit) - 0xD800) << 10) +
+                         (static_cast<unsigned long>(low) - 0xDC00);
+                } else {
+                    cp = static_cast<unsigned long>(unit);
+                }
+                AppendCodePoint(out, cp);
+                break;
+            }
+            default: return false;
+            }
+        }
+    }
+
+    static void AppendCodePoint(std::string& out, unsigned long cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+    // A number as the grammar writes it: an integer that fits 64 bits (Int,
+    // or Uint above the largest signed 32-bit value, as the general reader
+    // types them), else a real that is finite and not rounded to zero or
+    // into the subnormal range.
+    bool Number(TreeNode& node) {
+        const char* start = at_;
+        const bool negative = *at_ == '-';
+        if (negative) ++at_;
+        if (at_ == end_ || !IsDigit(*at_)) return false;
+        const char* digits = at_;
+        if (*at_ == '0') {
+            ++at_;
+        } else {
+            while (at_ != end_ && IsDigit(*at_)) ++at_;
+        }
+        const char* integerEnd = at_;
+        bool real = false;
+        if (at_ != end_ && *at_ == '.') {
+            ++at_;
+            if (at_ == end_ || !IsDigit(*at_)) return false;
+            while (at_ != end_ && IsDigit(*at_)) ++at_;
+            real = true;
+        }
+        if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
+            ++at_;
+            if (at_ != end_ && (*at_ == '+' || *at_ == '-')) ++at_;
+            if (at_ == end_ || !IsDigit(*at_)) return false;
+            while (at_ != end_ && IsDigit(*at_)) ++at_;
+            real = true;
+        }
+        // The general reader reads on through digits ("0123" is 123).
+        if (at_ != end_ && IsDigit(*at_)) return false;
+        if (!real) {
+            const uint64_t limit = negative ? uint64_t{1} << 63 : UINT64_MAX;
+            uint64_t value = 0;
+            bool fits = true;
+            for (const char* d = digits; d != integerEnd && fits; ++d) {
+                const uint64_t digit = static_cast<uint64_t>(*d - '0');
+                fits = value <= (limit - digit) / 10;
+                value = value * 10 + digit;
+            }
+            if (fits) {
+                char text[24];
+                if (negative) {
+                    const int64_t signedValue = value == limit ? INT64_MIN : -static_cast<int64_t>(value);
+                    node.Value.assign(text, std::to_chars(text, text + sizeof text, signedValue).ptr);
+                    node.Type = kTreeTypeInt;
+                } else {
+                    node.Value.assign(text, std::to_chars(text, text + sizeof text, value).ptr);
+                    node.Type = value <= static_cast<uint64_t>(INT32_MAX) ? kTreeTypeInt : kTreeTypeUint;
+                }
+                return true;
+            }
+        }
+        double value = 0;
+        const auto [end, error] = std::from_chars(start, at_, value);
+        if (error != std::errc() || end != at_ || !std::isfinite(value)) return false;
+        // Zero and the subnormal range only for a written zero: what rounds
+        // there is left to the general reader.
+        if (std::fabs(value) < DBL_MIN) {
+            const char* mantissaEnd = std::find_if(digits, at_, [](char c) { return c == 'e' || c == 'E'; });
+            if (std::find_if(digits, mantissaEnd, [](char c) { return c >= '1' && c <= '9'; }) != mantissaEnd)
+                return false;
+        }
+        node.Value = reals_ == JsonRealText::Tree ? FormatJsonReal(value) : WriterReal(value);
+        node.Type = kTreeTypeReal;
+        return true;
+    }
+
+    // "%.17g" in the "C" locale, with ".0" added when that shows neither a
+    // point nor an exponent.
+    static std::string WriterReal(double value) {
+        char buffer[40];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
+        std::string text(buffer, error == std::errc() ? end : buffer);
+        if (text.find_first_of(".e") == std::string::npos) text += ".0";
+        return text;
+    }
+
+    const char* at_;
+    const char* end_;
+    JsonRealText reals_;
+};
 
 void FillJsonNode(TreeNode& node, const Json::Value& value) {
     switch (value.type()) {
@@ -100,24 +383,60 @@ TreeNode& TreeNode::AddChild(std::string_view name, std::string_view value, std:
     return *Children.back();
 }
 
+namespace {
+
+// Fills `built` through the general reader.
+bool ReadJsonTree(std::string_view text, TreeNode& built, std::string& error) {
+    Json::Value value;
+    // The tree shows no comments.
+    if (!ReadJson(text, value, error, false)) return false;
+    FillJsonNode(built, value);
+    return true;
+}
+
+// Hands the tree built apart over to `root`.
+void TakeBuiltTree(TreeNode& built, TreeNode& root) {
+    if (built.Type == kTreeTypeObject || built.Type == kTreeTypeArray) {
+        root.Children.reserve(root.Children.size() + built.Children.size());
+        root.Value = std::move(built.Value);
+        root.Type = std::move(built.Type);
+        for (auto& child : built.Children) root.Children.push_back(std::move(child));
+    } else {
+        root.Children.push_back(std::make_unique<TreeNode>(std::move(built)));
+    }
+}
+
+}  // namespace
+
+bool ReadPlainJsonTree(std::string_view text, TreeNode& root, JsonRealText reals, std::string_view* rest) {
+    std::string_view after;
+    if (!PlainJsonTreeReader(text, reals).Read(root, after)) return false;
+    if (rest != nullptr) *rest = after;
+    return true;
+}
+
 bool BuildJsonTree(std::string_view text, TreeNode& root, std::string& error) {
     try {
-        Json::Value value;
-        // The tree shows no comments.
-        if (!ReadJson(text, value, error, false)) return false;
         // Built apart and then handed over, so that a failure leaves the root
         // as it was.
         TreeNode built;
-        FillJsonNode(built, value);
-        if (value.isObject() || value.isArray()) {
-            root.Children.reserve(root.Children.size() + built.Children.size());
-            root.Value = std::move(built.Value);
-            root.Type = std::move(built.Type);
-            for (auto& child : built.Children) root.Children.push_back(std::move(child));
-        } else {
-            auto child = std::make_unique<TreeNode>(std::move(built));
-            root.Children.push_back(std::move(child));
+        if (!ReadPlainJsonTree(text, built, JsonRealText::Tree)) {
+            built = TreeNode();
+            if (!ReadJsonTree(text, built, error)) return false;
         }
+        TakeBuiltTree(built, root);
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+bool BuildJsonTreeThroughReader(std::string_view text, TreeNode& root, std::string& error) {
+    try {
+        TreeNode built;
+        if (!ReadJsonTree(text, built, error)) return false;
+        TakeBuiltTree(built, root);
         return true;
     } catch (const std::exception& e) {
         error = e.what();

@@ -56,6 +56,27 @@ struct TreeNode {
 // reader's message in `error` and `root` untouched.
 bool BuildJsonTree(std::string_view text, TreeNode& root, std::string& error);
 
+// BuildJsonTree always through the general reader and its value (which
+// BuildJsonTree takes for a text that is not plain JSON: comments, lax
+// numbers, errors); the same tree, slower.
+bool BuildJsonTreeThroughReader(std::string_view text, TreeNode& root, std::string& error);
+
+// How ReadPlainJsonTree writes a real number: as the tree shows it (see
+// BuildJsonTree), or as the styled writer of json_text.h writes it ("%.17g",
+// ".0" added to a whole number).
+enum class JsonRealText { Tree, Writer };
+
+// Fills the empty `root` with the value of `text` when the text is plain
+// JSON: no comments, numbers as the grammar writes them (integers that fit
+// 64 bits, reals that are finite and not rounded into the subnormal range),
+// escapes that stand for whole characters, nesting up to 256 deep; text after
+// the value is ignored and given in `rest` (when not null) without the blanks
+// before it. The nodes are what BuildJsonTree makes of the same text (the
+// root takes the value itself, scalar or not). False for any other text, with
+// `root` left in an unspecified state: the general reader decides on it
+// (comments, lax numbers, errors).
+bool ReadPlainJsonTree(std::string_view text, TreeNode& root, JsonRealText reals, std::string_view* rest = nullptr);
+
 // Appends the subtree of `node` under `parent`: one child for the node
 // (document, element with its attributes and, when it has no child element
 // and its first child is a text, that text as its value; text and CDATA

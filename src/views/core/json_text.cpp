@@ -9,6 +9,7 @@
 #include <json/writer.h>
 
 #include "platform/text_bytes.h"
+#include "views/core/content_tree.h"
 
 namespace velmora::ui {
 using namespace velmora::platform;
@@ -64,6 +65,157 @@ size_t AppendEscape(std::string_view text, size_t pos, std::string& out) {
     out.append(text.substr(pos, length));
     return pos + length;
 }
+
+
+// The styled writer's layout of a tree that ReadPlainJsonTree read with the
+// writer's reals: members one a line indented by three blanks, an array on
+// one line ("[ 1, 2 ]") when it has fewer than 25 elements, none of them a
+// non-empty array or object, and that line is shorter than 74 characters.
+// Strings are valid UTF-8 here, so characters from U+0080 up stay as they
+// are. Refuses (false) a member name with a zero byte, which the writer cuts.
+class StyledTreeWriter {
+public:
+    bool Write(const TreeNode& root, size_t sizeHint, std::string& out) {
+        document_.clear();
+        document_.reserve(sizeHint);
+        if (!Value(root)) return false;
+        document_ += '\n';
+        out.swap(document_);
+        return true;
+    }
+
+private:
+    static constexpr size_t kRightMargin = 74;
+
+    static bool IsContainer(const TreeNode& node) {
+        return node.Type == kTreeTypeArray || node.Type == kTreeTypeObject;
+    }
+
+    static void AppendQuoted(std::string& out, std::string_view text) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        out += '"';
+        size_t plain = 0;  // the start of the run not yet appended
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\') continue;
+            out.append(text.substr(plain, i - plain));
+            plain = i + 1;
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:  // the other control characters
+                out += "\\u00";
+                out += kHex[static_cast<unsigned char>(c) >> 4];
+                out += kHex[static_cast<unsigned char>(c) & 0xF];
+            }
+        }
+        out.append(text.substr(plain));
+        out += '"';
+    }
+
+    // The length of AppendQuoted's text.
+    static size_t QuotedLength(std::string_view text) {
+        size_t length = text.size() + 2;
+        for (const char c : text) {
+            if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\') continue;
+            length += c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t' ? 1 : 5;
+        }
+        return length;
+    }
+
+    // A scalar's text, or an empty container's brackets.
+    static std::string_view ScalarWord(const TreeNode& node) {
+        if (node.Type == kTreeTypeArray) return "[]";
+        if (node.Type == kTreeTypeObject) return "{}";
+        if (node.Type == kTreeTypeNull) return "null";
+        return node.Value;
+    }
+
+    static size_t ScalarLength(const TreeNode& node) {
+        return node.Type == kTreeTypeString ? QuotedLength(node.Value) : ScalarWord(node).size();
+    }
+
+    void AppendScalar(const TreeNode& node) {
+        if (node.Type == kTreeTypeString) {
+            AppendQuoted(document_, node.Value);
+        } else {
+            document_ += ScalarWord(node);
+        }
+    }
+
+    void Indent() {
+        if (!document_.empty()) {
+            const char last = document_.back();
+            if (last == ' ') return;  // already indented
+            if (last != '\n') document_ += '\n';
+        }
+        document_ += indent_;
+    }
+
+    bool Value(const TreeNode& node) {
+        if (!IsContainer(node) || node.Children.empty()) {
+            AppendScalar(node);
+            return true;
+        }
+        if (node.Type == kTreeTypeArray) return Array(node);
+        Indent();
+        document_ += '{';
+        indent_.append(3, ' ');
+        for (size_t i = 0; i < node.Children.size(); ++i) {
+            const TreeNode& member = *node.Children[i];
+            if (member.Name.find('\0') != std::string::npos) return false;
+            Indent();
+            AppendQuoted(document_, member.Name);
+            document_ += " : ";
+            if (!Value(member)) return false;
+            if (i + 1 < node.Children.size()) document_ += ',';
+        }
+        indent_.resize(indent_.size() - 3);
+        Indent();
+        document_ += '}';
+        return true;
+    }
+
+    bool Array(const TreeNode& node) {
+        const size_t size = node.Children.size();
+        bool multiLine = size * 3 >= kRightMargin;
+        for (size_t i = 0; i < size && !multiLine; ++i)
+            multiLine = IsContainer(*node.Children[i]) && !node.Children[i]->Children.empty();
+        if (!multiLine) {
+            size_t lineLength = 4 + (size - 1) * 2;
+            for (const auto& child : node.Children) lineLength += ScalarLength(*child);
+            if (lineLength < kRightMargin) {
+                document_ += "[ ";
+                for (size_t i = 0; i < size; ++i) {
+                    if (i > 0) document_ += ", ";
+                    AppendScalar(*node.Children[i]);
+                }
+                document_ += " ]";
+                return true;
+            }
+        }
+        Indent();
+        document_ += '[';
+        indent_.append(3, ' ');
+        for (size_t i = 0; i < size; ++i) {
+            Indent();
+            if (!Value(*node.Children[i])) return false;
+            if (i + 1 < size) document_ += ',';
+        }
+        indent_.resize(indent_.size() - 3);
+        Indent();
+        document_ += ']';
+        return true;
+    }
+
+    std::string document_;
+    std::string indent_;
+};
 
 }  // namespace
 
@@ -137,6 +289,20 @@ std::string WriteStyledJson(const Json::Value& value) {
 #pragma GCC diagnostic pop
 
 JsonFormatResult TryFormatJson(std::string_view text) {
+    if (text.empty() || !IsValidUtf8(text)) return {};
+    TreeNode plain;
+    JsonFormatResult result;
+    std::string_view rest;
+    // Text after the value may hold a comment, which the writer prints.
+    if (ReadPlainJsonTree(text, plain, JsonRealText::Writer, &rest) && rest.empty()) {
+        if (plain.Type != kTreeTypeObject && plain.Type != kTreeTypeArray) return {};
+        result.ok = StyledTreeWriter().Write(plain, text.size() * 2, result.text);
+        if (result.ok) return result;
+    }
+    return TryFormatJsonThroughReader(text);
+}
+
+JsonFormatResult TryFormatJsonThroughReader(std::string_view text) {
     if (text.empty() || !IsValidUtf8(text)) return {};
     Json::Value value;
     std::string error;

@@ -43,4 +43,9 @@ struct JsonFormatResult {
 // as it is.
 JsonFormatResult TryFormatJson(std::string_view text);
 
+// TryFormatJson always through the general reader and the styled writer
+// (which TryFormatJson takes for a text that is not plain JSON, see
+// ReadPlainJsonTree); the same result, slower.
+JsonFormatResult TryFormatJsonThroughReader(std::string_view text);
+
 }  // namespace velmora::ui
