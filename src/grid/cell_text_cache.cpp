@@ -487,23 +487,17 @@ bool CellTextCache::MakeMask(Entry& entry) {
         cairo_surface_destroy(mask);
         return false;
     }
-    std::vector<unsigned char> columns(static_cast<size_t>(width), 0);
     int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    const auto covered = [](unsigned char alpha) { return alpha != 0; };
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = data + static_cast<ptrdiff_t>(y) * stride;
-        unsigned char any = 0;
-        for (int x = 0; x < width; ++x) {
-            columns[x] |= row[x];
-            any |= row[x];
-        }
-        if (any == 0) continue;
+        const unsigned char* first = std::find_if(row, row + width, covered);
+        if (first == row + width) continue;
+        const auto last = std::find_if(std::make_reverse_iterator(row + width), std::make_reverse_iterator(first), covered);
+        x0 = std::min(x0, static_cast<int>(first - row));
+        x1 = std::max(x1, static_cast<int>(last.base() - row) - 1);
         y0 = std::min(y0, y);
         y1 = y;
-    }
-    for (int x = 0; x < width; ++x) {
-        if (columns[x] == 0) continue;
-        x0 = std::min(x0, x);
-        x1 = x;
     }
     if (x1 >= 0 && (x0 == 0 || y0 == 0 || x1 == width - 1 || y1 == height - 1)) {
         cairo_surface_destroy(mask);
