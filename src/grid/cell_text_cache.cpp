@@ -1,5 +1,6 @@
 #include "grid/cell_text_cache.h"
 
+#include <hb-ot.h>
 #include <pango/pangocairo.h>
 #include <wx/control.h>
 #include <wx/fontutil.h>
@@ -28,6 +29,11 @@ void CellTextCache::Clear() {
     shortened_.clear();
 }
 
+size_t CellTextCache::MaskedTexts() const {
+    return static_cast<size_t>(
+        std::count_if(texts_.begin(), texts_.end(), [](const auto& text) { return text.second.mask != nullptr; }));
+}
+
 void CellTextCache::ClearAsciiItems() {
     for (AsciiItem& kept : asciiItems_) {
         pango_font_description_free(kept.description);
@@ -39,6 +45,10 @@ void CellTextCache::ClearAsciiItems() {
 void CellTextCache::FreeEntry(Entry& entry) {
     if (entry.layout != nullptr) g_object_unref(entry.layout);
     entry.layout = nullptr;
+    if (entry.mask != nullptr) cairo_surface_destroy(entry.mask);
+    entry.mask = nullptr;
+    entry.coverage = Coverage::Unknown;
+    entry.draws = 0;
     for (const ShapedRun& run : entry.runs) {
         pango_item_free(run.item);
         pango_glyph_string_free(run.glyphs);
@@ -50,6 +60,8 @@ void CellTextCache::FreeEntry(Entry& entry) {
 void CellTextCache::ClearTexts() {
     for (auto& [text, entry] : texts_) FreeEntry(entry);
     texts_.clear();
+    for (const auto& [font, plain] : maskFonts_) cairo_scaled_font_destroy(font);
+    maskFonts_.clear();
 }
 
 CellTextCache::Entry& CellTextCache::Find(FontSlot slot, std::string_view text) {
@@ -357,20 +369,191 @@ void CellTextCache::Draw(wxDC& dc, FontSlot slot, const wxFont& font, std::strin
     cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
                           colour.Alpha() / 255.0);
     if (entry.way == Way::Runs) {
-        // Each run from the current point on the line's baseline, where the
-        // layout's renderer puts it.
-        int offset = entry.left;
-        for (const ShapedRun& run : entry.runs) {
-            cairo_move_to(cr, x + static_cast<double>(offset) / PANGO_SCALE,
-                          y + static_cast<double>(entry.baseline) / PANGO_SCALE);
-            pango_cairo_show_glyph_string(cr, run.item->analysis.font, run.glyphs);
-            offset += pango_glyph_string_get_width(run.glyphs);
-        }
+        if (!DrawMasked(entry, cr, x, y)) ShowRuns(cr, entry, x, y);
         return;
     }
     PangoLayout* layout = LayoutOf(entry, cr, font, text);
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout);
+}
+
+void CellTextCache::ShowRuns(cairo_t* cr, const Entry& entry, double x, double y) {
+    // Each run from the current point on the line's baseline, where the
+    // layout's renderer puts it.
+    int offset = entry.left;
+    for (const ShapedRun& run : entry.runs) {
+        cairo_move_to(cr, x + static_cast<double>(offset) / PANGO_SCALE,
+                      y + static_cast<double>(entry.baseline) / PANGO_SCALE);
+        pango_cairo_show_glyph_string(cr, run.item->analysis.font, run.glyphs);
+        offset += pango_glyph_string_get_width(run.glyphs);
+    }
+}
+
+bool CellTextCache::DrawMasked(Entry& entry, cairo_t* cr, int x, int y) {
+    // Cairo puts each glyph at its position rounded to a whole pixel (halves
+    // upwards, so a whole shift of the position shifts the pixel), and
+    // what a glyph covers there depends only on the position's fraction; the
+    // glyphs of one text either cover no pixel twice or are gathered into
+    // one mask first. So the mask of a text's coverage, rendered once and
+    // laid at a whole-pixel shift through the same colour, gives the pixels
+    // of drawing its glyphs there: where the context's user space is its
+    // image's pixels shifted by whole pixels, clipped to whole-pixel
+    // rectangles, with the usual operator. A text drawn once is not worth a mask.
+    if (entry.mask == nullptr && ++entry.draws < 2) return false;
+    if (entry.coverage == Coverage::Unknown) entry.coverage = CoverageOf(entry);
+    if (entry.coverage != Coverage::Plain) return false;
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
+        return false;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    double offsetX = 0, offsetY = 0, scaleX = 1, scaleY = 1;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    const double shiftX = matrix.x0 + offsetX, shiftY = matrix.y0 + offsetY;
+    const auto whole = [](double value) { return value == std::floor(value); };
+    if (matrix.xx != 1 || matrix.yy != 1 || matrix.xy != 0 || matrix.yx != 0 || scaleX != 1 || scaleY != 1 ||
+        !whole(shiftX) || !whole(shiftY))
+        return false;
+    if (entry.mask == nullptr && !MakeMask(entry)) {
+        entry.coverage = Coverage::Other;
+        return false;
+    }
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    bool pixels = clip->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; pixels && i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        pixels = whole(r.x) && whole(r.y) && whole(r.width) && whole(r.height);
+    }
+    cairo_rectangle_list_destroy(clip);
+    if (!pixels) return false;
+    cairo_mask_surface(cr, entry.mask, x + entry.maskLeft, y + entry.maskTop);
+    return true;
+}
+
+CellTextCache::Coverage CellTextCache::CoverageOf(const Entry& entry) {
+    for (const ShapedRun& run : entry.runs) {
+        // Colour glyphs and the boxes for characters no font has are not
+        // a coverage.
+        for (int i = 0; i < run.glyphs->num_glyphs; ++i) {
+            const PangoGlyph glyph = run.glyphs->glyphs[i].glyph;
+            if (glyph != PANGO_GLYPH_EMPTY && (glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0) return Coverage::Other;
+        }
+        PangoFont* font = run.item->analysis.font;
+        hb_face_t* face = hb_font_get_face(pango_font_get_hb_font(font));
+        if (hb_ot_color_has_layers(face) || hb_ot_color_has_png(face) || hb_ot_color_has_svg(face))
+            return Coverage::Other;
+        cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+        if (scaled == nullptr || !DrawsAsMask(entry, scaled)) return Coverage::Other;
+    }
+    return Coverage::Plain;
+}
+
+bool CellTextCache::MakeMask(Entry& entry) {
+    // Rendered over the runs' ink with two pixels more on each side (a
+    // glyph's image may reach a little past its ink), then cut to what it covers.
+    int left = 0, top = 0, right = 0, bottom = 0, offset = entry.left;
+    bool first = true;
+    for (const ShapedRun& run : entry.runs) {
+        PangoRectangle ink;
+        pango_glyph_string_extents(run.glyphs, run.item->analysis.font, &ink, nullptr);
+        if (ink.width > 0 && ink.height > 0) {
+            const int x0 = offset + ink.x, y0 = entry.baseline + ink.y;
+            left = first ? x0 : std::min(left, x0);
+            top = first ? y0 : std::min(top, y0);
+            right = first ? x0 + ink.width : std::max(right, x0 + ink.width);
+            bottom = first ? y0 + ink.height : std::max(bottom, y0 + ink.height);
+            first = false;
+        }
+        offset += pango_glyph_string_get_width(run.glyphs);
+    }
+    constexpr int kMargin = 2;
+    const auto floorPixels = [](int units) { return static_cast<int>(std::floor(static_cast<double>(units) / PANGO_SCALE)); };
+    const auto ceilPixels = [](int units) { return static_cast<int>(std::ceil(static_cast<double>(units) / PANGO_SCALE)); };
+    entry.maskLeft = floorPixels(left) - kMargin;
+    entry.maskTop = floorPixels(top) - kMargin;
+    const int width = ceilPixels(right) + kMargin - entry.maskLeft;
+    const int height = ceilPixels(bottom) + kMargin - entry.maskTop;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* cr = cairo_create(mask);
+    ShowRuns(cr, entry, -entry.maskLeft, -entry.maskTop);
+    cairo_destroy(cr);
+    cairo_surface_flush(mask);
+    // The pixels covered, kept as small as they are (laying the mask costs
+    // by its area); none may be on the outermost ones: the glyphs would be cut.
+    const unsigned char* data = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS || data == nullptr) {
+        cairo_surface_destroy(mask);
+        return false;
+    }
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    const auto covered = [](unsigned char alpha) { return alpha != 0; };
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = data + static_cast<ptrdiff_t>(y) * stride;
+        const unsigned char* first = std::find_if(row, row + width, covered);
+        if (first == row + width) continue;
+        const auto last = std::find_if(std::make_reverse_iterator(row + width), std::make_reverse_iterator(first), covered);
+        x0 = std::min(x0, static_cast<int>(first - row));
+        x1 = std::max(x1, static_cast<int>(last.base() - row) - 1);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    if (x1 >= 0 && (x0 == 0 || y0 == 0 || x1 == width - 1 || y1 == height - 1)) {
+        cairo_surface_destroy(mask);
+        return false;
+    }
+    if (x1 < 0) x0 = y0 = x1 = y1 = 0;  // nothing visible: one clear pixel
+    cairo_surface_t* kept = cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0 + 1, y1 - y0 + 1);
+    unsigned char* to = cairo_image_surface_get_data(kept);
+    const int keptStride = cairo_image_surface_get_stride(kept);
+    for (int y = y0; y <= y1; ++y)
+        std::copy_n(data + static_cast<ptrdiff_t>(y) * stride + x0, x1 - x0 + 1,
+                    to + static_cast<ptrdiff_t>(y - y0) * keptStride);
+    cairo_surface_mark_dirty(kept);
+    cairo_surface_destroy(mask);
+    entry.mask = kept;
+    entry.maskLeft += x0;
+    entry.maskTop += y0;
+    return true;
+}
+
+bool CellTextCache::DrawsAsMask(const Entry& entry, cairo_scaled_font_t* font) {
+    for (const auto& [known, plain] : maskFonts_) {
+        if (known == font) return plain;
+    }
+    // Drawn both ways in black on white, the text's glyphs in this font
+    // (rendered in colour per subpixel, say, they would differ).
+    Entry probe;
+    probe.runs = entry.runs;
+    probe.left = entry.left;
+    probe.baseline = entry.baseline;
+    bool plain = MakeMask(probe);
+    if (plain) {
+        const int width = cairo_image_surface_get_width(probe.mask);
+        const int height = cairo_image_surface_get_height(probe.mask);
+        cairo_surface_t* images[2] = {cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height),
+                                      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)};
+        for (int way = 0; way < 2; ++way) {
+            cairo_t* cr = cairo_create(images[way]);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_paint(cr);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            if (way == 0) ShowRuns(cr, probe, -probe.maskLeft, -probe.maskTop);
+            else cairo_mask_surface(cr, probe.mask, 0, 0);
+            cairo_destroy(cr);
+            cairo_surface_flush(images[way]);
+        }
+        const int stride = cairo_image_surface_get_stride(images[0]);
+        plain = std::equal(cairo_image_surface_get_data(images[0]),
+                           cairo_image_surface_get_data(images[0]) + static_cast<ptrdiff_t>(stride) * height,
+                           cairo_image_surface_get_data(images[1]));
+        for (cairo_surface_t* image : images) cairo_surface_destroy(image);
+        cairo_surface_destroy(probe.mask);
+    }
+    probe.runs.clear();  // the entry's
+    maskFonts_.emplace_back(cairo_scaled_font_reference(font), plain);
+    return plain;
 }
 
 }  // namespace velmora::ui

@@ -6,8 +6,10 @@
 // itemized and shaped directly, as a layout of it would be, without the
 // layout's line breaking and bookkeeping; a Pango layout is made only to cut
 // a text and for texts a layout treats specially (tabs, line separators, an
-// underlined font). Bounded: it starts afresh when full. The paint manager
-// empties it when its font or theme changes.
+// underlined font). A text drawn again is laid as the mask of its glyphs'
+// coverage, which costs one composition instead of one a glyph. Bounded: it
+// starts afresh when full. The paint manager empties it when its font or
+// theme changes.
 #include <wx/colour.h>
 #include <wx/dc.h>
 #include <wx/font.h>
@@ -25,6 +27,8 @@ typedef struct _PangoGlyphString PangoGlyphString;
 typedef struct _PangoAttrList PangoAttrList;
 typedef struct _PangoFontDescription PangoFontDescription;
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_scaled_font cairo_scaled_font_t;
 typedef struct _cairo_font_options cairo_font_options_t;
 
 namespace velmora::ui {
@@ -42,6 +46,8 @@ public:
 
     void Clear();
     size_t Size() const { return texts_.size(); }
+    // How many of the kept texts are drawn through the mask of their coverage.
+    size_t MaskedTexts() const;
 
     // The extent of `text` (UTF-8) in `font`, which the device context has
     // selected, as the context measures it.
@@ -65,12 +71,22 @@ private:
     };
     // How a text is drawn: by its shaped runs, or by a layout.
     enum class Way : char { Unknown, Runs, Layout };
+    // Whether a text's glyphs are plain coverage (one alpha a pixel) that a
+    // mask can keep: not in colour, not one coverage per subpixel, no
+    // boxes drawn for characters the font lacks.
+    enum class Coverage : char { Unknown, Plain, Other };
     struct Entry {
         wxSize extent{-1, -1};
         Way way = Way::Unknown;
         std::vector<ShapedRun> runs;   // Way::Runs
         int left = 0, baseline = 0;    // where the runs start, right of and below the top left, in Pango units
         PangoLayout* layout = nullptr;  // made to cut the text, or to draw one a layout must draw
+        // The runs' coverage, rendered once the text is drawn a second time
+        // and laid through the colour from then on (Way::Runs only).
+        Coverage coverage = Coverage::Unknown;
+        int draws = 0;
+        cairo_surface_t* mask = nullptr;
+        int maskLeft = 0, maskTop = 0;  // the mask's top left from the text's, in pixels
     };
     Entry& Find(FontSlot slot, std::string_view text);
     void ClearTexts();
@@ -89,6 +105,20 @@ private:
     // right to left anywhere is left to a layout.
     void Prepare(Entry& entry, const wxFont& font, std::string_view text);
     bool ShapeLine(Entry& entry, const wxFont& font, std::string_view text);
+    // Draws the entry's runs with the text's top left at x, y in the colour
+    // set on `cr`, each glyph by itself.
+    static void ShowRuns(cairo_t* cr, const Entry& entry, double x, double y);
+    // Draws them through the mask of their coverage instead, made when the
+    // text is drawn the second time, where `cr` lays a mask with the pixels
+    // the glyphs would give; false when they are to be drawn one by one.
+    bool DrawMasked(Entry& entry, cairo_t* cr, int x, int y);
+    Coverage CoverageOf(const Entry& entry);
+    // Renders the entry's runs into a mask cut to the pixels they cover;
+    // false when they reach the margin left around their ink.
+    static bool MakeMask(Entry& entry);
+    // Whether the glyphs of `font` draw one by one as their mask draws: the
+    // first text in each font is drawn both ways and compared.
+    bool DrawsAsMask(const Entry& entry, cairo_scaled_font_t* font);
     // The Cairo context to measure and draw `text` on; null where the
     // toolkit's own calls are to do it.
     static cairo_t* CairoContextOf(wxDC& dc, const wxFont& font, std::string_view text);
@@ -114,6 +144,7 @@ private:
     void ClearAsciiItems();
 
     std::unordered_map<std::string, Entry> texts_;
+    std::vector<std::pair<cairo_scaled_font_t*, bool>> maskFonts_;  // referenced; whether DrawsAsMask
     std::vector<AsciiItem> asciiItems_;
     std::unordered_map<std::string, std::string> shortened_;  // by slot, width and text
     std::string key_;

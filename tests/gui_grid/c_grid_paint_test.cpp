@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <wx/control.h>
 
+#include <optional>
+
 #include "grid/cell_text_cache.h"
 #include "grid_fixture.h"
 #include "widgets/wx_color.h"
@@ -148,6 +150,58 @@ TEST_F(GridPaintTest, TheCacheDrawsTextsAsTheToolkitDoes) {
     EXPECT_EQ(DifferingPixels(drawAll(&cache), reference), 0) << "shaped";
     EXPECT_EQ(cache.Size(), texts.size() * 3);
     EXPECT_EQ(DifferingPixels(drawAll(&cache), reference), 0) << "kept";
+}
+
+// A text drawn again is laid as the mask of its coverage, and keeps the
+// toolkit's pixels wherever it goes: at odd and even places, partly left of
+// or above the image, under a clip cutting through it, in a colour seen
+// through; texts whose glyphs overlap, and texts with glyphs in colour or
+// missing from every font, which are drawn glyph by glyph.
+TEST_F(GridPaintTest, TextsDrawnAgainKeepTheToolkitsPixelsWhereverTheyGo) {
+    const wxFont normal = grid_->GetPaintManager().GetTextFont();
+    const wxFont bold = normal.Bold();
+    const std::vector<std::string> texts = {"GET", "https://www.example.org/a?b=1&c=2", "AV To ffi fl //wwvvyy",
+                                            "200 ", "Größe – 日本語 ✓ 🙂", "\xEE\x80\x80 private"};
+    struct Place {
+        int x, y;
+        wxRect clip;  // empty: none
+    };
+    const Place places[] = {{5, 6, {}}, {130, 7, {}}, {-9, 5, {}}, {260, -6, {}}, {390, 6, wxRect(400, 0, 23, 11)}};
+    const wxColour inks[] = {wxColour(0x20, 0x40, 0xA0), wxColour(0xC0, 0x10, 0x10, 0x80)};
+    const wxSize size(kSize.x, 30 * static_cast<int>(texts.size()) * 2);
+    const auto drawAll = [&](CellTextCache* cache) {
+        return testsupport::RenderToImage(size, 0xFFFFFF, [&](wxDC& dc) {
+            dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+            int band = 0;
+            for (const auto& [slot, font] : {std::pair{CellTextCache::FontSlot::Text, &normal},
+                                             std::pair{CellTextCache::FontSlot::Bold, &bold}}) {
+                dc.SetFont(*font);
+                for (const std::string& text : texts) {
+                    for (const Place& place : places) {
+                        for (const wxColour& ink : inks) {
+                            const int x = place.x + (&ink == &inks[1] ? 1 : 0), y = band + place.y;
+                            std::optional<wxDCClipper> clip;
+                            if (!place.clip.IsEmpty()) clip.emplace(dc, place.clip.Intersect(wxRect(0, band, 9999, 30)));
+                            if (cache != nullptr) {
+                                cache->Draw(dc, slot, *font, text, x, y, ink);
+                            } else {
+                                dc.SetTextForeground(ink);
+                                dc.DrawText(wxString::FromUTF8(text), x, y);
+                            }
+                        }
+                    }
+                    band += 30;
+                }
+            }
+        });
+    };
+    const wxImage reference = drawAll(nullptr);
+    ASSERT_FALSE(InkBounds(reference, 0xFFFFFF).IsEmpty());
+    CellTextCache cache;
+    EXPECT_EQ(DifferingPixels(drawAll(&cache), reference), 0) << "shaped, then masked";
+    EXPECT_GE(cache.MaskedTexts(), 6u) << "the masks were not used";
+    EXPECT_LT(cache.MaskedTexts(), cache.Size()) << "colour glyphs and missing ones have no mask";
+    EXPECT_EQ(DifferingPixels(drawAll(&cache), reference), 0) << "kept masks";
 }
 
 // The cache cuts a text where the toolkit cuts it (taken as plain text: an
