@@ -187,24 +187,41 @@ void FillStore(TransactionStore& store, size_t records) {
     }
 }
 
-Figures Run(size_t records, const UrlRule& rule) {
+// The store and the rule changes over `window`, capturing, with `records`
+// records made by FillStore.
+struct Shell {
+    Shell(QuietWindow& window, size_t records)
+        : usage(profile, [] { return false; }, flags),
+          scheduler(window, window, window, nullptr),
+          store(scheduler, notices, usage, profile,
+                StoreProbes{[] { return uint32_t{0}; }, []() -> std::optional<uint64_t> { return {}; }}),
+          control(store, scheduler, window),
+          changes(store, scheduler, control, window) {
+        store.SetCaptureStopped(false);
+        FillStore(store, records);
+        all.reserve(store.Count());
+        for (const auto& t : store.Transactions()) all.push_back(t.get());
+    }
+
     velmora::platform::Profile profile;  // not opened: usage notes stay in memory
     UsageOnceFlags flags;
-    UsageCounters usage(profile, [] { return false; }, flags);
+    UsageCounters usage;
     bench::QuietNotices notices;
-    QuietWindow window;
-    RefreshScheduler scheduler(window, window, window, nullptr);
+    RefreshScheduler scheduler;
     // No memory reading: a million records must not stop capture.
-    TransactionStore store(scheduler, notices, usage, profile,
-                           StoreProbes{[] { return uint32_t{0}; }, []() -> std::optional<uint64_t> { return {}; }});
-    CaptureControl control(store, scheduler, window);
-    RuleChanges changes(store, scheduler, control, window);
-    store.SetCaptureStopped(false);
-
-    FillStore(store, records);
+    TransactionStore store;
+    CaptureControl control;
+    RuleChanges changes;
     std::vector<HttpTransaction*> all;
-    all.reserve(store.Count());
-    for (const auto& t : store.Transactions()) all.push_back(t.get());
+};
+
+Figures Run(size_t records, const UrlRule& rule) {
+    QuietWindow window;
+    Shell shell(window, records);
+    TransactionStore& store = shell.store;
+    RefreshScheduler& scheduler = shell.scheduler;
+    RuleChanges& changes = shell.changes;
+    const std::vector<HttpTransaction*>& all = shell.all;
     // As after the row timer's flushes: the rows are in the grids, the queue is empty.
     for (SessionGrid which : {SessionGrid::Outbound, SessionGrid::Inbound})
         window.CaptureGrid(which)->AddTransactions(all, store.Totals());
@@ -225,24 +242,15 @@ Figures Run(size_t records, const UrlRule& rule) {
 // A change of the highlighting rules over `records` held by two grid cores:
 // one call a record in store order against RuleChanges::ReapplyHighlighting.
 void HighlightingFigures(size_t records) {
-    velmora::platform::Profile profile;
-    UsageOnceFlags flags;
-    UsageCounters usage(profile, [] { return false; }, flags);
-    bench::QuietNotices notices;
     QuietWindow window;
     CoreGrid outbound(1), inbound(0);
     window.grids[0] = &outbound;
     window.grids[1] = &inbound;
-    RefreshScheduler scheduler(window, window, window, nullptr);
-    TransactionStore store(scheduler, notices, usage, profile,
-                           StoreProbes{[] { return uint32_t{0}; }, []() -> std::optional<uint64_t> { return {}; }});
-    CaptureControl control(store, scheduler, window);
-    RuleChanges changes(store, scheduler, control, window);
-    store.SetCaptureStopped(false);
-    FillStore(store, records);
-    std::vector<HttpTransaction*> all;
-    all.reserve(store.Count());
-    for (const auto& t : store.Transactions()) all.push_back(t.get());
+    Shell shell(window, records);
+    TransactionStore& store = shell.store;
+    RefreshScheduler& scheduler = shell.scheduler;
+    RuleChanges& changes = shell.changes;
+    const std::vector<HttpTransaction*>& all = shell.all;
     std::vector<HighlightRule>& stored = RulesStore::Instance().HighlightRules;
     stored.clear();  // the rows are added uncoloured
     for (CoreGrid* grid : {&outbound, &inbound}) grid->AddTransactions(all, store.Totals());
