@@ -246,10 +246,8 @@ protected:
         return found;
     }
 
-    // A profile value of the root as another reader of the file sees it,
-    // once the usage notes' saves are done.
+    // A profile value of the root as another reader of the file sees it.
     std::optional<int64_t> StoredNote(const std::string& section, const std::string& name) const {
-        usage.WaitForSaves();
         Profile reader;
         reader.LoadReadOnly(Profile::UserProfilePath());
         const auto value = reader.Get(section, name);

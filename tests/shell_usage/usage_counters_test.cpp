@@ -4,7 +4,6 @@
 
 #include <clocale>
 #include <cstdint>
-#include <functional>
 #include <locale>
 #include <optional>
 #include <string>
@@ -360,44 +359,6 @@ TEST(UsageFeatureTest, StreamMessageKindsMapToTheirNotes) {
         f.counters.MarkStreamMessagesSeen(kind);
         EXPECT_TRUE(f.profile.ValueNames("").empty()) << kind;
         EXPECT_EQ(f.flags.bytes, UsageOnceFlags{}.bytes) << kind;
-    }
-}
-
-TEST(UsageSaveTest, NotesOfTheRunAreInTheFileOnceTheCountersEnd) {
-    // The notes written while the program runs are saved by the counters'
-    // own thread; none may be lost when the counters go right after.
-    struct Case {
-        const char* what;
-        std::function<void(UsageCounters&)> act;
-        const char* name;
-        int64_t value;
-        const char* stat;
-    };
-    const Case cases[] = {
-        {"first capture", [](UsageCounters& c) { c.CountCapture(); }, "TmCap", 1, "150"},
-        {"100th capture", [](UsageCounters& c) { for (int n = 0; n < 100; ++n) c.CountCapture(); }, "TmCap", 100,
-         "250"},
-        {"feature", [](UsageCounters& c) { c.MarkFeatureUsed(UsageFeature::Https); }, "TmHttps", 1, "90"},
-        {"feature, then exit", [](UsageCounters& c) {
-             c.MarkFeatureUsed(UsageFeature::Composer);
-             c.RecordExit();
-         }, "TmCleanExit", 1, "80000050"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        testsupport::TestEnvironment env;
-        Profile profile;
-        ASSERT_TRUE(profile.Open(Profile::UserProfilePath()));
-        UsageOnceFlags flags;
-        {
-            UsageCounters counters(profile, [] { return false; }, flags);
-            c.act(counters);
-        }
-        Profile stored;
-        stored.LoadReadOnly(Profile::UserProfilePath());
-        EXPECT_EQ(stored.GetInt("", c.name, -1), c.value);
-        EXPECT_EQ(stored.GetString("", "Stat"), c.stat);
-        EXPECT_EQ(stored.Serialize(), profile.Serialize());
     }
 }
 

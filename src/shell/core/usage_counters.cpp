@@ -1,13 +1,8 @@
 #include "shell/core/usage_counters.h"
 
 #include <charconv>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <utility>
-
-#include "platform/thread_name.h"
 
 namespace velmora::ui {
 using namespace velmora::platform;
@@ -139,91 +134,17 @@ std::string FormatUsageStat(uint64_t packed) {
     return std::string(text, result.ptr);
 }
 
-// Writes the profile file after the notes changed it. The notes are written
-// inside a ProfileWriteBatch, in memory only; the end of the batch writes the
-// file, and this thread ends it. One batch waits at a time: notes written
-// before the thread takes it are saved with it. The thread starts with the
-// first note and ends with the counters, after the last save.
-class UsageCounters::Saver {
-public:
-    explicit Saver(Profile& profile) : profile_(profile) {}
-    ~Saver() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
-    Saver(const Saver&) = delete;
-    Saver& operator=(const Saver&) = delete;
-
-    void WriteThenSave(const std::function<void()>& write) {
-        {
-            // Held while writing, so that the batch is not ended halfway.
-            std::lock_guard lock(mutex_);
-            if (!waiting_) waiting_ = std::make_unique<ProfileWriteBatch>(profile_);
-            write();
-            if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-        }
-        changed_.notify_all();
-    }
-
-    void Wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !waiting_ && !saving_; });
-    }
-
-private:
-    void Run() {
-        SetCurrentThreadName("vm-usage-save");
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [this] { return waiting_ || stopping_; });
-            if (!waiting_) return;
-            std::unique_ptr<ProfileWriteBatch> batch = std::move(waiting_);
-            saving_ = true;
-            lock.unlock();
-            batch.reset();  // writes the file
-            lock.lock();
-            saving_ = false;
-            changed_.notify_all();
-        }
-    }
-
-    Profile& profile_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::unique_ptr<ProfileWriteBatch> waiting_;
-    bool saving_ = false;
-    bool stopping_ = false;
-    std::thread thread_;
-};
-
 UsageCounters::UsageCounters(Profile& profile, CertificateProbe isCaCertificatePresent,
                              UsageOnceFlags& flags)
-    : profile_(profile),
-      isCaCertificatePresent_(std::move(isCaCertificatePresent)),
-      flags_(flags),
-      saver_(std::make_unique<Saver>(profile)) {}
-
-UsageCounters::~UsageCounters() = default;
-
-void UsageCounters::WaitForSaves() const { saver_->Wait(); }
-
-void UsageCounters::WriteThenSave(const std::function<void()>& write) { saver_->WriteThenSave(write); }
+    : profile_(profile), isCaCertificatePresent_(std::move(isCaCertificatePresent)), flags_(flags) {}
 
 UsageRecord UsageCounters::CollectUsageRecord() const {
     const bool certificate = isCaCertificatePresent_ && isCaCertificatePresent_();
     return ui::CollectUsageRecord(profile_, certificate);
 }
 
-void UsageCounters::WriteStat() {
-    profile_.WriteString(kRoot, kStat, FormatUsageStat(PackUsageCounters(CollectUsageRecord())));
-}
-
 void UsageCounters::StoreUsageStat() {
-    WriteThenSave([this] { WriteStat(); });
+    profile_.WriteString(kRoot, kStat, FormatUsageStat(PackUsageCounters(CollectUsageRecord())));
 }
 
 void UsageCounters::RecordStart(bool firstRun, bool newVersion) {
@@ -232,14 +153,13 @@ void UsageCounters::RecordStart(bool firstRun, bool newVersion) {
     WriteNote(profile_, kSessions, ReadNote(profile_, kSessions) + 1);
     if (firstRun) WriteNote(profile_, kInstall, 1);
     else if (newVersion) WriteNote(profile_, kInstall, 2);
-    WriteStat();
+    StoreUsageStat();
 }
 
 void UsageCounters::RecordExit() {
-    WaitForSaves();
     if (flags_.CaptureLoaded()) WriteNote(profile_, kCaptures, flags_.CaptureCount());
     WriteNote(profile_, kCleanExit, 1);
-    WriteStat();
+    StoreUsageStat();
 }
 
 void UsageCounters::CountCapture() {
@@ -251,10 +171,8 @@ void UsageCounters::CountCapture() {
     const uint32_t after = before + 1;  // wraps at 2^32 into band 0
     flags_.SetCaptureCount(after);
     if (CaptureCountBand(after) != CaptureCountBand(before)) {
-        WriteThenSave([this, after] {
-            WriteNote(profile_, kCaptures, after);
-            WriteStat();
-        });
+        WriteNote(profile_, kCaptures, after);
+        StoreUsageStat();
     }
 }
 
@@ -264,10 +182,8 @@ void UsageCounters::MarkFeatureUsed(UsageFeature feature) {
     handled = 1;
     const char* name = UsageFeatureValueName(feature);
     if (ReadNote(profile_, name) != 0) return;
-    WriteThenSave([this, name] {
-        WriteNote(profile_, name, 1);
-        WriteStat();
-    });
+    WriteNote(profile_, name, 1);
+    StoreUsageStat();
 }
 
 void UsageCounters::MarkStreamMessagesSeen(int kind) {

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "platform/profile.h"
@@ -83,12 +82,6 @@ uint32_t CaptureCountBand(uint32_t count);
 
 // The usage notes of one profile. Every write of a note is followed by a
 // fresh "Stat". All calls come from the UI thread.
-//
-// The notes written while the program runs (captures, features, "Stat") change
-// the profile at once, but its file is written by a thread of the counters'
-// own: rewriting and syncing the file would otherwise stall the UI thread at
-// the capture that enters a band. The start's notes are saved at once; the
-// exit and the destructor wait until every note is in the file.
 class UsageCounters {
 public:
     // Tells whether the root certificate file exists (asked at every "Stat").
@@ -96,10 +89,6 @@ public:
 
     UsageCounters(velmora::platform::Profile& profile, CertificateProbe isCaCertificatePresent,
                   UsageOnceFlags& flags = *GetUsageOnceFlags());
-    // Waits until the notes written so far are in the profile file.
-    ~UsageCounters();
-    UsageCounters(const UsageCounters&) = delete;
-    UsageCounters& operator=(const UsageCounters&) = delete;
 
     // Start-up, once the profile is open: notes a crash of the previous run
     // ("TmCleanExit" 0), marks this run as running, counts the start, sets
@@ -123,23 +112,12 @@ public:
     void StoreUsageStat();
     UsageRecord CollectUsageRecord() const;
 
-    // Waits until every note written so far is in the profile file.
-    void WaitForSaves() const;
-
     UsageOnceFlags& Flags() { return flags_; }
 
 private:
-    class Saver;
-
-    // Makes the profile changes of `write` now and has the saver write the
-    // file after them.
-    void WriteThenSave(const std::function<void()>& write);
-    void WriteStat();
-
     velmora::platform::Profile& profile_;
     CertificateProbe isCaCertificatePresent_;
     UsageOnceFlags& flags_;
-    std::unique_ptr<Saver> saver_;
 };
 
 }  // namespace velmora::ui
