@@ -12,10 +12,10 @@
 #     corpus (scripts/fuzz.sh); any finding fails the tests;
 #  5. the normal (optimised, GCC) build of the programs and the benchmarks, as
 #     shipped, which runs no test.
-# The builds that no sanitizer test needs (the normal, thread sanitizer and
-# fuzz builds) run at the lowest priority while the sanitizer tests run: the
-# window tests spend much of their time waiting for their displays, the
-# stand-in and the toolkit's timers, and those builds take that time.
+# The builds that no sanitizer test needs (the thread sanitizer, fuzz and
+# normal builds) run at the lowest priority beside the sanitizer build and
+# tests: the window tests spend much of their time waiting for their displays,
+# the stand-in and the toolkit's timers, and those builds take that time.
 # Every test runs once, in the sanitizer build: the undefined behaviour the
 # optimiser could bring out is what that build's checks stop at, and building
 # the tests a second time, optimised, cost a third of the command's time on two
@@ -108,13 +108,11 @@ per_program=(-DVELMORA_TEST_PER_PROGRAM=ON)
 # Naming the compilers also turns a folder once configured with GCC over.
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
-stage "sanitizer build (address, undefined behaviour)"
-cmake -S . -B build-asan "${generator[@]}" "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug \
-  -DVELMORA_SANITIZE=ON -DVELMORA_GUI=ON -DVELMORA_GUI_TESTS=ON -DVELMORA_BENCH=OFF -DVELMORA_DEBUG_INFO=LINES "${unity[@]}" "${per_program[@]}" >/dev/null
-cmake --build build-asan -j "$jobs"
-
 # The builds no sanitizer test needs, one after another at the lowest
-# priority, while those tests run. Each writes "name|seconds|ok" (or
+# priority, beside the sanitizer build and tests: they take the processor
+# time those leave (the links, the tests' waits). The thread sanitizer and fuzz
+# builds come first, as later stages need them; the normal build last, as
+# nothing waits for it before the end. Each writes "name|seconds|ok" (or
 # "failed") to $background_times; their output goes to $background_log.
 background_log=$PWD/build-background.log
 background_times=$PWD/build-background.times
@@ -145,9 +143,9 @@ timed_build() {  # name command...
 }
 background_builds() {
   renice -n 19 -p "$BASHPID" >/dev/null
-  timed_build "normal build (background)" normal_build
   timed_build "thread sanitizer build (background)" tsan_build
   timed_build "fuzz build (background)" scripts/fuzz.sh --build-only
+  timed_build "normal build (background)" normal_build
 }
 : >"$background_times"
 # In a process group of its own (job control on for the start), so that the
@@ -156,8 +154,17 @@ set -m
 background_builds >"$background_log" 2>&1 &
 background_pid=$!
 set +m
-# Adds the background builds' times to the stages; a failed one fails the run
-# with the end of its output. Fails when any failed.
+# Waits until the background builds named have ended (or the background has).
+wait_for_background() {
+  local name
+  for name in "$@"; do
+    while ! grep -qF "$name|" "$background_times" && kill -0 "$background_pid" 2>/dev/null; do
+      sleep 1
+    done
+  done
+}
+# Waits for the rest and adds the background builds' times to the stages; a
+# failed one fails the run with the end of its output. Fails when any failed.
 collect_background_builds() {
   wait "$background_pid" || true
   local line name seconds result failed=0
@@ -172,6 +179,11 @@ collect_background_builds() {
   fi
   return "$failed"
 }
+
+stage "sanitizer build (address, undefined behaviour)"
+cmake -S . -B build-asan "${generator[@]}" "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug \
+  -DVELMORA_SANITIZE=ON -DVELMORA_GUI=ON -DVELMORA_GUI_TESTS=ON -DVELMORA_BENCH=OFF -DVELMORA_DEBUG_INFO=LINES "${unity[@]}" "${per_program[@]}" >/dev/null
+cmake --build build-asan -j "$jobs"
 
 # Runs the tests of build folder $1 with the ctest arguments after it, each
 # command line led by the words in `runner`. Tests that fail are run once
@@ -208,8 +220,8 @@ stage "sanitizer tests"
 runner=(env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 "${display[@]}")
 run_tests build-asan || stage_failed build-asan
 
-stage "waiting for the background builds"
-collect_background_builds || true
+stage "waiting for the thread sanitizer and fuzz builds"
+wait_for_background "thread sanitizer build (background)" "fuzz build (background)"
 
 stage "thread sanitizer tests"
 # TSan needs a fixed address-space layout on new kernels.
@@ -231,4 +243,7 @@ fi
 
 stage "fuzz targets (short pass)"
 scripts/fuzz.sh 20 || stage_failed
+
+stage "waiting for the normal build"
+collect_background_builds || true
 exit $status
