@@ -172,6 +172,14 @@ std::vector<std::string> EdgeTexts() {
         texts.push_back(array + "]");
     }
     for (const int length : {64, 65, 66}) texts.push_back("[\"" + std::string(static_cast<size_t>(length), 'x') + "\",1]");
+    // The same limits with characters outside ASCII, which count as their
+    // \uXXXX escapes (a pair beyond U+FFFF), and control characters.
+    for (const char* character : {"\u00e9", "\u20ac", "\U0001F600", "\x1c"})
+        for (const size_t count : {5, 6, 10, 11, 12}) {
+            std::string repeated;
+            for (size_t i = 0; i < count; ++i) repeated += character;
+            texts.push_back("[\"" + repeated + "\",1]");
+        }
     texts.push_back(R"({"a":[[],{},1],"b":[[1]],"c":{"d":[]},"e":[0.1,-0.0,5.0,1e300,3]})");
     texts.push_back(R"({"k\u0000":1})");
     texts.push_back("{\"ctl\":\"\\u0001\\u001f\x7f \\u00e9\\ud83d\\ude00\"}");

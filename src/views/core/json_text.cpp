@@ -118,12 +118,24 @@ private:
         out += '"';
     }
 
-    // The length of AppendQuoted's text.
+    // The length of the string as the general writer measures it for its
+    // one-line arrays: AppendQuoted's text, but with every character from
+    // U+0080 up as its \uXXXX escape (two for one beyond U+FFFF), which that
+    // writer emits and RestoreUtf8Escapes turns back into UTF-8 afterwards.
+    // The text is valid UTF-8.
     static size_t QuotedLength(std::string_view text) {
         size_t length = text.size() + 2;
         for (const char c : text) {
-            if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\') continue;
-            length += c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t' ? 1 : 5;
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0xF0) {
+                length += 12 - 4;
+            } else if (byte >= 0xE0) {
+                length += 6 - 3;
+            } else if (byte >= 0xC0) {
+                length += 6 - 2;
+            } else if (byte < 0x20 || c == '"' || c == '\\') {
+                length += c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t' ? 1 : 5;
+            }
         }
         return length;
     }
