@@ -4,8 +4,9 @@
 // zip archives (the workbook export reads its own template back).
 //
 // Beyond surviving: a composited GIF canvas keeps the size its header
-// declares, a decoded WebP still lies within the decode limits, and a hex row
-// of some bytes is never empty.
+// declares, a decoded WebP still lies within the decode limits, a hex row
+// of some bytes is never empty, and the direct JSON tree and styled text are
+// what the general reader and writer make of the same body.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "views/core/image_header.h"
 #include "views/core/image_limits.h"
 #include "views/core/image_webp.h"
+#include "views/core/json_text.h"
 #include "views/core/stream_text.h"
 #include "views/core/summary_exif.h"
 #include "views/core/tree_view_rows.h"
@@ -30,6 +32,14 @@ using namespace velmora::ui;
 using namespace velmora::fuzz;
 
 namespace {
+
+bool SameTree(const TreeNode& a, const TreeNode& b) {
+    if (a.Name != b.Name || a.Value != b.Value || a.Type != b.Type || a.Children.size() != b.Children.size())
+        return false;
+    for (size_t i = 0; i < a.Children.size(); ++i)
+        if (!SameTree(*a.Children[i], *b.Children[i])) return false;
+    return true;
+}
 
 // GIF frames are composited only on small canvases: the point is the
 // placement and disposal arithmetic, not filling megapixels.
@@ -109,6 +119,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 3: {
             TreeNode root;
             BuildTreeFromText((choice & 8) ? TreeBodyKind::Xml : TreeBodyKind::Json, text, false, root);
+            if ((choice & 8) == 0) {
+                TreeNode direct, general;
+                std::string directError, generalError;
+                const bool read = BuildJsonTree(text, direct, directError);
+                FUZZ_CHECK(read == BuildJsonTreeThroughReader(text, general, generalError));
+                FUZZ_CHECK(directError == generalError);
+                FUZZ_CHECK(!read || SameTree(direct, general));
+                const JsonFormatResult styled = TryFormatJson(text);
+                const JsonFormatResult styledGenerally = TryFormatJsonThroughReader(text);
+                FUZZ_CHECK(styled.ok == styledGenerally.ok && styled.text == styledGenerally.text);
+            }
             break;
         }
         case 4: {
