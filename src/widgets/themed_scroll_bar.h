@@ -26,7 +26,10 @@ public:
     int GetRange() const { return range_; }
     bool IsVertical() const { return true; }
     void SetThumbPosition(int position);
-    void SetScrollbar(int position, int thumbSize, int range, int pageSize, bool refresh = true);
+    // wxScrollBar's form, which takes the place of wxWindow's virtual of the same
+    // shape (a window's own scroll bar by orientation) as wxScrollBar's does:
+    // this control has no scroll bars of its own for that one to set.
+    void SetScrollbar(int position, int thumbSize, int range, int pageSize, bool refresh = true) override;
 
     void SetPalette(const ScrollBarPalette& palette);
     const ScrollBarPalette& GetPalette() const { return palette_; }

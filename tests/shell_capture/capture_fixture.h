@@ -39,6 +39,8 @@ inline uint64_t Touch(const std::vector<HttpTransaction*>& records) {
 class RecordingGrid : public ICaptureGrid {
 public:
     RecordingGrid(Log& log, std::string name, int isClient) : log_(log), name_(std::move(name)), isClient_(isClient) {}
+    // Tests derive their own grids from this one and own them through it.
+    virtual ~RecordingGrid() = default;
     std::vector<HttpTransaction*> rows;
     std::vector<uint32_t> selected;
     bool filter = false;
