@@ -75,8 +75,10 @@ inline void PrintStep(const char* name, int rows, double budgetMs, const std::fu
 
 // The steps of a grid of `rows` rows (shown from its middle), each with a
 // paint pass of the whole grid into `bitmap`: a full paint; a wheel notch
-// down; PageDown; a jump to the end, with the texts the paint manager keeps
-// forgotten first (the end's rows drawn for the first time); Shift+Up that
+// down; PageDown; a jump to the end from the top, with the paint manager
+// keeping only the top page's texts (the end's rows drawn for the first time,
+// as after a jump in a window that has shown its first page: texts the rows
+// share, such as methods, statuses and hosts, are kept); Shift+Up that
 // grows a selection of three rows at the end.
 inline void RunScrollSteps(velmora::ui::CGrid* grid, wxBitmap& bitmap, int rows) {
     const auto paint = [&] {
@@ -114,8 +116,8 @@ inline void RunScrollSteps(velmora::ui::CGrid* grid, wxBitmap& bitmap, int rows)
     PrintStep("jump to the end and paint", rows, kScrollStepBudgetMs,
               [&] {
                   grid->HandleKey(WXK_HOME, false, false);
-                  paint();
                   grid->GetPaintManager().ClearTextCache();
+                  paint();
               },
               [&] {
                   grid->HandleKey(WXK_END, false, false);
