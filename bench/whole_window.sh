@@ -143,6 +143,9 @@ if [ -n "$shown" ]; then
 else
   echo "  sessions sent $sent, shown: not written (the window did not close in time)"
 fi
+if grep -q 'CFirstRunDlg' "$dir/window.log"; then
+  echo "  (the window ran its first run: what arrived before capture was on is dropped, as on every first run)"
+fi
 # Each notch against the first frame mark after it.
 [ "$input" = wheel ] || exit 0
 awk 'FNR == NR { if ($1 == "frame") frames[++n] = $2; next }
