@@ -38,6 +38,13 @@ input=${4:-wheel}
 . "$(dirname "$0")/window_bench.sh"
 window_bench_setup whole_window "$build"
 export XDG_CONFIG_HOME="$dir/config"
+# A profile past its first run. On a first run capture stays off until the
+# start timer has shown the first-run dialog, and the event slots drop what
+# arrives meanwhile; the stand-in sends from the moment the window attaches, so
+# the transactions of the passes the reader runs before that would count as
+# sent and never be shown.
+(umask 077; mkdir -p "$XDG_CONFIG_HOME/Ostrandt/Corvantis" &&
+  printf 'VelmoraProfile 1\n[]\nFirstRun=int:0\n' >"$XDG_CONFIG_HOME/Ostrandt/Corvantis/profile")
 
 "$build/velmora-engine" --rate 0 --count "$count" --sizes "$sizes" --seed 7 --notify 0 >"$dir/engine.log" 2>&1 &
 engine_pid=$!
@@ -135,6 +142,9 @@ if [ -n "$shown" ]; then
   echo "  sessions sent $sent, shown $shown (budget all shown: $([ "$shown" -ge "$sent" ] && echo pass || echo short))"
 else
   echo "  sessions sent $sent, shown: not written (the window did not close in time)"
+fi
+if grep -q 'CFirstRunDlg' "$dir/window.log"; then
+  echo "  (the window ran its first run: what arrived before capture was on is dropped, as on every first run)"
 fi
 # Each notch against the first frame mark after it.
 [ "$input" = wheel ] || exit 0
