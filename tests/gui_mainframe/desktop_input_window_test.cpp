@@ -80,6 +80,16 @@ protected:
         return true;
     }
     std::vector<uint32_t> SelectedIds() const { return ::SelectedIds(*Grid()); }
+    // Where the sessions `ids` lie in the grid, for a failure's message.
+    std::string RowsText(const std::vector<uint32_t>& ids) const {
+        std::string text = "selected rows:";
+        for (uint32_t id : ids) {
+            int row = 0;
+            while (row < Grid()->GetRowCount() && RowId(row) != id) ++row;
+            text += row < Grid()->GetRowCount() ? " " + std::to_string(row) : " (id " + std::to_string(id) + ")";
+        }
+        return text;
+    }
 
     // Who has the keys, for a failure's message.
     static std::string FocusName() {
@@ -153,16 +163,22 @@ TEST_F(DesktopWindow, AClickedGridKeepsTheKeysAndTheViewsFollowTheSelection) {
     frame_->ShowMemoryMessageBox("A box.");
     CMessageBoxDlg* box = frame_->MemoryMessageBox();
     ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(testsupport::WaitForFocusIn(box)) << FocusName();
+    ASSERT_TRUE(testsupport::WaitForFocusIn(box)) << FocusName() << "\n" << testsupport::FocusState();
     const wxRect ok = box->GetOkButton()->GetScreenRect();
     ClickAt(ok.GetPosition() + wxPoint(ok.width / 2, ok.height / 2));
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !box->IsShown(); }, seconds(20)));
     EXPECT_TRUE(testsupport::WaitForFocusIn(Report())) << FocusName();
     ClickAt(RowPoint(4));
+    // openbox holds a click on a window until it has acted on it, but lets
+    // keys through meanwhile: the key waits until the click has selected.
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return SelectedIds() == std::vector<uint32_t>{RowId(4)}; },
+                                             seconds(20)))
+        << RowsText(SelectedIds());
     EXPECT_TRUE(testsupport::WaitForFocusIn(Report())) << FocusName();
     Key(WXK_DOWN);
     EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return SelectedIds() == std::vector<uint32_t>{RowId(5)}; },
-                                             seconds(20)));
+                                             seconds(20)))
+        << RowsText(SelectedIds());
     EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return ViewsShow(RowId(5)); }, seconds(20)));
 }
 

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <gdk/gdk.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -12,6 +13,7 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -51,8 +53,14 @@ WindowManager::WindowManager(std::chrono::milliseconds timeout) {
         if (getppid() != parent) _exit(1);
         const int quiet = open("/dev/null", O_RDWR);
         dup2(quiet, STDIN_FILENO);
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
+        // VELMORA_TEST_WM_LOG names a file that gets openbox's account of its
+        // focus decisions, for a test whose keyboard focus went astray.
+        const char* log = std::getenv("VELMORA_TEST_WM_LOG");
+        const int logged = log != nullptr && *log != '\0' ? open(log, O_WRONLY | O_CREAT | O_APPEND, 0644) : -1;
+        dup2(logged >= 0 ? logged : quiet, STDOUT_FILENO);
+        dup2(logged >= 0 ? logged : quiet, STDERR_FILENO);
+        if (logged >= 0)
+            execlp("openbox", "openbox", "--sm-disable", "--debug-focus", static_cast<char*>(nullptr));
         execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -131,6 +139,35 @@ double ChangedShare(const wxImage& before, const wxImage& after, const wxRect& a
 }
 
 wxWindow* FocusedWindow() { return wxWindow::FindFocus(); }
+
+std::string FocusState() {
+    const auto hex = [](unsigned long id) {
+        char text[24];
+        std::snprintf(text, sizeof text, "0x%lx", id);
+        return std::string(text);
+    };
+    std::string state;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node != nullptr; node = node->next) {
+        GtkWidget* toplevel = GTK_WIDGET(node->data);
+        GdkWindow* window = gtk_widget_get_window(toplevel);
+        if (window == nullptr || !gtk_widget_get_mapped(toplevel) || gtk_window_get_window_type(GTK_WINDOW(toplevel)) != GTK_WINDOW_TOPLEVEL)
+            continue;
+        const char* title = gtk_window_get_title(GTK_WINDOW(toplevel));
+        state += std::string(title != nullptr ? title : "") + " " + hex(GDK_WINDOW_XID(window)) +
+                 (gtk_window_is_active(GTK_WINDOW(toplevel)) ? " active" : " inactive") + "; ";
+    }
+    g_list_free(toplevels);
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    Window focus = None, root = None, parent = None, *children = nullptr;
+    int revert = 0;
+    unsigned count = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus != None && focus != PointerRoot && XQueryTree(display, focus, &root, &parent, &children, &count) != 0 &&
+        children != nullptr)
+        XFree(children);
+    return state + "X input focus " + hex(focus) + " (inside " + hex(parent) + ")";
+}
 
 bool IsWithin(const wxWindow* inner, const wxWindow* outer) {
     for (const wxWindow* w = inner; w != nullptr; w = w->GetParent())

@@ -25,7 +25,8 @@ namespace testsupport {
 // waits until it manages the screen; stops it, always, when the object ends.
 // When another window manager already manages a shared display, that one is
 // used and nothing is started. The window manager dies with the test process
-// however that ends.
+// however that ends. With VELMORA_TEST_WM_LOG set to a file name, openbox
+// writes its account of its focus decisions to that file.
 class WindowManager {
 public:
     explicit WindowManager(std::chrono::milliseconds timeout = std::chrono::seconds(30));
@@ -110,6 +111,10 @@ bool WaitForFocusIn(const wxWindow* window, std::chrono::milliseconds timeout = 
 
 // The window that has the keyboard focus, as the toolkit knows it.
 wxWindow* FocusedWindow();
+
+// For a failure's message: the shown top-level windows (title, X id, whether
+// the toolkit counts them active) and the X window that has the input focus.
+std::string FocusState();
 
 // True when `inner` is `outer` or lies inside it.
 bool IsWithin(const wxWindow* inner, const wxWindow* outer);
