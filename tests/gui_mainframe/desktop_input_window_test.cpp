@@ -192,10 +192,13 @@ TEST_F(DesktopWindow, DeleteRemovesTheSelectedRowsAndCtrlFFindsIntoTheViews) {
     const std::vector<uint32_t> chosen = {RowId(1), RowId(2), RowId(3)};
     ClickAt(RowPoint(1));
     ASSERT_TRUE(testsupport::WaitForFocusIn(Report()));
+    // Shift is let go once the click has selected: the window manager holds a
+    // click until it has dealt with it, and a key can pass it meanwhile.
     sim_.KeyDown(WXK_SHIFT);
     ClickAt(RowPoint(3));
+    const bool extended = testsupport::PumpEventsUntil([&] { return SelectedIds() == chosen; }, seconds(20));
     sim_.KeyUp(WXK_SHIFT);
-    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return SelectedIds() == chosen; }, seconds(20)));
+    ASSERT_TRUE(extended);
     Key(WXK_DELETE);
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return Grid()->GetRowCount() == 9; }, seconds(20)));
     for (uint32_t id : chosen) EXPECT_EQ(frame_->Store().FindTransaction(id), nullptr) << id;
