@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "grid/core/sessions_grid_host.h"
@@ -130,13 +131,17 @@ protected:
 private:
     struct TreeCells {
         std::string caption;
-        std::string key;  // nodes: the node map's key
+        const std::string* key = nullptr;  // nodes: the node map's key (its nodes keep their addresses)
         double count = 0;
         double kilobytes = 0;
         uint32_t nodeChildren = 0;  // directories, at the front of the children
         uint32_t leafChildren = 0;
         bool node = false;
         uint32_t batch = 0;  // nodes: the batch that made it, 0 outside one
+        // Hosts: the last batch that placed transactions below it, and its
+        // index among that batch's nodes.
+        uint32_t placedBatch = 0;
+        uint32_t placedIndex = 0;
         // The parent's cells (entries of the table keep their addresses); a
         // record outlives none of its children.
         TreeCells* parent = nullptr;
@@ -148,7 +153,14 @@ private:
     ReportRecord* LeafOf(const session::HttpTransaction* transaction) const;
     // The node of the place's host and directories, made where missing.
     ReportRecord* NodeOfPlace(const StructurePlace& place);
-    void AddLeaf(session::HttpTransaction* transaction, ReportRecord* node, std::string caption);
+    // GetOrCreateNode with the parent's cells at hand; the node and its cells.
+    std::pair<ReportRecord*, TreeCells*> NodeBelow(ReportRecord* parent, TreeCells* parentCells, std::string_view name);
+    // BuildNodePath below the node of `cells` (null for a host).
+    static std::string NodePath(const TreeCells* cells, std::string_view name);
+    // A leaf below `node` (whose cells are `nodeCells`); nothing for a null node.
+    void AddLeaf(session::HttpTransaction* transaction, ReportRecord* node, TreeCells* nodeCells, std::string caption);
+    // AddToAncestors for the record of `own`.
+    void AddToAncestorsOf(const TreeCells* own, double kilobytes, int countDelta);
     void ForgetTree();
 
     int direction_ = 1;
@@ -156,6 +168,7 @@ private:
     std::unordered_map<std::string, ReportRecord*> nodes_;
     std::unordered_map<const ReportRecord*, TreeCells> cells_;
     ReportRecord* total_ = nullptr;
+    TreeCells* totalCells_ = nullptr;  // its entry of `cells_`
     // While AddTransactionBatch makes nodes: its number, else 0.
     uint32_t batch_ = 0;
     uint32_t batches_ = 0;
