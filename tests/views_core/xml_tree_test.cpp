@@ -84,8 +84,9 @@ std::string NestedElements(int depth) {
 // references, line ends and quotes the direct reading decides on.
 std::string MixedXml(unsigned seed) {
     std::mt19937 random(seed);
-    static const char* const texts[] = {"plain", " lead and trail ", "a &amp; b &lt;c&gt; &quot;&apos;", "&#233;&#xE9;&#x1F600;",
-                                        "crlf\r\nlf\ncr\rlfcr\n\r.", "caf\xC3\xA9", "\t", "&#38;#60;", "x&#10;y"};
+    static const char* const texts[] = {"plain",         " lead and trail ", "a &amp; b &lt;c&gt; &quot;&apos;",
+                                        "&#233;&#xE9;&#x1F600;", "crlf\r\nlf\ncr\rlfcr\n\r.", "caf\xC3\xA9",
+                                        "\t",             "&#38;#60;",        "x&#10;y"};
     static const char* const names[] = {"a", "b:c", "_d", "e.f-1", "\xC3\xA9l"};
     std::string out;
     const std::function<void(int)> element = [&](int depth) {
@@ -125,12 +126,15 @@ std::string MixedXml(unsigned seed) {
 TEST(XmlTreeTest, TheDirectReadingBuildsWhatTheParserBuilds) {
     std::vector<std::string> plain = {
         "<a>hi</a>", "<a/>", R"(<a z="1" b='2'><c k="v"/></a>)", "<a>lead<b>x</b>trail</a>", "<a><b/>one<c/>two</a>",
-        "<a><!--c--><b/><!--d--><c/></a>", "<a><!--c-->text</a>", "<a><![CDATA[<x>]]></a>", "<a><b/><![CDATA[1 < 2]]></a>",
-        "<a><b/><!DOCTYPE x></a>", "<a><!DOCTYPE x>text</a>", "<a>&lt;&#233;</a>", "<a> <b/> </a>", "<a>  </a>",
+        "<a><!--c--><b/><!--d--><c/></a>", "<a><!--c-->text</a>", "<a><![CDATA[<x>]]></a>",
+        "<a><b/><![CDATA[1 < 2]]></a>", "<a><b/><!DOCTYPE x></a>", "<a><!DOCTYPE x>text</a>", "<a>&lt;&#233;</a>",
+        "<a> <b/> </a>", "<a>  </a>",
         "<a>\r\n x\r\n</a>", "<a v=\"1\r\n2\r3\n\r4\"/>", "<a v='&quot;&amp;&#x41;&#65;'/>", "<a x='1'y=\"2\"/>",
-        "<a\n x = '1'\t/>", "<a></a \n>", "\xEF\xBB\xBF<a/>", " \n\xEF\xBB\xBF \n<a/>", "<?xml version=\"1.0\"?><?pi x?><!--c--><a/>",
+        "<a\n x = '1'\t/>", "<a></a \n>", "\xEF\xBB\xBF<a/>", " \n\xEF\xBB\xBF \n<a/>",
+        "<?xml version=\"1.0\"?><?pi x?><!--c--><a/>",
         "<a/><!--after-->\n", "<a>\v<b/>\f</a>", "<a>&#x10FFFF;&#xD800;&#1114111;</a>", "<a.b-c:d_e1/>",
-        "<\xC3\xA9l>\xC3\xA9</\xC3\xA9l>", "<a>x&#10;y</a>", "<a><b>1</b><b>2</b></a>", NestedElements(64)};
+        "<\xC3\xA9l>\xC3\xA9</\xC3\xA9l>", "<a>x&#10;y</a>", "<a><b>1</b><b>2</b></a>",
+        NestedElements(64)};
     for (unsigned seed = 1; seed <= 40; ++seed) plain.push_back(MixedXml(seed));
     std::vector<std::string> texts = plain;
     const std::vector<std::string> edges = {
