@@ -138,20 +138,35 @@ const StructureGrid::TreeCells* StructureGrid::CellsOf(const ReportRecord* recor
 }
 
 std::string StructureGrid::BuildNodePath(const ReportRecord* parent, std::string_view name) const {
-    return NodePath(CellsOf(parent), name);
+    std::vector<std::string_view> captions{name};
+    for (const TreeCells* cells = CellsOf(parent); cells != nullptr; cells = cells->parent)
+        captions.push_back(cells->caption);
+    std::string key;
+    for (auto it = captions.rbegin(); it != captions.rend(); ++it)
+        key.append(it == captions.rbegin() ? "" : "/").append(*it);
+    return key;
 }
 
-std::string StructureGrid::NodePath(const TreeCells* cells, std::string_view name) {
-    if (cells == nullptr) return std::string(name);
-    const std::string_view parentKey = cells->key != nullptr ? std::string_view(*cells->key) : std::string_view();
-    std::string key;
-    key.reserve(parentKey.size() + 1 + name.size());
-    return key.append(parentKey).append("/").append(name);
+size_t StructureGrid::NodeKeyHash::operator()(const NodeKey& key) const {
+    return std::hash<std::string_view>()(key.caption) ^
+           (reinterpret_cast<uintptr_t>(key.parent) * 0x9E3779B97F4A7C15ull);
 }
 
 ReportRecord* StructureGrid::FindNode(std::string_view key) const {
-    const auto it = nodes_.find(std::string(key));
-    return it == nodes_.end() ? nullptr : it->second;
+    // Directories hold no slash; a host's name might, so each slash may end it.
+    for (size_t hostEnd = key.find('/');; hostEnd = key.find('/', hostEnd + 1)) {
+        const auto host = nodes_.find(NodeKey{nullptr, key.substr(0, hostEnd)});
+        ReportRecord* node = host != nodes_.end() ? host->second : nullptr;
+        for (size_t at = hostEnd; node != nullptr && at != std::string_view::npos;) {
+            const size_t end = key.find('/', at + 1);
+            const std::string_view caption = key.substr(at + 1, end == std::string_view::npos ? end : end - at - 1);
+            const auto below = nodes_.find(NodeKey{node, caption});
+            node = below != nodes_.end() ? below->second : nullptr;
+            at = end;
+        }
+        if (node != nullptr) return node;
+        if (hostEnd == std::string_view::npos) return nullptr;
+    }
 }
 
 size_t StructureGrid::FindChildIndex(const ReportRecord* parent, std::string_view name) const {
@@ -182,22 +197,18 @@ ReportRecord* StructureGrid::GetOrCreateNode(ReportRecord* parent, std::string_v
 std::pair<ReportRecord*, StructureGrid::TreeCells*> StructureGrid::NodeBelow(ReportRecord* parent,
                                                                             TreeCells* parentCells,
                                                                             std::string_view name) {
-    const auto [slot, isNew] = nodes_.try_emplace(NodePath(parentCells, name), nullptr);
-    if (!isNew) return {slot->second, CellsOf(slot->second)};
+    const auto found = nodes_.find(NodeKey{parent, name});
+    if (found != nodes_.end()) return {found->second, CellsOf(found->second)};
     // A node made by the running batch gets its directories in caption
     // order, each after those before it.
     const bool atEnd = parent == nullptr || (batch_ != 0 && parentCells != nullptr && parentCells->batch == batch_);
     ReportRecord* record = atEnd ? Model().AddRecord(nullptr, parent)
                                  : Model().InsertRecord(nullptr, parent, FindChildIndex(parent, name));
-    if (record == nullptr) {
-        nodes_.erase(slot);
-        return {nullptr, nullptr};
-    }
+    if (record == nullptr) return {nullptr, nullptr};
     if (parentCells != nullptr) ++parentCells->nodeChildren;
-    slot->second = record;
     TreeCells& cells = cells_[record];
     cells.caption = name;
-    cells.key = &slot->first;
+    nodes_.emplace(NodeKey{parent, cells.caption}, record);
     cells.node = true;
     cells.batch = batch_;
     cells.parent = parentCells;
@@ -535,8 +546,8 @@ std::string StructureGrid::GetTooltip(const ReportRecord& record, int item) cons
 
 void StructureGrid::OnRecordRemoved(const ReportRecord& record) {
     if (const auto it = cells_.find(&record); it != cells_.end()) {
-        if (it->second.node && it->second.key != nullptr) {
-            const auto node = nodes_.find(*it->second.key);
+        if (it->second.node) {
+            const auto node = nodes_.find(NodeKey{record.GetParent(), it->second.caption});
             if (node != nodes_.end() && node->second == &record) nodes_.erase(node);
         }
         cells_.erase(it);

@@ -67,7 +67,7 @@ public:
     // the first leaf or the first directory whose caption is byte-wise not
     // less than `name`; the child count when there is none.
     size_t FindChildIndex(const ReportRecord* parent, std::string_view name) const;
-    // The node map's key: the captions from the host down to `name`, joined by "/".
+    // The key FindNode takes: the captions from the host down to `name`, joined by "/".
     std::string BuildNodePath(const ReportRecord* parent, std::string_view name) const;
     // Adds `countDelta` and `kilobytes` to every ancestor of `record` and to
     // Total (the record's own cells stay).
@@ -131,7 +131,6 @@ protected:
 private:
     struct TreeCells {
         std::string caption;
-        const std::string* key = nullptr;  // nodes: the node map's key (its nodes keep their addresses)
         double count = 0;
         double kilobytes = 0;
         uint32_t nodeChildren = 0;  // directories, at the front of the children
@@ -155,8 +154,6 @@ private:
     ReportRecord* NodeOfPlace(const StructurePlace& place);
     // GetOrCreateNode with the parent's cells at hand; the node and its cells.
     std::pair<ReportRecord*, TreeCells*> NodeBelow(ReportRecord* parent, TreeCells* parentCells, std::string_view name);
-    // BuildNodePath below the node of `cells` (null for a host).
-    static std::string NodePath(const TreeCells* cells, std::string_view name);
     // A leaf below `node` (whose cells are `nodeCells`); nothing for a null node.
     void AddLeaf(session::HttpTransaction* transaction, ReportRecord* node, TreeCells* nodeCells, std::string caption);
     // AddToAncestors for the record of `own`.
@@ -165,7 +162,17 @@ private:
 
     int direction_ = 1;
     std::array<ReportColumn*, 3> columns_{};  // tree, count, size
-    std::unordered_map<std::string, ReportRecord*> nodes_;
+    // Nodes by parent (null for a host) and caption; the caption views the
+    // node's own cells, which keep their addresses.
+    struct NodeKey {
+        const ReportRecord* parent;
+        std::string_view caption;
+        bool operator==(const NodeKey&) const = default;
+    };
+    struct NodeKeyHash {
+        size_t operator()(const NodeKey& key) const;
+    };
+    std::unordered_map<NodeKey, ReportRecord*, NodeKeyHash> nodes_;
     std::unordered_map<const ReportRecord*, TreeCells> cells_;
     ReportRecord* total_ = nullptr;
     TreeCells* totalCells_ = nullptr;  // its entry of `cells_`
