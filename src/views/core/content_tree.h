@@ -93,8 +93,8 @@ bool BuildXmlTreeFromTextThroughParser(std::string_view text, TreeNode& root, st
 // blanks, a byte order mark, declarations and comments, after it blanks and
 // comments; no zero byte; names start right after their '<' and closing tags
 // are "</name>" (blanks before the '>' allowed); references only of the five
-// named entities and of characters (&#N; up to 7 digits, &#xH; up to 6) other
-// than U+0000; elements nested up to 64 deep. False for any other text, with
+// named entities and of characters (&#N; up to 7 digits, &#xH; up to 6,
+// from 1 to 0x1FFFFF); elements nested up to 64 deep. False for any other text, with
 // `root` untouched: the parser decides on it (errors included).
 bool ReadPlainXmlTree(std::string_view text, TreeNode& root);
 
