@@ -1,7 +1,8 @@
 // The content views' costs on the largest bodies they take: a 2 MiB JSON
 // document (about 100,000 nodes of mixed nesting) through BuildJsonTree and
-// TryFormatJson, a 2 MiB XML document of 100,000 elements through tinyxml2
-// and BuildXmlTree, an 8 MiB payload (the largest decoded WebSocket message)
+// TryFormatJson, a 2 MiB XML document of 100,000 elements through
+// BuildXmlTreeFromText (and for comparison through tinyxml2 and
+// BuildXmlTree), an 8 MiB payload (the largest decoded WebSocket message)
 // through TryFormatJson, and 10,000 payloads of one kilobyte through
 // TryFormatJson and MakePreviewText.
 //
@@ -149,11 +150,15 @@ int main(int argc, char** argv) {
         if (document.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) Fail("XMLDocument::Parse");
     });
     const Figures xmlTree = Measure(runs, [&] {
-        tinyxml2::XMLDocument document;
-        if (document.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) Fail("XMLDocument::Parse");
         TreeNode root;
-        BuildXmlTree(root, document.FirstChildElement());
+        std::string error;
+        if (!BuildXmlTreeFromText(xml, root, error)) Fail("BuildXmlTreeFromText");
         xmlNodes = CountNodes(root) - 1;
+    });
+    const Figures xmlParserTree = Measure(runs, [&] {
+        TreeNode root;
+        std::string error;
+        if (!BuildXmlTreeFromTextThroughParser(xml, root, error)) Fail("BuildXmlTreeFromTextThroughParser");
     });
     const Figures bigFormat = Measure(runs, [&] {
         if (!TryFormatJson(big).ok) Fail("TryFormatJson of 8 MiB");
@@ -169,15 +174,16 @@ int main(int argc, char** argv) {
         if (total == 0) Fail("MakePreviewText");
     });
 
-    char nodes[96];
+    char nodes[128];
     std::printf("JSON document %.2f MiB, %zu values, %zu tree nodes; XML %.2f MiB, %zu elements; "
                 "8 MiB payload %.2f MiB\n",
                 json.size() / double(kMiB), jsonNodes, treeNodes, xml.size() / double(kMiB), xmlNodes,
                 big.size() / double(kMiB));
     Print("2 MiB JSON: BuildJsonTree", jsonTree, 100, "ms", 1e3, "");
     Print("2 MiB JSON: TryFormatJson", jsonFormat, 150, "ms", 1e3, "");
-    std::snprintf(nodes, sizeof nodes, "  (parse alone %.2f ms)", xmlParse.wall * 1e3);
-    Print("2 MiB XML: parse + BuildXmlTree", xmlTree, 100, "ms", 1e3, nodes);
+    std::snprintf(nodes, sizeof nodes, "  (through tinyxml2 %.2f ms, its parse alone %.2f ms)",
+                  xmlParserTree.wall * 1e3, xmlParse.wall * 1e3);
+    Print("2 MiB XML: BuildXmlTreeFromText", xmlTree, 100, "ms", 1e3, nodes);
     Print("8 MiB JSON: TryFormatJson", bigFormat, 0, "ms", 1e3, "");
     Print("1 KB JSON: TryFormatJson, each", smallFormat, 20, "us", 1e6 / payloads.size(), "");
     Print("1 KB JSON: MakePreviewText, each", smallPreview, 20, "us", 1e6 / payloads.size(), "");

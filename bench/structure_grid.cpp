@@ -1,15 +1,15 @@
-// The structure grid's tree over synthetic transactions. Printed:
-//   - ShowDirection (clear, add, populate) at 10,000 and 100,000 outbound
-//     transactions in three shapes: as many hosts; one host with as many
-//     directories (arriving in shuffled order); 3,000 hosts with paths one to
-//     six directories deep. Target under 500 ms at 100,000 and growth from
-//     10,000 to 100,000 under 15 times;
-//   - 100,000 UpdateTransaction calls on the third shape at 100,000 (target
-//     under 200 ms);
+// The structure grid's tree over synthetic transactions. Printed, each the
+// median of five runs beside its budget with "pass" or "short":
+//   - ShowDirection (clear, add, populate) over a full grid at 10,000 and
+//     100,000 outbound transactions in three shapes: as many hosts; one host
+//     with as many directories (arriving in shuffled order); 3,000 hosts with
+//     paths one to six directories deep. Budget 500 ms, and growth from
+//     10,000 to 100,000 at most 15 times;
+//   - 100,000 UpdateTransaction calls on the third shape at 100,000 (budget
+//     200 ms);
 //   - RemoveTransaction of 10,000 leaves of it inside one update bracket,
-//     with the bracket's end, as the main window removes (target under 200 ms).
+//     with the bracket's end, as the main window removes (budget 200 ms).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "budget_steps.h"
 #include "grid/core/structure_grid.h"
 #include "session/http_transaction.h"
 
@@ -25,11 +26,8 @@ using velmora::session::HttpTransaction;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+constexpr double kRebuildBudgetMs = 500;
+constexpr double kGrowthBudget = 15;
 
 enum class Shape { ManyHosts, OneHostManyDirectories, DeepPaths };
 
@@ -86,44 +84,44 @@ std::vector<HttpTransaction*> Pointers(const std::vector<std::unique_ptr<HttpTra
     return out;
 }
 
-double TimedShowDirection(StructureGrid& grid, const std::vector<HttpTransaction*>& transactions) {
-    const auto start = Clock::now();
-    grid.ShowDirection(transactions, 1);
-    return MillisecondsSince(start);
-}
-
 }  // namespace
 
 // An argument 0, 1 or 2 runs only that shape's ShowDirection figures.
 int main(int argc, char** argv) {
     const int only = argc > 1 ? std::atoi(argv[1]) : -1;
-    std::printf("ShowDirection (clear, add, populate), nodes folded as they start:\n");
+    std::printf("load %s; ShowDirection (clear, add, populate) over a full grid, nodes folded as they start:\n",
+                bench::LoadAverageText().c_str());
     for (Shape shape : {Shape::ManyHosts, Shape::OneHostManyDirectories, Shape::DeepPaths}) {
         if (only >= 0 && static_cast<int>(shape) != only) continue;
         double small = 0;
         for (size_t count : {size_t{10000}, size_t{100000}}) {
             const auto owned = MakeTransactions(shape, count);
+            const std::vector<HttpTransaction*> transactions = Pointers(owned);
             StructureGrid grid;
             grid.CreateAllColumns();
-            // Once into the empty grid, then the figure of a rebuild over a full one.
-            TimedShowDirection(grid, Pointers(owned));
-            const double ms = TimedShowDirection(grid, Pointers(owned));
-            std::printf("  %-32s %7zu transactions: %8.1f ms, %zu nodes", NameOf(shape), count, ms,
-                        grid.GetNodeCount());
+            // Once into the empty grid; each step rebuilds over the full one.
+            grid.ShowDirection(transactions, 1);
+            char name[96];
+            std::snprintf(name, sizeof name, "%s, %zu transactions", NameOf(shape), count);
+            const bench::StepTimes times = bench::BudgetStep(
+                name, kRebuildBudgetMs, {}, [&] { grid.ShowDirection(transactions, 1); },
+                [&] { return std::to_string(grid.GetNodeCount()) + " nodes"; });
             if (count == 10000) {
-                small = ms;
-                std::printf("\n");
+                small = times.wallMs;
             } else {
-                std::printf(" (target < 500 ms), growth x%.1f from 10,000 (target < 15)\n", ms / small);
+                const double growth = times.wallMs / small;
+                std::printf("  %-58s x%.1f, budget x%.0f: %s\n", "  growth from 10,000 to 100,000", growth,
+                            kGrowthBudget, growth <= kGrowthBudget ? "pass" : "short");
             }
         }
     }
 
     if (only >= 0) return 0;
     const auto owned = MakeTransactions(Shape::DeepPaths, 100000);
+    const std::vector<HttpTransaction*> transactions = Pointers(owned);
     StructureGrid grid;
     grid.CreateAllColumns();
-    grid.ShowDirection(Pointers(owned), 1);
+    grid.ShowDirection(transactions, 1);
 
     std::mt19937 random(99);
     std::vector<std::pair<HttpTransaction*, int32_t>> updates;
@@ -133,21 +131,24 @@ int main(int argc, char** argv) {
         const auto grow = static_cast<int32_t>(random() % 4096);
         updates.emplace_back(t, grow);
     }
-    auto start = Clock::now();
-    for (auto& [t, grow] : updates) {
-        t->Response.ContentSizeRaw += static_cast<uint32_t>(grow);
-        grid.UpdateTransaction(t, grow);
-    }
-    std::printf("100,000 UpdateTransaction calls: %.1f ms (target < 200 ms)\n", MillisecondsSince(start));
+    bench::BudgetStep("100,000 UpdateTransaction calls", 200, {}, [&] {
+        for (auto& [t, grow] : updates) {
+            t->Response.ContentSizeRaw += static_cast<uint32_t>(grow);
+            grid.UpdateTransaction(t, grow);
+        }
+    });
 
-    std::vector<HttpTransaction*> removed = Pointers(owned);
+    std::vector<HttpTransaction*> removed = transactions;
     std::shuffle(removed.begin(), removed.end(), random);
     removed.resize(10000);
-    start = Clock::now();
-    grid.Model().BeginUpdate();
-    for (HttpTransaction* t : removed) grid.RemoveTransaction(t);
-    grid.Model().EndUpdate();
-    std::printf("RemoveTransaction of 10,000 leaves in one update bracket: %.1f ms (target < 200 ms), %zu nodes left\n",
-                MillisecondsSince(start), grid.GetNodeCount());
+    bench::BudgetStep(
+        "RemoveTransaction of 10,000 leaves in one update bracket", 200,
+        [&] { grid.ShowDirection(transactions, 1); },
+        [&] {
+            grid.Model().BeginUpdate();
+            for (HttpTransaction* t : removed) grid.RemoveTransaction(t);
+            grid.Model().EndUpdate();
+        },
+        [&] { return std::to_string(grid.GetNodeCount()) + " nodes left"; });
     return 0;
 }

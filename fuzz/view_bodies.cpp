@@ -5,8 +5,9 @@
 //
 // Beyond surviving: a composited GIF canvas keeps the size its header
 // declares, a decoded WebP still lies within the decode limits, a hex row
-// of some bytes is never empty, and the direct JSON tree and styled text are
-// what the general reader and writer make of the same body.
+// of some bytes is never empty, the direct JSON tree and styled text are
+// what the general reader and writer make of the same body, and the direct
+// XML tree what tinyxml2 makes of it.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -34,8 +35,12 @@ using namespace velmora::fuzz;
 namespace {
 
 bool SameTree(const TreeNode& a, const TreeNode& b) {
-    if (a.Name != b.Name || a.Value != b.Value || a.Type != b.Type || a.Children.size() != b.Children.size())
+    if (a.Name != b.Name || a.Value != b.Value || a.Type != b.Type || a.Children.size() != b.Children.size() ||
+        a.Attributes.size() != b.Attributes.size())
         return false;
+    for (size_t i = 0; i < a.Attributes.size(); ++i)
+        if (a.Attributes[i]->Name != b.Attributes[i]->Name || a.Attributes[i]->Value != b.Attributes[i]->Value)
+            return false;
     for (size_t i = 0; i < a.Children.size(); ++i)
         if (!SameTree(*a.Children[i], *b.Children[i])) return false;
     return true;
@@ -129,6 +134,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const JsonFormatResult styled = TryFormatJson(text);
                 const JsonFormatResult styledGenerally = TryFormatJsonThroughReader(text);
                 FUZZ_CHECK(styled.ok == styledGenerally.ok && styled.text == styledGenerally.text);
+            } else {
+                TreeNode direct, general;
+                std::string directError, generalError;
+                const bool read = BuildXmlTreeFromText(text, direct, directError);
+                FUZZ_CHECK(read == BuildXmlTreeFromTextThroughParser(text, general, generalError));
+                FUZZ_CHECK(directError == generalError);
+                FUZZ_CHECK(!read || SameTree(direct, general));
             }
             break;
         }

@@ -131,6 +131,14 @@ TEST(StructureGridTree, ShapeOfUrlSets) {
         Structure rebuilt;
         rebuilt.ShowDirection(Pointers(owned), 1);
         EXPECT_EQ(Dump(rebuilt), expected);
+
+        // The later half as a batch of the feed, below the nodes of the first.
+        const std::vector<HttpTransaction*> all = Pointers(owned);
+        const auto half = all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2);
+        Structure inTwoBatches;
+        inTwoBatches.ShowDirection({all.begin(), half}, 1);
+        inTwoBatches.AddTransactionBatch({half, all.end()});
+        EXPECT_EQ(Dump(inTwoBatches), expected);
     }
 }
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <numeric>
+#include <functional>
+#include <tuple>
 
 #include "platform/text_bytes.h"
 #include "platform/white_space.h"
@@ -137,16 +138,35 @@ const StructureGrid::TreeCells* StructureGrid::CellsOf(const ReportRecord* recor
 }
 
 std::string StructureGrid::BuildNodePath(const ReportRecord* parent, std::string_view name) const {
-    const TreeCells* cells = CellsOf(parent);
-    if (cells == nullptr) return std::string(name);
+    std::vector<std::string_view> captions{name};
+    for (const TreeCells* cells = CellsOf(parent); cells != nullptr; cells = cells->parent)
+        captions.push_back(cells->caption);
     std::string key;
-    key.reserve(cells->key.size() + 1 + name.size());
-    return key.append(cells->key).append("/").append(name);
+    for (auto it = captions.rbegin(); it != captions.rend(); ++it)
+        key.append(it == captions.rbegin() ? "" : "/").append(*it);
+    return key;
+}
+
+size_t StructureGrid::NodeKeyHash::operator()(const NodeKey& key) const {
+    return std::hash<std::string_view>()(key.caption) ^
+           (reinterpret_cast<uintptr_t>(key.parent) * 0x9E3779B97F4A7C15ull);
 }
 
 ReportRecord* StructureGrid::FindNode(std::string_view key) const {
-    const auto it = nodes_.find(std::string(key));
-    return it == nodes_.end() ? nullptr : it->second;
+    // Directories hold no slash; a host's name might, so each slash may end it.
+    for (size_t hostEnd = key.find('/');; hostEnd = key.find('/', hostEnd + 1)) {
+        const auto host = nodes_.find(NodeKey{nullptr, key.substr(0, hostEnd)});
+        ReportRecord* node = host != nodes_.end() ? host->second : nullptr;
+        for (size_t at = hostEnd; node != nullptr && at != std::string_view::npos;) {
+            const size_t end = key.find('/', at + 1);
+            const std::string_view caption = key.substr(at + 1, end == std::string_view::npos ? end : end - at - 1);
+            const auto below = nodes_.find(NodeKey{node, caption});
+            node = below != nodes_.end() ? below->second : nullptr;
+            at = end;
+        }
+        if (node != nullptr) return node;
+        if (hostEnd == std::string_view::npos) return nullptr;
+    }
 }
 
 size_t StructureGrid::FindChildIndex(const ReportRecord* parent, std::string_view name) const {
@@ -171,45 +191,53 @@ size_t StructureGrid::FindChildIndex(const ReportRecord* parent, std::string_vie
 }
 
 ReportRecord* StructureGrid::GetOrCreateNode(ReportRecord* parent, std::string_view name) {
-    const auto [slot, isNew] = nodes_.try_emplace(BuildNodePath(parent, name), nullptr);
-    if (!isNew) return slot->second;
-    TreeCells* parentCells = CellsOf(parent);
+    return NodeBelow(parent, CellsOf(parent), name).first;
+}
+
+std::pair<ReportRecord*, StructureGrid::TreeCells*> StructureGrid::NodeBelow(ReportRecord* parent,
+                                                                            TreeCells* parentCells,
+                                                                            std::string_view name) {
+    const auto found = nodes_.find(NodeKey{parent, name});
+    if (found != nodes_.end()) return {found->second, CellsOf(found->second)};
     // A node made by the running batch gets its directories in caption
     // order, each after those before it.
     const bool atEnd = parent == nullptr || (batch_ != 0 && parentCells != nullptr && parentCells->batch == batch_);
     ReportRecord* record = atEnd ? Model().AddRecord(nullptr, parent)
                                  : Model().InsertRecord(nullptr, parent, FindChildIndex(parent, name));
-    if (record == nullptr) {
-        nodes_.erase(slot);
-        return nullptr;
-    }
+    if (record == nullptr) return {nullptr, nullptr};
     if (parentCells != nullptr) ++parentCells->nodeChildren;
-    slot->second = record;
     TreeCells& cells = cells_[record];
     cells.caption = name;
-    cells.key = slot->first;
+    nodes_.emplace(NodeKey{parent, cells.caption}, record);
     cells.node = true;
     cells.batch = batch_;
     cells.parent = parentCells;
-    return record;
+    return {record, &cells};
 }
 
 void StructureGrid::AddToAncestors(double kilobytes, const ReportRecord* record, int countDelta) {
-    const TreeCells* own = CellsOf(record);
+    AddToAncestorsOf(CellsOf(record), kilobytes, countDelta);
+}
+
+void StructureGrid::AddToAncestorsOf(const TreeCells* own, double kilobytes, int countDelta) {
     for (TreeCells* cells = own ? own->parent : nullptr; cells != nullptr; cells = cells->parent) {
         cells->count += countDelta;
         cells->kilobytes += kilobytes;
     }
-    if (TreeCells* total = CellsOf(EnsureTotalRow())) {
-        total->count += countDelta;
-        total->kilobytes += kilobytes;
+    EnsureTotalRow();
+    if (totalCells_ != nullptr) {
+        totalCells_->count += countDelta;
+        totalCells_->kilobytes += kilobytes;
     }
 }
 
 ReportRecord* StructureGrid::EnsureTotalRow() {
     if (total_ != nullptr) return total_;
     total_ = Model().AddPinnedRecord(nullptr, RecordPin::Footer);
-    if (total_ != nullptr) cells_[total_].caption = kStructureTotalCaption;
+    if (total_ != nullptr) {
+        totalCells_ = &cells_[total_];
+        totalCells_->caption = kStructureTotalCaption;
+    }
     return total_;
 }
 
@@ -231,87 +259,166 @@ ReportRecord* StructureGrid::NodeOfPlace(const StructurePlace& place) {
     return node;
 }
 
-void StructureGrid::AddLeaf(HttpTransaction* transaction, ReportRecord* node, std::string caption) {
+void StructureGrid::AddLeaf(HttpTransaction* transaction, ReportRecord* node, TreeCells* nodeCells,
+                            std::string caption) {
     ReportRecord* leaf = node != nullptr ? Model().AddRecord(nullptr, node) : nullptr;
     if (leaf == nullptr) return;
     TreeCells& cells = cells_[leaf];
     cells.caption = std::move(caption);
     cells.count = 1;
     cells.kilobytes = Kilobytes(transaction->GetTotalSize());
-    cells.parent = CellsOf(node);
+    cells.parent = nodeCells;
     if (cells.parent != nullptr) ++cells.parent->leafChildren;
     MapRecord(transaction, leaf);
-    AddToAncestors(cells.kilobytes, leaf, 1);
+    AddToAncestorsOf(&cells, cells.kilobytes, 1);
 }
 
 void StructureGrid::AddTransactionRow(HttpTransaction* transaction, const CaptureTotals*) {
     if (!TakesTransaction(transaction)) return;
     StructurePlace place = PlaceOfTransaction(*transaction);
-    AddLeaf(transaction, NodeOfPlace(place), std::move(place.leafCaption));
+    ReportRecord* node = NodeOfPlace(place);
+    AddLeaf(transaction, node, CellsOf(node), std::move(place.leafCaption));
 }
+
+namespace {
+
+// The hosts and directories of a batch's places, each once, before their
+// records are made: a host with its record, a directory with its parent's
+// index (always below its own) and its caption.
+struct PlaceNode {
+    static constexpr uint32_t kHost = UINT32_MAX;
+    uint32_t parent = kHost;
+    std::string_view caption;
+    ReportRecord* record = nullptr;
+    void* cells = nullptr;  // the record's cells
+};
+
+// The directories of PlaceNodes by parent and caption: open addressing over
+// slots of an index and its hash, so that a look-up rarely reads a node.
+class PlaceNodeTable {
+public:
+    explicit PlaceNodeTable(std::vector<PlaceNode>& nodes) : nodes_(nodes) {}
+
+    // The directory `caption` below node `parent`, added when missing.
+    uint32_t FindOrAdd(uint32_t parent, std::string_view caption) {
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        const uint32_t hash = Hash(parent, caption);
+        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            Slot& slot = slots_[at];
+            if (slot.index == 0) {
+                slot = {static_cast<uint32_t>(nodes_.size()) + 1, hash};
+                ++count_;
+                nodes_.push_back({parent, caption, nullptr});
+                return slot.index - 1;
+            }
+            if (slot.hash == hash) {
+                const PlaceNode& node = nodes_[slot.index - 1];
+                if (node.parent == parent && node.caption == caption) return slot.index - 1;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        uint32_t index = 0;  // the node's index + 1; 0 for a free slot
+        uint32_t hash = 0;
+    };
+
+    static uint32_t Hash(uint32_t parent, std::string_view caption) {
+        const uint64_t mixed = (std::hash<std::string_view>()(caption) ^ (uint64_t{parent} * 0x9E3779B97F4A7C15ull));
+        return static_cast<uint32_t>(mixed ^ (mixed >> 32));
+    }
+
+    void Grow() {
+        std::vector<Slot> old(std::max<size_t>(slots_.size() * 2, 1024));
+        old.swap(slots_);
+        mask_ = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.index == 0) continue;
+            size_t at = slot.hash & mask_;
+            while (slots_[at].index != 0) at = (at + 1) & mask_;
+            slots_[at] = slot;
+        }
+    }
+
+    std::vector<PlaceNode>& nodes_;
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+};
+
+// The first eight bytes of a caption as one number that orders as the bytes do.
+uint64_t CaptionPrefix(std::string_view caption) {
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < caption.size() ? static_cast<unsigned char>(caption[i]) : 0u);
+    return prefix;
+}
+
+}  // namespace
 
 void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& transactions) {
     struct Pending {
         HttpTransaction* transaction;
-        StructurePlace place;
-        ReportRecord* host = nullptr;
-        ReportRecord* node = nullptr;
+        StructurePlace place;  // its directories' captions are viewed by `nodes`
+        uint32_t node = PlaceNode::kHost;  // the place's last node in `nodes`; kHost for none
     };
     std::vector<Pending> pending;
     pending.reserve(transactions.size());
+    std::vector<PlaceNode> nodes;
+    PlaceNodeTable directories(nodes);
     batch_ = ++batches_ != 0 ? batches_ : ++batches_;
-    cells_.reserve(cells_.size() + transactions.size());
     for (HttpTransaction* transaction : transactions) {
         if (!TakesTransaction(transaction)) continue;
         if (FindRecord(transaction->Id) != nullptr) {
             UpdateTransaction(transaction, 0);
             continue;
         }
-        // Hosts in arrival order.
         Pending& p = pending.emplace_back(Pending{transaction, PlaceOfTransaction(*transaction)});
-        p.host = GetOrCreateNode(nullptr, p.place.host);
+        // Hosts in arrival order; the directories of the places only noted.
+        const auto [host, hostCells] = NodeBelow(nullptr, nullptr, p.place.host);
+        if (host == nullptr || hostCells == nullptr) continue;
+        if (hostCells->placedBatch != batch_) {
+            hostCells->placedBatch = batch_;
+            hostCells->placedIndex = static_cast<uint32_t>(nodes.size());
+            nodes.push_back({PlaceNode::kHost, {}, host, hostCells});
+        }
+        uint32_t node = hostCells->placedIndex;
+        for (const std::string& directory : p.place.directories) node = directories.FindOrAdd(node, directory);
+        p.node = node;
     }
-    // Directories in caption order: each new one then goes to the end of its
-    // parent's directories. Equal places are walked once.
-    std::vector<size_t> order(pending.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::sort(order.begin(), order.end(), [&pending](size_t a, size_t b) {
-        // By host record: the hosts' own order does not matter here.
-        if (pending[a].host != pending[b].host) return pending[a].host < pending[b].host;
-        return pending[a].place.directories < pending[b].place.directories;
+    // The directories by parent, each parent's in caption order: a parent
+    // comes before its children, and each new directory then goes to the end
+    // of its parent's when the batch made the parent.
+    struct Made {
+        uint32_t parent;
+        uint32_t index;
+        uint64_t prefix;
+    };
+    std::vector<Made> made;
+    made.reserve(nodes.size());
+    for (uint32_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].parent != PlaceNode::kHost) made.push_back({nodes[i].parent, i, CaptionPrefix(nodes[i].caption)});
+    std::sort(made.begin(), made.end(), [&nodes](const Made& a, const Made& b) {
+        if (a.parent != b.parent) return a.parent < b.parent;
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return nodes[a.index].caption < nodes[b.index].caption;
     });
-    // The nodes of the previous place, host first: a place takes over those
-    // of the directories it shares with it from the front.
-    const Pending* previous = nullptr;
-    std::vector<ReportRecord*> chain;
-    for (size_t index : order) {
-        Pending& p = pending[index];
-        const std::vector<std::string>& directories = p.place.directories;
-        if (p.host == nullptr) {
-            p.node = NodeOfPlace(p.place);
-            previous = nullptr;
-            continue;
-        }
-        size_t shared = 0;  // directories
-        if (previous != nullptr && previous->host == p.host) {
-            const std::vector<std::string>& before = previous->place.directories;
-            while (shared < before.size() && shared < directories.size() && shared + 1 < chain.size() &&
-                   before[shared] == directories[shared])
-                ++shared;
-        } else {
-            chain.assign(1, p.host);
-        }
-        chain.resize(shared + 1);
-        while (chain.size() <= directories.size() && chain.back() != nullptr)
-            chain.push_back(GetOrCreateNode(chain.back(), directories[chain.size() - 1]));
-        p.node = chain.size() == directories.size() + 1 ? chain.back() : nullptr;
-        previous = &p;
+    cells_.reserve(cells_.size() + made.size() + pending.size());
+    for (const Made& m : made) {
+        const PlaceNode& parent = nodes[m.parent];
+        if (parent.record == nullptr) continue;
+        PlaceNode& node = nodes[m.index];
+        std::tie(node.record, node.cells) =
+            NodeBelow(parent.record, static_cast<TreeCells*>(parent.cells), node.caption);
     }
     batch_ = 0;
     // Leaves in arrival order; a repeated id keeps its first row.
-    for (Pending& p : pending)
-        if (FindRecord(p.transaction->Id) == nullptr)
-            AddLeaf(p.transaction, p.node, std::move(p.place.leafCaption));
+    for (Pending& p : pending) {
+        if (p.node == PlaceNode::kHost || FindRecord(p.transaction->Id) != nullptr) continue;
+        AddLeaf(p.transaction, nodes[p.node].record, static_cast<TreeCells*>(nodes[p.node].cells),
+                std::move(p.place.leafCaption));
+    }
 }
 
 void StructureGrid::ShowDirection(const std::vector<HttpTransaction*>& transactions, int direction) {
@@ -336,14 +443,14 @@ void StructureGrid::UpdateTransaction(HttpTransaction* transaction, int32_t) {
     const double kilobytes = Kilobytes(transaction->GetTotalSize());
     const double change = kilobytes - cells->kilobytes;
     cells->kilobytes = kilobytes;
-    AddToAncestors(change, leaf, 0);
+    AddToAncestorsOf(cells, change, 0);
 }
 
 void StructureGrid::RemoveTransaction(HttpTransaction* transaction) {
     ReportRecord* leaf = LeafOf(transaction);
     const TreeCells* cells = CellsOf(leaf);
     if (cells == nullptr) return;
-    AddToAncestors(-cells->kilobytes, leaf, -1);
+    AddToAncestorsOf(cells, -cells->kilobytes, -1);
     ReportRecord* node = leaf->GetParent();
     if (TreeCells* parent = CellsOf(node)) --parent->leafChildren;
     RemoveRecordRow(transaction->Id, leaf);
@@ -374,6 +481,7 @@ void StructureGrid::ForgetTree() {
     nodes_.clear();
     cells_.clear();
     total_ = nullptr;
+    totalCells_ = nullptr;
 }
 
 // ---- Cells -----------------------------------------------------------------------------
@@ -439,12 +547,15 @@ std::string StructureGrid::GetTooltip(const ReportRecord& record, int item) cons
 void StructureGrid::OnRecordRemoved(const ReportRecord& record) {
     if (const auto it = cells_.find(&record); it != cells_.end()) {
         if (it->second.node) {
-            const auto node = nodes_.find(it->second.key);
+            const auto node = nodes_.find(NodeKey{record.GetParent(), it->second.caption});
             if (node != nodes_.end() && node->second == &record) nodes_.erase(node);
         }
         cells_.erase(it);
     }
-    if (&record == total_) total_ = nullptr;
+    if (&record == total_) {
+        total_ = nullptr;
+        totalCells_ = nullptr;
+    }
     SessionsGridHost::OnRecordRemoved(record);
 }
 

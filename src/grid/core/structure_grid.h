@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "grid/core/sessions_grid_host.h"
@@ -66,7 +67,7 @@ public:
     // the first leaf or the first directory whose caption is byte-wise not
     // less than `name`; the child count when there is none.
     size_t FindChildIndex(const ReportRecord* parent, std::string_view name) const;
-    // The node map's key: the captions from the host down to `name`, joined by "/".
+    // The key FindNode takes: the captions from the host down to `name`, joined by "/".
     std::string BuildNodePath(const ReportRecord* parent, std::string_view name) const;
     // Adds `countDelta` and `kilobytes` to every ancestor of `record` and to
     // Total (the record's own cells stay).
@@ -130,13 +131,16 @@ protected:
 private:
     struct TreeCells {
         std::string caption;
-        std::string key;  // nodes: the node map's key
         double count = 0;
         double kilobytes = 0;
         uint32_t nodeChildren = 0;  // directories, at the front of the children
         uint32_t leafChildren = 0;
         bool node = false;
         uint32_t batch = 0;  // nodes: the batch that made it, 0 outside one
+        // Hosts: the last batch that placed transactions below it, and its
+        // index among that batch's nodes.
+        uint32_t placedBatch = 0;
+        uint32_t placedIndex = 0;
         // The parent's cells (entries of the table keep their addresses); a
         // record outlives none of its children.
         TreeCells* parent = nullptr;
@@ -148,14 +152,30 @@ private:
     ReportRecord* LeafOf(const session::HttpTransaction* transaction) const;
     // The node of the place's host and directories, made where missing.
     ReportRecord* NodeOfPlace(const StructurePlace& place);
-    void AddLeaf(session::HttpTransaction* transaction, ReportRecord* node, std::string caption);
+    // GetOrCreateNode with the parent's cells at hand; the node and its cells.
+    std::pair<ReportRecord*, TreeCells*> NodeBelow(ReportRecord* parent, TreeCells* parentCells, std::string_view name);
+    // A leaf below `node` (whose cells are `nodeCells`); nothing for a null node.
+    void AddLeaf(session::HttpTransaction* transaction, ReportRecord* node, TreeCells* nodeCells, std::string caption);
+    // AddToAncestors for the record of `own`.
+    void AddToAncestorsOf(const TreeCells* own, double kilobytes, int countDelta);
     void ForgetTree();
 
     int direction_ = 1;
     std::array<ReportColumn*, 3> columns_{};  // tree, count, size
-    std::unordered_map<std::string, ReportRecord*> nodes_;
+    // Nodes by parent (null for a host) and caption; the caption views the
+    // node's own cells, which keep their addresses.
+    struct NodeKey {
+        const ReportRecord* parent;
+        std::string_view caption;
+        bool operator==(const NodeKey&) const = default;
+    };
+    struct NodeKeyHash {
+        size_t operator()(const NodeKey& key) const;
+    };
+    std::unordered_map<NodeKey, ReportRecord*, NodeKeyHash> nodes_;
     std::unordered_map<const ReportRecord*, TreeCells> cells_;
     ReportRecord* total_ = nullptr;
+    TreeCells* totalCells_ = nullptr;  // its entry of `cells_`
     // While AddTransactionBatch makes nodes: its number, else 0.
     uint32_t batch_ = 0;
     uint32_t batches_ = 0;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -442,6 +443,299 @@ bool BuildJsonTreeThroughReader(std::string_view text, TreeNode& root, std::stri
         error = e.what();
         return false;
     }
+}
+
+namespace {
+
+// A document that is plain XML read straight into the tree, in one pass over
+// the text: the nodes are those tinyxml2 and BuildXmlTree make of it. The
+// reading gives up at anything it does not read exactly as tinyxml2 does
+// (see ReadPlainXmlTree), leaving that text, errors included, to the parser.
+class PlainXmlTreeReader {
+public:
+    explicit PlainXmlTreeReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+    // The node of the document's first element; null when the text is not
+    // plain XML or has no element.
+    std::unique_ptr<TreeNode> Read() {
+        // tinyxml2 ends the text at a zero byte.
+        if (at_ == end_ || std::memchr(at_, '\0', Left()) != nullptr) return nullptr;
+        SkipBlanks();
+        if (StartsWith("\xEF\xBB\xBF")) at_ += 3;
+        // Declarations only before anything else.
+        bool onlyDeclarations = true;
+        for (;;) {
+            SkipBlanks();
+            if (at_ == end_ || *at_ != '<') return nullptr;
+            if (StartsWith("<?")) {
+                if (!onlyDeclarations || !SkipPast(2, "?>")) return nullptr;
+                continue;
+            }
+            onlyDeclarations = false;
+            if (StartsWith("<!--")) {
+                if (!SkipPast(4, "-->")) return nullptr;
+                continue;
+            }
+            if (StartsWith("<!")) return nullptr;
+            break;
+        }
+        auto root = std::make_unique<TreeNode>();
+        if (!Element(*root, 1)) return nullptr;
+        for (;;) {
+            SkipBlanks();
+            if (at_ == end_) return root;
+            if (!StartsWith("<!--") || !SkipPast(4, "-->")) return nullptr;
+        }
+    }
+
+private:
+    // tinyxml2 reports nesting from about 100 levels on; deeper documents are
+    // left to it.
+    static constexpr int kDepthLimit = 64;
+
+    size_t Left() const { return static_cast<size_t>(end_ - at_); }
+
+    bool StartsWith(std::string_view prefix) const {
+        return Left() >= prefix.size() && std::memcmp(at_, prefix.data(), prefix.size()) == 0;
+    }
+
+    // What tinyxml2 takes for blank: isspace of a byte below 0x80.
+    static bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+    void SkipBlanks() {
+        while (at_ != end_ && IsBlank(*at_)) ++at_;
+    }
+
+    // The text from `skip` bytes on up to `close`, and the reading place
+    // after `close`; false when there is no `close`.
+    bool TextUpTo(size_t skip, std::string_view close, std::string_view& text) {
+        const std::string_view rest(at_ + skip, Left() - skip);
+        const size_t found = rest.find(close);
+        if (found == std::string_view::npos) return false;
+        text = rest.substr(0, found);
+        at_ = text.data() + found + close.size();
+        return true;
+    }
+
+    bool SkipPast(size_t skip, std::string_view close) {
+        std::string_view ignored;
+        return TextUpTo(skip, close, ignored);
+    }
+
+    static bool IsNameStart(unsigned char c) {
+        return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ':' || c == '_';
+    }
+    static bool IsNameByte(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+
+    // The name at the reading place; empty when none starts there.
+    std::string_view Name() {
+        const char* start = at_;
+        if (at_ == end_ || !IsNameStart(static_cast<unsigned char>(*at_))) return {};
+        ++at_;
+        while (at_ != end_ && IsNameByte(static_cast<unsigned char>(*at_))) ++at_;
+        return std::string_view(start, static_cast<size_t>(at_ - start));
+    }
+
+    // The element at the reading place (its '<') into `node`, up to and
+    // with its closing tag.
+    bool Element(TreeNode& node, int depth) {
+        if (depth > kDepthLimit) return false;
+        ++at_;
+        const std::string_view name = Name();
+        if (name.empty()) return false;
+        node.Name = name;
+        node.Type = kTreeTypeElement;
+        for (;;) {
+            SkipBlanks();
+            if (at_ == end_) return false;
+            if (*at_ == '>') {
+                ++at_;
+                break;
+            }
+            if (StartsWith("/>")) {
+                at_ += 2;
+                return true;
+            }
+            if (!Attribute(node)) return false;
+        }
+        return Content(node, name, depth);
+    }
+
+    bool Attribute(TreeNode& node) {
+        const std::string_view name = Name();
+        if (name.empty()) return false;
+        SkipBlanks();
+        if (at_ == end_ || *at_ != '=') return false;
+        ++at_;
+        SkipBlanks();
+        if (at_ == end_ || (*at_ != '"' && *at_ != '\'')) return false;
+        const char quote[] = {*at_, '\0'};
+        std::string_view raw;
+        if (!TextUpTo(1, std::string_view(quote, 1), raw)) return false;
+        for (const auto& earlier : node.Attributes) {
+            if (earlier->Name == name) return false;  // tinyxml2 refuses a repeated name
+        }
+        auto attribute = std::make_unique<TreeNodeAttribute>();
+        attribute->Name = name;
+        if (!AppendText(raw, true, attribute->Value)) return false;
+        node.Attributes.push_back(std::move(attribute));
+        return true;
+    }
+
+    // The children of the element `name` up to and with its closing tag:
+    // from its first child element on each element, text (CDATA included)
+    // and other markup as a child, comments left out; without a child
+    // element, a text that is its first child is its value.
+    bool Content(TreeNode& node, std::string_view name, int depth) {
+        enum class First { None, Text, Other };
+        First first = First::None;
+        std::string firstText;
+        bool elementSeen = false;
+        // A text or CDATA section: a child after the first element, else the
+        // value when it is the first child; other texts are dropped.
+        const auto text = [&](std::string_view raw, bool entities) {
+            if (elementSeen) return AppendText(raw, entities, node.AddChild({}, {}, kTreeTypeText).Name);
+            if (first != First::None) return true;
+            first = First::Text;
+            return AppendText(raw, entities, firstText);
+        };
+        for (;;) {
+            // A text keeps the blanks before it; blanks before markup are dropped.
+            const char* start = at_;
+            SkipBlanks();
+            if (at_ == end_) return false;
+            if (*at_ != '<') {
+                const void* open = std::memchr(at_, '<', Left());
+                if (open == nullptr) return false;
+                at_ = static_cast<const char*>(open);
+                if (!text(std::string_view(start, static_cast<size_t>(at_ - start)), true)) return false;
+                continue;
+            }
+            std::string_view raw;
+            if (StartsWith("</")) {
+                at_ += 2;
+                if (Name() != name) return false;
+                SkipBlanks();
+                if (at_ == end_ || *at_ != '>') return false;
+                ++at_;
+                break;
+            }
+            if (StartsWith("<?")) return false;  // a declaration inside an element is an error
+            if (StartsWith("<!--")) {
+                if (!SkipPast(4, "-->")) return false;
+                if (first == First::None) first = First::Other;
+            } else if (StartsWith("<![CDATA[")) {
+                if (!TextUpTo(9, "]]>", raw) || !text(raw, false)) return false;
+            } else if (StartsWith("<!")) {
+                if (!SkipPast(2, ">")) return false;
+                if (elementSeen) node.AddChild(kTreeTypeUnknown, {}, kTreeTypeUnknown);
+                if (first == First::None) first = First::Other;
+            } else {
+                if (first == First::None) first = First::Other;
+                elementSeen = true;
+                if (!Element(node.AddChild({}, {}, {}), depth + 1)) return false;
+            }
+        }
+        if (!elementSeen && first == First::Text) node.Value = std::move(firstText);
+        return true;
+    }
+
+    // Appends `raw` as tinyxml2 gives it: CR LF, LF CR and a lone CR as LF,
+    // and with `entities` the five named entities and character references
+    // resolved. False at an ampersand that begins no reference read here.
+    static bool AppendText(std::string_view raw, bool entities, std::string& out) {
+        const char* p = raw.data();
+        const char* const end = p + raw.size();
+        out.reserve(out.size() + raw.size());
+        while (p != end) {
+            const char* run = p;
+            while (p != end && *p != '\r' && *p != '\n' && (*p != '&' || !entities)) ++p;
+            out.append(run, static_cast<size_t>(p - run));
+            if (p == end) break;
+            if (*p == '\r' || *p == '\n') {
+                const char other = *p == '\r' ? '\n' : '\r';
+                p += p + 1 != end && p[1] == other ? 2 : 1;
+                out += '\n';
+            } else if (!AppendReference(p, end, out)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The reference at `p` (its '&'), and `p` after it.
+    static bool AppendReference(const char*& p, const char* end, std::string& out) {
+        static constexpr struct {
+            std::string_view name;
+            char character;
+        } kEntities[] = {{"quot;", '"'}, {"amp;", '&'}, {"apos;", '\''}, {"lt;", '<'}, {"gt;", '>'}};
+        const std::string_view rest(p + 1, static_cast<size_t>(end - p - 1));
+        for (const auto& entity : kEntities) {
+            if (rest.substr(0, entity.name.size()) == entity.name) {
+                out += entity.character;
+                p += 1 + entity.name.size();
+                return true;
+            }
+        }
+        if (rest.size() < 3 || rest[0] != '#') return false;
+        const bool hex = rest[1] == 'x';
+        const size_t digitsAt = hex ? 2 : 1;
+        const size_t semicolon = rest.find(';', digitsAt);
+        const size_t digits = semicolon == std::string_view::npos ? 0 : semicolon - digitsAt;
+        if (digits == 0 || digits > (hex ? 6u : 7u)) return false;
+        unsigned long code = 0;
+        const char* first = rest.data() + digitsAt;
+        const auto [last, error] = std::from_chars(first, first + digits, code, hex ? 16 : 10);
+        if (error != std::errc() || last != first + digits || code == 0 || code >= 0x200000) return false;
+        AppendCodePointBytes(out, code);
+        p += 1 + semicolon + 1;
+        return true;
+    }
+
+    // The UTF-8 form of a code point below 0x200000, surrogates as they are.
+    static void AppendCodePointBytes(std::string& out, unsigned long cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    const char* at_;
+    const char* end_;
+};
+
+}  // namespace
+
+bool ReadPlainXmlTree(std::string_view text, TreeNode& root) {
+    std::unique_ptr<TreeNode> element = PlainXmlTreeReader(text).Read();
+    if (element == nullptr) return false;
+    root.Children.push_back(std::move(element));
+    return true;
+}
+
+bool BuildXmlTreeFromTextThroughParser(std::string_view text, TreeNode& root, std::string& error) {
+    tinyxml2::XMLDocument document;
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+        error = document.ErrorName();
+        return false;
+    }
+    BuildXmlTree(root, document.FirstChildElement());
+    return true;
+}
+
+bool BuildXmlTreeFromText(std::string_view text, TreeNode& root, std::string& error) {
+    return ReadPlainXmlTree(text, root) || BuildXmlTreeFromTextThroughParser(text, root, error);
 }
 
 void BuildXmlTree(TreeNode& parent, const tinyxml2::XMLNode* node) {

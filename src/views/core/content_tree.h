@@ -77,6 +77,27 @@ enum class JsonRealText { Tree, Writer };
 // (comments, lax numbers, errors).
 bool ReadPlainJsonTree(std::string_view text, TreeNode& root, JsonRealText reals, std::string_view* rest = nullptr);
 
+// Appends to `root` the tree of the XML document `text` as tinyxml2 parses
+// it (entities processed, white space kept): what BuildXmlTree appends for
+// the document's first element, nothing when it has none. On failure returns
+// false with tinyxml2's error name in `error` and `root` untouched. A plain
+// document (see ReadPlainXmlTree) is read straight from the text, any other
+// through tinyxml2.
+bool BuildXmlTreeFromText(std::string_view text, TreeNode& root, std::string& error);
+
+// BuildXmlTreeFromText always through tinyxml2; the same tree, slower.
+bool BuildXmlTreeFromTextThroughParser(std::string_view text, TreeNode& root, std::string& error);
+
+// Appends to `root` what BuildXmlTreeFromText appends, reading the text
+// itself, when the document is plain XML: before its first element only
+// blanks, a byte order mark, declarations and comments, after it blanks and
+// comments; no zero byte; names start right after their '<' and closing tags
+// are "</name>" (blanks before the '>' allowed); references only of the five
+// named entities and of characters (&#N; up to 7 digits, &#xH; up to 6,
+// from 1 to 0x1FFFFF); elements nested up to 64 deep. False for any other text, with
+// `root` untouched: the parser decides on it (errors included).
+bool ReadPlainXmlTree(std::string_view text, TreeNode& root);
+
 // Appends the subtree of `node` under `parent`: one child for the node
 // (document, element with its attributes and, when it has no child element
 // and its first child is a text, that text as its value; text and CDATA

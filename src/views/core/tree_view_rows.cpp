@@ -1,7 +1,5 @@
 #include "views/core/tree_view_rows.h"
 
-#include <tinyxml2.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <tuple>
@@ -62,16 +60,11 @@ void BuildTreeFromText(TreeBodyKind kind, std::string_view text, bool truncated,
         return;
     }
     if (IsOnlyWhiteSpace(text)) return;
+    std::string error;
     if (kind == TreeBodyKind::Xml) {
-        tinyxml2::XMLDocument document;
-        if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
-            AddErrorRow(root, kTreeInvalidXmlName, document.ErrorName());
-            return;
-        }
-        BuildXmlTree(root, document.FirstChildElement());
+        if (!BuildXmlTreeFromText(text, root, error)) AddErrorRow(root, kTreeInvalidXmlName, error);
         return;
     }
-    std::string error;
     if (!BuildJsonTree(text, root, error)) AddErrorRow(root, kTreeInvalidJsonName, error);
 }
 
