@@ -6,7 +6,8 @@
 // a display (run under xvfb-run). The header read is the mean of 200 reads,
 // the rest one run each. Targets: header read under 50 us; the UI
 // thread's ShowImage under 16 ms for worker bodies and under 30 ms for a PNG
-// and a JPEG just under both worker thresholds. Last, the summary pane's image
+// and a JPEG just under their worker thresholds (a 4 Mpx PNG under 1 MiB,
+// which the worker takes, keeps its row: 16 ms). Last, the summary pane's image
 // facts beyond the decode (header, depth, resolution, Exif, and the rows) of a
 // JPEG of about 1 MiB with an Exif block and a 4 Mpx PNG: target under 1 ms.
 #include <webp/encode.h>
@@ -144,7 +145,7 @@ void Measure(const Case& c, CImageViewer& view) {
     const double paintMs = MillisecondsSince(paintStart);
     view.Clear();
     // The UI thread's budget: 16 ms for a body sent to the worker, 30 ms for
-    // the bodies just under the worker's thresholds; none for the others.
+    // a body under 1 MiB decoded on the UI thread; none for the others.
     const bool underThresholds = c.name.find("under 1 MiB") != std::string::npos;
     const double showBudgetMs = onWorker ? 16.0 : underThresholds ? 30.0 : 0.0;
     const char* showVerdict = showBudgetMs == 0 ? "-" : showMs <= showBudgetMs ? "pass" : "short";
@@ -225,21 +226,27 @@ int main(int argc, char** argv) {
         });
         cases.push_back({"WebP 100 frames 400x300", "webp", "image/webp", webp});
     }
-    // Just under both worker thresholds: 4 Mpx exactly, under 1 MiB.
+    // Just under both worker thresholds, under 1 MiB: a JPEG of 4 Mpx and a
+    // PNG of 2 Mpx; and a PNG of 4 Mpx, which the worker takes.
     {
-        wxImage smooth(2048, 2048);
-        unsigned char* p = smooth.GetData();
-        for (int y = 0; y < 2048; ++y)
-            for (int x = 0; x < 2048; ++x) {
-                *p++ = (unsigned char)(x / 8);
-                *p++ = (unsigned char)(y / 8);
-                *p++ = 0x40;
-            }
-        cases.push_back({"PNG 4 Mpx under 1 MiB", "png", "image/png", Encode(smooth, wxBITMAP_TYPE_PNG)});
-        cases.push_back({"JPEG 4 Mpx under 1 MiB", "jpg", "image/jpeg", Encode(smooth, wxBITMAP_TYPE_JPEG)});
+        auto smooth = [](int width, int height) {
+            wxImage image(width, height);
+            unsigned char* p = image.GetData();
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    *p++ = (unsigned char)(x / 8);
+                    *p++ = (unsigned char)(y / 8);
+                    *p++ = 0x40;
+                }
+            return image;
+        };
+        cases.push_back({"PNG 4 Mpx under 1 MiB", "png", "image/png", Encode(smooth(2048, 2048), wxBITMAP_TYPE_PNG)});
+        cases.push_back({"PNG 2 Mpx under 1 MiB", "png", "image/png", Encode(smooth(2048, 1024), wxBITMAP_TYPE_PNG)});
+        cases.push_back({"JPEG 4 Mpx under 1 MiB", "jpg", "image/jpeg", Encode(smooth(2048, 2048), wxBITMAP_TYPE_JPEG)});
     }
-    std::printf("worker thresholds: more than %zu bytes or more than %llu pixels over all frames\n",
-                kWorkerBodyBytes, static_cast<unsigned long long>(kWorkerDecodedPixels));
+    std::printf("worker thresholds: more than %zu bytes or more than %llu pixels over all frames (a PNG %llu)\n",
+                kWorkerBodyBytes, static_cast<unsigned long long>(kWorkerDecodedPixels),
+                static_cast<unsigned long long>(kWorkerPngDecodedPixels));
     for (const Case& c : cases) Measure(c, *view);
 
     const Bytes photo = WithExif(Encode(Picture(2800, 2800), wxBITMAP_TYPE_JPEG));

@@ -4,7 +4,11 @@
 // imported once untimed first), with the processor time and the share of the
 // time the pre-pass (listing and the earliest outbound start) takes.
 //
-//   bench_log_import [small = 20000] [large = 1000] [folder = /tmp]
+//   bench_log_import [small = 20000] [large = 1000] [folder = /tmp] [threads]
+//
+// "threads" is how many threads read ahead of the delivery (and beside the
+// listing); by default LogImportReadingThreads(), 0 for the calling thread
+// alone.
 //
 // "small" transactions have heads of about 300 bytes and bodies of 1 to
 // 2 KB; "large" ones a 1 MiB response body each. The folders are spread
@@ -101,13 +105,16 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 // the cache; prints the medians: wall time, the process's processor time
 // (user and system: the import is mostly system calls), the pre-pass's
 // share, and the transactions a second against the budget when given.
-void Run(const char* name, const std::string& root, size_t count, size_t responseBodyBytes, double budgetPerSecond) {
+void Run(const char* name, const std::string& root, size_t count, size_t responseBodyBytes, double budgetPerSecond,
+         unsigned threads) {
     std::filesystem::remove_all(root);
     const uint64_t fileBytes = Generate(root, count, responseBodyBytes);
     UnattendedModalPresenter presenter;
     {  // warms the cache
         CountingSink sink;
-        LogFolderImporter(sink, presenter).ImportLogFolder(root);
+        LogFolderImporter importer(sink, presenter);
+        importer.SetReadingThreads(threads);
+        importer.ImportLogFolder(ListLogFolder(root, threads));
     }
     std::vector<double> totals, cpus, prePasses;
     uint64_t imported = 0;
@@ -116,9 +123,11 @@ void Run(const char* name, const std::string& root, size_t count, size_t respons
         CountingSink sink;
         const double cpuStart = bench::ProcessCpuMs();
         const auto start = std::chrono::steady_clock::now();
-        const LogFolderListing listing = ListLogFolder(root);
+        const LogFolderListing listing = ListLogFolder(root, threads);
         const auto listed = std::chrono::steady_clock::now();
-        ok = LogFolderImporter(sink, presenter).ImportLogFolder(listing) && ok;
+        LogFolderImporter importer(sink, presenter);
+        importer.SetReadingThreads(threads);
+        ok = importer.ImportLogFolder(listing) && ok;
         const auto end = std::chrono::steady_clock::now();
         cpus.push_back((bench::ProcessCpuMs() - cpuStart) / 1e3);
         totals.push_back(Seconds(end - start));
@@ -143,9 +152,10 @@ int main(int argc, char** argv) {
     const size_t small = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 20000;
     const size_t large = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1000;
     const std::string folder = argc > 3 ? argv[3] : "/tmp";
+    const unsigned threads = argc > 4 ? unsigned(std::strtoul(argv[4], nullptr, 10)) : LogImportReadingThreads();
     const std::string root = folder + "/velmora-log-import-" + std::to_string(getpid());
-    std::printf("load average %s\n", bench::LoadAverageText().c_str());
-    Run("small bodies", root, small, 0, 20000);
-    Run("1 MiB response bodies", root, large, 1 << 20, 0);
+    std::printf("load average %s, %u reading threads\n", bench::LoadAverageText().c_str(), threads);
+    Run("small bodies", root, small, 0, 20000, threads);
+    Run("1 MiB response bodies", root, large, 1 << 20, 0, threads);
     return 0;
 }

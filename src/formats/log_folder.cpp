@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "platform/ascii_case.h"
 #include "platform/number_scan.h"
@@ -115,7 +116,7 @@ int OpenTransactionFile(std::string_view folderPrefix, uint32_t number, std::str
     const std::string path = TransactionFilePath(folderPrefix, number, suffix);
     const int fd = OpenRegularFile(path, info, status);
     if (fd >= 0 || status != TransactionFileStatus::Missing || folderPrefix.empty()) return fd;
-    static FolderNames names;  // the import runs on the UI thread only
+    thread_local FolderNames names;  // each reading thread keeps its own
     const std::optional<std::string> name =
         names.Find(std::string(folderPrefix), AsciiLowerCopy(std::string_view(path).substr(folderPrefix.size())));
     if (!name) return -1;
@@ -241,19 +242,49 @@ void EnumerateDetailsFiles(const std::string& folder, std::vector<std::string>& 
     }
 }
 
+namespace {
+
+bool LessNoCase(const std::string& x, const std::string& y) {
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char l, char r) {
+        return static_cast<unsigned char>(AsciiToLower(l)) < static_cast<unsigned char>(AsciiToLower(r));
+    });
+}
+
+// A path with its sort key, read once.
+struct KeyedLogPath {
+    LogFileSortKey key;
+    bool hasKey = false;
+    std::string path;
+
+    explicit KeyedLogPath(std::string&& p) : path(std::move(p)) { hasKey = ParseLogFileSortKey(path, key); }
+};
+
+bool LessKeyed(const KeyedLogPath& a, const KeyedLogPath& b) {
+    if (a.hasKey != b.hasKey) return a.hasKey;
+    if (a.hasKey && a.key != b.key) return a.key < b.key;
+    return LessNoCase(a.path, b.path);
+}
+
+}  // namespace
+
 bool CompareLogFilePaths(const std::string& a, const std::string& b) {
-    auto lessNoCase = [](const std::string& x, const std::string& y) {
-        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char l, char r) {
-            return static_cast<unsigned char>(AsciiToLower(l)) < static_cast<unsigned char>(AsciiToLower(r));
-        });
-    };
     LogFileSortKey keyA;
     LogFileSortKey keyB;
     const bool hasA = ParseLogFileSortKey(a, keyA);
     const bool hasB = ParseLogFileSortKey(b, keyB);
     if (hasA != hasB) return hasA;
     if (hasA && keyA != keyB) return keyA < keyB;
-    return lessNoCase(a, b);
+    return LessNoCase(a, b);
+}
+
+void SortLogFilePaths(std::vector<std::string>& paths) {
+    std::vector<KeyedLogPath> keyed;
+    keyed.reserve(paths.size());
+    for (std::string& path : paths) keyed.emplace_back(std::move(path));
+    // The same comparisons on the same sequence as sorting the bare paths,
+    // so paths that compare equal end up where they would there.
+    std::sort(keyed.begin(), keyed.end(), LessKeyed);
+    for (size_t i = 0; i < keyed.size(); ++i) paths[i] = std::move(keyed[i].path);
 }
 
 bool SplitDetailsLine(std::string_view line, std::string& key, std::string& value) {

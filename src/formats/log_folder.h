@@ -86,6 +86,10 @@ void EnumerateDetailsFiles(const std::string& folder, std::vector<std::string>& 
 // every path without one; those by the paths without regard to case.
 bool CompareLogFilePaths(const std::string& a, const std::string& b);
 
+// Sorts `paths` into the order of CompareLogFilePaths, reading each path's
+// sort key once: the same order std::sort with that comparison gives.
+void SortLogFilePaths(std::vector<std::string>& paths);
+
 // ---------------------------------------------------------------------------
 // The details file
 

@@ -11,7 +11,6 @@
 #include "platform/folders.h"
 #include "session/content_extension.h"
 #include "views/core/image_header.h"
-#include "views/core/image_limits.h"
 #include "views/core/image_view_logic.h"
 #include "views/image_decode_worker.h"
 #include "widgets/core/theme.h"
@@ -88,12 +87,7 @@ void CImageViewer::ShowImage(const MessagePart& part, std::string_view head) {
     if (part.ContentBytes == 0 || format == ImageFormat::Unknown) return;
     auto body = std::make_shared<const std::vector<uint8_t>>(CollectBody(part));
     if (format == ImageFormat::WebP) receivedBytes_ = body;
-    bool onWorker = body->size() > kWorkerBodyBytes;
-    if (!onWorker) {
-        const ImageHeader header = ReadImageHeader(format, body->data(), body->size());
-        onWorker = header.readable && header.DecodedPixels() > kWorkerDecodedPixels;
-    }
-    if (onWorker) {
+    if (DecodesOnWorker(format, body->data(), body->size())) {
         pending_ = true;
         worker_->Post({target_, target_->generation.load(), extension, std::move(body)});
         return;

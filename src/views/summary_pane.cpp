@@ -6,7 +6,7 @@
 #include "panes/pane_window.h"
 #include "session/content_extension.h"
 #include "session/http_transaction.h"
-#include "views/core/image_limits.h"
+#include "views/core/image_view_logic.h"
 #include "views/core/image_webp.h"
 #include "views/image_decoding.h"
 
@@ -98,12 +98,7 @@ void CPaneSummary::AddSideImage(PendingImage& pending, std::string_view sideName
     pending.side = {std::string(sideName)};
     pending.extension = extension;
     pending.webpInfo = format == ImageFormat::WebP ? GetWebPAnimationInfo(body->data(), body->size()) : 0;
-    bool onWorker = body->size() > kWorkerBodyBytes;
-    if (!onWorker) {
-        const ImageHeader header = ReadImageHeader(format, body->data(), body->size());
-        onWorker = header.readable && header.DecodedPixels() > kWorkerDecodedPixels;
-    }
-    if (onWorker) {
+    if (DecodesOnWorker(format, body->data(), body->size())) {
         pending.waiting = true;
         pending.body = body;
         worker_->Post({pending.target, pending.target->generation.load(), extension, std::move(body)});

@@ -228,6 +228,38 @@ TEST(LogFolderNames, SortKeysOrderByDateHourFolderAndNumber) {
     }
 }
 
+// Sorting with each key read once gives the order of the comparison itself,
+// ties included: paths equal but for letter case, equal keys in differently
+// spelled folders, paths without a key, keys that overflow or do not parse.
+TEST(LogFolderNames, SortLogFilePathsOrdersAsTheComparison) {
+    std::vector<std::string> paths = {
+        "/l/5-3-2024/2 PM/10/40_details.txt", "/l/b/7_details.txt",          "/L/5-3-2024/2 PM/10/40_DETAILS.TXT",
+        "/l/5-3-2024/02 pm/10/40_details.txt", "/l/A/7_details.txt",         "/l/5-3-2024/2 PM/x/3_details.txt",
+        "/l/5-3-2024/13 PM/1/1_details.txt",  "/l/4-4-2024/11 PM/9/9_details.txt", "C:\\l\\5-3-2024\\1 AM\\2\\8_details.txt",
+        "/l/5-3-2024/2 PM/99999999999/1_details.txt", "/l/a/7_details.txt", "/l/5-3-2024/12 AM/9/9_details.txt",
+        "/l/5-3-2024/2 PM/10/5_details.txt",  "/l/5-3-2024/2 pm/10/5_details.txt",
+    };
+    // Enough more, with many equal keys, for the sort to go beyond its short-range pass.
+    for (int k = 0; k < 80; ++k) {
+        paths.push_back("/l/" + std::to_string(1 + k % 3) + "-3-2024/" + std::to_string(1 + k % 12) +
+                        (k % 2 ? " AM/" : " pm/") + std::to_string(k % 5) + "/" + std::to_string(k % 7) +
+                        (k % 4 ? "_details.txt" : "_DETAILS.txt"));
+    }
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        std::vector<std::string> shuffled = paths;
+        uint32_t state = seed;
+        for (size_t i = shuffled.size(); i > 1; --i) {
+            state = state * 1103515245u + 12345u;
+            std::swap(shuffled[i - 1], shuffled[(state >> 8) % i]);
+        }
+        std::vector<std::string> expected = shuffled;
+        std::sort(expected.begin(), expected.end(), CompareLogFilePaths);
+        SortLogFilePaths(shuffled);
+        EXPECT_EQ(shuffled, expected);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Details lines and values
 

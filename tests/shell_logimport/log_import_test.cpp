@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "formats/log_folder.h"
@@ -528,6 +530,138 @@ TEST_F(LogImportTest, ProgressCountsTheTransactionsAndACancelStopsThere) {
         ASSERT_EQ(boxes.Requests().size(), shown + c.messages);
         if (c.messages != 0) {
             EXPECT_EQ(boxes.Requests().back().text.rfind(kLogImportIncomplete, 0), 0u);
+        }
+    }
+}
+
+// What one import run gave: every slot call, the counts, the messages and
+// the diagnostics lines it wrote.
+struct ImportRun {
+    bool result = false;
+    std::vector<std::pair<std::string, std::vector<std::string>>> calls;
+    LogImportLosses losses;
+    int32_t failures = 0;
+    std::vector<std::string> messages;
+    std::vector<std::string> logLines;
+    std::vector<std::pair<uint64_t, uint64_t>> progress;
+};
+
+// Reading ahead on several threads hands on, counts, logs and shows exactly
+// what reading each transaction in its turn on the calling thread does, and
+// every slot call comes from the calling thread: over a folder of many
+// transactions of every kind (bodies of several slices, a body too large to
+// read ahead, links and a FIFO in files' places, an oversized details file,
+// a body past the memory limit, upper-case names, missing details files), to
+// the end and cancelled part-way. The listing's earliest outbound start is
+// the same on any number of threads too.
+TEST_F(LogImportTest, ReadingAheadOnThreadsImportsWhatTheCallingThreadAloneDoes) {
+    testsupport::EnableDiagnosticLog();
+    const std::string secret = env.Path("secret.txt");
+    WriteFile(secret, "SECRET-TEXT\n");
+    int64_t earliest = 0;
+    for (uint32_t i = 1; i <= 400; ++i) {
+        const std::string folder = root + "/" + std::to_string(4 + i % 3) + "-3-2024/" + std::to_string(1 + i % 5) +
+                                   " PM/" + std::to_string(i % 4);
+        const std::string prefix = folder + "/";
+        const int64_t start = 100000 - int64_t(i) * 37 % 9973;
+        LogFiles files = RequestOnly("http://host" + std::to_string(i % 9) + ".example/" + std::to_string(i));
+        files.details += "Timings: 1:2:" + std::to_string(start) + ":4:5:6\nConnectionId: " + std::to_string(i) +
+                         (i % 6 == 0 ? "\nIsClient: 0\n" : "\n");
+        if (i % 2 == 0) {
+            files.responseHead = "HTTP/1.1 200 OK\r\nX-N: " + std::to_string(i) + "\r\n\r\n";
+            files.responseBody = std::string(i % 7 == 0 ? kLogImportSliceBytes * 2 + i : i * 13, char('a' + i % 26));
+        }
+        if (i % 5 == 0) files.requestBody = std::string(i * 3, 'q');
+        if (i % 19 == 0) {
+            files.requestMetadata = "k: " + std::to_string(i) + "\r\n";
+            files.trailers = "grpc-status: 0\r\n";
+        }
+        WriteTransaction(folder, i, files);
+        const bool linkedHead = i % 41 == 0;
+        const bool listed = i % 53 != 0;
+        if (listed && i % 6 != 0 && !linkedHead && (earliest == 0 || start < earliest)) earliest = start;
+        if (linkedHead) {
+            std::filesystem::remove(TransactionFilePath(prefix, i, kRequestHeaderFileSuffix));
+            ASSERT_EQ(symlink(secret.c_str(), TransactionFilePath(prefix, i, kRequestHeaderFileSuffix).c_str()), 0);
+        }
+        if (i % 43 == 0) {
+            std::filesystem::remove(TransactionFilePath(prefix, i, kDetailsFileSuffix));
+            WriteFile(prefix + std::to_string(i) + "_DETAILS.TXT", files.details);
+            std::filesystem::rename(TransactionFilePath(prefix, i, kRequestHeaderFileSuffix),
+                                    prefix + std::to_string(i) + "_REQUEST_HEADER.TXT");
+        }
+        if (i % 53 == 0) std::filesystem::remove(TransactionFilePath(prefix, i, kDetailsFileSuffix));
+    }
+    const std::string oddFolder = root + "/5-3-2024/3 PM/1";
+    const std::string odd = oddFolder + "/";
+    WriteTransaction(oddFolder, 1001, {"Url: http://large/\n", "GET /large HTTP/1.1\r\n\r\n", "", "HTTP/1.1 200 OK\r\n\r\n",
+                                 "x"});
+    ASSERT_EQ(truncate((odd + "1001_response_content.dat").c_str(), static_cast<off_t>((5u << 20) + 3)), 0);
+    WriteTransaction(oddFolder, 1002, {"Url: http://huge/\n", "GET /huge HTTP/1.1\r\n\r\n", "", "HTTP/1.1 200 OK\r\n\r\n",
+                                 "x"});
+    ASSERT_EQ(truncate((odd + "1002_response_content.dat").c_str(), static_cast<off_t>(LogImportBodyLimitBytes())), 0);
+    WriteTransaction(oddFolder, 1003, {"Url: http://fifo/\n", "GET /fifo HTTP/1.1\r\n\r\n", "", "HTTP/1.1 200 OK\r\n\r\n"});
+    ASSERT_EQ(mkfifo((odd + "1003_response_content.dat").c_str(), 0600), 0);
+    WriteFile(odd + "1004_details.txt", "Url: x");
+    ASSERT_EQ(truncate((odd + "1004_details.txt").c_str(), static_cast<off_t>(kDetailsFileSizeLimit)), 0);
+    WriteFile(odd + "1004_request_header.txt", "GET /big-details HTTP/1.1\r\n\r\n");
+
+    for (const unsigned threads : {0u, 4u}) {
+        const LogFolderListing listing = ListLogFolder(root, threads);
+        EXPECT_EQ(listing.Paths.size(), 400u - 400u / 53 + 4u) << threads;
+        EXPECT_EQ(listing.EarliestOutboundStart, std::optional<int64_t>(earliest)) << threads;
+    }
+    const LogFolderListing listing = ListLogFolder(root, 0);
+    auto importWith = [&](unsigned threads, uint64_t cancelAt) {
+        ImportRun run;
+        sink.Clear();
+        const size_t shown = boxes.Requests().size();
+        const std::string logBefore = testsupport::ReadFileText(DiagnosticLogPath());
+        LogFolderImporter importer(sink, presenter);
+        importer.SetReadingThreads(threads);
+        run.result = importer.ImportLogFolder(listing, [&](uint64_t done, uint64_t total) {
+            run.progress.emplace_back(done, total);
+            return done != cancelAt;
+        });
+        for (const SlotCall& call : sink.Calls()) {
+            EXPECT_EQ(call.thread, std::this_thread::get_id()) << call.slot;
+            run.calls.emplace_back(call.slot, call.args);
+        }
+        run.losses = importer.Losses();
+        run.failures = importer.Failures();
+        for (size_t i = shown; i < boxes.Requests().size(); ++i) run.messages.push_back(boxes.Requests()[i].text);
+        const std::string log = testsupport::ReadFileText(DiagnosticLogPath()).substr(logBefore.size());
+        for (size_t at = log.find("Log-folder import: "); at != std::string::npos;
+             at = log.find("Log-folder import: ", at + 1))
+            run.logLines.push_back(log.substr(at, log.find('\n', at) - at));
+        return run;
+    };
+    for (const uint64_t cancelAt : {uint64_t{0}, uint64_t{150}}) {
+        SCOPED_TRACE(cancelAt);
+        const ImportRun alone = importWith(0, cancelAt);
+        const ImportRun ahead = importWith(4, cancelAt);
+        EXPECT_EQ(ahead.result, alone.result);
+        EXPECT_TRUE(ahead.calls == alone.calls) << ahead.calls.size() << " calls against " << alone.calls.size();
+        EXPECT_EQ(ahead.losses, alone.losses);
+        EXPECT_EQ(ahead.failures, alone.failures);
+        EXPECT_EQ(ahead.messages, alone.messages);
+        EXPECT_EQ(ahead.logLines, alone.logLines);
+        EXPECT_EQ(ahead.progress, alone.progress);
+        EXPECT_EQ(alone.progress.size(), cancelAt != 0 ? cancelAt : listing.Paths.size());
+        for (const auto& [slot, args] : alone.calls)
+            for (const std::string& arg : args) EXPECT_EQ(arg.find("SECRET"), std::string::npos);
+        if (cancelAt == 0) {
+            // The run took in every kind above: the body too large to read
+            // ahead arrived whole, in slices.
+            size_t largeSlices = 0;
+            for (const SlotCall& call : sink.Calls())
+                largeSlices += call.slot == "OnResponseContent" && IdOf(call) == 1001;
+            EXPECT_EQ(largeSlices, ((5u << 20) + 3 + kLogImportSliceBytes - 1) / kLogImportSliceBytes);
+            LogImportLosses losses;
+            losses.RefusedFiles = int32_t(400 / 41) + 1;
+            losses.OversizedDetails = 1;
+            losses.OmittedBodies = 1;
+            EXPECT_EQ(alone.losses, losses);
         }
     }
 }

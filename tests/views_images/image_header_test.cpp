@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/image_fixtures.h"
 #include "views/core/image_header.h"
@@ -216,6 +217,65 @@ TEST(ImageHeader, GifRecordsEachFramesControlAndEnd) {
     EXPECT_EQ(header.gifFrames[2].top, 6u);
     EXPECT_EQ(header.gifFrames[2].endOffset, gif.size() - 1);  // the trailer follows
     EXPECT_LT(header.gifFrames[0].endOffset, header.gifFrames[1].endOffset);
+}
+
+// A GIF of 4 x 4 without colour tables whose frames' image data are
+// sub-blocks of the given lengths (their bytes are not read); `ends` gets
+// the offset after each frame's terminator.
+Bytes GifOfBlocks(const std::vector<std::vector<uint8_t>>& frames, std::vector<size_t>& ends) {
+    Bytes out = Text("GIF89a");
+    out.insert(out.end(), {4, 0, 4, 0, 0, 0, 0});
+    ends.clear();
+    for (const std::vector<uint8_t>& lengths : frames) {
+        out.insert(out.end(), {0x2C, 0, 0, 0, 0, 4, 0, 4, 0, 0, 8});
+        for (const uint8_t length : lengths) {
+            out.push_back(length);
+            out.insert(out.end(), length, uint8_t(length == 255 ? 0x00 : 0xFF));
+        }
+        out.push_back(0);
+        ends.push_back(out.size());
+    }
+    out.push_back(0x3B);
+    return out;
+}
+
+// The walk over image data finds each frame's end whatever mix of full and
+// short sub-blocks precedes it, and a body cut anywhere inside the data
+// keeps the frame it cuts, ending where the body does, and no later one.
+TEST(ImageHeader, GifFrameEndsOverRunsOfFullAndShortSubBlocks) {
+    auto full = [](size_t count) { return std::vector<uint8_t>(count, 255); };
+    auto then = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<std::vector<uint8_t>> layouts = {
+        {},
+        {10},
+        full(7),
+        then(full(8), {10}),
+        full(9),
+        then(full(16), {1}),
+        then(then(then(full(17), {254}), full(9)), {3}),
+        then(then({100}, full(20)), {255, 0x7F}),
+        then(full(8), then({0xFE}, full(8))),
+    };
+    for (size_t a = 0; a < layouts.size(); ++a) {
+        const std::vector<uint8_t>& second = layouts[(a * 5 + 3) % layouts.size()];
+        SCOPED_TRACE(a);
+        std::vector<size_t> ends;
+        const Bytes gif = GifOfBlocks({layouts[a], second}, ends);
+        const ImageHeader header = ReadImageHeader(ImageFormat::Gif, gif.data(), gif.size());
+        ASSERT_EQ(header.frames, 2u);
+        EXPECT_EQ(header.gifFrames[0].endOffset, ends[0]);
+        EXPECT_EQ(header.gifFrames[1].endOffset, ends[1]);
+
+        const size_t dataStart = 13 + 11;  // the screen, the first descriptor and its code size
+        for (size_t cut = dataStart; cut < ends[0]; ++cut) {
+            const ImageHeader part = ReadImageHeader(ImageFormat::Gif, gif.data(), cut);
+            ASSERT_EQ(part.frames, 1u) << cut;
+            ASSERT_EQ(part.gifFrames[0].endOffset, cut) << cut;
+        }
+    }
 }
 
 // A PNG head of `depth` and `colourType`, then a pHYs chunk when `unit` is

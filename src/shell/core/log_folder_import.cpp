@@ -1,9 +1,19 @@
 #include "shell/core/log_folder_import.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "formats/log_folder.h"
 #include "platform/diag_log.h"
@@ -32,6 +42,253 @@ std::string CountedLine(int32_t count, const std::string& one, const std::string
     return "\n" + (count == 1 ? one : std::to_string(count) + many);
 }
 
+// A transaction's files other than the details file, in the order they are read.
+constexpr std::array<std::string_view, 7> kOtherFileSuffixes = {
+    kRequestHeaderFileSuffix,   kRequestContentFileSuffix,   kResponseHeaderFileSuffix,  kResponseContentFileSuffix,
+    kRequestMetadataFileSuffix, kResponseMetadataFileSuffix, kResponseTrailersFileSuffix,
+};
+enum OtherFile : size_t { kRequestHead, kRequestBody, kResponseHead, kResponseBody, kRequestMetadata,
+                          kResponseMetadata, kTrailers };
+
+bool IsBodySuffix(std::string_view suffix) {
+    return suffix == kRequestContentFileSuffix || suffix == kResponseContentFileSuffix;
+}
+
+// The size from which a file is left out.
+uint64_t FileSizeLimit(std::string_view suffix) {
+    return IsBodySuffix(suffix) ? LogImportBodyLimitBytes() : kTransactionFileSizeLimit;
+}
+
+// Reading ahead holds at most this many transactions beyond the one being
+// delivered, and stops taking new ones while they hold this many bytes; a
+// file of kReadAheadFileBytes or more is read when its transaction's turn
+// comes, by the thread that delivers it.
+constexpr size_t kReadAheadTransactions = 256;
+constexpr uint64_t kReadAheadHeldBytes = uint64_t{64} << 20;
+constexpr uint64_t kReadAheadFileBytes = uint64_t{4} << 20;
+constexpr uint64_t kNoReadAheadLimit = std::numeric_limits<uint64_t>::max();
+
+// The listing reads details files on several threads only this many at least
+// for each.
+constexpr size_t kListingPathsPerThread = 64;
+
+}  // namespace
+
+struct LogTransactionFiles {
+    bool detailsDone = false;  // LoadDetailsFile returned
+    DetailsFileRead detailsRead = DetailsFileRead::NotOpened;
+    DetailsMap map;
+    std::array<TransactionFile, kOtherFileSuffixes.size()> files;
+    // Files left for the delivering thread: too large to read ahead.
+    std::array<bool, kOtherFileSuffixes.size()> readLater{};
+    size_t filesRead = 0;      // files[0, filesRead) were read (or left for later)
+    bool outOfMemory = false;  // reading stopped there: memory ran out
+    std::optional<TransactionDetails> details;  // read when every file was
+    uint64_t heldBytes = 0;                     // the files' contents
+};
+
+namespace {
+
+// Reads the transaction's files; one of `aheadLimit` bytes or more (below its
+// own limit) is left for later. Safe on any thread: nothing is counted or
+// logged here.
+LogTransactionFiles ReadLogTransaction(const std::string& prefix, uint32_t number, uint64_t aheadLimit) {
+    LogTransactionFiles read;
+    try {
+        read.detailsRead = LoadDetailsFile(prefix, number, read.map);
+        read.detailsDone = true;
+        if (read.detailsRead != DetailsFileRead::Read) return read;
+        bool whole = true;
+        for (size_t i = 0; i < kOtherFileSuffixes.size(); ++i) {
+            const uint64_t limit = FileSizeLimit(kOtherFileSuffixes[i]);
+            TransactionFile file =
+                ReadTransactionFileChecked(prefix, number, kOtherFileSuffixes[i], std::min(limit, aheadLimit));
+            if (file.Status == TransactionFileStatus::TooLarge && aheadLimit < limit) {
+                read.readLater[i] = true;
+                whole = false;
+                file = TransactionFile{};
+            }
+            read.heldBytes += file.Content.size();
+            read.files[i] = std::move(file);
+            read.filesRead = i + 1;
+        }
+        if (whole) {
+            TransactionDetails details;
+            ReadDetailsFile(read.map, read.files[kRequestBody].Size, !read.files[kResponseHead].Content.empty(),
+                            details);
+            read.details = std::move(details);
+        }
+    } catch (const std::bad_alloc&) {
+        read.outOfMemory = true;
+    }
+    return read;
+}
+
+// ReadLogTransaction for a listed details file's path; nothing for a path
+// that names none.
+LogTransactionFiles ReadListed(const std::string& path, uint64_t aheadLimit) {
+    uint32_t number = 0;
+    std::string prefix;
+    try {
+        if (!SplitDetailsFilePath(number, path, prefix)) return {};
+    } catch (const std::bad_alloc&) {
+        LogTransactionFiles read;
+        read.outOfMemory = true;
+        return read;
+    }
+    return ReadLogTransaction(prefix, number, aheadLimit);
+}
+
+// The processors this process may run on.
+unsigned AvailableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+// Runs `work(part, begin, end)` over [0, count) cut into `parts` ranges of
+// about equal size, the first on the calling thread and each other on a
+// thread of its own (on the calling thread when no thread can be made), and
+// waits for all. The first exception a part throws is thrown again here.
+void RunInParts(size_t count, size_t parts, const std::function<void(size_t, size_t, size_t)>& work) {
+    parts = std::max<size_t>(1, std::min(parts, count));
+    std::vector<std::exception_ptr> errors(parts);
+    auto run = [&](size_t part) {
+        try {
+            work(part, count * part / parts, count * (part + 1) / parts);
+        } catch (...) {
+            errors[part] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t part = 1; part < parts; ++part) {
+        try {
+            threads.emplace_back(run, part);
+        } catch (const std::system_error&) {
+            run(part);
+        }
+    }
+    run(0);
+    for (std::thread& thread : threads) thread.join();
+    for (const std::exception_ptr& error : errors)
+        if (error) std::rethrow_exception(error);
+}
+
+// The smallest positive send start among paths[begin, end) as ListLogFolder
+// takes it.
+std::optional<int64_t> EarliestOutboundStart(const std::vector<std::string>& paths, size_t begin, size_t end) {
+    std::optional<int64_t> earliest;
+    for (size_t i = begin; i < end; ++i) {
+        uint32_t number = 0;
+        std::string prefix;
+        if (!SplitDetailsFilePath(number, paths[i], prefix)) continue;
+        DetailsMap map;
+        const DetailsFileRead read = LoadDetailsFile(prefix, number, map);
+        if (read != DetailsFileRead::Read && read != DetailsFileRead::ReadFailed) continue;
+        TransactionDetails details;
+        ReadDetailsFile(map, 0, false, details);
+        const int64_t start = details.Timings.sendStart;
+        if (details.IsClient == 0 || start <= 0) continue;
+        if (earliest && *earliest <= start) continue;
+        if (!TransactionFileHasBytes(prefix, number, kRequestHeaderFileSuffix)) continue;
+        earliest = start;
+    }
+    return earliest;
+}
+
+// Reads the listed transactions on a few threads ahead of their delivery and
+// hands them over in listing order. Without threads, each is read when taken.
+class LogReadAhead {
+public:
+    LogReadAhead(const std::vector<std::string>& paths, unsigned threads) : paths_(paths) {
+        if (paths.size() < 2) threads = 0;
+        slots_.resize(threads > 0 ? kReadAheadTransactions : 0);
+        for (unsigned i = 0; i < threads; ++i) {
+            try {
+                threads_.emplace_back([this] { Read(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+
+    ~LogReadAhead() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        room_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+    LogReadAhead(const LogReadAhead&) = delete;
+    LogReadAhead& operator=(const LogReadAhead&) = delete;
+
+    // The transaction of paths[index]; every index is taken once, in order.
+    // What the readers could not read for want of memory is read again here.
+    LogTransactionFiles Take(size_t index) {
+        if (threads_.empty()) return ReadListed(paths_[index], kNoReadAheadLimit);
+        std::unique_lock lock(mutex_);
+        std::optional<LogTransactionFiles>& slot = slots_[index % slots_.size()];
+        ready_.wait(lock, [&] { return slot.has_value(); });
+        LogTransactionFiles read = std::move(*slot);
+        slot.reset();
+        heldBytes_ -= read.heldBytes;
+        taken_ = index + 1;
+        // Waiting readers are woken together once half the window is free
+        // again, not for each transaction taken.
+        const bool wake = waitingReaders_ > 0 &&
+                          (claimed_ == taken_ || (claimed_ - taken_ <= slots_.size() / 2 &&
+                                                  heldBytes_ <= kReadAheadHeldBytes / 2));
+        lock.unlock();
+        if (wake) room_.notify_all();
+        if (read.outOfMemory) {
+            read = LogTransactionFiles{};
+            read = ReadListed(paths_[index], kNoReadAheadLimit);
+        }
+        return read;
+    }
+
+private:
+    void Read() {
+        for (;;) {
+            size_t index = 0;
+            {
+                std::unique_lock lock(mutex_);
+                // The transaction next taken may always be read: it holds up the rest.
+                ++waitingReaders_;
+                room_.wait(lock, [&] {
+                    return stopping_ || claimed_ >= paths_.size() ||
+                           (claimed_ < taken_ + slots_.size() && (heldBytes_ < kReadAheadHeldBytes || claimed_ == taken_));
+                });
+                --waitingReaders_;
+                if (stopping_ || claimed_ >= paths_.size()) return;
+                index = claimed_++;
+            }
+            LogTransactionFiles read = ReadListed(paths_[index], kReadAheadFileBytes);
+            {
+                const std::lock_guard lock(mutex_);
+                heldBytes_ += read.heldBytes;
+                slots_[index % slots_.size()] = std::move(read);
+            }
+            ready_.notify_one();
+        }
+    }
+
+    const std::vector<std::string>& paths_;
+    std::mutex mutex_;
+    std::condition_variable ready_;  // a slot was filled (the taking thread waits)
+    std::condition_variable room_;   // a slot was taken, or the readers stop
+    std::vector<std::optional<LogTransactionFiles>> slots_;  // index % size
+    size_t claimed_ = 0;  // the next index a reader takes on
+    size_t taken_ = 0;    // the next index taken
+    uint64_t heldBytes_ = 0;
+    unsigned waitingReaders_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
 }  // namespace
 
 uint64_t LogImportBodyLimitBytes() { return kMemoryLimitBytes; }
@@ -54,24 +311,21 @@ std::string DescribeLogImportLosses(const LogImportLosses& losses) {
     return text;
 }
 
-LogFolderListing ListLogFolder(const std::string& folder) {
+unsigned LogImportReadingThreads() { return std::clamp(AvailableProcessors() - 1, 1u, 4u); }
+
+LogFolderListing ListLogFolder(const std::string& folder, unsigned readingThreads) {
     LogFolderListing listing;
     EnumerateDetailsFiles(folder, listing.Paths);
-    std::sort(listing.Paths.begin(), listing.Paths.end(), CompareLogFilePaths);
-    for (const std::string& path : listing.Paths) {
-        uint32_t number = 0;
-        std::string prefix;
-        if (!SplitDetailsFilePath(number, path, prefix)) continue;
-        DetailsMap map;
-        const DetailsFileRead read = LoadDetailsFile(prefix, number, map);
-        if (read != DetailsFileRead::Read && read != DetailsFileRead::ReadFailed) continue;
-        TransactionDetails details;
-        ReadDetailsFile(map, 0, false, details);
-        const int64_t start = details.Timings.sendStart;
-        if (details.IsClient == 0 || start <= 0) continue;
-        if (listing.EarliestOutboundStart && *listing.EarliestOutboundStart <= start) continue;
-        if (!TransactionFileHasBytes(prefix, number, kRequestHeaderFileSuffix)) continue;
-        listing.EarliestOutboundStart = start;
+    SortLogFilePaths(listing.Paths);
+    const size_t count = listing.Paths.size();
+    const size_t parts = std::min<size_t>(size_t{1} + readingThreads, count / kListingPathsPerThread);
+    std::vector<std::optional<int64_t>> earliest(std::max<size_t>(parts, 1));
+    RunInParts(count, parts, [&](size_t part, size_t begin, size_t end) {
+        earliest[part] = EarliestOutboundStart(listing.Paths, begin, end);
+    });
+    for (const std::optional<int64_t>& start : earliest) {
+        if (start && (!listing.EarliestOutboundStart || *start < *listing.EarliestOutboundStart))
+            listing.EarliestOutboundStart = start;
     }
     return listing;
 }
@@ -91,12 +345,17 @@ bool LogFolderImporter::ImportLogFolder(const LogFolderListing& listing, const R
     size_t imported = 0;
     bool cancelled = false;
     const uint64_t total = listing.Paths.size();
-    for (uint64_t done = 0; done < total && !cancelled;) {
-        uint32_t number = 0;
-        std::string prefix;
-        if (SplitDetailsFilePath(number, listing.Paths[done], prefix) && ImportTransaction(prefix, number)) ++imported;
-        ++done;
-        cancelled = progress && !progress(done, total);
+    {
+        LogReadAhead reader(listing.Paths, readingThreads_);
+        for (uint64_t done = 0; done < total && !cancelled;) {
+            uint32_t number = 0;
+            std::string prefix;
+            const bool named = SplitDetailsFilePath(number, listing.Paths[done], prefix);
+            LogTransactionFiles files = reader.Take(done);
+            if (named && DeliverTransaction(prefix, number, files)) ++imported;
+            ++done;
+            cancelled = progress && !progress(done, total);
+        }
     }
     if (cancelled && failures_ == 0) return false;
     if (failures_ > 0) {
@@ -110,15 +369,13 @@ bool LogFolderImporter::ImportLogFolder(const LogFolderListing& listing, const R
     return true;
 }
 
-TransactionFile LogFolderImporter::ReadCounted(const std::string& folderPrefix, uint32_t number, std::string_view suffix,
-                                               bool& lost) {
-    const bool body = suffix == kRequestContentFileSuffix || suffix == kResponseContentFileSuffix;
-    TransactionFile file = ReadTransactionFileChecked(folderPrefix, number, suffix,
-                                                      body ? LogImportBodyLimitBytes() : kTransactionFileSizeLimit);
+void LogFolderImporter::CountFile(const TransactionFile& file, const std::string& folderPrefix, uint32_t number,
+                                  std::string_view suffix, bool& lost) {
+    const bool body = IsBodySuffix(suffix);
     switch (file.Status) {
     case TransactionFileStatus::Read:
     case TransactionFileStatus::Missing:
-        return file;
+        return;
     case TransactionFileStatus::Refused:
         ++losses_.RefusedFiles;
         LogFileLoss(folderPrefix, number, suffix, kRefusedText);
@@ -138,15 +395,21 @@ TransactionFile LogFolderImporter::ReadCounted(const std::string& folderPrefix, 
         break;
     }
     lost = true;
-    return file;
 }
 
 bool LogFolderImporter::ImportTransaction(const std::string& folderPrefix, uint32_t number) {
+    LogTransactionFiles files = ReadLogTransaction(folderPrefix, number, kNoReadAheadLimit);
+    return DeliverTransaction(folderPrefix, number, files);
+}
+
+bool LogFolderImporter::DeliverTransaction(const std::string& folderPrefix, uint32_t number,
+                                           LogTransactionFiles& files) {
     bool delivered = false;
     bool lost = false;
+    const int32_t failuresBefore = failures_;  // a transaction counts once
     try {
-        DetailsMap map;
-        const DetailsFileRead read = LoadDetailsFile(folderPrefix, number, map);
+        if (files.outOfMemory && !files.detailsDone) throw std::bad_alloc();
+        const DetailsFileRead read = files.detailsRead;
         if (read == DetailsFileRead::NotOpened) return false;
         if (read != DetailsFileRead::Read) {
             ++failures_;
@@ -162,17 +425,28 @@ bool LogFolderImporter::ImportTransaction(const std::string& folderPrefix, uint3
             }
             return false;
         }
-        const TransactionFile requestHead = ReadCounted(folderPrefix, number, kRequestHeaderFileSuffix, lost);
-        const TransactionFile requestBody = ReadCounted(folderPrefix, number, kRequestContentFileSuffix, lost);
-        const TransactionFile responseHead = ReadCounted(folderPrefix, number, kResponseHeaderFileSuffix, lost);
-        const TransactionFile responseBody = ReadCounted(folderPrefix, number, kResponseContentFileSuffix, lost);
-        const TransactionFile requestMetadata = ReadCounted(folderPrefix, number, kRequestMetadataFileSuffix, lost);
-        const TransactionFile responseMetadata = ReadCounted(folderPrefix, number, kResponseMetadataFileSuffix, lost);
-        const TransactionFile trailers = ReadCounted(folderPrefix, number, kResponseTrailersFileSuffix, lost);
+        for (size_t i = 0; i < files.filesRead; ++i) {
+            const std::string_view suffix = kOtherFileSuffixes[i];
+            if (files.readLater[i])
+                files.files[i] = ReadTransactionFileChecked(folderPrefix, number, suffix, FileSizeLimit(suffix));
+            CountFile(files.files[i], folderPrefix, number, suffix, lost);
+        }
+        if (files.outOfMemory) throw std::bad_alloc();
         if (lost) ++failures_;
 
-        TransactionDetails details;
-        ReadDetailsFile(map, requestBody.Size, !responseHead.Content.empty(), details);
+        const TransactionFile& requestHead = files.files[kRequestHead];
+        const TransactionFile& requestBody = files.files[kRequestBody];
+        const TransactionFile& responseHead = files.files[kResponseHead];
+        const TransactionFile& responseBody = files.files[kResponseBody];
+        const TransactionFile& requestMetadata = files.files[kRequestMetadata];
+        const TransactionFile& responseMetadata = files.files[kResponseMetadata];
+        const TransactionFile& trailers = files.files[kTrailers];
+        if (!files.details) {
+            TransactionDetails parsed;
+            ReadDetailsFile(files.map, requestBody.Size, !responseHead.Content.empty(), parsed);
+            files.details = std::move(parsed);
+        }
+        const TransactionDetails& details = *files.details;
 
         if (!requestHead.Content.empty()) {
             RequestHeadersRecord r;
@@ -221,7 +495,7 @@ bool LogFolderImporter::ImportTransaction(const std::string& folderPrefix, uint3
             delivered = true;
         }
     } catch (const std::bad_alloc&) {
-        if (!lost) ++failures_;
+        if (failures_ == failuresBefore) ++failures_;
         ++losses_.Unreadable;
         LogImportFailure(folderPrefix, number, "out of memory");
         return false;

@@ -5,8 +5,12 @@
 // lie outside that layout follow in path order.
 //
 // Runs on the UI thread, synchronously; it pumps no events itself (a progress
-// callback may). Each
-// transaction's files are released before the next one is read.
+// callback may). A few reading threads read the transactions' files ahead of
+// their delivery, within a window of transactions and of bytes held; files
+// too large for that window are read when their turn comes. Everything handed
+// to the slots, counted, logged or reported to the progress happens on the
+// calling thread, in listing order, as a reading on that thread alone would
+// give it.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,9 +65,18 @@ struct LogFolderListing {
     std::optional<int64_t> EarliestOutboundStart;
 };
 
+// The reading threads an import uses by default: one fewer than the
+// processors the process may run on, at least one and at most four.
+unsigned LogImportReadingThreads();
+
 // Finds and sorts the details files below `folder` and reads each details
-// file once for the earliest outbound start.
-LogFolderListing ListLogFolder(const std::string& folder);
+// file once for the earliest outbound start (on up to `readingThreads`
+// threads; 0 reads on the calling thread).
+LogFolderListing ListLogFolder(const std::string& folder, unsigned readingThreads = LogImportReadingThreads());
+
+// One transaction's files as a reading thread takes them, before anything is
+// counted or handed on.
+struct LogTransactionFiles;
 
 class LogFolderImporter {
 public:
@@ -81,6 +94,11 @@ public:
     // import stops there (false): what was delivered stays, and only a loss
     // before the stop is told (the "incomplete" message).
     bool ImportLogFolder(const LogFolderListing& listing, const formats::ReadProgress& progress = {});
+
+    // How many threads read ahead of the delivery (0: the calling thread
+    // reads each transaction when its turn comes). What is delivered,
+    // counted, logged and shown is the same for any number.
+    void SetReadingThreads(unsigned count) { readingThreads_ = count; }
 
     // Reads and delivers one transaction. True when at least one of its heads
     // was delivered. A details file that does not open gives false silently;
@@ -104,18 +122,22 @@ public:
 
 private:
     void ShowMessage(std::string_view text);
-    // Reads one of the transaction's files other than the details file; a
-    // refused, oversized or unreadable one counts and reads as empty.
-    formats::TransactionFile ReadCounted(const std::string& folderPrefix, uint32_t number, std::string_view suffix,
-                                         bool& lost);
+    // Counts, logs and delivers what was read of one transaction; as
+    // ImportTransaction.
+    bool DeliverTransaction(const std::string& folderPrefix, uint32_t number, LogTransactionFiles& files);
+    // Counts one of the transaction's files other than the details file: a
+    // refused, oversized or unreadable one counts, is logged and sets `lost`.
+    void CountFile(const formats::TransactionFile& file, const std::string& folderPrefix, uint32_t number,
+                   std::string_view suffix, bool& lost);
     // Delivers a body and counts it as cut when the receiver did not keep it
-    // whole; `lost` as for ReadCounted.
+    // whole; `lost` as for CountFile.
     void DeliverCounted(const std::string& folderPrefix, uint32_t number, std::string_view body, bool isRequest,
                         bool& lost);
 
     link::HttpReaderEvents& sink_;
     ModalPresenter& presenter_;
     void* parent_;
+    unsigned readingThreads_ = LogImportReadingThreads();
     int32_t failures_ = 0;
     LogImportLosses losses_;
 };

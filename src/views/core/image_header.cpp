@@ -264,8 +264,23 @@ ImageHeader ReadWebP(const ByteReader& in) {
 // Skips data sub-blocks from `at`; the offset after the terminator, or the
 // body's size when it ends first.
 size_t SkipSubBlocks(const ByteReader& in, size_t at, bool& complete) {
-    while (in.Has(at, 1)) {
-        const uint8_t length = in.U8(at++);
+    // Encoders fill every sub-block of an image to 255 bytes but the last.
+    // Runs of full ones are passed over several at a time: when the length
+    // byte at `at` and those at whole full blocks after it all say 255, each
+    // is the next one's length byte, and they are read side by side instead
+    // of each waiting for the one before it.
+    constexpr size_t kFullBlock = 256;  // the length byte and 255 bytes
+    constexpr size_t kRun = 8;
+    const uint8_t* data = in.Data();
+    for (;;) {
+        while (in.Has(at, kRun * kFullBlock)) {
+            unsigned lengths = 0xFF;
+            for (size_t i = 0; i < kRun; ++i) lengths &= data[at + i * kFullBlock];
+            if (lengths != 0xFF) break;
+            at += kRun * kFullBlock;
+        }
+        if (!in.Has(at, 1)) break;
+        const uint8_t length = data[at++];
         if (length == 0) {
             complete = true;
             return at;

@@ -18,9 +18,11 @@ inline constexpr uint64_t kMaxDecodedImageBytes = 256ull << 20;
 
 // The image view decodes on a worker thread a body of more than this many
 // bytes, or one whose header declares more than this many pixels over all
-// its frames.
+// its frames (a PNG more than kWorkerPngDecodedPixels: inflating and
+// unfiltering cost it about twice what a JPEG costs a pixel).
 inline constexpr size_t kWorkerBodyBytes = 1u << 20;
 inline constexpr uint64_t kWorkerDecodedPixels = 4ull << 20;
+inline constexpr uint64_t kWorkerPngDecodedPixels = 2ull << 20;
 
 // How many of `frames` frames of a width x height canvas may be decoded:
 // 0 for an empty or oversized canvas, else at most kMaxImageFrames and as many

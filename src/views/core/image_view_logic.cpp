@@ -5,9 +5,17 @@
 #include <utility>
 
 #include "platform/ascii_case.h"
+#include "views/core/image_limits.h"
 
 namespace velmora::ui {
 using namespace velmora::platform;
+
+bool DecodesOnWorker(ImageFormat format, const uint8_t* body, size_t size) {
+    if (size > kWorkerBodyBytes) return true;
+    const ImageHeader header = ReadImageHeader(format, body, size);
+    const uint64_t threshold = format == ImageFormat::Png ? kWorkerPngDecodedPixels : kWorkerDecodedPixels;
+    return header.readable && header.DecodedPixels() > threshold;
+}
 
 std::string ImageTypeName(std::string_view typeText) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kNames{{

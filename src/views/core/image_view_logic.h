@@ -1,11 +1,21 @@
 #pragma once
-// The image view's decisions that need no window: type names, what Save
-// offers, and the animation timer's intervals.
+// The image view's decisions that need no window: where a body is decoded,
+// type names, what Save offers, and the animation timer's intervals.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "views/core/image_header.h"
+
 namespace velmora::ui {
+
+// Whether an image view decodes `body` of `format` on the worker thread
+// rather than on the UI thread: a body of more than kWorkerBodyBytes, or one
+// whose header declares more pixels over all its frames than the format's
+// worker threshold (image_limits.h). Reads the header only for a smaller body.
+bool DecodesOnWorker(ImageFormat format, const uint8_t* body, size_t size);
 
 // The display name of an image type text: "jpg" JPEG, "png" PNG, "gif" GIF,
 // "bmp" BMP, "ico" ICO, "webp" WEBP; anything else (and "") gives "" (exact,
