@@ -554,7 +554,7 @@ struct ImportRun {
 // a body past the memory limit, upper-case names, missing details files), to
 // the end and cancelled part-way. The listing's earliest outbound start is
 // the same on any number of threads too.
-TEST_F(LogImportTest, ReadingAheadOnThreadsImportsWhatTheCallingThreadAloneDoes) {
+TEST_F(LogImportTest, ConcurrencyReadingAheadOnThreadsImportsWhatTheCallingThreadAloneDoes) {
     testsupport::EnableDiagnosticLog();
     const std::string secret = env.Path("secret.txt");
     WriteFile(secret, "SECRET-TEXT\n");
