@@ -5,8 +5,11 @@
 // from the store and the grids, freeing them), once for a URL-pattern rule
 // (Contains) and once for a regular-expression rule. Each runs five times on a
 // store built afresh; the median is printed beside the budget of 400 ms with
-// "pass" or "short", the thread's processor time beside it, with the
-// machine's usable processors and load average.
+// "pass" or "short", the processor time of all the process's threads beside
+// it, with the machine's usable processors and load average. The set-up's
+// freed row queue (a million small blocks) is given back to the allocator
+// before the clock starts: otherwise the first large allocation of the step
+// pays for sorting it, whatever the step does.
 //
 // Then a change of the highlighting rules over the same records held by two
 // real sessions grid cores (the built-in rules and one pattern rule on the
@@ -19,6 +22,8 @@
 // lists (the removal rebuilds them, as it does for this many records); the
 // panes do nothing.
 // Usage: bench_shell_rules [records, default 1000000]
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -226,13 +231,14 @@ Figures Run(size_t records, const UrlRule& rule) {
     for (SessionGrid which : {SessionGrid::Outbound, SessionGrid::Inbound})
         window.CaptureGrid(which)->AddTransactions(all, store.Totals());
     scheduler.DropRowQueues();
+    malloc_trim(0);
 
     Figures figures;
     const size_t before = store.Count();
     const auto start = Clock::now();
-    const double cpuStart = bench::ThreadSeconds();
+    const double cpuStart = bench::ProcessCpuMs();
     changes.ApplyFilterRule(rule);
-    figures.cpuSeconds = bench::ThreadSeconds() - cpuStart;
+    figures.cpuSeconds = (bench::ProcessCpuMs() - cpuStart) / 1e3;
     figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     figures.removed = before - store.Count();
     figures.rowsLeft = window.outbound.Rows() + window.inbound.Rows();

@@ -82,15 +82,23 @@ bool IsGrpcTransaction(const SessionItem* transaction) {
     return HasGrpcSign(t) && HasGrpcData(t);
 }
 
-std::string GetProtocolVersionText(const SessionItem* transaction) {
-    if (!transaction) return {};
-    switch (transaction->ProtocolVersion) {
+namespace {
+
+std::string_view ProtocolVersionName(const SessionItem& transaction) {
+    switch (transaction.ProtocolVersion) {
         case kProtocolHttp10: return "HTTP/1.0";
         case kProtocolHttp11: return "HTTP/1.1";
         case kProtocolHttp2: return "HTTP/2";
         case kProtocolHttp3: return "HTTP/3";
         default: return {};
     }
+}
+
+}  // namespace
+
+std::string GetProtocolVersionText(const SessionItem* transaction) {
+    if (!transaction) return {};
+    return std::string(ProtocolVersionName(*transaction));
 }
 
 std::string NormalizeAlpn(std::string_view alpn) {
@@ -102,14 +110,22 @@ std::string NormalizeAlpn(std::string_view alpn) {
 
 bool AlpnEquals(std::string_view a, std::string_view b) { return NormalizeAlpn(a) == NormalizeAlpn(b); }
 
-std::string GetProtocolText(const HttpTransaction* transaction) {
+std::string_view GetProtocolTextView(const HttpTransaction* transaction, std::string& buffer) {
     if (!transaction) return {};
-    std::string version = TrimCopy(transaction->Version);
-    if (version.empty()) version = GetProtocolVersionText(transaction);
-    std::string alpn = TrimCopy(transaction->NegotiatedAlpn);
+    std::string_view version = TrimWhiteSpace(transaction->Version.Get());
+    if (version.empty()) version = ProtocolVersionName(*transaction);
+    const std::string_view alpn = TrimWhiteSpace(transaction->NegotiatedAlpn.Get());
     if (version.empty()) return alpn;
     if (alpn.empty() || AlpnEquals(version, alpn)) return version;
-    return version + " (" + alpn + ")";
+    buffer.assign(version).append(" (").append(alpn).append(")");
+    return buffer;
+}
+
+std::string GetProtocolText(const HttpTransaction* transaction) {
+    std::string buffer;
+    const std::string_view text = GetProtocolTextView(transaction, buffer);
+    if (text.data() != buffer.data()) buffer.assign(text);
+    return buffer;
 }
 
 std::string GetGrpcCallName(const SessionItem* transaction) {

@@ -40,6 +40,9 @@ bool AlpnEquals(std::string_view a, std::string_view b);
 // protocol version), with the negotiated ALPN in brackets when it names
 // another protocol; the ALPN alone when there is no version.
 std::string GetProtocolText(const HttpTransaction* transaction);
+// The same text without a copy: a view of the transaction's own texts or of a
+// constant, or of `buffer` when the text is put together there.
+std::string_view GetProtocolTextView(const HttpTransaction* transaction, std::string& buffer);
 
 // "service/method" of a gRPC call (or whichever of the two is present);
 // empty when the transaction is not gRPC.

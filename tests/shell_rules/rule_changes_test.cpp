@@ -10,6 +10,7 @@
 
 #include "grid/core/direction_sessions_grid.h"
 #include "panes/core/main_ids.h"
+#include "rules/rule_matching.h"
 #include "rules/rule_records.h"
 #include "rules/rules_store.h"
 #include "shell/core/rule_changes.h"
@@ -190,6 +191,63 @@ TEST_F(RuleChangesTest, TheRuleSeesTheHeadTheApplicationTheAddressAndTheSecureFl
         Send(kRulesChangedFilterRule, &c.rule);
         EXPECT_EQ(store.FindTransaction(1) == nullptr, c.removed);
         EXPECT_NE(store.FindTransaction(2), nullptr);
+    }
+}
+
+// The rule's pass in slices on four threads leaves what the pass on the
+// calling thread leaves: the same records gone (those the rule matches one by
+// one), both grids' rows removed one by one in the same order, the same hits.
+TEST_F(RuleChangesTest, TheRulePassOnFourThreadsRemovesWhatOneThreadRemovesInTheSameOrder) {
+    const UrlRule cases[] = {
+        Rule(1, 1, "", "/TRACKING/", MatchMode::Contains),
+        Rule(2, 1, "", R"(^https://[a-z.]+/tracking/\d*5$)", MatchMode::Regex),
+        Rule(3, 1, "curl.exe", "", MatchMode::Exact, "", "post"),
+    };
+    for (const UrlRule& rule : cases) {
+        SCOPED_TRACE(rule.Id);
+        struct Outcome {
+            Log log;
+            std::vector<uint32_t> kept;
+            HitCountMap hits;
+        } outcomes[2];
+        std::vector<uint32_t> expected;
+        for (int run = 0; run < 2; ++run) {
+            control.ClearSessions();
+            for (uint32_t id = 1; id <= 20000; ++id) {
+                const std::string host = id % 3 == 0 ? "api.example.com" : "www.example.com";
+                const std::string path = (id % 25 == 0 ? "/tracking/" : "/items/") + std::to_string(id);
+                const std::string method = id % 4 == 0 ? "POST" : "GET";
+                Capture(Request(id, id % 3 != 1, id % 5 == 0 ? "curl.exe" : "chrome.exe", "10.0.0.1",
+                                (id % 2 ? "https://" : "http://") + host + path,
+                                method + " " + path + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n"));
+            }
+            FillGrids();
+            window.outbound.filter = true;  // each removed row is taken out on its own, and logged
+            if (run == 0) {
+                expected.clear();
+                for (const auto& t : store.Transactions()) {
+                    const bool secure = std::string_view(t->Url).starts_with("https://");
+                    if (velmora::rules::EvaluateFilterRule(rule, t->Request.Header, t->App, secure, t->IpAddr) ==
+                        velmora::rules::FilterRuleResult::Match)
+                        expected.push_back(t->Id);
+                }
+            }
+            log.clear();
+            rules.SetWorkerThreads(run == 0 ? 1 : 4);
+            Send(kRulesChangedFilterRule, &rule);
+            outcomes[run] = {log, StoreIds(), store.HitCounts(HitCountList::HttpFilter)};
+        }
+        EXPECT_GT(expected.size(), 100u);
+        EXPECT_LT(expected.size(), 20000u - 100u);
+        std::vector<uint32_t> removed;
+        for (const std::string& line : outcomes[0].log)
+            if (line.starts_with("out remove ")) removed.push_back(static_cast<uint32_t>(std::stoul(line.substr(11))));
+        EXPECT_EQ(removed, expected);
+        EXPECT_EQ(outcomes[1].log, outcomes[0].log);
+        EXPECT_EQ(outcomes[1].kept, outcomes[0].kept);
+        EXPECT_EQ(outcomes[0].kept.size() + expected.size(), 20000u);
+        EXPECT_EQ(outcomes[1].hits, outcomes[0].hits);
+        EXPECT_EQ(outcomes[0].hits, (HitCountMap{{rule.Id, static_cast<int32_t>(expected.size())}}));
     }
 }
 

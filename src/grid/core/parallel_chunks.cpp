@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/process_info.h"
+
 namespace velmora::ui {
 
 namespace {
@@ -107,5 +109,13 @@ void RunChunksOnWorkers(int chunks, const std::function<void(int)>& run) {
 }
 
 int SharedWorkerCount() { return Pool().ThreadCount(); }
+
+int SliceCountFor(size_t items, int threads, size_t minItemsPerSlice) {
+    int slices = threads > 0 ? threads : velmora::platform::UsableProcessorCount();
+    slices = std::clamp(slices, 1, kMostWorkers);
+    const size_t byItems = items / std::max<size_t>(minItemsPerSlice, 1);
+    if (byItems < static_cast<size_t>(slices)) slices = static_cast<int>(std::max<size_t>(byItems, 1));
+    return slices;
+}
 
 }  // namespace velmora::ui

@@ -17,6 +17,11 @@ void RunChunksOnWorkers(int chunks, const std::function<void(int)>& run);
 // The worker threads started so far.
 int SharedWorkerCount();
 
+// How many slices a pass over `items` items is worth: `threads` (0: every
+// usable processor), at most 16, and no more than one per `minItemsPerSlice`
+// items; at least one.
+int SliceCountFor(size_t items, int threads, size_t minItemsPerSlice);
+
 // Calls fn(begin, end, chunk) for `chunks` consecutive slices of [0, count):
 // the first on the caller's thread, the others on the shared worker threads,
 // and returns when all are done. An exception of any slice is rethrown here.

@@ -112,6 +112,16 @@ void ReadKeys(const ReportModel& model, const std::vector<ReportRecord*>& level,
         std::string caption;
         std::vector<size_t> offsets;
         offsets.reserve(end - begin);
+        // Captions read as views of texts that outlive the pass (a shared
+        // text, a constant) come back with the same bytes at the same place:
+        // the last few are remembered with where their lower-cased copy went.
+        struct Remembered {
+            const char* data = nullptr;
+            size_t size = 0;
+            size_t kept = 0;
+            int64_t id = -1;
+        };
+        std::array<Remembered, 64> remembered{};
         for (size_t i = begin; i < end; ++i) {
             SortKey& key = column.keys[i];
             key.rank = RankOf(model.GetCellClass(*level[i], column.item));
@@ -123,15 +133,26 @@ void ReadKeys(const ReportModel& model, const std::vector<ReportRecord*>& level,
             }
             if (key.rank == kCustomRank) custom[static_cast<size_t>(chunk)] = 1;
             const std::string_view text = model.GetCaptionView(*level[i], column.item, caption);
+            key.length = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
+            const bool inScratch = text.data() >= caption.data() && text.data() <= caption.data() + caption.capacity();
+            Remembered* slot = nullptr;
+            if (!inScratch && !text.empty()) {
+                slot = &remembered[(reinterpret_cast<uintptr_t>(text.data()) >> 4) % remembered.size()];
+                if (slot->data == text.data() && slot->size == text.size()) {
+                    if (slot->id >= 0) column.places[i] = static_cast<uint32_t>(slot->id);
+                    offsets.push_back(slot->kept);
+                    continue;
+                }
+            }
             const size_t at = arena.size();
             arena.append(text);
             for (size_t k = at; k < arena.size(); ++k) arena[k] = AsciiToLower(arena[k]);
-            key.length = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
             size_t kept = at;
             const int64_t id = seen.Find(std::string_view(arena).substr(at), at, kept);
             if (id >= 0) column.places[i] = static_cast<uint32_t>(id);
             if (kept != at) arena.resize(at);  // the same text is kept already
             offsets.push_back(kept);
+            if (slot != nullptr) *slot = {text.data(), text.size(), kept, id};
         }
         // The arena stopped growing: point the keys into it.
         for (size_t i = begin; i < end; ++i) column.keys[i].text = arena.data() + offsets[i - begin];

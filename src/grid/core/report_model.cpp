@@ -16,7 +16,6 @@ namespace {
 constexpr size_t kRecordsPerChunk = 4096;
 // Below this many records per thread a pass stays on the caller's thread.
 constexpr size_t kMinRecordsPerWorker = 16384;
-constexpr int kMaxWorkers = 16;
 
 const std::vector<ReportRecord*> kNoRecords;
 
@@ -367,11 +366,7 @@ bool ReportModel::ApplyRecordFilter(const ReportRecord* record, std::string_view
 
 int ReportModel::WorkerCount(size_t items) const {
     if (workerThreads_ == 1 || !source_ || !source_->AllowsConcurrentReads()) return 1;
-    int workers = workerThreads_ > 0 ? workerThreads_ : UsableProcessorCount();
-    workers = std::min(workers, kMaxWorkers);
-    const size_t byItems = items / kMinRecordsPerWorker;
-    if (byItems < static_cast<size_t>(workers)) workers = static_cast<int>(std::max<size_t>(byItems, 1));
-    return workers;
+    return SliceCountFor(items, workerThreads_, kMinRecordsPerWorker);
 }
 
 std::vector<uint8_t> ReportModel::TestRecords(const RecordFilter& filter,

@@ -150,8 +150,7 @@ SessionCellReader ReaderOfKind(ColumnKind kind) {
         });
     case Version:
         return TextCells([](const SessionRow& r, std::string& buffer) {
-            buffer = GetProtocolText(&Of(r));
-            return TrafficTextView(buffer, buffer);
+            return TrafficTextView(GetProtocolTextView(&Of(r), buffer), buffer);
         });
     case TypeCategory:
         return TextCells([](const SessionRow& r, std::string&) -> std::string_view {

@@ -67,10 +67,14 @@ ApplicationLabel SplitApplicationLabel(std::string_view label) {
     return split;
 }
 
-std::string GetApplicationName(std::string_view label) {
-    std::string name = rules::StripArchSuffix(label);
-    return name.empty() ? std::string(label) : name;
+std::string_view GetApplicationNameView(std::string_view label) {
+    constexpr size_t kSuffixBytes = 4;  // " x64", " x86", " *64" or " *32"
+    std::string_view name = label;
+    while (rules::HasArchSuffix(name)) name.remove_suffix(kSuffixBytes);
+    return name.empty() ? label : name;
 }
+
+std::string GetApplicationName(std::string_view label) { return std::string(GetApplicationNameView(label)); }
 
 CXTPReportRecordItemApplicationQel::CXTPReportRecordItemApplicationQel(std::string_view label) { SetValue(label); }
 

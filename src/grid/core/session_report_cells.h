@@ -59,6 +59,8 @@ struct ApplicationLabel {
 ApplicationLabel SplitApplicationLabel(std::string_view label);
 // The name part of SplitApplicationLabel alone.
 std::string GetApplicationName(std::string_view label);
+// The same name as a view into `label`.
+std::string_view GetApplicationNameView(std::string_view label);
 
 // The application cell: shows the process name and its architecture badge;
 // its value (what the exports and the cell text read) stays the full label.

@@ -579,8 +579,7 @@ std::string_view SessionsGridHost::GetCaptionView(const ReportRecord& record, in
     if (!reader->text) return {};
     const std::string_view text = reader->text(*row, buffer);
     if (reader->look != SessionCellLook::Application) return text;
-    buffer = GetApplicationName(text);
-    return buffer;
+    return GetApplicationNameView(text);
 }
 
 void SessionsGridHost::GetValueText(const ReportRecord& record, int item, std::string& out) const {

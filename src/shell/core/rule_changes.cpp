@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "grid/core/parallel_chunks.h"
 #include "panes/core/main_ids.h"
 #include "rules/rule_matching.h"
 #include "shell/core/capture_control.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr SessionGrid kSessionGrids[] = {SessionGrid::Outbound, SessionGrid::Inbound};
 constexpr std::string_view kSecurePrefix = "https://";
+// Below this many records a thread of the rule's pass is not worth waking.
+constexpr size_t kMinRecordsPerWorker = 4096;
 
 constexpr std::pair<HitCountList, PaneId> kListPanes[] = {
     {HitCountList::HttpFilter, PaneId::Filter},
@@ -79,15 +82,7 @@ intptr_t RuleChanges::OnModifierRulesChanged() {
 void RuleChanges::ApplyFilterRule(const UrlRule& rule) {
     WaitCursorScope wait(window_);
     std::vector<uint32_t> matched;
-    if (rule.Enabled != 0) {
-        const PreparedFilterRule prepared(rule);
-        for (const auto& record : store_.Transactions()) {
-            const bool secure = std::string_view(record->Url).starts_with(kSecurePrefix);
-            if (prepared.Evaluate(record->Request.Header, record->App, secure, record->IpAddr) ==
-                FilterRuleResult::Match)
-                matched.push_back(record->Id);
-        }
-    }
+    if (rule.Enabled != 0) matched = MatchingIds(rule);
     int32_t outbound = 0;
     int32_t inbound = 0;
     capture_.RemoveTransactions(matched, &outbound, &inbound);
@@ -95,6 +90,26 @@ void RuleChanges::ApplyFilterRule(const UrlRule& rule) {
     if (outbound + inbound > 0) RefreshFilterHitCounts();
     RepopulateGrids();
     window_.UpdateStatusBar();
+}
+
+std::vector<uint32_t> RuleChanges::MatchingIds(const UrlRule& rule) const {
+    const PreparedFilterRule prepared(rule);
+    const TransactionStore::Records& records = store_.Transactions();
+    const int workers = SliceCountFor(records.size(), workerThreads_, kMinRecordsPerWorker);
+    // Each record's answer in its own byte; the ids are then taken in store order.
+    std::vector<uint8_t> matches(records.size(), 0);
+    RunInChunks(records.size(), workers, [&](size_t begin, size_t end, int) {
+        for (size_t i = begin; i < end; ++i) {
+            const HttpTransaction& record = *records[i];
+            const bool secure = std::string_view(record.Url).starts_with(kSecurePrefix);
+            matches[i] = prepared.Evaluate(record.Request.Header, record.App, secure, record.IpAddr) ==
+                         FilterRuleResult::Match;
+        }
+    });
+    std::vector<uint32_t> ids;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (matches[i] != 0) ids.push_back(records[i]->Id);
+    return ids;
 }
 
 void RuleChanges::ReapplyHighlighting() {

@@ -8,6 +8,7 @@
 // ends. UI thread only.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "panes/core/hit_counts.h"
 #include "panes/core/pane_ids.h"
@@ -47,8 +48,12 @@ public:
     // Removes the captured records an enabled rule matches (a disabled one
     // matches none), counts them as the rule's hits and by direction, and
     // repopulates the grids. "Secure" is the exact lower-case "https://" at
-    // the start of a record's Url.
+    // the start of a record's Url. The records are matched in slices on the
+    // shared worker threads; they leave in store order, as one by one.
     void ApplyFilterRule(const rules::UrlRule& rule);
+    // Threads of the rule's pass over the records (0, the default: every
+    // usable processor; 1: the calling thread alone).
+    void SetWorkerThreads(int threads) { workerThreads_ = threads; }
     // Both sessions grids forget their compiled patterns and colour every
     // record again in store order, each grid taking the whole list in one
     // call; the grids are repopulated.
@@ -65,6 +70,8 @@ public:
 
 private:
     void RefreshHitCounts(HitCountList list);
+    // The ids of the records `rule` matches, in store order.
+    std::vector<uint32_t> MatchingIds(const rules::UrlRule& rule) const;
     // Both sessions grids keep their selection, the structure grid its top row.
     void RepopulateGrids();
 
@@ -72,6 +79,7 @@ private:
     IStoreRefresh& refresh_;
     CaptureControl& capture_;
     ICaptureWindow& window_;
+    int workerThreads_ = 0;
 };
 
 }  // namespace velmora::ui

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "grid/core/parallel_chunks.h"
 #include "platform/ascii_case.h"
 #include "platform/clock.h"
 #include "platform/diag_log.h"
@@ -25,6 +26,8 @@ namespace {
 constexpr char kSettingsSection[] = "Settings";
 constexpr char kJavaWarnValue[] = "JavaWarn";
 constexpr std::string_view kHttpsPrefix = "https://";
+// Below this many records a thread of a removal's pass is not worth waking.
+constexpr size_t kMinRecordsPerSlice = 16384;
 
 // A rule id as the engine's signed field means it.
 int32_t SignedRuleId(uint32_t ruleId) { return static_cast<int32_t>(ruleId); }
@@ -209,11 +212,21 @@ TransactionStore::Records TransactionStore::TakeAllRecords() {
 
 TransactionStore::TakenRecords TransactionStore::TakeRecords(std::span<const uint32_t> ids) {
     TakenRecords taken;
-    Records kept;
-    kept.reserve(m_transactions.size());
-    for (std::unique_ptr<HttpTransaction>& record : m_transactions) {
-        if (!std::binary_search(ids.begin(), ids.end(), record->Id)) {
-            kept.push_back(std::move(record));
+    // Reading every record's id is most of the work: the records that go are
+    // found in slices on the worker threads.
+    std::vector<uint8_t> goes(m_transactions.size(), 0);
+    RunInChunks(m_transactions.size(), SliceCountFor(m_transactions.size(), 0, kMinRecordsPerSlice),
+                [&](size_t begin, size_t end, int) {
+                    for (size_t i = begin; i < end; ++i)
+                        goes[i] = std::binary_search(ids.begin(), ids.end(), m_transactions[i]->Id) ? 1 : 0;
+                });
+    // The rest move up in place, in order.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_transactions.size(); ++i) {
+        std::unique_ptr<HttpTransaction>& record = m_transactions[i];
+        if (goes[i] == 0) {
+            if (kept != i) m_transactions[kept] = std::move(record);
+            ++kept;
             continue;
         }
         if (record->IsClient != 0) {
@@ -227,7 +240,7 @@ TransactionStore::TakenRecords TransactionStore::TakeRecords(std::span<const uin
         m_transactionsById.erase(record->Id);
         taken.records.push_back(std::move(record));
     }
-    m_transactions = std::move(kept);
+    m_transactions.resize(kept);
     return taken;
 }
 
