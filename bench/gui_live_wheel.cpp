@@ -1,13 +1,16 @@
-// Wheel notch to pixels in a running window (bench/live_wheel.sh runs it
-// beside the window and the stand-in): finds the top-level window of process
-// --pid on the display, puts the pointer at --at FX,FY (fractions of the
-// window's width and height) and, --notches times, waits until a square
-// around the pointer has stayed unchanged for 250 ms, turns the wheel one
-// notch through the XTEST extension (up and down in turn, so the view stays
-// where it is) and takes the wall time until the square's pixels differ.
+// Wheel notch to pixels in a running window (bench/live_wheel.sh and
+// bench/whole_window.sh run it beside the window and the stand-in): finds the
+// top-level window of process --pid on the display, puts the pointer at
+// --at FX,FY (fractions of the window's width and height) and, --notches
+// times, waits until a square around the pointer has stayed unchanged for
+// --still milliseconds (default 250), turns the wheel one notch through the
+// XTEST extension (up and down in turn, so the view stays where it is) and
+// takes the wall time until the square's pixels differ.
 // Prints the median and the 95th percentile beside the 50 ms budget with
 // "pass" or "short" by the 95th percentile, the machine's load, and the
 // notches that showed nothing within 2 s.
+// --until FILE sends no further notch once FILE exists (the caller's sign
+// that what it measures has ended); a notch already sent is still timed.
 // --shot FILE first writes the whole window as a binary PPM image (to see
 // that the point is on the grid).
 #include <X11/Xatom.h>
@@ -31,7 +34,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kBudgetMs = 50;
-constexpr auto kStill = std::chrono::milliseconds(250);
 constexpr auto kGiveUp = std::chrono::seconds(2);
 
 double MsSince(Clock::time_point start) {
@@ -118,19 +120,21 @@ void WriteShot(Display* display, const Square& area, const char* path) {
     if (image != nullptr) XDestroyImage(image);
 }
 
-// Waits until the square has not changed for kStill (at most 10 s); false
-// when it kept changing.
-bool WaitStill(Display* display, const Square& square) {
+bool Exists(const char* path) { return path != nullptr && access(path, F_OK) == 0; }
+
+// Waits until the square has not changed for `still` (at most 10 s, and no
+// longer than `until` is missing); false when it kept changing.
+bool WaitStill(Display* display, const Square& square, std::chrono::milliseconds still, const char* until) {
     const auto start = Clock::now();
     std::vector<char> last = Grab(display, square);
     auto since = Clock::now();
-    while (Clock::now() - start < std::chrono::seconds(10)) {
+    while (Clock::now() - start < std::chrono::seconds(10) && !Exists(until)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::vector<char> now = Grab(display, square);
         if (now != last) {
             last = std::move(now);
             since = Clock::now();
-        } else if (Clock::now() - since >= kStill) {
+        } else if (Clock::now() - since >= still) {
             return true;
         }
     }
@@ -149,12 +153,16 @@ int main(int argc, char** argv) {
     long pid = -1;
     double fx = 0.3, fy = 0.5;
     int notches = 25;
+    auto still = std::chrono::milliseconds(250);
     const char* shot = nullptr;
+    const char* until = nullptr;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--pid") pid = std::atol(argv[i + 1]);
         else if (option == "--at") std::sscanf(argv[i + 1], "%lf,%lf", &fx, &fy);
         else if (option == "--notches") notches = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--still") still = std::chrono::milliseconds(std::max(10, std::atoi(argv[i + 1])));
+        else if (option == "--until") until = argv[i + 1];
         else if (option == "--shot") shot = argv[i + 1];
     }
     Display* display = XOpenDisplay(nullptr);
@@ -192,8 +200,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 12; ++i) Notch(display, kDown);
     std::vector<double> times;
     int missed = 0, unsettled = 0;
-    for (int i = 0; i < notches; ++i) {
-        if (!WaitStill(display, square)) ++unsettled;
+    for (int i = 0; i < notches && !Exists(until); ++i) {
+        const bool settled = WaitStill(display, square, still, until);
+        if (Exists(until)) break;
+        if (!settled) ++unsettled;
         const std::vector<char> before = Grab(display, square);
         const auto start = Clock::now();
         Notch(display, i % 2 == 0 ? kUp : kDown);
@@ -204,7 +214,7 @@ int main(int argc, char** argv) {
     }
     XCloseDisplay(display);
     if (times.empty()) {
-        std::printf("  wheel notch to pixels: no notch showed within 2 s (%d notches)\n", notches);
+        std::printf("  wheel notch to pixels: none timed (%d notches showed nothing within 2 s)\n", missed);
         return 1;
     }
     std::printf("  load average %s\n", bench::LoadAverageText().c_str());

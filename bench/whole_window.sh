@@ -11,22 +11,22 @@
 #   budget: below 75 %;
 # - the transactions the stand-in sent (none filtered: --notify 0) against the
 #   rows the window's sessions grids show once it has taken them (the window is
-#   closed 2 s after "source done" and writes its rows as it closes); budget:
-#   every one shown;
-# - input to pixels during ingest: a wheel notch (up and down in turn) sent
-#   through the X test extension over the sessions grid every 250 ms, timed to
-#   the window's next frame that painted the grid after it (the window's
-#   VELMORA_INPUT_MARKS); the median and the slowest, budget: the slowest
-#   within 50 ms;
+#   closed 2 s after "source done" and writes its row count as it closes, to the
+#   file VELMORA_ROWS_AT_CLOSE names); budget: every one shown;
+# - input to pixels during ingest: bench_gui_live_wheel (as bench/live_wheel.sh
+#   runs it) turns the wheel over the sessions grid from the attach on, a notch
+#   each time the pixels around the pointer have stayed still for 100 ms, and
+#   times each notch until those pixels change; no notch is sent after "source
+#   done"; the median and the 95th percentile, budget: within 50 ms;
 # - beside them, the whole window's processor time (all its threads) and the
 #   stand-in's, each as a share of one core: which of the two, or the machine,
 #   held the rate back.
 # Figures on a loaded machine are the machine's as much as the program's:
 # print `uptime` beside them.
 #
-# The wheel notches take the UI thread's time as well:
-# "none" as the fourth argument leaves them out, for rates comparable with runs
-# without input.
+# The wheel notches take the UI thread's time as well, and the pixel reads the
+# display's: "none" as the fourth argument leaves them out, for rates comparable
+# with runs without input. Run it under xvfb-run -s "-screen 0 1920x1200x24".
 #
 # Usage: bench/whole_window.sh [transactions, default 20000] [sizes: small (default), mixed or large]
 #                              [build folder, default build] [input: wheel (default) or none]
@@ -46,51 +46,16 @@ export XDG_CONFIG_HOME="$dir/config"
 (umask 077; mkdir -p "$XDG_CONFIG_HOME/Ostrandt/Corvantis" &&
   printf 'VelmoraProfile 1\n[]\nFirstRun=int:0\n' >"$XDG_CONFIG_HOME/Ostrandt/Corvantis/profile")
 
+probe="$build/bench/bench_gui_live_wheel"
+[ "$input" = none ] || [ -x "$probe" ] || { echo "whole_window: $probe is not built" >&2; exit 2; }
+probe_pid=
+trap '[ -z "$probe_pid" ] || kill "$probe_pid" 2>/dev/null; window_bench_finish' EXIT
+
 "$build/velmora-engine" --rate 0 --count "$count" --sizes "$sizes" --seed 7 --notify 0 >"$dir/engine.log" 2>&1 &
 engine_pid=$!
 for _ in $(seq 1 200); do grep -q '^ready' "$dir/engine.log" && break; sleep 0.05; done
-marks="$dir/input-marks.txt"
-VELMORA_INPUT_MARKS="$marks" "$build/velmora" >"$dir/window.log" 2>&1 &
+VELMORA_ROWS_AT_CLOSE="$dir/rows.txt" "$build/velmora" >"$dir/window.log" 2>&1 &
 window_pid=$!
-
-# Sends wheel notches over the largest grid rectangle of the marks, once one
-# is there, every 250 ms until ended; one line "<CLOCK_MONOTONIC seconds>" a notch.
-send_notches() {
-  exec python3 - "$marks" <<'PYTHON'
-import ctypes, sys, time
-marks = sys.argv[1]
-rect = None
-while rect is None:
-    try:
-        rects = [list(map(int, l.split()[1:])) for l in open(marks) if l.startswith("grid ")]
-        rects = [r for r in rects if r[2] > 0 and r[3] > 0]
-        if rects: rect = max(rects, key=lambda r: r[2] * r[3])
-    except OSError:
-        pass
-    time.sleep(0.05)
-x11, xtst = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-display = ctypes.c_void_p(x11.XOpenDisplay(None))
-xtst.XTestFakeMotionEvent(display, -1, rect[0] + rect[2] // 2, rect[1] + rect[3] // 2, 0)
-x11.XFlush(display)
-button = 5
-while True:
-    time.sleep(0.25)
-    xtst.XTestFakeButtonEvent(display, button, 1, 0)
-    xtst.XTestFakeButtonEvent(display, button, 0, 0)
-    print("%.9f" % time.monotonic(), flush=True)
-    x11.XFlush(display)
-    button = 9 - button
-PYTHON
-}
-# Started with the window (the interpreter may take a while to start); only
-# the notches sent during ingest count (/proc/uptime reads the same clock,
-# to 10 ms).
-notches_pid=
-if [ "$input" = wheel ]; then
-  send_notches >"$dir/notches.txt" 2>"$dir/notches.log" &
-  notches_pid=$!
-fi
 
 ticks=$(getconf CLK_TCK)
 ticks_of() { awk '{print $14 + $15}' "$1" 2>/dev/null || echo 0; }
@@ -101,10 +66,14 @@ until grep -qi 'attach' "$dir/engine.log"; do
   [ $waited -lt 3000 ] || { echo "whole_window: the window never attached" >&2; exit 1; }
 done
 start=$(date +%s.%N)
-start_uptime=$(cut -d' ' -f1 /proc/uptime)
 start_ticks=$(ui_ticks)
 start_window=$(ticks_of "/proc/$window_pid/stat")
 start_engine=$(ticks_of "/proc/$engine_pid/stat")
+if [ "$input" = wheel ]; then
+  "$probe" --pid "$window_pid" --notches 100000 --still 100 --at 0.3,0.55 --until "$dir/ingest-done" \
+    >"$dir/wheel.txt" 2>&1 &
+  probe_pid=$!
+fi
 until grep -q 'source done' "$dir/engine.log"; do
   sleep 0.02
   kill -0 "$window_pid" 2>/dev/null || { echo "whole_window: the window ended" >&2; exit 1; }
@@ -113,14 +82,14 @@ end=$(date +%s.%N)
 end_ticks=$(ui_ticks)
 end_window=$(ticks_of "/proc/$window_pid/stat")
 end_engine=$(ticks_of "/proc/$engine_pid/stat")
-end_uptime=$(cut -d' ' -f1 /proc/uptime)
-[ -z "$notches_pid" ] || { kill "$notches_pid" 2>/dev/null; wait "$notches_pid" 2>/dev/null; }
+touch "$dir/ingest-done"
 
 # The window takes what is queued, then closes and writes the rows it shows.
 sleep 2
+[ -z "$probe_pid" ] || { wait "$probe_pid"; probe_pid=; }
 kill -TERM "$window_pid" 2>/dev/null
 for _ in $(seq 1 300); do kill -0 "$window_pid" 2>/dev/null || break; sleep 0.05; done
-shown=$(sed -n 's/^shown \([0-9]*\)$/\1/p' "$marks" 2>/dev/null | tail -1)
+shown=$(cat "$dir/rows.txt" 2>/dev/null)
 
 done_line=$(grep 'source done' "$dir/engine.log")
 sent=$(sed -n 's/.*sent=\([0-9]*\).*/\1/p' <<<"$done_line")
@@ -146,16 +115,5 @@ fi
 if grep -q 'CFirstRunDlg' "$dir/window.log"; then
   echo "  (the window ran its first run: what arrived before capture was on is dropped, as on every first run)"
 fi
-# Each notch against the first frame mark after it.
 [ "$input" = wheel ] || exit 0
-awk 'FNR == NR { if ($1 == "frame") frames[++n] = $2; next }
-     { sent = $1; for (i = 1; i <= n && frames[i] <= sent; ++i) {}
-       if (sent < t0 || sent > t1) next
-       if (i <= n) lat[++m] = 1000 * (frames[i] - sent); else ++unseen }
-     END {
-       if (m == 0) { print "  wheel notch to pixels: no notch was answered by a frame"; exit }
-       for (i = 1; i <= m; ++i) for (j = i + 1; j <= m; ++j) if (lat[j] < lat[i]) { t = lat[i]; lat[i] = lat[j]; lat[j] = t }
-       printf "  wheel notch to pixels during ingest: median %.1f ms, slowest %.1f ms of %d notches", lat[int((m + 1) / 2)], lat[m], m
-       if (unseen) printf " (%d without a frame)", unseen
-       printf " (budget 50 ms: %s)\n", (lat[m] <= 50 && !unseen ? "pass" : "short")
-     }' t0="$start_uptime" t1="$end_uptime" "$marks" "$dir/notches.txt"
+grep -v '^  load average' "$dir/wheel.txt"

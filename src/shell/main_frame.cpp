@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "grid/filter_strip.h"
@@ -127,7 +129,6 @@ bool CMainFrame::CreateMainWindow() {
         Destroy();
         return false;
     }
-    BindInputMarks();
     return true;
 }
 
@@ -188,10 +189,22 @@ bool CMainFrame::OnCreate() {
 // itself and the engine's UI-alive lock; transaction messages queued.
 bool CMainFrame::StartEngineLink() { return reader_.Start(this, HttpReader::kQueuedMode); }
 
+void CMainFrame::WriteRowsAtClose() const {
+    const char* path = std::getenv("VELMORA_ROWS_AT_CLOSE");
+    if (path == nullptr || *path == '\0') return;
+    int rows = 0;
+    for (const CGridControl* grid : {outboundGrid_.get(), inboundGrid_.get()})
+        if (grid != nullptr) rows += grid->GetRowCount();
+    if (FILE* file = std::fopen(path, "w")) {
+        std::fprintf(file, "%d\n", rows);
+        std::fclose(file);
+    }
+}
+
 void CMainFrame::OnDestroy() {
     if (shutDown_) return;
     shutDown_ = true;
-    if (created_) MarkShownRows();
+    if (created_) WriteRowsAtClose();
     if (client_.IsStarted()) {
         EngineCommand::SendCode(kEngineCommandUiClosing, client_);
         std::this_thread::sleep_for(kClosingNoticeWait);

@@ -397,11 +397,10 @@ private:
     // pass (main_frame_command_states.cpp).
     void BindCommandStates();
     void OnIdleForCommandStates(wxIdleEvent& event);
-    // Marks for timing the window from outside, when asked for by the
-    // environment (main_frame_input_marks.cpp): wheel notches over the sessions
-    // grids to their pixels, and the rows shown as the window closes.
-    void BindInputMarks();
-    void MarkShownRows();
+    // The rows of both sessions grids as the window closes, written to the
+    // file VELMORA_ROWS_AT_CLOSE names (for bench/whole_window.sh; nothing
+    // without the variable).
+    void WriteRowsAtClose() const;
     // The state the ribbon shows for command `id`: its rule's, or for the
     // ribbon's other commands whether the window handles them; none for
     // any other command.
