@@ -8,7 +8,9 @@
 // WebSocket connections. Peak memory is the process's VmHWM, reset before
 // each phase through /proc/self/clear_refs. The first load of 100,000
 // sessions into fresh heap is to reach 300 MB/s with its peak at most 1.1 x
-// the file.
+// the file. Processor time is that of every thread of the process, with the
+// system's share and the page faults beside it (on a first load, most of
+// the processor time goes to fresh pages).
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -131,23 +133,42 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Wall and CPU time of one run of `phase`.
+// The process's system time and page faults so far.
+struct KernelShare {
+    double system = 0;
+    long faults = 0;
+};
+
+KernelShare ReadKernelShare() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return {static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6,
+            usage.ru_minflt + usage.ru_majflt};
+}
+
+// Wall and CPU time of one run of `phase` (all threads), and the kernel's
+// share of it.
 struct Timing {
     double wall = 0;
     double cpu = 0;
+    double system = 0;
+    long faults = 0;
 };
 
 template <typename Phase>
 Timing Time(Phase phase) {
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuSeconds();
+    const KernelShare kernelStart = ReadKernelShare();
     phase();
-    return {Seconds(start), CpuSeconds() - cpuStart};
+    const KernelShare kernelEnd = ReadKernelShare();
+    return {Seconds(start), CpuSeconds() - cpuStart, kernelEnd.system - kernelStart.system,
+            kernelEnd.faults - kernelStart.faults};
 }
 
 void PrintSpeed(const char* name, double fileMb, Timing timing) {
-    std::printf("%-20s%6.2f s  %6.1f MB/s   (cpu %6.2f s = %6.1f MB/s)\n", name, timing.wall, fileMb / timing.wall,
-                timing.cpu, fileMb / timing.cpu);
+    std::printf("%-20s%6.2f s  %6.1f MB/s   (cpu %6.2f s = %6.1f MB/s; system %5.2f s, %ld page faults)\n", name,
+                timing.wall, fileMb / timing.wall, timing.cpu, fileMb / timing.cpu, timing.system, timing.faults);
 }
 
 [[noreturn]] void Fail(const char* what) {

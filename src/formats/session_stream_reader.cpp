@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "formats/session_file.h"
 #include "formats/xml_element_tree.h"
@@ -59,6 +64,8 @@ public:
     bool Cancelled() const { return cancelled_; }
     // The line breaks in the bytes dropped so far.
     size_t DroppedLines() const { return droppedLines_; }
+    // The file's size when opened (0 for a text, or a file of unknown size).
+    uint64_t FileSize() const { return fileSize_; }
 
     // Drops the bytes before `keepFrom` and reads more behind the rest
     // (growing the buffer when the rest fills it); false when no more bytes
@@ -299,12 +306,143 @@ Step ReadRootChild(const char*& p, const char* end, XmlElementTree& tree) {
 }
 
 // ---------------------------------------------------------------------------
+// Records filled beside the reading thread. The reader parses each record's
+// element into a tree as it always does; the element's bytes and its tree go
+// into a job of their own (the window moves on under the reader), and the
+// pool's threads fill the records from the jobs, each exactly as the reader
+// would. Which record failed first is all the order the jobs keep.
+
+// An element this large is read on the reading thread, where its bytes are
+// not copied.
+constexpr size_t kDecodeHereFromBytes = 4u << 20;
+
+size_t DecoderThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 4 ? 3 : cores > 1 ? cores - 1 : 1;
+}
+
+class RecordDecoders {
+public:
+    RecordDecoders(size_t threads, bool shortForm) : shortForm_(shortForm), jobs_(kJobsPerThread * threads) {
+        for (Job& job : jobs_) free_.push_back(&job);
+        try {
+            for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // Fewer threads, or none: Running tells.
+        }
+    }
+    ~RecordDecoders() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        workWaiting_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+    RecordDecoders(const RecordDecoders&) = delete;
+    RecordDecoders& operator=(const RecordDecoders&) = delete;
+
+    bool Running() const { return !threads_.empty(); }
+
+    // Queues `item`, entry `index` of the list, to be filled from `tree`,
+    // whose views lie in `bytes`. Waits while every job is taken.
+    void Add(size_t index, SessionItem* item, const XmlElementTree& tree, std::string_view bytes) {
+        Job* job = nullptr;
+        {
+            std::unique_lock lock(mutex_);
+            jobFreed_.wait(lock, [this] { return !free_.empty(); });
+            job = free_.back();
+            free_.pop_back();
+        }
+        try {
+            job->bytes.assign(bytes);
+            job->tree = tree;
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            free_.push_back(job);
+            throw;
+        }
+        job->tree.MoveViews(bytes.data(), bytes.size(), job->bytes.data());
+        job->item = item;
+        job->index = index;
+        {
+            std::lock_guard lock(mutex_);
+            queued_.push_back(job);
+        }
+        workWaiting_.notify_one();
+    }
+
+    // Whether a record filled so far failed.
+    bool AnyFailed() {
+        std::lock_guard lock(mutex_);
+        return failed_.has_value();
+    }
+
+    // Waits until every queued record is filled; the lowest index of the
+    // records that failed.
+    std::optional<size_t> Finish() {
+        std::unique_lock lock(mutex_);
+        allDone_.wait(lock, [this] { return queued_.empty() && busy_ == 0; });
+        return failed_;
+    }
+
+private:
+    static constexpr size_t kJobsPerThread = 16;
+
+    struct Job {
+        std::string bytes;
+        XmlElementTree tree;
+        SessionItem* item = nullptr;
+        size_t index = 0;
+    };
+
+    void Work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            workWaiting_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
+            if (stopping_) return;
+            Job* job = queued_.front();
+            queued_.pop_front();
+            ++busy_;
+            lock.unlock();
+            const bool read = job->item->ReadXml(job->tree.Root(), shortForm_);
+            lock.lock();
+            --busy_;
+            if (!read && (!failed_ || job->index < *failed_)) failed_ = job->index;
+            free_.push_back(job);
+            jobFreed_.notify_one();
+            if (queued_.empty() && busy_ == 0) allDone_.notify_all();
+        }
+    }
+
+    const bool shortForm_;
+    std::vector<Job> jobs_;
+    std::mutex mutex_;
+    std::vector<Job*> free_;
+    std::deque<Job*> queued_;
+    size_t busy_ = 0;
+    bool stopping_ = false;
+    std::optional<size_t> failed_;
+    std::condition_variable workWaiting_;
+    std::condition_variable jobFreed_;
+    std::condition_variable allDone_;
+    std::vector<std::thread> threads_;
+};
+
+// ---------------------------------------------------------------------------
 // The document
 
 class SessionStreamReader {
 public:
-    SessionStreamReader(DocumentWindow& window, std::vector<SessionItem*>& items, bool shortForm, std::string* error)
-        : window_(window), items_(items), shortForm_(shortForm), error_(error) {}
+    // From `fillBesideFromBytes` of file size on, threads beside this one
+    // fill the records (never for a text).
+    SessionStreamReader(DocumentWindow& window, std::vector<SessionItem*>& items, bool shortForm, std::string* error,
+                        uint64_t fillBesideFromBytes = UINT64_MAX)
+        : window_(window),
+          items_(items),
+          shortForm_(shortForm),
+          error_(error),
+          fillBesideFromBytes_(fillBesideFromBytes) {}
 
     StreamedLoad Read() {
         StreamedLoad result = ReadDocument();
@@ -392,6 +530,23 @@ private:
             return Fail(UnsupportedVersionError(*version));
         }
         if (!selfClosed) {
+            // A large file's records are filled beside the reading.
+            std::optional<RecordDecoders> decoders;
+            if (window_.FileSize() >= fillBesideFromBytes_ && window_.FileSize() != 0) {
+                decoders.emplace(DecoderThreads(), shortForm_);
+                if (!decoders->Running()) decoders.reset();
+            }
+            // The records the decoders hold are done before anything is
+            // decided, and the first record that failed decides.
+            std::optional<size_t> failed;
+            auto finish = [&](StreamedLoad result) {
+                if (decoders) {
+                    const std::optional<size_t> failedBeside = decoders->Finish();
+                    if (failedBeside && (!failed || *failedBeside < *failed)) failed = failedBeside;
+                }
+                if (failed && !window_.Cancelled()) return Fail(FailedItemError(*failed));
+                return result;
+            };
             for (;;) {
                 bool endTag = false;
                 const bool looked = Run([&](const char*& p, const char* end) {
@@ -400,19 +555,34 @@ private:
                     endTag = p[0] == '<' && p[1] == '/';
                     return Step::Done;
                 });
-                if (!looked) return StreamedLoad::NotHandled;
+                if (!looked) return finish(StreamedLoad::NotHandled);
                 if (endTag) break;
-                if (!Run([&](const char*& p, const char* end) { return ReadRootChild(p, end, tree_); })) {
-                    return StreamedLoad::NotHandled;
+                const char* start = nullptr;
+                if (!Run([&](const char*& p, const char* end) {
+                        start = p;
+                        return ReadRootChild(p, end, tree_);
+                    })) {
+                    return finish(StreamedLoad::NotHandled);
                 }
                 const XmlElementRef element = tree_.Root();
                 if (!element || element.Name() != "Http") continue;
                 items_.push_back(nullptr);  // the slot first, so a refused allocation leaks nothing
                 items_.back() = new SessionItem;
-                if (!items_.back()->ReadXml(element, shortForm_)) return Fail(FailedItemError(items_.size() - 1));
+                const size_t index = items_.size() - 1;
+                const std::string_view bytes(start, static_cast<size_t>(window_.Bytes().data() + pos_ - start));
+                if (decoders && bytes.size() < kDecodeHereFromBytes) {
+                    decoders->Add(index, items_.back(), tree_, bytes);
+                    if (decoders->AnyFailed()) return finish(StreamedLoad::Failed);
+                } else if (!items_.back()->ReadXml(element, shortForm_)) {
+                    failed = index;
+                    return finish(StreamedLoad::Failed);
+                }
             }
             if (!NextBytesAre("</") || !NextBytesAre(kSessionRootElement) || !NextBytesAre(">")) {
-                return StreamedLoad::NotHandled;
+                return finish(StreamedLoad::NotHandled);
+            }
+            if (const StreamedLoad decided = finish(StreamedLoad::Loaded); decided != StreamedLoad::Loaded) {
+                return decided;
             }
         }
         return OnlySpaceFollows() ? StreamedLoad::Loaded : StreamedLoad::NotHandled;
@@ -427,6 +597,7 @@ private:
     std::vector<SessionItem*>& items_;
     const bool shortForm_;
     std::string* const error_;
+    const uint64_t fillBesideFromBytes_;
     size_t pos_ = 0;
     XmlElementTree tree_;
     std::optional<size_t> cutOffLine_;  // where the markup began that the document's end cut off
@@ -451,11 +622,11 @@ std::string CutOffError(size_t line) {
 std::string FailedItemError(size_t index) { return "Failed to read item " + std::to_string(index) + "."; }
 
 StreamedLoad StreamSessionFile(std::vector<SessionItem*>& items, const std::string& path, std::string* error,
-                               size_t bufferBytes, const ReadProgress& progress) {
+                               size_t bufferBytes, const ReadProgress& progress, uint64_t fillBesideFromBytes) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return StreamedLoad::NotHandled;
     DocumentWindow window(fd, bufferBytes, progress);
-    return SessionStreamReader(window, items, /*shortForm=*/false, error).Read();
+    return SessionStreamReader(window, items, /*shortForm=*/false, error, fillBesideFromBytes).Read();
 }
 
 StreamedLoad StreamSessionText(std::vector<SessionItem*>& items, std::string_view text, bool shortForm,

@@ -13,6 +13,7 @@
 // So every document loads exactly as tinyxml2 would load it; this reader only
 // answers, faster, where the answer is certain.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,12 +36,18 @@ enum class StreamedLoad {
 // largest element.
 constexpr size_t kSessionReadBufferBytes = 256 * 1024;
 
+// From this file size on, threads beside the reading one fill the records
+// from the elements read (the answer is the same; the first record that
+// fails is the one named).
+constexpr uint64_t kSessionFillBesideFromBytes = 32u << 20;
+
 // Reads the full form from the file at `path` into the empty `items`.
 // `progress` (when set) hears the bytes read of the file's size when opened
 // after each read, never more than kSessionProgressStepBytes apart.
 StreamedLoad StreamSessionFile(std::vector<session::SessionItem*>& items, const std::string& path,
                                std::string* error = nullptr, size_t bufferBytes = kSessionReadBufferBytes,
-                               const ReadProgress& progress = {});
+                               const ReadProgress& progress = {},
+                               uint64_t fillBesideFromBytes = kSessionFillBesideFromBytes);
 
 // The most one read takes while progress is reported.
 constexpr size_t kSessionProgressStepBytes = 4 * 1024 * 1024;

@@ -53,6 +53,23 @@ std::optional<std::string_view> XmlElementRef::FirstChildCData() const {
     return element.cdata;
 }
 
+void XmlElementTree::MoveViews(const char* from, size_t size, const char* to) {
+    const auto start = reinterpret_cast<uintptr_t>(from);
+    auto move = [&](std::string_view& view) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(view.data());
+        if (view.data() != nullptr && at >= start && at - start + view.size() <= size)
+            view = std::string_view(to + (at - start), view.size());
+    };
+    for (Element& element : elements_) {
+        move(element.name);
+        move(element.cdata);
+    }
+    for (Attr& attribute : attributes_) {
+        move(attribute.name);
+        move(attribute.value);
+    }
+}
+
 void XmlElementTree::Clear() {
     elements_.clear();
     attributes_.clear();

@@ -8,6 +8,7 @@
 //
 // The views stay valid as long as the parsed text (or tinyxml2 document)
 // does. A tree is reused by clearing it, which keeps its storage.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -75,6 +76,11 @@ public:
     // Replaces the tree with `element` and everything below it (the views
     // point into the tinyxml2 document).
     void CopyFrom(const tinyxml2::XMLElement& element);
+
+    // Points the views into the `size` bytes at `from` to the same places in
+    // a copy of those bytes at `to`, so that the tree outlives the text it
+    // was parsed from. Views elsewhere stay as they are.
+    void MoveViews(const char* from, size_t size, const char* to);
 
 private:
     friend class XmlElementRef;

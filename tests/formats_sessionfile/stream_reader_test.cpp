@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <cstdint>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 
@@ -123,6 +125,112 @@ TEST(SessionStreamReaderTest, SavedFilesAreReadThroughWindowsOfAnySize) {
     ASSERT_EQ(StreamSessionText(shortForm.items, shortText, true), StreamedLoad::Loaded);
     ASSERT_EQ(shortForm.size(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) ExpectSameStoredFields(saved[i], shortForm[i], true);
+}
+
+// A file read with its records filled beside the reading (from any size)
+// and read in turn; both answers and both error texts must agree.
+struct FileAnswer {
+    StreamedLoad result;
+    std::string error;
+};
+
+FileAnswer ReadFileBothWays(const std::string& path, size_t window, ItemList& inTurn, ItemList& beside) {
+    std::string errorInTurn;
+    std::string errorBeside;
+    const StreamedLoad resultInTurn = StreamSessionFile(inTurn.items, path, &errorInTurn, window, {}, UINT64_MAX);
+    const StreamedLoad resultBeside = StreamSessionFile(beside.items, path, &errorBeside, window, {}, 0);
+    EXPECT_STREQ(ToText(resultBeside), ToText(resultInTurn));
+    EXPECT_EQ(errorBeside, errorInTurn);
+    if (resultBeside == StreamedLoad::Loaded && resultInTurn == StreamedLoad::Loaded) {
+        ExpectSameRecords(inTurn, beside, false);
+    } else {
+        EXPECT_TRUE(beside.items.empty());
+    }
+    return {resultBeside, errorBeside};
+}
+
+// The mixed corpus `copies` times over, with one body larger than the
+// windows.
+std::string ManyRecordsFile(const testsupport::TestEnvironment& env, ItemList& saved, int copies) {
+    for (int copy = 0; copy < copies; ++copy) sessionfile_test::FillMixedCorpus(saved);
+    std::string large(70000, 'x');
+    for (size_t i = 0; i < large.size(); i += 97) large[i] = ']';
+    sessionfile_test::AddChunk(saved[saved.size() / 2].Response, 9, large, 16);
+    const std::string path = env.Path("many.vsession");
+    EXPECT_TRUE(SaveSessionFile(saved.items, path));
+    return path;
+}
+
+TEST(SessionStreamReaderTest, RecordsFilledBesideTheReadingAreTheRecordsReadInTurn) {
+    testsupport::TestEnvironment env;
+    ItemList saved;
+    const std::string path = ManyRecordsFile(env, saved, 40);
+    // Small windows move on (and the bytes under the parsed records go)
+    // while the threads still fill records.
+    for (const size_t window : {17, 4096, 1 << 20}) {
+        SCOPED_TRACE("window " + std::to_string(window));
+        ItemList inTurn;
+        ItemList beside;
+        EXPECT_EQ(ReadFileBothWays(path, window, inTurn, beside).result, StreamedLoad::Loaded);
+        ASSERT_EQ(beside.size(), saved.size());
+        for (size_t i = 0; i < saved.size(); ++i) ExpectSameStoredFields(saved[i], beside[i], false);
+    }
+
+    // Several records that cannot be read: the first one is named, also when
+    // the document is cut off behind them.
+    std::string text = testsupport::ReadFileText(path);
+    size_t damaged = 0;
+    for (size_t at = text.find("<Timings"), record = 0; at != std::string::npos; at = text.find("<Timings", at + 1)) {
+        if (++record % 37 == 0) {
+            text.replace(at, 8, "<Timingz");
+            ++damaged;
+        }
+    }
+    ASSERT_GE(damaged, 3u);
+    const std::string first = FailedItemError(36);
+    for (const bool cut : {false, true}) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << (cut ? text.substr(0, text.size() - 100) : text);
+        ItemList inTurn;
+        ItemList beside;
+        const FileAnswer answer = ReadFileBothWays(path, 4096, inTurn, beside);
+        EXPECT_EQ(answer.result, StreamedLoad::Failed) << cut;
+        EXPECT_EQ(answer.error, first) << cut;
+    }
+}
+
+TEST(SessionStreamReaderTest, DamagedFilesAnswerAlikeWithRecordsFilledBeside) {
+    testsupport::TestEnvironment env;
+    ItemList saved;
+    const std::string golden = testsupport::ReadFileText(ManyRecordsFile(env, saved, 8));
+    ASSERT_FALSE(golden.empty());
+    const std::string path = env.Path("damaged.vsession");
+    const std::string replacements = std::string("<>/&\"'\r ]=!?-a\\\x80") + std::string(1, '\0');
+    std::mt19937 random(9);
+    std::map<std::string, int> answers;
+    for (int i = 0; i < 60; ++i) {
+        std::string text = golden;
+        // In every other copy, records that cannot be read, somewhere.
+        for (int n = 0; n < (i % 2 == 0 ? 2 : 0); ++n) {
+            const size_t at = text.find("<Timings", random() % text.size());
+            if (at != std::string::npos) text.replace(at, 8, "<Timingz");
+        }
+        // A few bytes replaced or erased anywhere.
+        for (int n = 0; n < 3; ++n) {
+            const size_t at = random() % text.size();
+            if (random() % 2) text[at] = replacements[random() % replacements.size()];
+            else text.erase(at, 1 + random() % 12);
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        SCOPED_TRACE("copy " + std::to_string(i));
+        ItemList inTurn;
+        ItemList beside;
+        ++answers[ToText(ReadFileBothWays(path, 4096, inTurn, beside).result)];
+        if (::testing::Test::HasFailure()) return;
+    }
+    // The damage reaches each of the reader's answers.
+    EXPECT_GT(answers["Loaded"], 0);
+    EXPECT_GT(answers["Failed"], 0);
+    EXPECT_GT(answers["NotHandled"], 0);
 }
 
 TEST(SessionStreamReaderTest, HostileAndUnusualDocumentsLoadAsTinyxml2LoadsThem) {
