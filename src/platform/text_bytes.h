@@ -1,6 +1,7 @@
 #pragma once
 // Raw bytes (captured data, records, file names) turned into UTF-8 text for the
 // toolkit, the clipboard and captions.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,9 @@ size_t Utf8SequenceLength(std::string_view bytes, size_t pos);
 
 // True when `bytes` is well-formed UTF-8 throughout.
 bool IsValidUtf8(std::string_view bytes);
+
+// Appends the UTF-8 form of `codePoint` (below 0x200000; surrogates are encoded
+// as they are, for readers that keep a lone one).
+void AppendUtf8(std::string& out, uint32_t codePoint);
 
 }  // namespace velmora::platform

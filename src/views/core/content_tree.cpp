@@ -13,6 +13,7 @@
 #include <json/value.h>
 #include <tinyxml2.h>
 
+#include "platform/text_bytes.h"
 #include "views/core/json_text.h"
 
 namespace velmora::ui {
@@ -206,7 +207,7 @@ private:
                 } else {
                     cp = static_cast<unsigned long>(unit);
                 }
-                AppendCodePoint(out, cp);
+                velmora::platform::AppendUtf8(out, static_cast<uint32_t>(cp));
                 break;
             }
             default: return false;
@@ -214,23 +215,6 @@ private:
         }
     }
 
-    static void AppendCodePoint(std::string& out, unsigned long cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
 
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -687,28 +671,9 @@ private:
         const char* first = rest.data() + digitsAt;
         const auto [last, error] = std::from_chars(first, first + digits, code, hex ? 16 : 10);
         if (error != std::errc() || last != first + digits || code == 0 || code >= 0x200000) return false;
-        AppendCodePointBytes(out, code);
+        velmora::platform::AppendUtf8(out, static_cast<uint32_t>(code));
         p += 1 + semicolon + 1;
         return true;
-    }
-
-    // The UTF-8 form of a code point below 0x200000, surrogates as they are.
-    static void AppendCodePointBytes(std::string& out, unsigned long cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
     }
 
     const char* at_;

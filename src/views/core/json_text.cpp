@@ -26,20 +26,6 @@ long EscapedCodeUnit(std::string_view text, size_t pos) {
     return static_cast<long>(unit);
 }
 
-void AppendUtf8(std::string& out, unsigned long cp) {
-    if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    }
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-}
-
 bool IsHighSurrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -49,14 +35,13 @@ bool IsLowSurrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 size_t AppendEscape(std::string_view text, size_t pos, std::string& out) {
     const long unit = EscapedCodeUnit(text, pos);
     if (unit >= 0x80 && !IsHighSurrogate(unit) && !IsLowSurrogate(unit)) {
-        AppendUtf8(out, static_cast<unsigned long>(unit));
+        AppendUtf8(out, static_cast<uint32_t>(unit));
         return pos + 6;
     }
     if (IsHighSurrogate(unit)) {
         const long low = EscapedCodeUnit(text, pos + 6);
         if (IsLowSurrogate(low)) {
-            AppendUtf8(out, 0x10000 + ((static_cast<unsigned long>(unit) - 0xD800) << 10) +
-                                (static_cast<unsigned long>(low) - 0xDC00));
+            AppendUtf8(out, static_cast<uint32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
             return pos + 12;
         }
     }
