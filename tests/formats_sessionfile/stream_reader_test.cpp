@@ -161,7 +161,7 @@ std::string ManyRecordsFile(const testsupport::TestEnvironment& env, ItemList& s
     return path;
 }
 
-TEST(SessionStreamReaderTest, RecordsFilledBesideTheReadingAreTheRecordsReadInTurn) {
+TEST(SessionStreamReaderTest, ConcurrencyRecordsFilledBesideTheReadingAreTheRecordsReadInTurn) {
     testsupport::TestEnvironment env;
     ItemList saved;
     const std::string path = ManyRecordsFile(env, saved, 40);
@@ -198,7 +198,7 @@ TEST(SessionStreamReaderTest, RecordsFilledBesideTheReadingAreTheRecordsReadInTu
     }
 }
 
-TEST(SessionStreamReaderTest, DamagedFilesAnswerAlikeWithRecordsFilledBeside) {
+TEST(SessionStreamReaderTest, ConcurrencyDamagedFilesAnswerAlikeWithRecordsFilledBeside) {
     testsupport::TestEnvironment env;
     ItemList saved;
     const std::string golden = testsupport::ReadFileText(ManyRecordsFile(env, saved, 8));

@@ -197,7 +197,7 @@ TEST_F(RuleChangesTest, TheRuleSeesTheHeadTheApplicationTheAddressAndTheSecureFl
 // The rule's pass in slices on four threads leaves what the pass on the
 // calling thread leaves: the same records gone (those the rule matches one by
 // one), both grids' rows removed one by one in the same order, the same hits.
-TEST_F(RuleChangesTest, TheRulePassOnFourThreadsRemovesWhatOneThreadRemovesInTheSameOrder) {
+TEST_F(RuleChangesTest, ConcurrencyTheRulePassOnFourThreadsRemovesWhatOneThreadRemovesInTheSameOrder) {
     const UrlRule cases[] = {
         Rule(1, 1, "", "/TRACKING/", MatchMode::Contains),
         Rule(2, 1, "", R"(^https://[a-z.]+/tracking/\d*5$)", MatchMode::Regex),
