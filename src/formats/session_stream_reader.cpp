@@ -19,6 +19,7 @@
 #include "formats/session_file.h"
 #include "formats/xml_element_tree.h"
 #include "platform/number_scan.h"
+#include "platform/process_info.h"
 
 namespace velmora::formats {
 using namespace velmora::platform;
@@ -317,8 +318,8 @@ Step ReadRootChild(const char*& p, const char* end, XmlElementTree& tree) {
 constexpr size_t kDecodeHereFromBytes = 4u << 20;
 
 size_t DecoderThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 4 ? 3 : cores > 1 ? cores - 1 : 1;
+    const int cores = velmora::platform::UsableProcessorCount();
+    return cores > 4 ? 3 : cores > 1 ? static_cast<size_t>(cores - 1) : 1;
 }
 
 class RecordDecoders {

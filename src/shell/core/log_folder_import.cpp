@@ -1,7 +1,5 @@
 #include "shell/core/log_folder_import.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <array>
 #include <condition_variable>
@@ -16,7 +14,9 @@
 #include <thread>
 
 #include "formats/log_folder.h"
+#include "grid/core/parallel_chunks.h"
 #include "platform/diag_log.h"
+#include "platform/process_info.h"
 #include "shell/core/transaction_store.h"
 
 namespace velmora::ui {
@@ -137,42 +137,6 @@ LogTransactionFiles ReadListed(const std::string& path, uint64_t aheadLimit) {
         return read;
     }
     return ReadLogTransaction(prefix, number, aheadLimit);
-}
-
-// The processors this process may run on.
-unsigned AvailableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
-    return std::max(std::thread::hardware_concurrency(), 1u);
-}
-
-// Runs `work(part, begin, end)` over [0, count) cut into `parts` ranges of
-// about equal size, the first on the calling thread and each other on a
-// thread of its own (on the calling thread when no thread can be made), and
-// waits for all. The first exception a part throws is thrown again here.
-void RunInParts(size_t count, size_t parts, const std::function<void(size_t, size_t, size_t)>& work) {
-    parts = std::max<size_t>(1, std::min(parts, count));
-    std::vector<std::exception_ptr> errors(parts);
-    auto run = [&](size_t part) {
-        try {
-            work(part, count * part / parts, count * (part + 1) / parts);
-        } catch (...) {
-            errors[part] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    for (size_t part = 1; part < parts; ++part) {
-        try {
-            threads.emplace_back(run, part);
-        } catch (const std::system_error&) {
-            run(part);
-        }
-    }
-    run(0);
-    for (std::thread& thread : threads) thread.join();
-    for (const std::exception_ptr& error : errors)
-        if (error) std::rethrow_exception(error);
 }
 
 // The smallest positive send start among paths[begin, end) as ListLogFolder
@@ -311,7 +275,9 @@ std::string DescribeLogImportLosses(const LogImportLosses& losses) {
     return text;
 }
 
-unsigned LogImportReadingThreads() { return std::clamp(AvailableProcessors() - 1, 1u, 4u); }
+unsigned LogImportReadingThreads() {
+    return static_cast<unsigned>(std::clamp(velmora::platform::UsableProcessorCount() - 1, 1, 4));
+}
 
 LogFolderListing ListLogFolder(const std::string& folder, unsigned readingThreads) {
     LogFolderListing listing;
@@ -320,8 +286,8 @@ LogFolderListing ListLogFolder(const std::string& folder, unsigned readingThread
     const size_t count = listing.Paths.size();
     const size_t parts = std::min<size_t>(size_t{1} + readingThreads, count / kListingPathsPerThread);
     std::vector<std::optional<int64_t>> earliest(std::max<size_t>(parts, 1));
-    RunInParts(count, parts, [&](size_t part, size_t begin, size_t end) {
-        earliest[part] = EarliestOutboundStart(listing.Paths, begin, end);
+    RunInChunks(count, static_cast<int>(parts), [&](size_t begin, size_t end, int chunk) {
+        earliest[static_cast<size_t>(chunk)] = EarliestOutboundStart(listing.Paths, begin, end);
     });
     for (const std::optional<int64_t>& start : earliest) {
         if (start && (!listing.EarliestOutboundStart || *start < *listing.EarliestOutboundStart))
