@@ -333,6 +333,60 @@ TEST(StructureGridRemoval, EmptiedNodesGoUpToTheFirstThatKeepsChildren) {
     EXPECT_EQ(Dump(grid), (std::vector<std::string>{"h 1", "  a 1", "    b 1", "      c 1", "        page 1", "Total 1"}));
 }
 
+// Tens of thousands of records (over a megabyte of them, so the grid's
+// look-up tables hold runs of neighbours) and most nodes with a leaf or two:
+// each removal, one by one or inside an update bracket, must leave every
+// other node and leaf found by key, and a batch adds the removed ones back.
+TEST(StructureGridRemoval, ManyRemovalsLeaveEveryOtherNodeAndLeafFound) {
+    constexpr uint32_t kCount = 15000;
+    std::mt19937 random(7);
+    std::vector<std::unique_ptr<HttpTransaction>> owned;
+    for (uint32_t id = 1; id <= kCount; ++id) {
+        std::string path;
+        for (int d = static_cast<int>(random() % 4); d > 0; --d) path += "/d" + std::to_string(random() % 20);
+        owned.push_back(MakeRequest(id, {"h" + std::to_string(random() % 300), path + "/p" + std::to_string(id)}));
+        owned.back()->Response.ContentSizeRaw = random() % 5000;
+    }
+    Structure grid;
+    grid.ShowDirection(Pointers(owned), 1);
+    std::vector<HttpTransaction*> order = Pointers(owned);
+    std::shuffle(order.begin(), order.end(), random);
+    const std::vector<HttpTransaction*> removed(order.begin(), order.begin() + kCount * 2 / 3);
+    for (size_t i = 0; i < removed.size(); ++i) {
+        if (i == removed.size() / 2) grid.Model().BeginUpdate();
+        grid.RemoveTransaction(removed[i]);
+    }
+    grid.Model().EndUpdate();
+
+    const auto checkFound = [&grid](const std::vector<HttpTransaction*>& shown) {
+        std::map<std::string, int> countByKey;
+        for (const HttpTransaction* t : shown) {
+            const StructurePlace place = PlaceOfTransaction(*t);
+            const ReportRecord* leaf = grid.FindRecord(t->Id);
+            ASSERT_NE(leaf, nullptr) << t->Id;
+            EXPECT_EQ(grid.GetRecordCaption(leaf), place.leafCaption);
+            std::string key = place.host;
+            ++countByKey[key];
+            for (const std::string& directory : place.directories) ++countByKey[key += "/" + directory];
+        }
+        EXPECT_EQ(grid.GetNodeCount(), countByKey.size());
+        for (const auto& [key, count] : countByKey) {
+            const ReportRecord* node = grid.FindNode(key);
+            ASSERT_NE(node, nullptr) << key;
+            EXPECT_EQ(grid.GetRecordCaption(node), key.substr(key.rfind('/') + 1)) << key;
+            EXPECT_EQ(grid.GetRecordCount(node), count) << key;
+        }
+        CheckAllSums(grid);
+    };
+    const std::vector<HttpTransaction*> kept(order.begin() + static_cast<std::ptrdiff_t>(removed.size()), order.end());
+    checkFound(kept);
+    for (const HttpTransaction* t : removed) EXPECT_EQ(grid.FindRecord(t->Id), nullptr) << t->Id;
+    if (testing::Test::HasFailure()) return;
+
+    grid.AddTransactionBatch(removed);
+    checkFound(order);
+}
+
 TEST(StructureGridDirection, OtherDirectionIgnoredAndShowDirectionRebuilds) {
     std::vector<std::unique_ptr<HttpTransaction>> owned;
     owned.push_back(MakeRequest(1, {"out.example", "/o"}, 1));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <tuple>
 
 #include "platform/text_bytes.h"
 #include "platform/white_space.h"
@@ -44,9 +43,16 @@ std::string KilobyteLine(const char* label, int64_t bytes) {
 
 }  // namespace
 
-StructurePlace PlaceOfTransaction(const HttpTransaction& transaction) {
-    StructurePlace place;
-    place.host = transaction.ServerName.empty() ? transaction.IpAddr : transaction.ServerName;
+namespace {
+
+std::string_view HostOf(const HttpTransaction& transaction) {
+    return transaction.ServerName.empty() ? transaction.IpAddr : transaction.ServerName;
+}
+
+// Hands each directory of the transaction's path to `onDirectory` (views of
+// UrlPath) and returns the leaf's caption.
+template <class OnDirectory>
+std::string WalkPlace(const HttpTransaction& transaction, OnDirectory&& onDirectory) {
     std::string_view path = transaction.UrlPath;
     if (!path.empty() && path.front() == '/') path.remove_prefix(1);
     // The pieces between slashes, trimmed; the walk ends at the first empty
@@ -67,11 +73,22 @@ StructurePlace PlaceOfTransaction(const HttpTransaction& transaction) {
             last = piece;
             break;
         }
-        place.directories.emplace_back(piece);
+        onDirectory(piece);
     }
-    place.leafCaption.reserve(last.size() + transaction.ExtraInfo.size());
-    place.leafCaption.append(last).append(transaction.ExtraInfo);
-    if (place.leafCaption.empty()) place.leafCaption = "/";
+    std::string leafCaption;
+    leafCaption.reserve(last.size() + transaction.ExtraInfo.size());
+    leafCaption.append(last).append(transaction.ExtraInfo);
+    if (leafCaption.empty()) leafCaption = "/";
+    return leafCaption;
+}
+
+}  // namespace
+
+StructurePlace PlaceOfTransaction(const HttpTransaction& transaction) {
+    StructurePlace place;
+    place.host = HostOf(transaction);
+    place.leafCaption =
+        WalkPlace(transaction, [&place](std::string_view directory) { place.directories.emplace_back(directory); });
     return place;
 }
 
@@ -128,9 +145,147 @@ ReportColumn* StructureGrid::GetColumnByKind(ColumnKind kind) const {
 
 // ---- The tree --------------------------------------------------------------------------
 
-StructureGrid::TreeCells* StructureGrid::CellsOf(const ReportRecord* record) {
-    const auto it = record != nullptr ? cells_.find(record) : cells_.end();
-    return it == cells_.end() ? nullptr : &it->second;
+size_t StructureGrid::CellsTable::HashOf(const ReportRecord* record) {
+    // The model makes records one after another in large chunks: records
+    // near each other get slots near each other, while the megabytes they
+    // lie in are spread over the table.
+    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(record));
+    return static_cast<size_t>((bits >> 3) + (bits >> 20) * 0x9E3779B97F4A7C15ull);
+}
+
+StructureGrid::TreeCells* StructureGrid::CellsTable::Find(const ReportRecord* record) const {
+    if (count_ == 0 || record == nullptr) return nullptr;
+    for (size_t at = HashOf(record) & mask_;; at = (at + 1) & mask_) {
+        TreeCells* cells = slots_[at];
+        if (cells == nullptr || cells->record == record) return cells;
+    }
+}
+
+void StructureGrid::CellsTable::Reserve(size_t count) {
+    if (count * 2 <= slots_.size()) return;
+    size_t size = std::max<size_t>(slots_.size(), 1024);
+    while (count * 2 > size) size *= 2;
+    std::vector<TreeCells*> old(size, nullptr);
+    old.swap(slots_);
+    mask_ = size - 1;
+    for (TreeCells* cells : old) {
+        if (cells == nullptr) continue;
+        size_t at = HashOf(cells->record) & mask_;
+        while (slots_[at] != nullptr) at = (at + 1) & mask_;
+        slots_[at] = cells;
+    }
+}
+
+void StructureGrid::CellsTable::Insert(TreeCells* cells) {
+    Reserve(count_ + 1);
+    size_t at = HashOf(cells->record) & mask_;
+    while (slots_[at] != nullptr) at = (at + 1) & mask_;
+    slots_[at] = cells;
+    ++count_;
+}
+
+void StructureGrid::CellsTable::Erase(const ReportRecord* record) {
+    if (count_ == 0) return;
+    size_t at = HashOf(record) & mask_;
+    for (; slots_[at] != nullptr && slots_[at]->record != record; at = (at + 1) & mask_) {}
+    if (slots_[at] == nullptr) return;
+    // Each later entry of the run that may sit in the freed slot moves there.
+    for (size_t next = (at + 1) & mask_; slots_[next] != nullptr; next = (next + 1) & mask_) {
+        const size_t home = HashOf(slots_[next]->record) & mask_;
+        if (((next - home) & mask_) >= ((next - at) & mask_)) {
+            slots_[at] = slots_[next];
+            at = next;
+        }
+    }
+    slots_[at] = nullptr;
+    --count_;
+}
+
+void StructureGrid::CellsTable::Clear() {
+    std::fill(slots_.begin(), slots_.end(), nullptr);
+    count_ = 0;
+}
+
+size_t StructureGrid::NodeTable::HashOf(const TreeCells* parent, std::string_view caption) {
+    return HashOf(parent, std::hash<std::string_view>()(caption));
+}
+
+size_t StructureGrid::NodeTable::HashOf(const TreeCells* parent, size_t captionHash) {
+    return captionHash ^ (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(parent)) * 0x9E3779B97F4A7C15ull);
+}
+
+StructureGrid::TreeCells* StructureGrid::NodeTable::Find(const TreeCells* parent, std::string_view caption,
+                                                         size_t hash) const {
+    if (count_ == 0) return nullptr;
+    for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+        const Slot& slot = slots_[at];
+        if (slot.cells == nullptr) return nullptr;
+        if (slot.hash == hash && slot.cells->parent == parent && slot.cells->caption == caption) return slot.cells;
+    }
+}
+
+void StructureGrid::NodeTable::Reserve(size_t count) {
+    if (count * 2 <= slots_.size()) return;
+    size_t size = std::max<size_t>(slots_.size(), 1024);
+    while (count * 2 > size) size *= 2;
+    std::vector<Slot> old(size);
+    old.swap(slots_);
+    mask_ = size - 1;
+    for (const Slot& slot : old) {
+        if (slot.cells == nullptr) continue;
+        size_t at = slot.hash & mask_;
+        while (slots_[at].cells != nullptr) at = (at + 1) & mask_;
+        slots_[at] = slot;
+    }
+}
+
+void StructureGrid::NodeTable::Insert(TreeCells* cells, size_t hash) {
+    Reserve(count_ + 1);
+    size_t at = hash & mask_;
+    while (slots_[at].cells != nullptr) at = (at + 1) & mask_;
+    slots_[at] = {cells, hash};
+    ++count_;
+}
+
+void StructureGrid::NodeTable::Erase(const TreeCells* cells) {
+    if (count_ == 0) return;
+    size_t at = HashOf(cells->parent, cells->caption) & mask_;
+    for (; slots_[at].cells != nullptr && slots_[at].cells != cells; at = (at + 1) & mask_) {}
+    if (slots_[at].cells == nullptr) return;
+    for (size_t next = (at + 1) & mask_; slots_[next].cells != nullptr; next = (next + 1) & mask_) {
+        const size_t home = slots_[next].hash & mask_;
+        if (((next - home) & mask_) >= ((next - at) & mask_)) {
+            slots_[at] = slots_[next];
+            at = next;
+        }
+    }
+    slots_[at] = {};
+    --count_;
+}
+
+void StructureGrid::NodeTable::Clear() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    count_ = 0;
+}
+
+StructureGrid::TreeCells* StructureGrid::CellsOf(const ReportRecord* record) { return cells_.Find(record); }
+
+StructureGrid::TreeCells* StructureGrid::NewCells(const ReportRecord* record) {
+    TreeCells* cells;
+    if (!freeCells_.empty()) {
+        cells = freeCells_.back();
+        freeCells_.pop_back();
+    } else {
+        if (chunkUsed_ == kCellsChunk) {
+            if (chunksUsed_ == cellChunks_.size()) cellChunks_.push_back(std::make_unique<TreeCells[]>(kCellsChunk));
+            ++chunksUsed_;
+            chunkUsed_ = 0;
+        }
+        cells = &cellChunks_[chunksUsed_ - 1][chunkUsed_++];
+    }
+    cells->record = record;
+    cells_.Insert(cells);
+    return cells;
 }
 
 const StructureGrid::TreeCells* StructureGrid::CellsOf(const ReportRecord* record) const {
@@ -147,24 +302,18 @@ std::string StructureGrid::BuildNodePath(const ReportRecord* parent, std::string
     return key;
 }
 
-size_t StructureGrid::NodeKeyHash::operator()(const NodeKey& key) const {
-    return std::hash<std::string_view>()(key.caption) ^
-           (reinterpret_cast<uintptr_t>(key.parent) * 0x9E3779B97F4A7C15ull);
-}
-
 ReportRecord* StructureGrid::FindNode(std::string_view key) const {
     // Directories hold no slash; a host's name might, so each slash may end it.
     for (size_t hostEnd = key.find('/');; hostEnd = key.find('/', hostEnd + 1)) {
-        const auto host = nodes_.find(NodeKey{nullptr, key.substr(0, hostEnd)});
-        ReportRecord* node = host != nodes_.end() ? host->second : nullptr;
+        const std::string_view host = key.substr(0, hostEnd);
+        const TreeCells* node = nodes_.Find(nullptr, host, NodeTable::HashOf(nullptr, host));
         for (size_t at = hostEnd; node != nullptr && at != std::string_view::npos;) {
             const size_t end = key.find('/', at + 1);
             const std::string_view caption = key.substr(at + 1, end == std::string_view::npos ? end : end - at - 1);
-            const auto below = nodes_.find(NodeKey{node, caption});
-            node = below != nodes_.end() ? below->second : nullptr;
+            node = nodes_.Find(node, caption, NodeTable::HashOf(node, caption));
             at = end;
         }
-        if (node != nullptr) return node;
+        if (node != nullptr) return const_cast<ReportRecord*>(node->record);
         if (hostEnd == std::string_view::npos) return nullptr;
     }
 }
@@ -191,28 +340,33 @@ size_t StructureGrid::FindChildIndex(const ReportRecord* parent, std::string_vie
 }
 
 ReportRecord* StructureGrid::GetOrCreateNode(ReportRecord* parent, std::string_view name) {
-    return NodeBelow(parent, CellsOf(parent), name).first;
+    TreeCells* cells = NodeBelow(parent, CellsOf(parent), name, std::hash<std::string_view>()(name));
+    return cells != nullptr ? const_cast<ReportRecord*>(cells->record) : nullptr;
 }
 
-std::pair<ReportRecord*, StructureGrid::TreeCells*> StructureGrid::NodeBelow(ReportRecord* parent,
-                                                                            TreeCells* parentCells,
-                                                                            std::string_view name) {
-    const auto found = nodes_.find(NodeKey{parent, name});
-    if (found != nodes_.end()) return {found->second, CellsOf(found->second)};
+StructureGrid::TreeCells* StructureGrid::NodeBelow(ReportRecord* parent, TreeCells* parentCells,
+                                                   std::string_view name, size_t nameHash) {
+    if (parent != nullptr && parentCells == nullptr) return nullptr;  // not a record of this tree
+    // A node the running batch made has no directory it did not make.
+    const bool parentNew = batch_ != 0 && parentCells != nullptr && parentCells->batch == batch_;
+    const size_t hash = NodeTable::HashOf(parentCells, nameHash);
+    if (!parentNew) {
+        if (TreeCells* found = nodes_.Find(parentCells, name, hash)) return found;
+    }
     // A node made by the running batch gets its directories in caption
     // order, each after those before it.
-    const bool atEnd = parent == nullptr || (batch_ != 0 && parentCells != nullptr && parentCells->batch == batch_);
+    const bool atEnd = parent == nullptr || parentNew;
     ReportRecord* record = atEnd ? Model().AddRecord(nullptr, parent)
                                  : Model().InsertRecord(nullptr, parent, FindChildIndex(parent, name));
-    if (record == nullptr) return {nullptr, nullptr};
+    if (record == nullptr) return nullptr;
     if (parentCells != nullptr) ++parentCells->nodeChildren;
-    TreeCells& cells = cells_[record];
-    cells.caption = name;
-    nodes_.emplace(NodeKey{parent, cells.caption}, record);
-    cells.node = true;
-    cells.batch = batch_;
-    cells.parent = parentCells;
-    return {record, &cells};
+    TreeCells* cells = NewCells(record);
+    cells->caption = name;
+    cells->node = true;
+    cells->batch = batch_;
+    cells->parent = parentCells;
+    nodes_.Insert(cells, hash);
+    return cells;
 }
 
 void StructureGrid::AddToAncestors(double kilobytes, const ReportRecord* record, int countDelta) {
@@ -235,7 +389,7 @@ ReportRecord* StructureGrid::EnsureTotalRow() {
     if (total_ != nullptr) return total_;
     total_ = Model().AddPinnedRecord(nullptr, RecordPin::Footer);
     if (total_ != nullptr) {
-        totalCells_ = &cells_[total_];
+        totalCells_ = NewCells(total_);
         totalCells_->caption = kStructureTotalCaption;
     }
     return total_;
@@ -259,56 +413,75 @@ ReportRecord* StructureGrid::NodeOfPlace(const StructurePlace& place) {
     return node;
 }
 
-void StructureGrid::AddLeaf(HttpTransaction* transaction, ReportRecord* node, TreeCells* nodeCells,
-                            std::string caption) {
+StructureGrid::TreeCells* StructureGrid::MakeLeaf(HttpTransaction* transaction, ReportRecord* node,
+                                                  TreeCells* nodeCells, std::string caption) {
     ReportRecord* leaf = node != nullptr ? Model().AddRecord(nullptr, node) : nullptr;
-    if (leaf == nullptr) return;
-    TreeCells& cells = cells_[leaf];
-    cells.caption = std::move(caption);
-    cells.count = 1;
-    cells.kilobytes = Kilobytes(transaction->GetTotalSize());
-    cells.parent = nodeCells;
-    if (cells.parent != nullptr) ++cells.parent->leafChildren;
+    if (leaf == nullptr) return nullptr;
+    TreeCells* cells = NewCells(leaf);
+    cells->caption = std::move(caption);
+    cells->count = 1;
+    cells->kilobytes = Kilobytes(transaction->GetTotalSize());
+    cells->parent = nodeCells;
+    if (cells->parent != nullptr) ++cells->parent->leafChildren;
     MapRecord(transaction, leaf);
-    AddToAncestorsOf(&cells, cells.kilobytes, 1);
+    return cells;
 }
 
 void StructureGrid::AddTransactionRow(HttpTransaction* transaction, const CaptureTotals*) {
     if (!TakesTransaction(transaction)) return;
     StructurePlace place = PlaceOfTransaction(*transaction);
     ReportRecord* node = NodeOfPlace(place);
-    AddLeaf(transaction, node, CellsOf(node), std::move(place.leafCaption));
+    if (const TreeCells* leaf = MakeLeaf(transaction, node, CellsOf(node), std::move(place.leafCaption)))
+        AddToAncestorsOf(leaf, leaf->kilobytes, 1);
 }
 
 namespace {
 
 // The hosts and directories of a batch's places, each once, before their
 // records are made: a host with its record, a directory with its parent's
-// index (always below its own) and its caption.
+// index (always below its own) and its caption; and the sums the batch's
+// leaves add below it.
 struct PlaceNode {
     static constexpr uint32_t kHost = UINT32_MAX;
     uint32_t parent = kHost;
     std::string_view caption;
+    size_t captionHash = 0;
     ReportRecord* record = nullptr;
     void* cells = nullptr;  // the record's cells
+    double kilobytes = 0;
+    uint32_t count = 0;
 };
 
 // The directories of PlaceNodes by parent and caption: open addressing over
 // slots of an index and its hash, so that a look-up rarely reads a node.
 class PlaceNodeTable {
 public:
-    explicit PlaceNodeTable(std::vector<PlaceNode>& nodes) : nodes_(nodes) {}
+    struct Slot {
+        uint32_t index = 0;  // the node's index + 1; 0 for a free slot
+        uint32_t hash = 0;
+    };
+
+    // Empty, with room for about `count` directories; `slots` is storage
+    // kept from batch to batch.
+    PlaceNodeTable(std::vector<PlaceNode>& nodes, std::vector<Slot>& slots, size_t count)
+        : nodes_(nodes), slots_(slots) {
+        size_t size = 1024;
+        while ((count + 1) * 2 > size) size *= 2;
+        slots_.assign(size, Slot{});
+        mask_ = size - 1;
+    }
 
     // The directory `caption` below node `parent`, added when missing.
     uint32_t FindOrAdd(uint32_t parent, std::string_view caption) {
         if ((count_ + 1) * 2 > slots_.size()) Grow();
-        const uint32_t hash = Hash(parent, caption);
+        const size_t captionHash = std::hash<std::string_view>()(caption);
+        const uint32_t hash = Hash(parent, captionHash);
         for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
             Slot& slot = slots_[at];
             if (slot.index == 0) {
                 slot = {static_cast<uint32_t>(nodes_.size()) + 1, hash};
                 ++count_;
-                nodes_.push_back({parent, caption, nullptr});
+                nodes_.push_back({parent, caption, captionHash});
                 return slot.index - 1;
             }
             if (slot.hash == hash) {
@@ -319,19 +492,14 @@ public:
     }
 
 private:
-    struct Slot {
-        uint32_t index = 0;  // the node's index + 1; 0 for a free slot
-        uint32_t hash = 0;
-    };
-
-    static uint32_t Hash(uint32_t parent, std::string_view caption) {
-        const uint64_t mixed = (std::hash<std::string_view>()(caption) ^ (uint64_t{parent} * 0x9E3779B97F4A7C15ull));
+    static uint32_t Hash(uint32_t parent, size_t captionHash) {
+        const uint64_t mixed = (captionHash ^ (uint64_t{parent} * 0x9E3779B97F4A7C15ull));
         return static_cast<uint32_t>(mixed ^ (mixed >> 32));
     }
 
     void Grow() {
-        std::vector<Slot> old(std::max<size_t>(slots_.size() * 2, 1024));
-        old.swap(slots_);
+        const std::vector<Slot> old = slots_;
+        slots_.assign(old.size() * 2, Slot{});
         mask_ = slots_.size() - 1;
         for (const Slot& slot : old) {
             if (slot.index == 0) continue;
@@ -342,7 +510,7 @@ private:
     }
 
     std::vector<PlaceNode>& nodes_;
-    std::vector<Slot> slots_;
+    std::vector<Slot>& slots_;
     size_t mask_ = 0;
     size_t count_ = 0;
 };
@@ -357,16 +525,36 @@ uint64_t CaptionPrefix(std::string_view caption) {
 
 }  // namespace
 
-void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& transactions) {
+// The working lists of AddTransactionBatch, kept with their room from one
+// batch to the next.
+struct StructureGrid::BatchScratch {
     struct Pending {
         HttpTransaction* transaction;
-        StructurePlace place;  // its directories' captions are viewed by `nodes`
-        uint32_t node = PlaceNode::kHost;  // the place's last node in `nodes`; kHost for none
+        std::string leafCaption;
+        uint32_t node;  // the place's last node in `nodes`
+    };
+    struct Made {
+        uint32_t parent;
+        uint32_t index;
+        uint64_t prefix;
     };
     std::vector<Pending> pending;
-    pending.reserve(transactions.size());
     std::vector<PlaceNode> nodes;
-    PlaceNodeTable directories(nodes);
+    std::vector<PlaceNodeTable::Slot> slots;
+    std::vector<Made> made;
+};
+
+StructureGrid::~StructureGrid() = default;
+
+void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& transactions) {
+    if (!scratch_) scratch_ = std::make_unique<BatchScratch>();
+    std::vector<BatchScratch::Pending>& pending = scratch_->pending;
+    std::vector<PlaceNode>& nodes = scratch_->nodes;
+    pending.clear();
+    nodes.clear();
+    PlaceNodeTable places(nodes, scratch_->slots, transactions.size());
+    nodes_.Reserve(nodes_.Size() + transactions.size());
+    cells_.Reserve(cells_.Size() + transactions.size() * 2);
     batch_ = ++batches_ != 0 ? batches_ : ++batches_;
     for (HttpTransaction* transaction : transactions) {
         if (!TakesTransaction(transaction)) continue;
@@ -374,29 +562,27 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
             UpdateTransaction(transaction, 0);
             continue;
         }
-        Pending& p = pending.emplace_back(Pending{transaction, PlaceOfTransaction(*transaction)});
-        // Hosts in arrival order; the directories of the places only noted.
-        const auto [host, hostCells] = NodeBelow(nullptr, nullptr, p.place.host);
-        if (host == nullptr || hostCells == nullptr) continue;
+        // Hosts made in arrival order; the directories of the places only
+        // noted (their captions view the transactions' paths).
+        const std::string_view host = HostOf(*transaction);
+        TreeCells* hostCells = NodeBelow(nullptr, nullptr, host, std::hash<std::string_view>()(host));
+        if (hostCells == nullptr) continue;
         if (hostCells->placedBatch != batch_) {
             hostCells->placedBatch = batch_;
             hostCells->placedIndex = static_cast<uint32_t>(nodes.size());
-            nodes.push_back({PlaceNode::kHost, {}, host, hostCells});
+            nodes.push_back({PlaceNode::kHost, host, 0, const_cast<ReportRecord*>(hostCells->record), hostCells});
         }
         uint32_t node = hostCells->placedIndex;
-        for (const std::string& directory : p.place.directories) node = directories.FindOrAdd(node, directory);
-        p.node = node;
+        std::string leafCaption =
+            WalkPlace(*transaction, [&](std::string_view directory) { node = places.FindOrAdd(node, directory); });
+        pending.push_back({transaction, std::move(leafCaption), node});
     }
     // The directories by parent, each parent's in caption order: a parent
     // comes before its children, and each new directory then goes to the end
     // of its parent's when the batch made the parent.
-    struct Made {
-        uint32_t parent;
-        uint32_t index;
-        uint64_t prefix;
-    };
-    std::vector<Made> made;
-    made.reserve(nodes.size());
+    using Made = BatchScratch::Made;
+    std::vector<Made>& made = scratch_->made;
+    made.clear();
     for (uint32_t i = 0; i < nodes.size(); ++i)
         if (nodes[i].parent != PlaceNode::kHost) made.push_back({nodes[i].parent, i, CaptionPrefix(nodes[i].caption)});
     std::sort(made.begin(), made.end(), [&nodes](const Made& a, const Made& b) {
@@ -404,20 +590,55 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
         return nodes[a.index].caption < nodes[b.index].caption;
     });
-    cells_.reserve(cells_.size() + made.size() + pending.size());
+    cells_.Reserve(cells_.Size() + made.size() + pending.size() + 1);
+    nodes_.Reserve(nodes_.Size() + made.size());
     for (const Made& m : made) {
         const PlaceNode& parent = nodes[m.parent];
         if (parent.record == nullptr) continue;
         PlaceNode& node = nodes[m.index];
-        std::tie(node.record, node.cells) =
-            NodeBelow(parent.record, static_cast<TreeCells*>(parent.cells), node.caption);
+        auto* cells =
+            NodeBelow(parent.record, static_cast<TreeCells*>(parent.cells), node.caption, node.captionHash);
+        node.record = cells != nullptr ? const_cast<ReportRecord*>(cells->record) : nullptr;
+        node.cells = cells;
     }
     batch_ = 0;
-    // Leaves in arrival order; a repeated id keeps its first row.
-    for (Pending& p : pending) {
-        if (p.node == PlaceNode::kHost || FindRecord(p.transaction->Id) != nullptr) continue;
-        AddLeaf(p.transaction, nodes[p.node].record, static_cast<TreeCells*>(nodes[p.node].cells),
-                std::move(p.place.leafCaption));
+    // Leaves in arrival order (a repeated id keeps its first row); their
+    // sums gather in their places' nodes first.
+    bool anyLeaf = false;
+    for (BatchScratch::Pending& p : pending) {
+        PlaceNode& node = nodes[p.node];
+        if (FindRecord(p.transaction->Id) != nullptr) continue;
+        const TreeCells* leaf =
+            MakeLeaf(p.transaction, node.record, static_cast<TreeCells*>(node.cells), std::move(p.leafCaption));
+        if (leaf == nullptr) continue;
+        node.kilobytes += leaf->kilobytes;
+        ++node.count;
+        anyLeaf = true;
+    }
+    if (!anyLeaf) return;
+    // Children come after their parents: each node's sums go to its cells
+    // and on to its parent's, the hosts' to Total.
+    double kilobytes = 0;
+    uint32_t count = 0;
+    for (size_t i = nodes.size(); i-- > 0;) {
+        const PlaceNode& node = nodes[i];
+        if (node.count == 0) continue;
+        if (auto* cells = static_cast<TreeCells*>(node.cells)) {
+            cells->count += node.count;
+            cells->kilobytes += node.kilobytes;
+        }
+        if (node.parent == PlaceNode::kHost) {
+            kilobytes += node.kilobytes;
+            count += node.count;
+        } else {
+            nodes[node.parent].kilobytes += node.kilobytes;
+            nodes[node.parent].count += node.count;
+        }
+    }
+    EnsureTotalRow();
+    if (totalCells_ != nullptr) {
+        totalCells_->count += count;
+        totalCells_->kilobytes += kilobytes;
     }
 }
 
@@ -478,8 +699,16 @@ void StructureGrid::ClearAllRows() {
 }
 
 void StructureGrid::ForgetTree() {
-    nodes_.clear();
-    cells_.clear();
+    nodes_.Clear();
+    cells_.Clear();
+    // The chunks stay for the next tree; their cells let go of their captions.
+    for (size_t chunk = 0; chunk < chunksUsed_; ++chunk) {
+        const size_t used = chunk + 1 == chunksUsed_ ? chunkUsed_ : kCellsChunk;
+        for (size_t i = 0; i < used; ++i) cellChunks_[chunk][i] = TreeCells{};
+    }
+    chunksUsed_ = 0;
+    chunkUsed_ = kCellsChunk;
+    freeCells_.clear();
     total_ = nullptr;
     totalCells_ = nullptr;
 }
@@ -545,12 +774,11 @@ std::string StructureGrid::GetTooltip(const ReportRecord& record, int item) cons
 }
 
 void StructureGrid::OnRecordRemoved(const ReportRecord& record) {
-    if (const auto it = cells_.find(&record); it != cells_.end()) {
-        if (it->second.node) {
-            const auto node = nodes_.find(NodeKey{record.GetParent(), it->second.caption});
-            if (node != nodes_.end() && node->second == &record) nodes_.erase(node);
-        }
-        cells_.erase(it);
+    if (TreeCells* cells = cells_.Find(&record)) {
+        if (cells->node) nodes_.Erase(cells);
+        cells_.Erase(&record);
+        *cells = TreeCells{};
+        freeCells_.push_back(cells);
     }
     if (&record == total_) {
         total_ = nullptr;

@@ -17,9 +17,9 @@
 // its leaves whatever byte delta the caller hands in.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,6 +52,7 @@ std::string StructureSizeBreakdown(const session::HttpTransaction& transaction);
 class StructureGrid : public SessionsGridHost {
 public:
     StructureGrid();
+    ~StructureGrid() override;
 
     // The IsClient value of the transactions shown: 1 outbound (the
     // default), 0 inbound.
@@ -77,7 +78,7 @@ public:
     ReportRecord* GetTotalRow() const { return total_; }
     // The node of a key; null when there is none.
     ReportRecord* FindNode(std::string_view key) const;
-    size_t GetNodeCount() const { return nodes_.size(); }
+    size_t GetNodeCount() const { return nodes_.Size(); }
 
     // ---- Transactions --------------------------------------------------------
     // The transactions of the direction, as AddOrUpdateTransaction one by one
@@ -141,44 +142,90 @@ private:
         // index among that batch's nodes.
         uint32_t placedBatch = 0;
         uint32_t placedIndex = 0;
-        // The parent's cells (entries of the table keep their addresses); a
-        // record outlives none of its children.
+        // The parent's cells (cells keep their addresses); a record outlives
+        // none of its children.
         TreeCells* parent = nullptr;
+        const ReportRecord* record = nullptr;
+    };
+
+    // Open-addressing tables with linear probing; erasing shifts the run
+    // that follows back, so no slot is ever a tombstone.
+    // The cells of each record, by the record's address.
+    class CellsTable {
+    public:
+        TreeCells* Find(const ReportRecord* record) const;
+        void Insert(TreeCells* cells);  // keyed by cells->record, not yet present
+        void Erase(const ReportRecord* record);
+        void Reserve(size_t count);
+        void Clear();
+        size_t Size() const { return count_; }
+
+    private:
+        static size_t HashOf(const ReportRecord* record);
+        std::vector<TreeCells*> slots_;
+        size_t mask_ = 0;
+        size_t count_ = 0;
+    };
+    // The nodes by parent cells (null for a host) and caption.
+    class NodeTable {
+    public:
+        static size_t HashOf(const TreeCells* parent, std::string_view caption);
+        static size_t HashOf(const TreeCells* parent, size_t captionHash);
+        TreeCells* Find(const TreeCells* parent, std::string_view caption, size_t hash) const;
+        void Insert(TreeCells* cells, size_t hash);  // not yet present
+        void Erase(const TreeCells* cells);
+        void Reserve(size_t count);
+        void Clear();
+        size_t Size() const { return count_; }
+
+    private:
+        struct Slot {
+            TreeCells* cells = nullptr;
+            size_t hash = 0;
+        };
+        std::vector<Slot> slots_;
+        size_t mask_ = 0;
+        size_t count_ = 0;
     };
 
     TreeCells* CellsOf(const ReportRecord* record);
     const TreeCells* CellsOf(const ReportRecord* record) const;
+    // Cells from the pool, entered in the table for `record`.
+    TreeCells* NewCells(const ReportRecord* record);
     // The transaction's leaf when this grid shows this very transaction.
     ReportRecord* LeafOf(const session::HttpTransaction* transaction) const;
     // The node of the place's host and directories, made where missing.
     ReportRecord* NodeOfPlace(const StructurePlace& place);
-    // GetOrCreateNode with the parent's cells at hand; the node and its cells.
-    std::pair<ReportRecord*, TreeCells*> NodeBelow(ReportRecord* parent, TreeCells* parentCells, std::string_view name);
-    // A leaf below `node` (whose cells are `nodeCells`); nothing for a null node.
-    void AddLeaf(session::HttpTransaction* transaction, ReportRecord* node, TreeCells* nodeCells, std::string caption);
+    // GetOrCreateNode with the parent's cells and the name's hash at hand;
+    // the node's cells.
+    TreeCells* NodeBelow(ReportRecord* parent, TreeCells* parentCells, std::string_view name, size_t nameHash);
+    // A leaf below `node` (whose cells are `nodeCells`), its sums not yet in
+    // its ancestors; null for a null node.
+    TreeCells* MakeLeaf(session::HttpTransaction* transaction, ReportRecord* node, TreeCells* nodeCells,
+                        std::string caption);
     // AddToAncestors for the record of `own`.
     void AddToAncestorsOf(const TreeCells* own, double kilobytes, int countDelta);
     void ForgetTree();
 
     int direction_ = 1;
     std::array<ReportColumn*, 3> columns_{};  // tree, count, size
-    // Nodes by parent (null for a host) and caption; the caption views the
-    // node's own cells, which keep their addresses.
-    struct NodeKey {
-        const ReportRecord* parent;
-        std::string_view caption;
-        bool operator==(const NodeKey&) const = default;
-    };
-    struct NodeKeyHash {
-        size_t operator()(const NodeKey& key) const;
-    };
-    std::unordered_map<NodeKey, ReportRecord*, NodeKeyHash> nodes_;
-    std::unordered_map<const ReportRecord*, TreeCells> cells_;
+    NodeTable nodes_;
+    CellsTable cells_;
+    // The cells of every record, in chunks that never move (kept for the
+    // next tree when this one goes); freed cells wait in `freeCells_` for the
+    // next record.
+    static constexpr size_t kCellsChunk = 4096;
+    std::vector<std::unique_ptr<TreeCells[]>> cellChunks_;
+    size_t chunksUsed_ = 0;
+    size_t chunkUsed_ = kCellsChunk;  // of the last used chunk
+    std::vector<TreeCells*> freeCells_;
     ReportRecord* total_ = nullptr;
-    TreeCells* totalCells_ = nullptr;  // its entry of `cells_`
+    TreeCells* totalCells_ = nullptr;
     // While AddTransactionBatch makes nodes: its number, else 0.
     uint32_t batch_ = 0;
     uint32_t batches_ = 0;
+    struct BatchScratch;
+    std::unique_ptr<BatchScratch> scratch_;
 };
 
 }  // namespace velmora::ui
