@@ -16,7 +16,9 @@ concept RecordOf = std::same_as<std::remove_const_t<R>, Record>;
 
 class FieldReader {
 public:
-    explicit FieldReader(MessageBuffer& message) : message_(message) {}
+    // Body chunks are cut from `bodyHeap` when one is given.
+    explicit FieldReader(MessageBuffer& message, const ChunkHeap* bodyHeap = nullptr)
+        : message_(message), bodyHeap_(bodyHeap) {}
 
     void U32(uint32_t& value) { value = message_.ReadUInt32(); }
     void I32(int32_t& value) { value = message_.ReadInt32(); }
@@ -38,16 +40,8 @@ public:
     // Reads `length` bytes of chunk data. False when the length is negative
     // as a signed 32-bit value, more than the bytes left, or the heap refuses
     // the buffer: the message is then not to be delivered.
-    bool Chunk(uint32_t length, OwnedBytes& data) {
-        data.Reset();
-        if (length > static_cast<uint32_t>(INT32_MAX) || static_cast<int64_t>(length) > message_.Remaining()) {
-            return false;
-        }
-        if (length == 0) return true;
-        if (!data.Allocate(length)) return false;
-        message_.ReadBytes(data.Data.get(), static_cast<int32_t>(length));
-        return true;
-    }
+    bool Chunk(uint32_t length, OwnedBytes& data) { return ReadChunk(length, data, nullptr); }
+    bool BodyChunk(uint32_t length, OwnedBytes& data) { return ReadChunk(length, data, bodyHeap_); }
     // An SSE chunk longer than the engine ever sends ends the record: it is
     // kept with no data and no captured-byte count.
     bool EndsOverlongSseChunk(SseEventChunkRecord& record) {
@@ -59,7 +53,19 @@ public:
     }
 
 private:
+    bool ReadChunk(uint32_t length, OwnedBytes& data, const ChunkHeap* heap) {
+        data.Reset();
+        if (length > static_cast<uint32_t>(INT32_MAX) || static_cast<int64_t>(length) > message_.Remaining()) {
+            return false;
+        }
+        if (length == 0) return true;
+        if (!(heap != nullptr ? data.AllocateFrom(*heap, length) : data.Allocate(length))) return false;
+        message_.ReadBytes(data.Data.get(), static_cast<int32_t>(length));
+        return true;
+    }
+
     MessageBuffer& message_;
+    const ChunkHeap* bodyHeap_;
 };
 
 class FieldWriter {
@@ -78,6 +84,7 @@ public:
         if (data.Length > 0) message_.Append(data.Data.get(), static_cast<int32_t>(data.Length));
         return true;
     }
+    bool BodyChunk(uint32_t length, const OwnedBytes& data) { return Chunk(length, data); }
     bool EndsOverlongSseChunk(const SseEventChunkRecord&) { return false; }
 
     // The message built, cursor at 0.
@@ -158,7 +165,7 @@ bool Walk(IO& io, R& r) {
     Walk(io, r.Head);
     io.U32(r.PacketId);
     io.U32(r.Length);
-    return io.Chunk(r.Length, r.Data);
+    return io.BodyChunk(r.Length, r.Data);
 }
 
 template <class IO, RecordOf<ResponseHeadersRecord> R>
@@ -259,8 +266,8 @@ bool Walk(IO& io, R& r) {
 }
 
 template <class Record>
-bool Read(MessageBuffer& message, Record& record) {
-    FieldReader reader(message);
+bool Read(MessageBuffer& message, Record& record, const ChunkHeap* bodyHeap = nullptr) {
+    FieldReader reader(message, bodyHeap);
     return Walk(reader, record);
 }
 
@@ -288,7 +295,9 @@ uint32_t ReadTransactionMessageKind(MessageBuffer& message) { return message.Rea
 bool ReadRecord(MessageBuffer& message, NotificationRecord& record) { return Read(message, record); }
 bool ReadRecord(MessageBuffer& message, ConnectionInfoRecord& record) { return Read(message, record); }
 bool ReadRecord(MessageBuffer& message, RequestHeadersRecord& record) { return Read(message, record); }
-bool ReadRecord(MessageBuffer& message, BodyChunkRecord& record) { return Read(message, record); }
+bool ReadRecord(MessageBuffer& message, BodyChunkRecord& record, const ChunkHeap* bodyHeap) {
+    return Read(message, record, bodyHeap);
+}
 bool ReadRecord(MessageBuffer& message, ResponseHeadersRecord& record) { return Read(message, record); }
 bool ReadRecord(MessageBuffer& message, GrpcMessageChunkRecord& record) { return Read(message, record); }
 bool ReadRecord(MessageBuffer& message, SseEventChunkRecord& record) { return Read(message, record); }

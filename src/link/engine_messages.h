@@ -181,7 +181,8 @@ uint32_t ReadTransactionMessageKind(MessageBuffer& message);
 bool ReadRecord(MessageBuffer& message, NotificationRecord& record);
 bool ReadRecord(MessageBuffer& message, ConnectionInfoRecord& record);
 bool ReadRecord(MessageBuffer& message, RequestHeadersRecord& record);
-bool ReadRecord(MessageBuffer& message, BodyChunkRecord& record);
+// A body chunk's bytes come from `bodyHeap` when one is given.
+bool ReadRecord(MessageBuffer& message, BodyChunkRecord& record, const ChunkHeap* bodyHeap = nullptr);
 bool ReadRecord(MessageBuffer& message, ResponseHeadersRecord& record);
 bool ReadRecord(MessageBuffer& message, GrpcMessageChunkRecord& record);
 bool ReadRecord(MessageBuffer& message, SseEventChunkRecord& record);

@@ -63,7 +63,10 @@ void DispatchTransactionMessage(MessageBuffer& message, HttpReaderEvents& sink) 
         case TransactionMessageKind::RequestContent:
         case TransactionMessageKind::ResponseContent: {
             BodyChunkRecord r;
-            if (!read(r)) return;
+            if (!ReadRecord(message, r, sink.BodyChunkHeap())) {
+                LogDroppedMessage(kind, message);
+                return;
+            }
             // A chunk the receiver could not keep is its to tell: the engine
             // cannot send it again.
             if (kind == static_cast<uint32_t>(TransactionMessageKind::RequestContent)) {

@@ -46,6 +46,10 @@ public:
     // Slots 10 and 11: as slots 7 and 8, for the response body.
     virtual bool OnResponseContent(const BodyChunkRecord& chunk) = 0;
     virtual bool OnResponseContentOwned(BodyChunkRecord chunk) { return OnResponseContent(chunk); }
+    // Where the bytes of the body chunks handed to slots 8 and 11 are cut
+    // from: null for malloc. A receiver that keeps them in a heap of its own
+    // names it here, so that they are not copied a second time.
+    virtual const ChunkHeap* BodyChunkHeap() const { return nullptr; }
 
     // Slots 12 to 16.
     virtual void OnGrpcMessage(const GrpcMessageChunkRecord& record) = 0;

@@ -27,6 +27,12 @@ bool OwnedBytes::Allocate(uint32_t length, bool zeroed) noexcept {
     return Adopt(AllocateBuffer(length, zeroed), length);
 }
 
+bool OwnedBytes::AllocateFrom(const ChunkHeap& heap, uint32_t length) noexcept {
+    if (heap.Allocate == nullptr || heap.Free == nullptr) return Allocate(length);
+    BytePtr bytes(length == 0 ? nullptr : heap.Allocate(length), FreeBytes{heap.Free});
+    return Adopt(std::move(bytes), length);
+}
+
 bool OwnedBytes::CopyFrom(const void* data, uint32_t length) noexcept {
     return Adopt(CopyBuffer(data, length), length);
 }

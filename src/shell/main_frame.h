@@ -292,6 +292,7 @@ public:
     void OnResponseHeaders(const link::ResponseHeadersRecord& record) override;
     bool OnResponseContent(const link::BodyChunkRecord& chunk) override;
     bool OnResponseContentOwned(link::BodyChunkRecord chunk) override;
+    const link::ChunkHeap* BodyChunkHeap() const override;
     void OnGrpcMessage(const link::GrpcMessageChunkRecord& record) override;
     void OnWebSocketFrame(const link::WebSocketFrameChunkRecord& record) override;
     void OnSseEventChunk(const link::SseEventChunkRecord& record) override;

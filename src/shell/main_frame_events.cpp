@@ -2,11 +2,22 @@
 // transactions. Every slot goes to the store.
 #include "shell/main_frame.h"
 
-
+#include "session/body_heap.h"
 #include "shell/main_ribbon.h"
 
 namespace velmora::ui {
 using namespace velmora::link;
+
+namespace {
+
+// The records keep the body chunks they are handed in the body heap: the
+// reader cuts them from it, so a live chunk is copied once, out of the
+// engine's message, onto pages the heap maps a region at a time.
+uint8_t* AllocateBodyChunk(uint32_t length) noexcept { return session::AllocateBodyBytes(length).release(); }
+void FreeBodyChunk(uint8_t* bytes) noexcept { session::FreeBodyBytes{}(bytes); }
+constexpr ChunkHeap kBodyChunkHeap{&AllocateBodyChunk, &FreeBodyChunk};
+
+}  // namespace
 
 void CMainFrame::OnTransactionFiltered(uint32_t value, uint32_t ruleId) { store_.OnTransactionFiltered(value, ruleId); }
 void CMainFrame::OnTransactionModified(uint32_t transactionId) { store_.OnTransactionModified(transactionId); }
@@ -25,6 +36,7 @@ bool CMainFrame::OnResponseContent(const BodyChunkRecord& chunk) { return store_
 bool CMainFrame::OnResponseContentOwned(BodyChunkRecord chunk) {
     return store_.OnResponseContentOwned(std::move(chunk));
 }
+const ChunkHeap* CMainFrame::BodyChunkHeap() const { return &kBodyChunkHeap; }
 void CMainFrame::OnGrpcMessage(const GrpcMessageChunkRecord& record) { store_.OnGrpcMessage(record); }
 void CMainFrame::OnWebSocketFrame(const WebSocketFrameChunkRecord& record) { store_.OnWebSocketFrame(record); }
 void CMainFrame::OnSseEventChunk(const SseEventChunkRecord& record) { store_.OnSseEventChunk(record); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,73 @@ TEST(DispatchTest, TheDefaultOwnedContentSlotsPassTheChunkToThePlainOnes) {
     EXPECT_EQ(calls[0].slot, "OnRequestContent");
     EXPECT_EQ(calls[1].args, ExpectedRecordCall("OnResponseContent", response).args);
     EXPECT_EQ(calls[1].slot, "OnResponseContent");
+}
+
+// A receiver's heap for the body chunks it keeps: the body chunks' bytes
+// come from it and go back through it, wherever the record is freed; the
+// other chunk kinds, damaged chunks and empty ones take nothing from it.
+namespace counted_heap {
+std::vector<uint8_t*> given;
+int freed = 0;
+uint8_t* Allocate(uint32_t length) noexcept {
+    given.push_back(static_cast<uint8_t*>(std::malloc(length)));
+    return given.back();
+}
+void Free(uint8_t* bytes) noexcept {
+    if (bytes != nullptr && std::find(given.begin(), given.end(), bytes) != given.end()) ++freed;
+    std::free(bytes);
+}
+}  // namespace counted_heap
+
+TEST(DispatchTest, BodyChunksAreCutFromTheReceiversHeapAndFreedThroughIt) {
+    static constexpr ChunkHeap kHeap{&counted_heap::Allocate, &counted_heap::Free};
+    struct HeapSink : RecordingSink {
+        std::vector<BodyChunkRecord> kept;
+        const uint8_t* dropped = nullptr;
+        bool OnRequestContentOwned(BodyChunkRecord chunk) override {
+            kept.push_back(std::move(chunk));
+            return RecordingSink::OnRequestContent(kept.back());
+        }
+        bool OnResponseContentOwned(BodyChunkRecord chunk) override {
+            dropped = chunk.Data.Data.get();
+            return RecordingSink::OnResponseContentOwned(std::move(chunk));  // freed on return
+        }
+        const ChunkHeap* BodyChunkHeap() const override { return &kHeap; }
+    };
+    counted_heap::given.clear();
+    counted_heap::freed = 0;
+    SampleMaker make(StringStyle::Mixed);
+    const BodyChunkRecord request = make.BodyChunk(300);
+    const BodyChunkRecord response = make.BodyChunk(40);
+    BodyChunkRecord damaged = make.BodyChunk(40);
+    damaged.Length = 41;
+    const MessageBuffer messages[] = {
+        BuildRequestContentMessage(request),  BuildResponseContentMessage(response),
+        BuildRequestContentMessage(make.BodyChunk(0)), BuildResponseContentMessage(damaged),
+        BuildGrpcMessageChunkMessage(make.GrpcChunk(40)), BuildWebSocketFrameChunkMessage(make.WebSocketChunk(40)),
+        BuildSseEventChunkMessage(make.SseChunk(40))};
+    {
+        HeapSink sink;
+        for (const MessageBuffer& built : messages) {
+            MessageBuffer message = MessageBuffer::Wrap(built.Bytes());
+            DispatchTransactionMessage(message, sink);
+        }
+        EXPECT_EQ(sink.Count(), 6u);  // all but the damaged chunk
+        ASSERT_EQ(counted_heap::given.size(), 2u);
+        ASSERT_EQ(sink.kept.size(), 2u);
+        EXPECT_EQ(sink.kept[0].Data.Data.get(), counted_heap::given[0]);
+        EXPECT_EQ(sink.kept[1].Data.Data.get(), nullptr);  // the empty chunk
+        EXPECT_EQ(sink.dropped, counted_heap::given[1]);
+        EXPECT_EQ(counted_heap::freed, 1);
+        const auto calls = sink.Calls();
+        EXPECT_EQ(calls[0].args, ExpectedRecordCall("OnRequestContent", request).args);
+        EXPECT_EQ(calls[1].args, ExpectedRecordCall("OnResponseContentOwned", response).args);
+        // Handed on as a plain byte pointer, the kept chunk still goes back to the heap.
+        BytePtr handed = std::move(sink.kept[0].Data.Data);
+        handed.reset();
+        EXPECT_EQ(counted_heap::freed, 2);
+    }
+    EXPECT_EQ(counted_heap::freed, 2);
 }
 
 TEST(DispatchTest, AMessageWithADamagedChunkIsDroppedWithOneDiagnosticsLine) {
