@@ -11,6 +11,11 @@
 // before the clock starts: otherwise the first large allocation of the step
 // pays for sorting it, whatever the step does.
 //
+// Then the removal of three sessions of every ten (300,000 of a million, a
+// selection spread over the whole list) through CaptureControl::
+// RemoveTransactions over the same stand-in grids, five fresh stores, its
+// median against the budget of 300 ms (scaled to the records asked for).
+//
 // Then a change of the highlighting rules over the same records held by two
 // real sessions grid cores (the built-in rules and one pattern rule on the
 // request head): RuleChanges::ReapplyHighlighting, which hands each grid
@@ -18,7 +23,7 @@
 // order (as it was done before), each the median of five, with its cost a
 // row against the budget of 1.5 us and whether both left the same colours.
 //
-// For the filter rule the grids are stand-ins that keep their rows as pointer
+// For the filter rule and the removal the grids are stand-ins that keep their rows as pointer
 // lists (the removal rebuilds them, as it does for this many records); the
 // panes do nothing.
 // Usage: bench_shell_rules [records, default 1000000]
@@ -27,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -220,24 +226,29 @@ struct Shell {
     std::vector<HttpTransaction*> all;
 };
 
-Figures Run(size_t records, const UrlRule& rule) {
+// What a step needs made before the clock starts, given a fresh store; the
+// callable it returns is the step that is timed.
+using PreparedStep = std::function<std::function<void()>(Shell&)>;
+
+// Times a step over a store of `records` records held by the stand-in grids.
+Figures Run(size_t records, const PreparedStep& prepare) {
     QuietWindow window;
     Shell shell(window, records);
     TransactionStore& store = shell.store;
     RefreshScheduler& scheduler = shell.scheduler;
-    RuleChanges& changes = shell.changes;
     const std::vector<HttpTransaction*>& all = shell.all;
     // As after the row timer's flushes: the rows are in the grids, the queue is empty.
     for (SessionGrid which : {SessionGrid::Outbound, SessionGrid::Inbound})
         window.CaptureGrid(which)->AddTransactions(all, store.Totals());
     scheduler.DropRowQueues();
+    const std::function<void()> step = prepare(shell);
     malloc_trim(0);
 
     Figures figures;
     const size_t before = store.Count();
     const auto start = Clock::now();
     const double cpuStart = bench::ProcessCpuMs();
-    changes.ApplyFilterRule(rule);
+    step();
     figures.cpuSeconds = (bench::ProcessCpuMs() - cpuStart) / 1e3;
     figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     figures.removed = before - store.Count();
@@ -288,6 +299,21 @@ void HighlightingFigures(size_t records) {
     stored.clear();
 }
 
+// Runs `step` on five stores built afresh; prints the medians beside the budget.
+void PrintMedians(const char* name, double budgetMs, size_t records, const PreparedStep& step) {
+    std::vector<double> wall, cpu;
+    Figures f;
+    for (int i = 0; i < bench::kBudgetRepeats; ++i) {
+        f = Run(records, step);
+        wall.push_back(f.seconds * 1e3);
+        cpu.push_back(f.cpuSeconds * 1e3);
+    }
+    const double median = bench::MedianOf(wall);
+    std::printf("  %-40s median %8.1f ms (cpu %8.1f), budget %6.1f ms: %s; removed %zu, %zu rows left\n", name,
+                median, bench::MedianOf(cpu), budgetMs, median <= budgetMs ? "pass" : "short", f.removed,
+                f.rowsLeft);
+}
+
 UrlRule FilterRule(MatchMode mode, const char* url) {
     UrlRule rule;
     rule.Id = 1;
@@ -309,23 +335,24 @@ int main(int argc, char** argv) {
         {"regular expression", FilterRule(MatchMode::Regex, R"(^https?://[a-z.-]+\.(com|net|example)/tracking/\d+$)")},
     };
     constexpr double kBudgetMs = 400;
+    constexpr double kRemoveBudgetMs = 300;  // for 300,000 of a million
     std::printf("ApplyFilterRule over %zu records, %d usable processors, load average %s\n", records,
                 velmora::platform::UsableProcessorCount(), bench::LoadAverageText().c_str());
     std::printf("processors this process gets now: %.2f\n",
                 bench::MeasuredCores(velmora::platform::UsableProcessorCount()));
-    for (const auto& each : rules) {
-        std::vector<double> wall, cpu;
-        Figures f;
-        for (int i = 0; i < bench::kBudgetRepeats; ++i) {
-            f = Run(records, each.rule);
-            wall.push_back(f.seconds * 1e3);
-            cpu.push_back(f.cpuSeconds * 1e3);
-        }
-        const double median = bench::MedianOf(wall);
-        std::printf("  %-40s median %8.1f ms (cpu %8.1f), budget %6.1f ms: %s; removed %zu, %zu rows left\n",
-                    each.name, median, bench::MedianOf(cpu), kBudgetMs, median <= kBudgetMs ? "pass" : "short",
-                    f.removed, f.rowsLeft);
-    }
+    for (const auto& each : rules)
+        PrintMedians(each.name, kBudgetMs, records, [&](Shell& shell) {
+            return [&] { shell.changes.ApplyFilterRule(each.rule); };
+        });
+    // The user removes three sessions of every ten (a selection spread over the whole list).
+    const size_t removedShare = records * 3 / 10;
+    std::printf("removing %zu of the %zu sessions (three of every ten)\n", removedShare, records);
+    PrintMedians("RemoveTransactions", kRemoveBudgetMs * double(records) / 1e6, records, [](Shell& shell) {
+        std::vector<uint32_t> ids;
+        for (size_t i = 0; i < shell.all.size(); ++i)
+            if (i % 10 < 3) ids.push_back(shell.all[i]->Id);
+        return [&shell, ids = std::move(ids)] { shell.control.RemoveTransactions(ids); };
+    });
     HighlightingFigures(records);
     std::printf("load average at the end %s\n", bench::LoadAverageText().c_str());
     return 0;

@@ -1,6 +1,7 @@
 #include "rules/request_head.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/ascii_case.h"
 #include "platform/white_space.h"
@@ -12,6 +13,46 @@ namespace {
 
 
 bool IsHighByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+// The request line of a head (the first line, one CR cut, trimmed) cut at
+// its blanks: the first and the last piece, and what lies between them (the
+// path's pieces, still with their runs of blanks).
+struct RequestLine {
+    std::string_view method;
+    std::string_view middle;
+    std::string_view version;
+};
+
+// False when the head has no first line or the line has fewer than three pieces.
+bool CutRequestLine(std::string_view head, RequestLine& cut) {
+    const size_t lineFeed = head.find('\n');
+    if (lineFeed == std::string_view::npos || lineFeed == 0) return false;
+    std::string_view line = head.substr(0, lineFeed);
+    if (line.back() == '\r') line.remove_suffix(1);
+    line = TrimWhiteSpace(line);  // neither end is a blank now
+    const size_t methodEnd = line.find(' ');
+    if (methodEnd == std::string_view::npos) return false;
+    const size_t versionStart = line.rfind(' ') + 1;
+    std::string_view middle = line.substr(methodEnd, versionStart - methodEnd);
+    const size_t first = middle.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    middle = middle.substr(first, middle.find_last_not_of(' ') + 1 - first);
+    cut = {line.substr(0, methodEnd), middle, line.substr(versionStart)};
+    return true;
+}
+
+// Appends the path's pieces in `middle`, one blank apart.
+void AppendPath(std::string& url, std::string_view middle) {
+    for (size_t pos = 0; pos < middle.size();) {
+        const size_t blanks = middle.find("  ", pos);
+        if (blanks == std::string_view::npos) {
+            url.append(middle.substr(pos));
+            return;
+        }
+        url.append(middle.substr(pos, blanks + 1 - pos));
+        pos = middle.find_first_not_of(' ', blanks);
+    }
+}
 
 }  // namespace
 
@@ -34,21 +75,12 @@ std::vector<std::string> SplitByDelimiters(std::string_view delimiters, std::str
 
 bool SplitRequestHead(std::string_view head, std::string& method, std::string& path,
                       std::string& version) {
-    const size_t lineFeed = head.find('\n');
-    if (lineFeed == std::string_view::npos || lineFeed == 0) return false;
-    std::string_view line = head.substr(0, lineFeed);
-    if (line.back() == '\r') line.remove_suffix(1);
-
-    const std::vector<std::string> pieces = SplitByDelimiters(" ", TrimWhiteSpace(line));
-    if (pieces.size() < 3) return false;
-
-    method = pieces.front();
-    version = pieces.back();
-    path = pieces[1];
-    for (size_t i = 2; i + 1 < pieces.size(); ++i) {
-        path += ' ';
-        path += pieces[i];
-    }
+    RequestLine line;
+    if (!CutRequestLine(head, line)) return false;
+    method = line.method;
+    version = line.version;
+    path.clear();
+    AppendPath(path, line.middle);
     return true;
 }
 
@@ -74,76 +106,62 @@ std::ptrdiff_t FindLowerAscii(std::string_view text, std::string_view lowerPatte
 
 namespace {
 
-// The Host header's value as FindHostHeader finds it, without a copy.
+// The Host header's value as FindHostHeader finds it, without a copy: each
+// line start is found with memchr and its first five bytes compared.
 std::string_view HostHeaderValue(std::string_view head) {
-    constexpr std::string_view kHostLine = "\nhost:";
-    bool allAscii = true;
+    constexpr std::string_view kHostName = "host:";
+    const char* const bytes = head.data();
+    const size_t size = head.size();
+    size_t valueStart = std::string_view::npos;
     // High bytes in earlier header values (UTF-8 is common there) do not end
     // the search; only the Host value itself has to be plain ASCII.
-    const std::ptrdiff_t hostLine = FindLowerAscii(head, kHostLine, 0, head.size(), allAscii);
-    if (hostLine < 0) return {};
+    for (size_t pos = 0; pos < size;) {
+        const auto* lineFeed = static_cast<const char*>(std::memchr(bytes + pos, '\n', size - pos));
+        if (lineFeed == nullptr) break;
+        const size_t name = static_cast<size_t>(lineFeed - bytes) + 1;
+        if (size - name >= kHostName.size() && EqualsNoCase(head.substr(name, kHostName.size()), kHostName)) {
+            valueStart = name + kHostName.size();
+            break;
+        }
+        pos = name;
+    }
+    if (valueStart == std::string_view::npos) return {};
 
-    size_t valueStart = static_cast<size_t>(hostLine) + kHostLine.size();
-    while (valueStart < head.size() && head[valueStart] == ' ') ++valueStart;
-
-    const std::ptrdiff_t lineEnd = FindLowerAscii(head, "\n", valueStart, head.size(), allAscii);
-    if (lineEnd < 0 || !allAscii) return {};
-    std::string_view value = head.substr(valueStart, static_cast<size_t>(lineEnd) - valueStart);
+    while (valueStart < size && head[valueStart] == ' ') ++valueStart;
+    const auto* lineEnd = static_cast<const char*>(std::memchr(bytes + valueStart, '\n', size - valueStart));
+    if (lineEnd == nullptr) return {};
+    std::string_view value = head.substr(valueStart, static_cast<size_t>(lineEnd - bytes) - valueStart);
+    if (std::any_of(value.begin(), value.end(), IsHighByte)) return {};
     if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
     return value;
-}
-
-// Calls `piece` with each blank-separated piece of the request line (the
-// first line, one CR cut, trimmed), as SplitRequestHead cuts it; returns
-// their number, or -1 when the head has no first line.
-template <class Piece>
-int ForEachRequestLinePiece(std::string_view head, Piece&& piece) {
-    const size_t lineFeed = head.find('\n');
-    if (lineFeed == std::string_view::npos || lineFeed == 0) return -1;
-    std::string_view line = head.substr(0, lineFeed);
-    if (line.back() == '\r') line.remove_suffix(1);
-    line = TrimWhiteSpace(line);
-    int count = 0;
-    size_t pos = 0;
-    while (pos < line.size()) {
-        const size_t next = std::min(line.find(' ', pos), line.size());
-        if (next > pos) piece(count++, line.substr(pos, next - pos));
-        pos = next + 1;
-    }
-    return count;
 }
 
 }  // namespace
 
 std::string FindHostHeader(std::string_view head) { return std::string(HostHeaderValue(head)); }
 
-// One allocation: many sessions are matched in a row when a filter rule is saved.
 std::string BuildRequestUrl(std::string_view head, bool secure) {
-    const int pieces = ForEachRequestLinePiece(head, [](int, std::string_view) {});
-    if (pieces < 3) return {};
-    // The path: the pieces between the method and the version, one blank apart.
-    size_t pathLength = 0;
-    bool originForm = false;
-    ForEachRequestLinePiece(head, [&](int index, std::string_view piece) {
-        if (index == 0 || index == pieces - 1) return;
-        if (index == 1) originForm = piece.starts_with('/');
-        pathLength += piece.size() + (index > 1 ? 1 : 0);
-    });
-    const std::string_view host = originForm ? HostHeaderValue(head) : std::string_view();
-
     std::string url;
-    url.reserve(8 + host.size() + pathLength);
-    url.append(host);
-    ForEachRequestLinePiece(head, [&](int index, std::string_view piece) {
-        if (index == 0 || index == pieces - 1) return;
-        if (index > 1) url += ' ';
-        url.append(piece);
-    });
+    BuildRequestUrlInto(head, secure, url);
+    return url;
+}
+
+void BuildRequestUrlInto(std::string_view head, bool secure, std::string& url) {
+    url.clear();
+    RequestLine line;
+    if (!CutRequestLine(head, line)) return;
+    const bool originForm = line.middle.starts_with('/');
+    url.append(originForm ? HostHeaderValue(head) : std::string_view());
+    AppendPath(url, line.middle);
     if (!velmora::platform::StartsWithNoCase(url, "https://") &&
         !velmora::platform::StartsWithNoCase(url, "http://")) {
         url.insert(0, secure ? "https://" : "http://");
     }
-    return url;
+}
+
+bool RequestMethodIs(std::string_view head, std::string_view method) {
+    RequestLine line;
+    return CutRequestLine(head, line) && EqualsNoCase(line.method, method);
 }
 
 }  // namespace velmora::rules

@@ -42,5 +42,12 @@ std::ptrdiff_t FindLowerAscii(std::string_view text, std::string_view lowerPatte
 // with "https://" (secure) or "http://" unless it already begins with one of
 // them (ignoring case). Empty when the request line cannot be split.
 std::string BuildRequestUrl(std::string_view head, bool secure);
+// The same URL written into `url` (emptied first), whose storage is reused:
+// for matching many sessions in a row without an allocation each.
+void BuildRequestUrlInto(std::string_view head, bool secure, std::string& url);
+
+// Whether the method of the request line of `head` (as SplitRequestHead cuts
+// it) equals `method` without case; false for an unsplittable head.
+bool RequestMethodIs(std::string_view head, std::string_view method);
 
 }  // namespace velmora::rules

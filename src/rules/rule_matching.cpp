@@ -22,6 +22,8 @@ bool MatchPlainText(MatchMode mode, std::string_view text, std::string_view patt
 }
 
 constexpr size_t kArchSuffixLength = 4;
+// A thread's URL buffer grown beyond this by a long URL is given back.
+constexpr size_t kKeptUrlBuffer = 64 * 1024;
 constexpr std::string_view kFilterRuleKind = "filter rule";
 
 // A regular-expression search for a filter rule: one that gives up counts as
@@ -43,15 +45,16 @@ FilterRuleResult EvaluateFilterSteps(const UrlRule& rule, std::string_view reque
     }
     if (!rule.App.empty() && !AppNamesEqual(application, rule.App)) return FilterRuleResult::NoMatch;
     if (!rule.IpAddr.empty() && rule.IpAddr != ipAddress) return FilterRuleResult::NoMatch;
-    if (!rule.Url.empty() && !urlMatches(BuildRequestUrl(requestHead, secure))) {
-        return FilterRuleResult::NoMatch;
+    if (!rule.Url.empty()) {
+        // One URL buffer a thread, reused: a saved rule is matched against
+        // every captured session, on several threads at once.
+        thread_local std::string url;
+        BuildRequestUrlInto(requestHead, secure, url);
+        const bool matches = urlMatches(std::string_view(url));
+        if (url.capacity() > kKeptUrlBuffer) std::string().swap(url);
+        if (!matches) return FilterRuleResult::NoMatch;
     }
-    if (!rule.Method.empty()) {
-        std::string method, path, version;
-        if (!SplitRequestHead(requestHead, method, path, version) || !EqualsNoCase(method, rule.Method)) {
-            return FilterRuleResult::NoMatch;
-        }
-    }
+    if (!rule.Method.empty() && !RequestMethodIs(requestHead, rule.Method)) return FilterRuleResult::NoMatch;
     return FilterRuleResult::Match;
 }
 

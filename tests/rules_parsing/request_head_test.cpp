@@ -122,6 +122,9 @@ TEST(RequestHead, FindHostHeader) {
         {"Host: a.b\r\nAccept: */*\r\n", ""},  // not on the first line
         {"GET / HTTP/1.1\r\nAccept: */*\r\n\r\n", ""},
         {"GET / HTTP/1.1\r\nHost : a\r\n", ""},
+        {"GET / HTTP/1.1\r\n\nHost: a\n", "a"},  // an empty line before it
+        {"GET / HTTP/1.1\r\nHost", ""},         // the name cut short by the end
+        {"GET / HTTP/1.1\r\nHost:\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.head);
@@ -140,6 +143,10 @@ TEST(RequestHead, BuildRequestUrl) {
         {"GET /a b HTTP/1.1\r\nHost: a.b\r\n", false, "http://a.b/a b"},
         // Runs of blanks between the pieces count as one; white space around the line goes.
         {"\tGET  /a   b  HTTP/1.1 \r\nHost: a.b\r\n", false, "http://a.b/a b"},
+        {"GET /a  b c   d HTTP/1.1\r\nHost: a.b\r\n", false, "http://a.b/a b c d"},
+        // Blanks alone between two pieces are no path; a tab does not separate pieces.
+        {"GET    HTTP/1.1\r\nHost: a.b\r\n", false, ""},
+        {"GET\t/x HTTP/1.1\r\nHost: a.b\r\n", false, ""},
         // An absolute URL in the request line stays, whatever the Host header and the flag say.
         {"GET http://other/p HTTP/1.1\r\nHost: a.b\r\n", true, "http://other/p"},
         {"GET https://other/p HTTP/1.1\r\nHost: a.b\r\n", false, "https://other/p"},
@@ -161,6 +168,32 @@ TEST(RequestHead, BuildRequestUrl) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.head);
         EXPECT_EQ(BuildRequestUrl(c.head, c.secure), c.url);
+    }
+    // The buffer of a longer URL is reused for a shorter one.
+    std::string url = "https://left.over/from/a/longer/url";
+    BuildRequestUrlInto("GET /x HTTP/1.1\r\nHost: a\r\n", false, url);
+    EXPECT_EQ(url, "http://a/x");
+    BuildRequestUrlInto("GET /x\r\n", false, url);
+    EXPECT_EQ(url, "");
+}
+
+TEST(RequestHead, RequestMethodIs) {
+    const struct {
+        const char* head;
+        const char* method;
+        bool is;
+    } cases[] = {
+        {"GET /x HTTP/1.1\r\n", "get", true},
+        {" \tpost   /x  y  HTTP/1.1 \r\n", "POST", true},
+        {"GETS /x HTTP/1.1\r\n", "GET", false},
+        {"GET /x HTTP/1.1\r\n", "GETS", false},
+        {"GET /x\r\n", "GET", false},  // two pieces: the line does not split
+        {"GET /x HTTP/1.1", "GET", false},  // no line end
+        {"\nGET /x HTTP/1.1\n", "GET", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        EXPECT_EQ(RequestMethodIs(c.head, c.method), c.is);
     }
 }
 

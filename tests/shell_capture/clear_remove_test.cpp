@@ -195,6 +195,21 @@ TEST_F(CaptureTest, RemovalTakesBytesOfOutboundRecordsAndScrubsTheQueues) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(CaptureTest, RemovalFindsItsRecordsWhateverTheStoreOrderOfTheIds) {
+    // Ids out of store order: runs up and down, jumps past many ids to remove, a repeat.
+    const std::vector<uint32_t> stored = {50, 51, 52, 3, 4, 90, 10, 11, 12, 13, 14, 15, 2, 91, 60, 61, 1, 70, 52};
+    const std::vector<uint32_t> removed = {1, 3, 11, 12, 13, 15, 52, 60, 70, 80, 90};
+    for (size_t i = 0; i < stored.size(); ++i) Add(stored[i], true, 1000 + int64_t(i));
+
+    EXPECT_EQ(control.RemoveTransactions(removed), 11);
+
+    std::vector<uint32_t> expected, left;
+    for (uint32_t id : stored)
+        if (!std::binary_search(removed.begin(), removed.end(), id)) expected.push_back(id);
+    for (const auto& t : store.Transactions()) left.push_back(t->Id);
+    EXPECT_EQ(left, expected);
+}
+
 TEST_F(CaptureTest, ChangedRowsStillQueuedKeepTheFlushTimer) {
     for (uint32_t id = 1; id <= 4; ++id) Add(id, true, 1000 + id);
     scheduler.FlushNewTransactions();

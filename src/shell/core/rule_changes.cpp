@@ -1,5 +1,6 @@
 #include "shell/core/rule_changes.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@ constexpr SessionGrid kSessionGrids[] = {SessionGrid::Outbound, SessionGrid::Inb
 constexpr std::string_view kSecurePrefix = "https://";
 // Below this many records a thread of the rule's pass is not worth waking.
 constexpr size_t kMinRecordsPerWorker = 4096;
+// How many records ahead the rule's pass asks for the texts it reads next.
+constexpr size_t kPrefetchAhead = 8;
 
 constexpr std::pair<HitCountList, PaneId> kListPanes[] = {
     {HitCountList::HttpFilter, PaneId::Filter},
@@ -100,6 +103,18 @@ std::vector<uint32_t> RuleChanges::MatchingIds(const UrlRule& rule) const {
     std::vector<uint8_t> matches(records.size(), 0);
     RunInChunks(records.size(), workers, [&](size_t begin, size_t end, int) {
         for (size_t i = begin; i < end; ++i) {
+            // Each record's texts lie apart on the heap: their reads are asked
+            // for a few records ahead, the record itself earlier still.
+            if (i + 2 * kPrefetchAhead < end) {
+                const HttpTransaction* further = records[i + 2 * kPrefetchAhead].get();
+                __builtin_prefetch(&further->Url);
+                __builtin_prefetch(&further->Request.Header);
+            }
+            if (i + kPrefetchAhead < end) {
+                const HttpTransaction& ahead = *records[i + kPrefetchAhead];
+                __builtin_prefetch(ahead.Url.data());
+                __builtin_prefetch(ahead.Request.Header.data());
+            }
             const HttpTransaction& record = *records[i];
             const bool secure = std::string_view(record.Url).starts_with(kSecurePrefix);
             matches[i] = prepared.Evaluate(record.Request.Header, record.App, secure, record.IpAddr) ==
@@ -107,6 +122,7 @@ std::vector<uint32_t> RuleChanges::MatchingIds(const UrlRule& rule) const {
         }
     });
     std::vector<uint32_t> ids;
+    ids.reserve(static_cast<size_t>(std::count(matches.begin(), matches.end(), uint8_t{1})));
     for (size_t i = 0; i < records.size(); ++i)
         if (matches[i] != 0) ids.push_back(records[i]->Id);
     return ids;

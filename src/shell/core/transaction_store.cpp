@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
+#include <span>
 #include <utility>
 
 #include "grid/core/parallel_chunks.h"
@@ -31,6 +32,18 @@ constexpr size_t kMinRecordsPerSlice = 16384;
 
 // A rule id as the engine's signed field means it.
 int32_t SignedRuleId(uint32_t ruleId) { return static_cast<int32_t>(ruleId); }
+
+// The first place in the ascending `ids` not below `id`, searched from
+// `from` on when `id` lies there (a few steps, then a binary search), else
+// over the whole list.
+std::span<const uint32_t>::iterator LowerBoundFrom(std::span<const uint32_t> ids,
+                                                   std::span<const uint32_t>::iterator from, uint32_t id) {
+    constexpr int kSteps = 4;
+    if (from != ids.begin() && *(from - 1) >= id) return std::lower_bound(ids.begin(), from, id);
+    for (int step = 0; step < kSteps; ++step, ++from)
+        if (from == ids.end() || *from >= id) return from;
+    return std::lower_bound(from, ids.end(), id);
+}
 
 }  // namespace
 
@@ -217,9 +230,15 @@ TransactionStore::TakenRecords TransactionStore::TakeRecords(std::span<const uin
     std::vector<uint8_t> goes(m_transactions.size(), 0);
     RunInChunks(m_transactions.size(), SliceCountFor(m_transactions.size(), 0, kMinRecordsPerSlice),
                 [&](size_t begin, size_t end, int) {
-                    for (size_t i = begin; i < end; ++i)
-                        goes[i] = std::binary_search(ids.begin(), ids.end(), m_transactions[i]->Id) ? 1 : 0;
+                    // Store order is mostly id order: each search starts where the last one ended.
+                    auto next = ids.begin();
+                    for (size_t i = begin; i < end; ++i) {
+                        const uint32_t id = m_transactions[i]->Id;
+                        next = LowerBoundFrom(ids, next, id);
+                        goes[i] = next != ids.end() && *next == id ? 1 : 0;
+                    }
                 });
+    taken.records.reserve(static_cast<size_t>(std::count(goes.begin(), goes.end(), uint8_t{1})));
     // The rest move up in place, in order.
     size_t kept = 0;
     for (size_t i = 0; i < m_transactions.size(); ++i) {
