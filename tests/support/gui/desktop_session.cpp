@@ -54,13 +54,15 @@ WindowManager::WindowManager(std::chrono::milliseconds timeout) {
         const int quiet = open("/dev/null", O_RDWR);
         dup2(quiet, STDIN_FILENO);
         // VELMORA_TEST_WM_LOG names a file that gets openbox's account of its
-        // focus decisions, for a test whose keyboard focus went astray.
+        // focus decisions, for a test whose keyboard focus went astray, with
+        // the request behind each one: an application's activation message
+        // ("net_active_window ... source=application"), a click, a fallback.
         const char* log = std::getenv("VELMORA_TEST_WM_LOG");
         const int logged = log != nullptr && *log != '\0' ? open(log, O_WRONLY | O_CREAT | O_APPEND, 0644) : -1;
         dup2(logged >= 0 ? logged : quiet, STDOUT_FILENO);
         dup2(logged >= 0 ? logged : quiet, STDERR_FILENO);
         if (logged >= 0)
-            execlp("openbox", "openbox", "--sm-disable", "--debug-focus", static_cast<char*>(nullptr));
+            execlp("openbox", "openbox", "--sm-disable", "--debug", "--debug-focus", static_cast<char*>(nullptr));
         execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
         _exit(127);
     }

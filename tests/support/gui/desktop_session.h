@@ -26,7 +26,8 @@ namespace testsupport {
 // When another window manager already manages a shared display, that one is
 // used and nothing is started. The window manager dies with the test process
 // however that ends. With VELMORA_TEST_WM_LOG set to a file name, openbox
-// writes its account of its focus decisions to that file.
+// writes its account of its focus decisions, and of the requests behind
+// them, to that file.
 class WindowManager {
 public:
     explicit WindowManager(std::chrono::milliseconds timeout = std::chrono::seconds(30));
