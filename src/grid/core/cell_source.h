@@ -2,6 +2,7 @@
 // Where a report's cells come from. The report model keeps no cells of its
 // own: drawing, filtering, sorting and exporting ask the grid's cell source for
 // the one cell they need, by record and column item index, when they need it.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -90,6 +91,13 @@ public:
     virtual std::optional<int> CompareCells(const ReportRecord& a, const ReportRecord& b, int item) const {
         return std::nullopt;
     }
+
+    // A pass over many records will soon read `record`'s cells: a source whose
+    // cells live in memory of their own may start loading it now. A hint only:
+    // it reads nothing a concurrent pass could not, and may do nothing.
+    virtual void PrefetchCells(const ReportRecord& record) const {}
+    // How many records ahead of its reads a pass gives that hint.
+    static constexpr size_t kPrefetchAhead = 8;
 
     // True when the getters above may run on several threads at once while the
     // model filters or sorts (the caller waits and nothing changes meanwhile).

@@ -21,6 +21,9 @@ using namespace velmora::platform;
 
 namespace {
 
+// The key pass's remembered captions are judged after this many look-ups.
+constexpr size_t kRememberSample = 1024;
+
 // Cells of one column order as: number cells by value, then the other cells by
 // caption, then custom cells as the source compares them.
 enum Rank : uint32_t { kNumberRank = 0, kCaptionRank = 1, kCustomRank = 2 };
@@ -122,7 +125,12 @@ void ReadKeys(const ReportModel& model, const std::vector<ReportRecord*>& level,
             int64_t id = -1;
         };
         std::array<Remembered, 64> remembered{};
+        // On a column of distinct captions (URLs) the memory only misses: it
+        // is left off once a sample of reads shows few repeats.
+        bool remembering = true;
+        size_t probes = 0, repeats = 0;
         for (size_t i = begin; i < end; ++i) {
+            if (i + CellSource::kPrefetchAhead < end) model.PrefetchCells(*level[i + CellSource::kPrefetchAhead]);
             SortKey& key = column.keys[i];
             key.rank = RankOf(model.GetCellClass(*level[i], column.item));
             if (key.rank == kNumberRank) {
@@ -136,13 +144,16 @@ void ReadKeys(const ReportModel& model, const std::vector<ReportRecord*>& level,
             key.length = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
             const bool inScratch = text.data() >= caption.data() && text.data() <= caption.data() + caption.capacity();
             Remembered* slot = nullptr;
-            if (!inScratch && !text.empty()) {
+            if (remembering && !inScratch && !text.empty()) {
                 slot = &remembered[(reinterpret_cast<uintptr_t>(text.data()) >> 4) % remembered.size()];
+                ++probes;
                 if (slot->data == text.data() && slot->size == text.size()) {
+                    ++repeats;
                     if (slot->id >= 0) column.places[i] = static_cast<uint32_t>(slot->id);
                     offsets.push_back(slot->kept);
                     continue;
                 }
+                if (probes == kRememberSample && repeats * 4 < probes) remembering = false;
             }
             const size_t at = arena.size();
             arena.append(text);

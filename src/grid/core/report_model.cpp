@@ -374,7 +374,10 @@ std::vector<uint8_t> ReportModel::TestRecords(const RecordFilter& filter,
     std::vector<uint8_t> passes(records.size(), 0);
     RunInChunks(records.size(), WorkerCount(records.size()), [&](size_t begin, size_t end, int) {
         RecordFilter::Scratch scratch;
-        for (size_t i = begin; i < end; ++i) passes[i] = filter.Passes(*records[i], scratch) ? 1 : 0;
+        for (size_t i = begin; i < end; ++i) {
+            if (i + CellSource::kPrefetchAhead < end) PrefetchCells(*records[i + CellSource::kPrefetchAhead]);
+            passes[i] = filter.Passes(*records[i], scratch) ? 1 : 0;
+        }
     });
     return passes;
 }

@@ -232,6 +232,11 @@ public:
     // index (the plain value when there is none).
     void FormatColumnNumber(int item, double value, std::string& out) const;
     double GetNumber(const ReportRecord& record, int item) const;
+    // A pass will read `record`'s cells a few records from now
+    // (CellSource::PrefetchCells).
+    void PrefetchCells(const ReportRecord& record) const {
+        if (source_) source_->PrefetchCells(record);
+    }
     int GetIcon(const ReportRecord& record, int item) const;
     std::string GetTooltip(const ReportRecord& record, int item) const;
     void GetItemButtons(const ReportRecord& record, int item, std::vector<ItemButton>& out) const;

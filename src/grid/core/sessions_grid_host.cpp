@@ -423,6 +423,15 @@ const SessionCellReader* SessionsGridHost::ReaderOf(int item) const {
     return readers_[item].get();
 }
 
+void SessionsGridHost::PrefetchCells(const ReportRecord& record) const {
+    const SessionRow* row = RowOfKey(record.GetKey());
+    if (row == nullptr || row->entry.transaction == nullptr) return;
+    // The readers touch most of the transaction's cache lines, each a miss of
+    // its own when the rows are walked in order.
+    const char* bytes = reinterpret_cast<const char*>(row->entry.transaction);
+    for (size_t offset = 0; offset < sizeof(HttpTransaction); offset += 64) __builtin_prefetch(bytes + offset);
+}
+
 const SessionCellReader* SessionsGridHost::RowReader(const ReportRecord& record, int item,
                                                      const SessionRow*& row) const {
     row = RowOfKey(record.GetKey());

@@ -265,6 +265,7 @@ public:
     int GetIcon(const ReportRecord& record, int item) const override;
     std::string GetTooltip(const ReportRecord& record, int item) const override;
     bool AllowsConcurrentReads() const override { return true; }
+    void PrefetchCells(const ReportRecord& record) const override;
     void OnRecordRemoved(const ReportRecord& record) override;
     void OnAllRecordsRemoved() override;
 
