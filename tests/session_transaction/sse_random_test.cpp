@@ -68,6 +68,7 @@ GeneratedEvent MakeEvent(int32_t number, std::mt19937& rng) {
 // What the model knows of an event the transaction holds as pending.
 struct ModelEvent {
     std::vector<uint8_t> covered;
+    uint32_t coveredBytes = 0;  // the ones in `covered`, counted as they are set
     uint32_t highestEnd = 0;
     int64_t finalEnd = -1;
 };
@@ -137,10 +138,15 @@ TEST(SseRandomTest, LongChunkStreamsKeepBoundsAndCountEveryLostEvent) {
             }
             ModelEvent& m = model[number];
             if (m.covered.size() < end) m.covered.resize(end);
-            std::fill(m.covered.begin() + piece.offset, m.covered.begin() + end, 1);
+            for (uint32_t at = piece.offset; at < end; ++at) {
+                m.coveredBytes += m.covered[at] == 0;
+                m.covered[at] = 1;
+            }
             if (piece.final) m.finalEnd = end;
-            const bool complete = m.finalEnd >= 0 &&
-                                  std::all_of(m.covered.begin(), m.covered.begin() + m.finalEnd, [](uint8_t b) { return b != 0; });
+            // No piece ends past the final one's end, so every byte below it is
+            // there when as many are covered.
+            ASSERT_TRUE(m.finalEnd < 0 || m.covered.size() == static_cast<size_t>(m.finalEnd));
+            const bool complete = m.finalEnd >= 0 && m.coveredBytes == static_cast<uint32_t>(m.finalEnd);
             ASSERT_EQ(done, complete) << "event " << number << " chunk at " << piece.offset;
             if (done) {
                 model.erase(number);
