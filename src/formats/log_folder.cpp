@@ -109,13 +109,27 @@ private:
     std::map<std::string, std::string> names_;
 };
 
+// The bit of `suffix` in ListedTransactionFiles; 0 for any other suffix.
+uint8_t ListedBit(std::string_view suffix) {
+    for (size_t i = 0; i < kTransactionFileSuffixes.size(); ++i) {
+        if (kTransactionFileSuffixes[i] == suffix) return static_cast<uint8_t>(1u << i);
+    }
+    return 0;
+}
+
 // Opens the transaction's file with `suffix`; a name that differs only in
-// letter case (12_DETAILS.TXT for 12_details.txt) is the same file.
-int OpenTransactionFile(std::string_view folderPrefix, uint32_t number, std::string_view suffix, struct stat& info,
-                        TransactionFileStatus& status) {
+// letter case (12_DETAILS.TXT for 12_details.txt) is the same file. With
+// `listed` Known, only the names the walk saw are tried.
+int OpenTransactionFile(std::string_view folderPrefix, uint32_t number, std::string_view suffix,
+                        ListedTransactionFiles listed, struct stat& info, TransactionFileStatus& status) {
+    const uint8_t bit = listed.Known ? ListedBit(suffix) : 0;
     const std::string path = TransactionFilePath(folderPrefix, number, suffix);
-    const int fd = OpenRegularFile(path, info, status);
-    if (fd >= 0 || status != TransactionFileStatus::Missing || folderPrefix.empty()) return fd;
+    status = TransactionFileStatus::Missing;
+    if (bit == 0 || (listed.AsWritten & bit) != 0) {
+        const int fd = OpenRegularFile(path, info, status);
+        if (fd >= 0 || status != TransactionFileStatus::Missing || folderPrefix.empty()) return fd;
+    }
+    if (bit != 0 && (listed.OtherCase & bit) == 0) return -1;
     thread_local FolderNames names;  // each reading thread keeps its own
     const std::optional<std::string> name =
         names.Find(std::string(folderPrefix), AsciiLowerCopy(std::string_view(path).substr(folderPrefix.size())));
@@ -227,19 +241,59 @@ bool ParseLogFileSortKey(std::string_view path, LogFileSortKey& key) {
     return true;
 }
 
-void EnumerateDetailsFiles(const std::string& folder, std::vector<std::string>& paths) {
+void EnumerateDetailsFiles(const std::string& folder, std::vector<std::string>& paths, LogFolderIndex* index) {
     namespace fs = std::filesystem;
     std::error_code error;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
     for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const std::string& path = it->path().native();
+        if (index) index->Add(path);
         // The name first: asking for the entry's status costs a system call,
         // and most entries are a transaction's other files.
         uint32_t number = 0;
-        if (!ParseDetailsFileName(it->path().filename().string(), number)) continue;
+        if (!ParseDetailsFileName(std::string_view(path).substr(path.rfind('/') + 1), number)) continue;
         std::error_code statusError;
         const fs::file_status status = it->symlink_status(statusError);
-        if (!statusError && status.type() != fs::file_type::directory) paths.push_back(it->path().string());
+        if (!statusError && status.type() != fs::file_type::directory) paths.push_back(path);
     }
+}
+
+void LogFolderIndex::Add(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return;
+    const std::string_view folder = path.substr(0, slash + 1);
+    if (!last_ || folder != lastFolder_) {
+        const auto found = folders_.find(folder);
+        last_ = found != folders_.end() ? &found->second : &folders_[std::string(folder)];
+        lastFolder_.assign(folder);
+    }
+    // The number as TransactionFilePath writes it: no leading zero, 32 bits.
+    const std::string_view name = path.substr(slash + 1);
+    size_t digits = 0;
+    uint64_t number = 0;
+    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9' && number <= kUInt32Max) {
+        number = number * 10 + static_cast<uint64_t>(name[digits] - '0');
+        ++digits;
+    }
+    if (digits == 0 || number > kUInt32Max || (name[0] == '0' && digits > 1)) return;
+    const std::string_view suffix = name.substr(digits);
+    for (size_t i = 0; i < kTransactionFileSuffixes.size(); ++i) {
+        if (!EqualsNoCase(suffix, kTransactionFileSuffixes[i])) continue;
+        ListedTransactionFiles& files = (*last_)[static_cast<uint32_t>(number)];
+        const uint8_t bit = static_cast<uint8_t>(1u << i);
+        (suffix == kTransactionFileSuffixes[i] ? files.AsWritten : files.OtherCase) |= bit;
+        return;
+    }
+}
+
+ListedTransactionFiles LogFolderIndex::Find(std::string_view folderPrefix, uint32_t number) const {
+    const auto folder = folders_.find(folderPrefix);
+    if (folder == folders_.end()) return {};
+    ListedTransactionFiles files;
+    const auto found = folder->second.find(number);
+    if (found != folder->second.end()) files = found->second;
+    files.Known = true;
+    return files;
 }
 
 namespace {
@@ -414,10 +468,10 @@ std::string TransactionFilePath(std::string_view folderPrefix, uint32_t number, 
 }
 
 TransactionFile ReadTransactionFileChecked(std::string_view folderPrefix, uint32_t number, std::string_view suffix,
-                                           uint64_t sizeLimit) {
+                                           uint64_t sizeLimit, ListedTransactionFiles listed) {
     TransactionFile file;
     struct stat info {};
-    const int fd = OpenTransactionFile(folderPrefix, number, suffix, info, file.Status);
+    const int fd = OpenTransactionFile(folderPrefix, number, suffix, listed, info, file.Status);
     if (fd < 0) return file;
     const FileCloser closer(fd);
     file.Size = static_cast<uint64_t>(info.st_size);
@@ -458,20 +512,22 @@ std::string ReadTransactionFile(std::string_view folderPrefix, uint32_t number, 
     return ReadTransactionFileChecked(folderPrefix, number, suffix).Content;
 }
 
-bool TransactionFileHasBytes(std::string_view folderPrefix, uint32_t number, std::string_view suffix) {
+bool TransactionFileHasBytes(std::string_view folderPrefix, uint32_t number, std::string_view suffix,
+                             ListedTransactionFiles listed) {
     struct stat info {};
     TransactionFileStatus status{};
-    const int fd = OpenTransactionFile(folderPrefix, number, suffix, info, status);
+    const int fd = OpenTransactionFile(folderPrefix, number, suffix, listed, info, status);
     if (fd < 0) return false;
     const FileCloser closer(fd);
     char byte = 0;
     return ReadSome(fd, &byte, 1) == 1;
 }
 
-DetailsFileRead LoadDetailsFile(std::string_view folderPrefix, uint32_t number, DetailsMap& map) {
+DetailsFileRead LoadDetailsFile(std::string_view folderPrefix, uint32_t number, DetailsMap& map,
+                                ListedTransactionFiles listed) {
     struct stat info {};
     TransactionFileStatus status{};
-    const int fd = OpenTransactionFile(folderPrefix, number, kDetailsFileSuffix, info, status);
+    const int fd = OpenTransactionFile(folderPrefix, number, kDetailsFileSuffix, listed, info, status);
     if (fd < 0) return status == TransactionFileStatus::Refused ? DetailsFileRead::Refused : DetailsFileRead::NotOpened;
     const FileCloser closer(fd);
     if (static_cast<uint64_t>(info.st_size) >= kDetailsFileSizeLimit) return DetailsFileRead::TooLarge;

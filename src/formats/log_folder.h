@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "session/session_item.h"
@@ -32,6 +33,24 @@ inline constexpr std::string_view kResponseContentFileSuffix = "_response_conten
 inline constexpr std::string_view kRequestMetadataFileSuffix = "_request_metadata.txt";
 inline constexpr std::string_view kResponseMetadataFileSuffix = "_response_metadata.txt";
 inline constexpr std::string_view kResponseTrailersFileSuffix = "_response_trailers.txt";
+
+// Every suffix above; a file's place here is its bit in ListedTransactionFiles.
+inline constexpr std::array<std::string_view, 8> kTransactionFileSuffixes = {
+    kDetailsFileSuffix,         kRequestHeaderFileSuffix,    kRequestContentFileSuffix,
+    kResponseHeaderFileSuffix,  kResponseContentFileSuffix,  kRequestMetadataFileSuffix,
+    kResponseMetadataFileSuffix, kResponseTrailersFileSuffix,
+};
+
+// Which of one transaction's files the walk of its folder saw: bit i stands
+// for kTransactionFileSuffixes[i]. A name as TransactionFilePath writes it
+// sets the bit in AsWritten; one that differs from it only in letter case
+// sets it in OtherCase (both may be set). Whatever bears the name counts,
+// folders and links included: opening it decides.
+struct ListedTransactionFiles {
+    bool Known = false;  // false: nothing was seen, every file is looked for
+    uint8_t AsWritten = 0;
+    uint8_t OtherCase = 0;
+};
 
 // ---------------------------------------------------------------------------
 // Names and paths
@@ -79,7 +98,32 @@ bool ParseLogFileSortKey(std::string_view path, LogFileSortKey& key);
 // are not followed; folders that cannot be read are passed over. Whatever
 // else bears a details file's name is listed (a link or a named pipe, say),
 // so that reading it can refuse it and say so.
-void EnumerateDetailsFiles(const std::string& folder, std::vector<std::string>& paths);
+//
+// When `index` is given, every entry is also noted there.
+class LogFolderIndex;
+void EnumerateDetailsFiles(const std::string& folder, std::vector<std::string>& paths,
+                           LogFolderIndex* index = nullptr);
+
+// The transaction files of the folders a walk passed through, by folder and
+// transaction number, so that reading a transaction opens only the files that
+// were there: a file that appears after the walk is not looked for, one that
+// vanished since reads as missing.
+class LogFolderIndex {
+public:
+    // Notes the entry at `path` (its folder up to and including the last '/',
+    // then its name); names that are no transaction file are passed over, but
+    // the folder counts as walked.
+    void Add(std::string_view path);
+    // What was seen of transaction `number` in `folderPrefix` (ending in '/');
+    // not Known for a folder the walk did not pass through.
+    ListedTransactionFiles Find(std::string_view folderPrefix, uint32_t number) const;
+
+private:
+    using Transactions = std::unordered_map<uint32_t, ListedTransactionFiles>;
+    std::map<std::string, Transactions, std::less<>> folders_;
+    Transactions* last_ = nullptr;  // the folder of the entry added last
+    std::string lastFolder_;
+};
 
 // The order in which a log folder's transactions are taken: paths with a sort
 // key by their keys (equal keys by the paths without regard to case), before
@@ -200,8 +244,10 @@ struct TransactionFile {
 // The whole content, in binary, of the transaction's file with `suffix`, read
 // only while it stays below `sizeLimit` bytes. Throws std::bad_alloc when its
 // content does not fit in memory.
+// With `listed` Known, a file the walk did not see is missing unopened.
 TransactionFile ReadTransactionFileChecked(std::string_view folderPrefix, uint32_t number, std::string_view suffix,
-                                           uint64_t sizeLimit = kTransactionFileSizeLimit);
+                                           uint64_t sizeLimit = kTransactionFileSizeLimit,
+                                           ListedTransactionFiles listed = {});
 
 // The content of ReadTransactionFileChecked: empty when the file is missing,
 // refused, empty, unreadable or 4 GiB or larger.
@@ -209,7 +255,8 @@ std::string ReadTransactionFile(std::string_view folderPrefix, uint32_t number, 
 
 // Whether the transaction's file with `suffix` opens as above and holds at
 // least one byte, read without loading it.
-bool TransactionFileHasBytes(std::string_view folderPrefix, uint32_t number, std::string_view suffix);
+bool TransactionFileHasBytes(std::string_view folderPrefix, uint32_t number, std::string_view suffix,
+                             ListedTransactionFiles listed = {});
 
 enum class DetailsFileRead {
     Read,        // `map` holds the file's entries
@@ -219,7 +266,9 @@ enum class DetailsFileRead {
     TooLarge,    // kDetailsFileSizeLimit bytes or more; `map` is untouched
 };
 
-// Reads the transaction's details file into `map`.
-DetailsFileRead LoadDetailsFile(std::string_view folderPrefix, uint32_t number, DetailsMap& map);
+// Reads the transaction's details file into `map`; `listed` as for
+// ReadTransactionFileChecked.
+DetailsFileRead LoadDetailsFile(std::string_view folderPrefix, uint32_t number, DetailsMap& map,
+                                ListedTransactionFiles listed = {});
 
 }  // namespace velmora::formats

@@ -748,4 +748,54 @@ TEST(LogFolderEnumeration, FindsDetailsFilesAndOrdersThem) {
     EXPECT_TRUE(none.empty());
 }
 
+// The walk notes each transaction's files by the name it bears: as written,
+// in another letter case, or not at all when its number is not written as
+// TransactionFilePath writes it; a folder the walk did not reach is unknown.
+TEST(LogFolderEnumeration, TheIndexNotesEachTransactionsFilesByName) {
+    testsupport::TestEnvironment env;
+    const std::string root = env.Path("logs");
+    const std::string folder = root + "/5-3-2024/11 AM/1/";
+    for (const char* file : {"7_details.txt", "7_request_content.dat", "7_RESPONSE_TRAILERS.TXT", "8_details.txt",
+                             "8_Details.Txt", "08_request_header.txt", "4294967297_details.txt",
+                             "9_request_header.txt.bak", "9_response_header.txtx", "notes.txt"}) {
+        WriteFile(folder + file, "x");
+    }
+    std::filesystem::create_directories(folder + "9_request_metadata.txt");  // opening it decides
+    WriteFile(root + "/4294967295_response_metadata.txt", "x");
+
+    std::vector<std::string> paths;
+    LogFolderIndex index;
+    EnumerateDetailsFiles(root, paths, &index);
+    const auto bit = [](std::string_view suffix) {
+        const size_t at = std::find(kTransactionFileSuffixes.begin(), kTransactionFileSuffixes.end(), suffix) -
+                          kTransactionFileSuffixes.begin();
+        return static_cast<uint8_t>(1u << at);
+    };
+    struct Case {
+        std::string prefix;
+        uint32_t number;
+        bool known;
+        uint8_t asWritten;
+        uint8_t otherCase;
+    };
+    const Case cases[] = {
+        {folder, 7, true, uint8_t(bit(kDetailsFileSuffix) | bit(kRequestContentFileSuffix)),
+         bit(kResponseTrailersFileSuffix)},
+        {folder, 8, true, bit(kDetailsFileSuffix), bit(kDetailsFileSuffix)},
+        {folder, 9, true, bit(kRequestMetadataFileSuffix), 0},
+        {folder, 1, true, 0, 0},  // 4294967297 does not wrap round to it
+        {root + "/", 4294967295u, true, bit(kResponseMetadataFileSuffix), 0},
+        {root + "/5-3-2024/", 7, true, 0, 0},
+        {env.Path("elsewhere") + "/", 7, false, 0, 0},
+        {root, 4294967295u, false, 0, 0},  // the prefix ends in its separator
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix + " " + std::to_string(c.number));
+        const ListedTransactionFiles found = index.Find(c.prefix, c.number);
+        EXPECT_EQ(found.Known, c.known);
+        EXPECT_EQ(found.AsWritten, c.asWritten);
+        EXPECT_EQ(found.OtherCase, c.otherCase);
+    }
+}
+
 }  // namespace

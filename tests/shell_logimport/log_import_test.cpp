@@ -163,6 +163,43 @@ TEST_F(LogImportTest, AFolderWithUpperCaseFileNamesImportsWhole) {
     EXPECT_TRUE(boxes.Requests().empty());
 }
 
+// A listing says which files each transaction has: a listed file that is
+// gone when its turn comes is missing (not a loss), and a file made after the
+// listing is not read; the rest of the folder imports as listed.
+TEST_F(LogImportTest, FilesThatChangeAfterTheListingReadAsMissing) {
+    const std::string folder = root + "/5-3-2024/11 AM/1";
+    LogFiles files = RequestOnly("http://one/");
+    files.responseHead = "HTTP/1.1 200 OK\r\n\r\n";
+    files.responseBody = "gone";
+    WriteTransaction(folder, 1, files);
+    WriteTransaction(folder, 2, RequestOnly("http://two/"));
+    const LogFolderListing listing = ListLogFolder(root, 0);
+    ASSERT_EQ(listing.Paths.size(), 2u);
+
+    std::filesystem::remove(TransactionFilePath(folder + "/", 1, kResponseContentFileSuffix));
+    WriteFile(TransactionFilePath(folder + "/", 2, kRequestContentFileSuffix), "made later");
+    WriteTransaction(folder, 3, RequestOnly("http://three/"));
+    const auto bodySlices = [&] {
+        size_t count = 0;
+        for (const SlotCall& call : sink.Calls()) count += call.slot.find("Content") != std::string::npos;
+        return count;
+    };
+
+    LogFolderImporter importer(sink, presenter);
+    importer.SetReadingThreads(0);
+    EXPECT_TRUE(importer.ImportLogFolder(listing));
+    EXPECT_EQ(RequestHeadIds(sink), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(bodySlices(), 0u);
+    EXPECT_EQ(importer.Failures(), 0);
+    EXPECT_TRUE(boxes.Requests().empty());
+
+    // Listed afresh, the later body and the third transaction are found.
+    sink.Clear();
+    EXPECT_TRUE(importer.ImportLogFolder(ListLogFolder(root, 0)));
+    EXPECT_EQ(RequestHeadIds(sink), (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(bodySlices(), 1u);
+}
+
 TEST_F(LogImportTest, SlotsCarryTheDetailsTheHeadsAndTheBodiesInSlices) {
     LogFiles full;
     full.details =

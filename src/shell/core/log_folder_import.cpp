@@ -85,24 +85,32 @@ struct LogTransactionFiles {
     bool outOfMemory = false;  // reading stopped there: memory ran out
     std::optional<TransactionDetails> details;  // read when every file was
     uint64_t heldBytes = 0;                     // the files' contents
+    ListedTransactionFiles listed;              // what the listing saw of them
 };
 
 namespace {
 
+// What the listing saw of paths[index]'s transaction files.
+ListedTransactionFiles ListedFiles(const LogFolderListing& listing, size_t index) {
+    return index < listing.Files.size() ? listing.Files[index] : ListedTransactionFiles{};
+}
+
 // Reads the transaction's files; one of `aheadLimit` bytes or more (below its
 // own limit) is left for later. Safe on any thread: nothing is counted or
 // logged here.
-LogTransactionFiles ReadLogTransaction(const std::string& prefix, uint32_t number, uint64_t aheadLimit) {
+LogTransactionFiles ReadLogTransaction(const std::string& prefix, uint32_t number, uint64_t aheadLimit,
+                                       ListedTransactionFiles listed) {
     LogTransactionFiles read;
+    read.listed = listed;
     try {
-        read.detailsRead = LoadDetailsFile(prefix, number, read.map);
+        read.detailsRead = LoadDetailsFile(prefix, number, read.map, listed);
         read.detailsDone = true;
         if (read.detailsRead != DetailsFileRead::Read) return read;
         bool whole = true;
         for (size_t i = 0; i < kOtherFileSuffixes.size(); ++i) {
             const uint64_t limit = FileSizeLimit(kOtherFileSuffixes[i]);
             TransactionFile file =
-                ReadTransactionFileChecked(prefix, number, kOtherFileSuffixes[i], std::min(limit, aheadLimit));
+                ReadTransactionFileChecked(prefix, number, kOtherFileSuffixes[i], std::min(limit, aheadLimit), listed);
             if (file.Status == TransactionFileStatus::TooLarge && aheadLimit < limit) {
                 read.readLater[i] = true;
                 whole = false;
@@ -126,7 +134,8 @@ LogTransactionFiles ReadLogTransaction(const std::string& prefix, uint32_t numbe
 
 // ReadLogTransaction for a listed details file's path; nothing for a path
 // that names none.
-LogTransactionFiles ReadListed(const std::string& path, uint64_t aheadLimit) {
+LogTransactionFiles ReadListed(const LogFolderListing& listing, size_t index, uint64_t aheadLimit) {
+    const std::string& path = listing.Paths[index];
     uint32_t number = 0;
     std::string prefix;
     try {
@@ -136,26 +145,27 @@ LogTransactionFiles ReadListed(const std::string& path, uint64_t aheadLimit) {
         read.outOfMemory = true;
         return read;
     }
-    return ReadLogTransaction(prefix, number, aheadLimit);
+    return ReadLogTransaction(prefix, number, aheadLimit, ListedFiles(listing, index));
 }
 
 // The smallest positive send start among paths[begin, end) as ListLogFolder
 // takes it.
-std::optional<int64_t> EarliestOutboundStart(const std::vector<std::string>& paths, size_t begin, size_t end) {
+std::optional<int64_t> EarliestOutboundStart(const LogFolderListing& listing, size_t begin, size_t end) {
     std::optional<int64_t> earliest;
     for (size_t i = begin; i < end; ++i) {
         uint32_t number = 0;
         std::string prefix;
-        if (!SplitDetailsFilePath(number, paths[i], prefix)) continue;
+        if (!SplitDetailsFilePath(number, listing.Paths[i], prefix)) continue;
+        const ListedTransactionFiles listed = ListedFiles(listing, i);
         DetailsMap map;
-        const DetailsFileRead read = LoadDetailsFile(prefix, number, map);
+        const DetailsFileRead read = LoadDetailsFile(prefix, number, map, listed);
         if (read != DetailsFileRead::Read && read != DetailsFileRead::ReadFailed) continue;
         TransactionDetails details;
         ReadDetailsFile(map, 0, false, details);
         const int64_t start = details.Timings.sendStart;
         if (details.IsClient == 0 || start <= 0) continue;
         if (earliest && *earliest <= start) continue;
-        if (!TransactionFileHasBytes(prefix, number, kRequestHeaderFileSuffix)) continue;
+        if (!TransactionFileHasBytes(prefix, number, kRequestHeaderFileSuffix, listed)) continue;
         earliest = start;
     }
     return earliest;
@@ -165,8 +175,8 @@ std::optional<int64_t> EarliestOutboundStart(const std::vector<std::string>& pat
 // hands them over in listing order. Without threads, each is read when taken.
 class LogReadAhead {
 public:
-    LogReadAhead(const std::vector<std::string>& paths, unsigned threads) : paths_(paths) {
-        if (paths.size() < 2) threads = 0;
+    LogReadAhead(const LogFolderListing& listing, unsigned threads) : listing_(listing) {
+        if (listing.Paths.size() < 2) threads = 0;
         slots_.resize(threads > 0 ? kReadAheadTransactions : 0);
         for (unsigned i = 0; i < threads; ++i) {
             try {
@@ -192,7 +202,7 @@ public:
     // The transaction of paths[index]; every index is taken once, in order.
     // What the readers could not read for want of memory is read again here.
     LogTransactionFiles Take(size_t index) {
-        if (threads_.empty()) return ReadListed(paths_[index], kNoReadAheadLimit);
+        if (threads_.empty()) return ReadListed(listing_, index, kNoReadAheadLimit);
         std::unique_lock lock(mutex_);
         std::optional<LogTransactionFiles>& slot = slots_[index % slots_.size()];
         ready_.wait(lock, [&] { return slot.has_value(); });
@@ -209,7 +219,7 @@ public:
         if (wake) room_.notify_all();
         if (read.outOfMemory) {
             read = LogTransactionFiles{};
-            read = ReadListed(paths_[index], kNoReadAheadLimit);
+            read = ReadListed(listing_, index, kNoReadAheadLimit);
         }
         return read;
     }
@@ -223,14 +233,14 @@ private:
                 // The transaction next taken may always be read: it holds up the rest.
                 ++waitingReaders_;
                 room_.wait(lock, [&] {
-                    return stopping_ || claimed_ >= paths_.size() ||
+                    return stopping_ || claimed_ >= listing_.Paths.size() ||
                            (claimed_ < taken_ + slots_.size() && (heldBytes_ < kReadAheadHeldBytes || claimed_ == taken_));
                 });
                 --waitingReaders_;
-                if (stopping_ || claimed_ >= paths_.size()) return;
+                if (stopping_ || claimed_ >= listing_.Paths.size()) return;
                 index = claimed_++;
             }
-            LogTransactionFiles read = ReadListed(paths_[index], kReadAheadFileBytes);
+            LogTransactionFiles read = ReadListed(listing_, index, kReadAheadFileBytes);
             {
                 const std::lock_guard lock(mutex_);
                 heldBytes_ += read.heldBytes;
@@ -240,7 +250,7 @@ private:
         }
     }
 
-    const std::vector<std::string>& paths_;
+    const LogFolderListing& listing_;
     std::mutex mutex_;
     std::condition_variable ready_;  // a slot was filled (the taking thread waits)
     std::condition_variable room_;   // a slot was taken, or the readers stop
@@ -281,13 +291,20 @@ unsigned LogImportReadingThreads() {
 
 LogFolderListing ListLogFolder(const std::string& folder, unsigned readingThreads) {
     LogFolderListing listing;
-    EnumerateDetailsFiles(folder, listing.Paths);
+    LogFolderIndex index;
+    EnumerateDetailsFiles(folder, listing.Paths, &index);
     SortLogFilePaths(listing.Paths);
     const size_t count = listing.Paths.size();
+    listing.Files.resize(count);
+    std::string prefix;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t number = 0;
+        if (SplitDetailsFilePath(number, listing.Paths[i], prefix)) listing.Files[i] = index.Find(prefix, number);
+    }
     const size_t parts = std::min<size_t>(size_t{1} + readingThreads, count / kListingPathsPerThread);
     std::vector<std::optional<int64_t>> earliest(std::max<size_t>(parts, 1));
     RunInChunks(count, static_cast<int>(parts), [&](size_t begin, size_t end, int chunk) {
-        earliest[static_cast<size_t>(chunk)] = EarliestOutboundStart(listing.Paths, begin, end);
+        earliest[static_cast<size_t>(chunk)] = EarliestOutboundStart(listing, begin, end);
     });
     for (const std::optional<int64_t>& start : earliest) {
         if (start && (!listing.EarliestOutboundStart || *start < *listing.EarliestOutboundStart))
@@ -312,7 +329,7 @@ bool LogFolderImporter::ImportLogFolder(const LogFolderListing& listing, const R
     bool cancelled = false;
     const uint64_t total = listing.Paths.size();
     {
-        LogReadAhead reader(listing.Paths, readingThreads_);
+        LogReadAhead reader(listing, readingThreads_);
         for (uint64_t done = 0; done < total && !cancelled;) {
             uint32_t number = 0;
             std::string prefix;
@@ -364,7 +381,7 @@ void LogFolderImporter::CountFile(const TransactionFile& file, const std::string
 }
 
 bool LogFolderImporter::ImportTransaction(const std::string& folderPrefix, uint32_t number) {
-    LogTransactionFiles files = ReadLogTransaction(folderPrefix, number, kNoReadAheadLimit);
+    LogTransactionFiles files = ReadLogTransaction(folderPrefix, number, kNoReadAheadLimit, {});
     return DeliverTransaction(folderPrefix, number, files);
 }
 
@@ -394,7 +411,8 @@ bool LogFolderImporter::DeliverTransaction(const std::string& folderPrefix, uint
         for (size_t i = 0; i < files.filesRead; ++i) {
             const std::string_view suffix = kOtherFileSuffixes[i];
             if (files.readLater[i])
-                files.files[i] = ReadTransactionFileChecked(folderPrefix, number, suffix, FileSizeLimit(suffix));
+                files.files[i] =
+                    ReadTransactionFileChecked(folderPrefix, number, suffix, FileSizeLimit(suffix), files.listed);
             CountFile(files.files[i], folderPrefix, number, suffix, lost);
         }
         if (files.outOfMemory) throw std::bad_alloc();

@@ -56,6 +56,9 @@ std::string DescribeLogImportLosses(const LogImportLosses& losses);
 // of its outbound transactions.
 struct LogFolderListing {
     std::vector<std::string> Paths;
+    // Beside each path, which of its transaction's files the walk saw; empty
+    // when not known (every file is then looked for).
+    std::vector<formats::ListedTransactionFiles> Files;
     // The smallest positive send start among the transactions with a non-zero
     // IsClient and a non-empty request head file; none when there is no such
     // transaction. Transactions come in folder order, not time order, so the
