@@ -82,17 +82,17 @@ void CheckPart(const MessagePart& part, size_t given) {
 void CheckTransaction(const HttpTransaction& t, size_t given) {
     CheckPart(t.Request, given);
     CheckPart(t.Response, given);
-    FUZZ_CHECK(t.PendingSseEvents.size() <= kMaxPendingSseEvents);
-    FUZZ_CHECK(t.PendingSseBytes <= kMaxPendingSseBytes);
+    FUZZ_CHECK(t.PendingSseEvents().size() <= kMaxPendingSseEvents);
+    FUZZ_CHECK(t.PendingSseBytes() <= kMaxPendingSseBytes);
     uint64_t charged = 0;
-    for (const auto& [number, event] : t.PendingSseEvents) {
+    for (const auto& [number, event] : t.PendingSseEvents()) {
         FUZZ_CHECK(number > 0);
         FUZZ_CHECK(event.Data.size() <= kMaxSseEventBytes);
         FUZZ_CHECK(event.ReceivedMap.size() == event.Data.size());
         FUZZ_CHECK(event.ReceivedCount <= event.Data.size());
         charged += event.Charge();
     }
-    FUZZ_CHECK(charged == t.PendingSseBytes);
+    FUZZ_CHECK(charged == t.PendingSseBytes());
     for (size_t i = 1; i < t.SseEvents.size(); ++i) FUZZ_CHECK(t.SseEvents[i - 1].Number != t.SseEvents[i].Number);
     for (const SseEventRecord& event : t.SseEvents) FUZZ_CHECK(event.Data.size() <= kMaxSseEventBytes);
     for (const auto* messages : {&t.RequestGrpcMessages.Get(), &t.ResponseGrpcMessages.Get()}) {

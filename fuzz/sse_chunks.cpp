@@ -31,22 +31,22 @@ struct ExpectedEvent {
 // The limits and the byte account, after every chunk: cheap, a few words per
 // pending event.
 void CheckPending(const HttpTransaction& t) {
-    FUZZ_CHECK(t.PendingSseEvents.size() <= kMaxPendingSseEvents);
-    FUZZ_CHECK(t.PendingSseBytes <= kMaxPendingSseBytes);
+    FUZZ_CHECK(t.PendingSseEvents().size() <= kMaxPendingSseEvents);
+    FUZZ_CHECK(t.PendingSseBytes() <= kMaxPendingSseBytes);
     uint64_t charged = 0;
-    for (const auto& [number, event] : t.PendingSseEvents) {
+    for (const auto& [number, event] : t.PendingSseEvents()) {
         FUZZ_CHECK(event.Data.size() <= kMaxSseEventBytes);
         FUZZ_CHECK(event.ReceivedMap.size() == event.Data.size());
         FUZZ_CHECK(event.ReceivedCount <= event.Data.size());
         charged += event.Charge();
     }
-    FUZZ_CHECK(charged == t.PendingSseBytes);
+    FUZZ_CHECK(charged == t.PendingSseBytes());
 }
 
 // Each pending event's received count against its map, byte by byte: up to
 // megabytes, so once per input rather than after every chunk.
 void CheckReceivedMaps(const HttpTransaction& t) {
-    for (const auto& [number, event] : t.PendingSseEvents) {
+    for (const auto& [number, event] : t.PendingSseEvents()) {
         const auto received = std::count_if(event.ReceivedMap.begin(), event.ReceivedMap.end(),
                                             [](uint8_t r) { return r != 0; });
         FUZZ_CHECK(static_cast<uint32_t>(received) == event.ReceivedCount);
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         // Events no longer pending (completed, dropped or evicted) start afresh.
         for (auto at = expected.begin(); at != expected.end();) {
-            at = t.PendingSseEvents.count(at->first) ? std::next(at) : expected.erase(at);
+            at = t.PendingSseEvents().count(at->first) ? std::next(at) : expected.erase(at);
         }
     }
     CheckReceivedMaps(t);

@@ -29,9 +29,13 @@ int64_t SideSize(const MessagePart& part) {
 
 }  // namespace
 
-HttpTransaction::HttpTransaction() = default;
+RecordStreamState::RecordStreamState() = default;
 
 // Out of line, where WebSocketDecoderState is complete.
+RecordStreamState::~RecordStreamState() = default;
+
+HttpTransaction::HttpTransaction() = default;
+
 HttpTransaction::~HttpTransaction() = default;
 
 bool HttpTransaction::SetUrlDisplayStrings(std::string_view url) {
@@ -73,26 +77,52 @@ int64_t HttpTransaction::GetSentSize() const { return SideSize(Request); }
 int64_t HttpTransaction::GetReceivedSize() const { return SideSize(Response); }
 
 // ---------------------------------------------------------------------------
+// Stream state
+
+uint32_t HttpTransaction::SseDroppedEvents() const { return streamState_ ? streamState_->SseDroppedEvents : 0; }
+
+uint32_t HttpTransaction::SseReplacedEvents() const { return streamState_ ? streamState_->SseReplacedEvents : 0; }
+
+const LazyField<std::map<int32_t, SsePartialEvent>>& HttpTransaction::PendingSseEvents() const {
+    static const LazyField<std::map<int32_t, SsePartialEvent>> none;
+    return streamState_ ? streamState_->PendingSseEvents : none;
+}
+
+uint32_t HttpTransaction::PendingSseBytes() const { return streamState_ ? streamState_->PendingSseBytes : 0; }
+
+WebSocketDecoderState* HttpTransaction::WebSocketDecoder() const {
+    return streamState_ ? streamState_->WebSocketDecoder.get() : nullptr;
+}
+
+WebSocketDecoderState& HttpTransaction::EditWebSocketDecoder() {
+    RecordStreamState& state = EditStreamState();
+    if (!state.WebSocketDecoder) state.WebSocketDecoder = std::make_unique<WebSocketDecoderState>();
+    return *state.WebSocketDecoder;
+}
+
+// ---------------------------------------------------------------------------
 // Server-Sent Events
 
 void HttpTransaction::ReleasePendingSseBytes(uint32_t charge) {
-    PendingSseBytes = PendingSseBytes > charge ? PendingSseBytes - charge : 0;
+    uint32_t& bytes = EditStreamState().PendingSseBytes;
+    bytes = bytes > charge ? bytes - charge : 0;
 }
 
 void HttpTransaction::RemovePendingSseEvent(std::map<int32_t, SsePartialEvent>::iterator at) {
     ReleasePendingSseBytes(at->second.Charge());
-    PendingSseEvents.Edit().erase(at);
-    if (PendingSseEvents.Get().empty()) PendingSseEvents.clear();
+    LazyField<std::map<int32_t, SsePartialEvent>>& pending = EditStreamState().PendingSseEvents;
+    pending.Edit().erase(at);
+    if (pending.Get().empty()) pending.clear();
 }
 
 bool HttpTransaction::EvictPendingSseEvent(int32_t keep) {
-    if (PendingSseEvents.empty()) return false;
-    std::map<int32_t, SsePartialEvent>& pending = PendingSseEvents.Edit();
+    if (PendingSseEvents().empty()) return false;
+    std::map<int32_t, SsePartialEvent>& pending = EditStreamState().PendingSseEvents.Edit();
     auto victim = pending.begin();
     if (victim != pending.end() && victim->first == keep) ++victim;
     if (victim == pending.end()) return false;
     RemovePendingSseEvent(victim);
-    ++SseDroppedEvents;
+    ++streamState_->SseDroppedEvents;
     return true;
 }
 
@@ -103,7 +133,8 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
     if (number <= 0) return false;
 
     // The pending map is made for the event and given up with its last one.
-    std::map<int32_t, SsePartialEvent>& pending = PendingSseEvents.Edit();
+    RecordStreamState& state = EditStreamState();
+    std::map<int32_t, SsePartialEvent>& pending = state.PendingSseEvents.Edit();
     auto at = pending.find(number);
     if (at == pending.end()) {
         while (pending.size() >= kMaxPendingSseEvents) {
@@ -131,18 +162,18 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
 
     if (end > kMaxSseEventBytes) {
         RemovePendingSseEvent(at);
-        ++SseDroppedEvents;
+        ++state.SseDroppedEvents;
         return false;
     }
     if (event.Data.size() < end) {
         const uint32_t growth = 2 * end - event.Charge();
         if (growth > kMaxPendingSseBytes) return false;
-        while (PendingSseBytes > kMaxPendingSseBytes - growth) {
+        while (state.PendingSseBytes > kMaxPendingSseBytes - growth) {
             if (!EvictPendingSseEvent(number)) return false;
         }
         event.Data.resize(end);
         event.ReceivedMap.resize(end);
-        PendingSseBytes += growth;
+        state.PendingSseBytes += growth;
     }
 
     if (count > 0) {
@@ -176,7 +207,7 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
     record.Data.resize(static_cast<size_t>(expected));
     ReleasePendingSseBytes(charge);
     pending.erase(at);
-    if (pending.empty()) PendingSseEvents.clear();
+    if (pending.empty()) state.PendingSseEvents.clear();
     AddSseEvent(std::move(record));
     return true;
 }
@@ -187,20 +218,20 @@ void HttpTransaction::AddSseEvent(SseEventRecord event) {
     if (number > SseLastEventNumber) SseLastEventNumber = number;
     if (event.HasEventId != 0) SseLastEventId = event.EventId;
 
-    if (!sseEventOrder_) sseEventOrder_ = std::make_unique<AscendingListMemo<SseEventRecord, &SseEventRecord::Number>>();
+    RecordStreamState& state = EditStreamState();
     std::vector<SseEventRecord>& events = SseEvents.Edit();
-    const bool ascending = sseEventOrder_->IsAscending(events);
-    const size_t at = sseEventOrder_->FirstNotBelow(events, number);
+    const bool ascending = state.SseEventOrder.IsAscending(events);
+    const size_t at = state.SseEventOrder.FirstNotBelow(events, number);
     if (at < events.size() && events[at].Number == number) {
         events[at] = std::move(event);
-        ++SseReplacedEvents;
+        ++state.SseReplacedEvents;
     } else {
         events.insert(events.begin() + static_cast<std::ptrdiff_t>(at), std::move(event));
         ++SseTotalEvents;
     }
     // Inserting before the first record that is not below keeps an ascending
     // list ascending, and cannot put another list in order.
-    sseEventOrder_->Remember(events, ascending);
+    state.SseEventOrder.Remember(events, ascending);
 }
 
 void HttpTransaction::ApplySseSummary(const SseSummaryRecord& summary) {
@@ -223,8 +254,10 @@ void HttpTransaction::ApplySseSummary(const SseSummaryRecord& summary) {
     SseWasTruncated = static_cast<int32_t>(summary.SseWasTruncated);
 
     // The summary closes the stream: what is still pending will not complete.
-    PendingSseEvents.clear();
-    PendingSseBytes = 0;
+    if (streamState_) {
+        streamState_->PendingSseEvents.clear();
+        streamState_->PendingSseBytes = 0;
+    }
 }
 
 void HttpTransaction::ApplySseFinalResponseState(const SseFinalStateRecord& state) {

@@ -1,9 +1,10 @@
 #pragma once
 // The record the main window keeps for every captured transaction: a
 // SessionItem with the display strings that grids, views, filters and exports
-// read, the reassembly state of the transaction's Server-Sent Events and its
-// WebSocket decoding state. The main window owns every HttpTransaction;
-// everything else holds pointers. UI thread only.
+// read, and the reassembly state of the transaction's Server-Sent Events and
+// its WebSocket decoding state, made on first use (record_stream_state.h).
+// The main window owns every HttpTransaction; everything else holds pointers.
+// UI thread only.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,38 +14,13 @@
 
 #include <json/forwards.h>
 
-#include "session/ascending_list_memo.h"
 #include "session/capture_totals.h"
+#include "session/record_stream_state.h"
 #include "session/session_item.h"
 #include "session/url_part.h"
 #include "link/sse_records.h"
 
 namespace velmora::session {
-
-struct WebSocketDecoderState;  // session/websocket_decoder.h
-
-// Limits of the events still being assembled.
-constexpr size_t kMaxPendingSseEvents = 256;
-constexpr uint32_t kMaxSseEventBytes = 262144;       // data of one event
-constexpr uint32_t kMaxPendingSseBytes = 4194304;    // charged to all pending events
-
-// One Server-Sent Event still being assembled from its chunks.
-struct SsePartialEvent {
-    uint32_t StreamId = 0;
-    int32_t HasEventId = 0;
-    std::string EventId;              // the last id carried
-    int32_t HasEventType = 0;
-    std::string EventType;            // the last type carried
-    int64_t Timing = 0;               // message time of the latest chunk, milliseconds
-    std::string Data;                 // as long as the highest chunk end seen
-    std::vector<uint8_t> ReceivedMap;  // one per byte of Data: 1 once it arrived
-    uint32_t ReceivedCount = 0;       // distinct data bytes received
-    int32_t ExpectedLength = -1;      // the data length once a final chunk fixed it
-
-    // What the event counts against the pending-bytes bound: its data and its
-    // received map, so each data byte twice.
-    uint32_t Charge() const { return static_cast<uint32_t>(Data.size() + ReceivedMap.size()); }
-};
 
 struct HttpTransaction : SessionItem {
     SharedText Scheme;                // of Url
@@ -55,13 +31,6 @@ struct HttpTransaction : SessionItem {
     SharedText Method;                // first word of the request line
     SharedText RequestContentType;
     SharedText ResponseContentType;
-    uint32_t SseDroppedEvents = 0;    // events the reassembly limits dropped
-    uint32_t SseReplacedEvents = 0;   // stored events AddSseEvent replaced (a view's sign of change)
-    LazyField<std::map<int32_t, SsePartialEvent>> PendingSseEvents;  // by event number
-    uint32_t PendingSseBytes = 0;     // charged to the pending events, at most 4 MiB
-    // Null until the first WebSocket message is decoded. Declared last: it
-    // goes first when the record is destroyed.
-    std::unique_ptr<WebSocketDecoderState> WebSocketDecoder;
 
     HttpTransaction();
     ~HttpTransaction() override;
@@ -82,6 +51,23 @@ struct HttpTransaction : SessionItem {
     // The same three of the request alone, and of the response alone.
     int64_t GetSentSize() const;
     int64_t GetReceivedSize() const;
+
+    // --- Stream state (made on first use; reading makes nothing) -----------
+
+    // Events the reassembly limits dropped.
+    uint32_t SseDroppedEvents() const;
+    // Stored events AddSseEvent replaced (a view's sign of change).
+    uint32_t SseReplacedEvents() const;
+    // The events still being assembled, by event number.
+    const LazyField<std::map<int32_t, SsePartialEvent>>& PendingSseEvents() const;
+    // What the pending events are charged, at most 4 MiB.
+    uint32_t PendingSseBytes() const;
+    // Null until the first WebSocket message is decoded.
+    WebSocketDecoderState* WebSocketDecoder() const;
+    // The decoder, made when there is none.
+    WebSocketDecoderState& EditWebSocketDecoder();
+    // Whether the stream state is made (tests of what a record costs).
+    bool IsStreamStateMade() const { return streamState_ != nullptr; }
 
     // --- Exports (transaction_export.cpp) -----------------------------------
     // Offsets are measured from the totals' earliest start; without totals
@@ -129,10 +115,6 @@ struct HttpTransaction : SessionItem {
 private:
     void ReleasePendingSseBytes(uint32_t charge);
     void RemovePendingSseEvent(std::map<int32_t, SsePartialEvent>::iterator at);
-
-    // Whether SseEvents is in ascending Number (see SessionItem's gRPC lists).
-    // Made with the first event stored.
-    std::unique_ptr<AscendingListMemo<SseEventRecord, &SseEventRecord::Number>> sseEventOrder_;
 };
 
 }  // namespace velmora::session

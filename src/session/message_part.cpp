@@ -292,7 +292,7 @@ int MessagePart::AddWebSocketFrameChunk(int32_t packetId, int32_t opCode, uint8_
 }
 
 void MessagePart::ClearBlocks() {
-    std::vector<ContentBlock>().swap(Blocks);
+    Blocks = ContentBlockList();
     ContentBytes = 0;
     ++ChangeCount;
 }

@@ -14,6 +14,7 @@
 
 #include "link/owned_bytes.h"
 #include "session/body_heap.h"
+#include "session/compact_vector.h"
 
 namespace velmora::session {
 
@@ -87,6 +88,9 @@ struct ContentBlock {
     std::string HexDumpPrefix(bool withHex, size_t characters) const;
 };
 
+// A part's blocks, oldest first.
+using ContentBlockList = CompactVector<ContentBlock>;
+
 // A WebSocket frame being assembled from chunks.
 struct PendingWebSocketFrame {
     link::BytePtr Buffer;                 // FrameLength bytes; null when no frame is pending
@@ -106,7 +110,7 @@ struct MessagePart {
     uint32_t ContentSizeUnzip = 0;    // body bytes after content decoding (engine's figure)
     uint32_t WebSocketBytesOnWire = 0;  // never above 2,147,483,647
     uint32_t ContentBytes = 0;        // sum of the blocks' Length
-    std::vector<ContentBlock> Blocks;  // oldest first
+    ContentBlockList Blocks;          // oldest first
     uint64_t ChangeCount = 0;         // raised by every append and every clear
 
     MessagePart() = default;

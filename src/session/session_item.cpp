@@ -5,6 +5,7 @@
 
 #include "platform/base64.h"
 #include "platform/diag_log.h"
+#include "session/record_stream_state.h"
 
 namespace velmora::session {
 using namespace velmora::platform;
@@ -51,10 +52,20 @@ std::string GrpcMessageRecord::GetPayloadBase64() const { return Base64Encode(Pa
 // ---------------------------------------------------------------------------
 // SessionItem
 
+// Out of line, where RecordStreamState is complete.
+SessionItem::SessionItem() = default;
+SessionItem::~SessionItem() = default;
+
+RecordStreamState& SessionItem::EditStreamState() {
+    if (!streamState_) streamState_ = std::make_unique<RecordStreamState>();
+    return *streamState_;
+}
+
 GrpcMessageRecord* SessionItem::FindOrAddGrpcMessage(uint32_t direction, uint32_t number) {
     std::vector<GrpcMessageRecord>& list = (direction == 1 ? ResponseGrpcMessages : RequestGrpcMessages).Edit();
-    if (!grpcOrder_) grpcOrder_ = std::make_unique<GrpcOrderMemos>();
-    GrpcOrderMemo& order = direction == 1 ? grpcOrder_->response : grpcOrder_->request;
+    RecordStreamState& state = EditStreamState();
+    AscendingListMemo<GrpcMessageRecord, &GrpcMessageRecord::Number>& order =
+        direction == 1 ? state.ResponseGrpcOrder : state.RequestGrpcOrder;
     const size_t found = order.FindFirst(list, number);
     if (found < list.size()) return &list[found];
     const bool stillAscending = order.IsAscending(list) && (list.empty() || list.back().Number < number);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "link/timing_block.h"
-#include "session/ascending_list_memo.h"
 #include "session/lazy_field.h"
 #include "session/message_part.h"
 #include "session/shared_text.h"
@@ -92,6 +91,10 @@ struct ProtocolEvidence {
 // (any case), then gRPC evidence; kProtocolUnknown when none says anything.
 int32_t ProtocolVersionFromEvidence(const ProtocolEvidence& evidence);
 
+struct RecordStreamState;  // session/record_stream_state.h
+
+// Fields are ordered so that the record has no padding: it is held once for
+// every captured session.
 struct SessionItem {
     uint32_t Id = 0;                    // the engine's transaction id
     uint32_t ClientId = 0;              // sequence number of an outbound transaction
@@ -100,16 +103,16 @@ struct SessionItem {
     uint32_t StreamId = 0;              // HTTP/2 or HTTP/3 stream; 0 on HTTP/1.x
     int32_t ProtocolVersion = kProtocolUnknown;
     uint32_t ProcessId = 0;
+    int32_t Is64bit = 0;
     SharedText User;
     SharedText App;                     // process name with " x64" or " x86"
-    int32_t Is64bit = 0;
     int32_t IsClient = 1;               // 1 outbound, 0 inbound: inbound must be set explicitly
+    int32_t IsGrpc = 0;
     SharedText IpAddr;
     std::string Url;
     SharedText StatusCode;              // the response's status line
     LazyText Comment;
     SharedText NegotiatedAlpn;
-    int32_t IsGrpc = 0;
     LazyText GrpcService;
     LazyText GrpcMethod;
     LazyText GrpcStatus;
@@ -129,12 +132,12 @@ struct SessionItem {
     int32_t SseTotalEvents = 0;
     int32_t SseFirstEventNumber = 0;    // 0 = none seen
     int32_t SseLastEventNumber = 0;
-    int64_t SseCapturedBytes = 0;
-    LazyText SseLastEventId;
     uint32_t SseCompletionReason = 0;
     uint32_t SseIssueFlags = 0;         // non-zero means a problem
     int32_t SseEndedCleanly = 0;
     int32_t SseWasTruncated = 0;
+    int64_t SseCapturedBytes = 0;
+    LazyText SseLastEventId;
     LazyField<std::vector<SseEventRecord>> SseEvents;  // ascending Number
     link::TimingBlock Timings;
     int32_t IsError = 0;
@@ -144,9 +147,9 @@ struct SessionItem {
     MessagePart Request;
     MessagePart Response;
 
-    SessionItem() = default;
+    SessionItem();
     // Virtual: lists of records may hold records of a derived kind.
-    virtual ~SessionItem() = default;
+    virtual ~SessionItem();
     SessionItem(const SessionItem&) = delete;
     SessionItem& operator=(const SessionItem&) = delete;
 
@@ -181,17 +184,12 @@ struct SessionItem {
     // The same from an element of an XmlElementTree (formats/xml_element_tree.h).
     bool ReadXml(const formats::XmlElementRef& element, bool shortForm);
 
-private:
-    // Whether each gRPC list is in ascending Number. Appending, clearing or
-    // replacing a list from outside is noticed; renumbering records in the
-    // middle of a list in place is not, and nothing does that.
-    // Made with the first gRPC message looked up.
-    using GrpcOrderMemo = AscendingListMemo<GrpcMessageRecord, &GrpcMessageRecord::Number>;
-    struct GrpcOrderMemos {
-        GrpcOrderMemo request;
-        GrpcOrderMemo response;
-    };
-    std::unique_ptr<GrpcOrderMemos> grpcOrder_;
+protected:
+    // The stream state, made when there is none.
+    RecordStreamState& EditStreamState();
+    // Null until a gRPC message, an event or a WebSocket decoding needs it.
+    // Declared last: it goes first when the record is destroyed.
+    std::unique_ptr<RecordStreamState> streamState_;
 };
 
 // Destroys every record of the list and leaves it empty; null entries are

@@ -12,7 +12,7 @@ constexpr uint8_t kSyncFlushTail[4] = {0x00, 0x00, 0xFF, 0xFF};
 
 bool IsControlOpCode(int32_t opCode) { return opCode >= kWebSocketFirstControlOpCode; }
 
-const std::vector<ContentBlock>& SideBlocks(const HttpTransaction& transaction, bool isSent) {
+const ContentBlockList& SideBlocks(const HttpTransaction& transaction, bool isSent) {
     return (isSent ? transaction.Request : transaction.Response).Blocks;
 }
 
@@ -26,7 +26,7 @@ void EndMessage(WebSocketInflater& inflater) {
 
 const ContentBlock* FindWebSocketFrameBlock(const HttpTransaction* transaction, const WebSocketFrameRef& item) {
     if (!transaction) return nullptr;
-    const std::vector<ContentBlock>& blocks = SideBlocks(*transaction, item.IsSent);
+    const ContentBlockList& blocks = SideBlocks(*transaction, item.IsSent);
     if (item.BlockIndex >= blocks.size()) return nullptr;
     const ContentBlock& block = blocks[item.BlockIndex];
     if (!block.IsWebSocket || block.PacketId != item.PacketId) return nullptr;
@@ -69,7 +69,7 @@ const WebSocketDecodeResult* WebSocketDecoderState::DecodeUpTo(const HttpTransac
     };
     if (item.BlockIndex < cache.NextIndex) return cached();
 
-    const std::vector<ContentBlock>& blocks = SideBlocks(transaction, item.IsSent);
+    const ContentBlockList& blocks = SideBlocks(transaction, item.IsSent);
     WebSocketInflater& inflater = item.IsSent ? ClientInflater : ServerInflater;
     for (uint32_t index = cache.NextIndex; index <= item.BlockIndex; ++index) {
         const ContentBlock& block = blocks[index];

@@ -71,12 +71,12 @@ TEST(WebSocketDecoderStateTest, TransactionOwnsItsDecoderFromFirstUse) {
     AddCompressed(t->Response, server.Compress("from the server"));
     const std::string deflated = client.Compress("from the client");
     AddFrame(t->Request, deflated, {kWebSocketTextOpCode, false, true});
-    EXPECT_EQ(t->WebSocketDecoder, nullptr);
-    t->WebSocketDecoder = std::make_unique<WebSocketDecoderState>();
-    EXPECT_EQ(t->WebSocketDecoder->GetDecodedFrame(t.get(), ServerFrame(0))->Payload, "from the server");
-    EXPECT_TRUE(t->WebSocketDecoder->GetDecodedFrame(t.get(), ClientFrame(0))->Incomplete);
-    EXPECT_TRUE(t->WebSocketDecoder->ClientInflater.Initialised);
-    EXPECT_TRUE(t->WebSocketDecoder->ServerInflater.Initialised);
+    EXPECT_EQ(t->WebSocketDecoder(), nullptr);
+    t->EditWebSocketDecoder();
+    EXPECT_EQ(t->WebSocketDecoder()->GetDecodedFrame(t.get(), ServerFrame(0))->Payload, "from the server");
+    EXPECT_TRUE(t->WebSocketDecoder()->GetDecodedFrame(t.get(), ClientFrame(0))->Incomplete);
+    EXPECT_TRUE(t->WebSocketDecoder()->ClientInflater.Initialised);
+    EXPECT_TRUE(t->WebSocketDecoder()->ServerInflater.Initialised);
     t.reset();
 }
 

@@ -74,24 +74,30 @@ TEST(LazyFieldTest, RecordsHoldTheirRarePartsOnlyWhileTheyHaveThem) {
     HttpTransaction t;
     const auto nothingMade = [&t] {
         return !t.GrpcService.IsMade() && !t.RequestGrpcMessages.IsMade() && !t.ResponseGrpcMessages.IsMade() &&
-               !t.SseEvents.IsMade() && !t.PendingSseEvents.IsMade() && !t.SseLastEventId.IsMade() &&
-               !t.Comment.IsMade();
+               !t.SseEvents.IsMade() && !t.PendingSseEvents().IsMade() && !t.SseLastEventId.IsMade() &&
+               !t.Comment.IsMade() && !t.IsStreamStateMade();
     };
     EXPECT_TRUE(nothingMade());
+    // Reading the stream state makes none.
+    EXPECT_TRUE(t.PendingSseEvents().empty());
+    EXPECT_EQ(t.SseDroppedEvents() + t.SseReplacedEvents() + t.PendingSseBytes(), 0u);
+    EXPECT_EQ(t.WebSocketDecoder(), nullptr);
+    t.ApplySseSummary(SseSummaryRecord{});
+    EXPECT_FALSE(t.IsStreamStateMade());
 
     // An event pending, then completed: the pending map goes with it.
     ASSERT_FALSE(t.AddSseEventChunk(Chunk(1, 0, "ab", false)));
-    EXPECT_TRUE(t.PendingSseEvents.IsMade());
+    EXPECT_TRUE(t.PendingSseEvents().IsMade());
     ASSERT_TRUE(t.AddSseEventChunk(Chunk(1, 2, "cd", true)));
-    EXPECT_FALSE(t.PendingSseEvents.IsMade());
+    EXPECT_FALSE(t.PendingSseEvents().IsMade());
     ASSERT_EQ(t.SseEvents.size(), 1u);
     EXPECT_EQ(t.SseEvents[0].Data, "abcd");
-    EXPECT_EQ(t.PendingSseBytes, 0u);
+    EXPECT_EQ(t.PendingSseBytes(), 0u);
 
     // A summary forgets what is pending, and the map with it.
     ASSERT_FALSE(t.AddSseEventChunk(Chunk(2, 0, "ef", false)));
     t.ApplySseSummary(SseSummaryRecord{});
-    EXPECT_FALSE(t.PendingSseEvents.IsMade());
+    EXPECT_FALSE(t.PendingSseEvents().IsMade());
 
     // A gRPC message makes the list of its own direction only.
     t.FindOrAddGrpcMessage(1, 7);

@@ -28,10 +28,10 @@ TEST(HttpTransactionTest, NewRecordHasInitialValues) {
     }
     EXPECT_TRUE(t.UrlPath.empty());
     EXPECT_TRUE(t.ExtraInfo.empty());
-    EXPECT_EQ(t.SseDroppedEvents, 0u);
-    EXPECT_TRUE(t.PendingSseEvents.empty());
-    EXPECT_EQ(t.PendingSseBytes, 0u);
-    EXPECT_EQ(t.WebSocketDecoder, nullptr);
+    EXPECT_EQ(t.SseDroppedEvents(), 0u);
+    EXPECT_TRUE(t.PendingSseEvents().empty());
+    EXPECT_EQ(t.PendingSseBytes(), 0u);
+    EXPECT_EQ(t.WebSocketDecoder(), nullptr);
     EXPECT_EQ(t.GetTotalSize(), 0);
 }
 
@@ -39,8 +39,13 @@ TEST(HttpTransactionTest, DestroyedThroughSessionItemWithItsDecoderAndPendingEve
     // Lists of records own them through SessionItem pointers; the sanitizers
     // see a leak or a size mismatch if the transaction's parts are not freed.
     auto* t = new HttpTransaction;
-    t->WebSocketDecoder = std::make_unique<WebSocketDecoderState>();
-    t->PendingSseEvents.Edit()[1].Data = std::string(1000, 'x');
+    t->EditWebSocketDecoder();
+    SseEventChunkRecord chunk;
+    chunk.Number = 1;
+    chunk.ChunkLength = 1000;
+    chunk.Data.CopyFrom(std::string(1000, 'x').data(), chunk.ChunkLength);
+    ASSERT_FALSE(t->AddSseEventChunk(chunk));
+    ASSERT_EQ(t->PendingSseEvents().size(), 1u);
     t->Scheme = std::string(100, 's');
     std::unique_ptr<SessionItem> owner(t);
     owner.reset();

@@ -98,25 +98,25 @@ TEST(SseRandomTest, LongChunkStreamsKeepBoundsAndCountEveryLostEvent) {
             const uint32_t length = e.length;
             if (e.pieces.empty()) live.erase(live.begin() + static_cast<std::ptrdiff_t>(pick));
 
-            const size_t before = t.PendingSseEvents.size();
-            const bool existed = t.PendingSseEvents.count(number) != 0;
-            const uint32_t droppedBefore = t.SseDroppedEvents;
+            const size_t before = t.PendingSseEvents().size();
+            const bool existed = t.PendingSseEvents().count(number) != 0;
+            const uint32_t droppedBefore = t.SseDroppedEvents();
             const std::string content = Content(number, piece.offset, piece.count);
             const bool done = t.AddSseEventChunk(Chunk(number, piece.offset, content, piece.final));
 
             // Bounds and the charge of what is pending.
             uint64_t dataBytes = 0;
-            for (const auto& [n, partial] : t.PendingSseEvents) {
+            for (const auto& [n, partial] : t.PendingSseEvents()) {
                 ASSERT_EQ(partial.ReceivedMap.size(), partial.Data.size());
                 dataBytes += partial.Data.size();
             }
-            ASSERT_EQ(t.PendingSseBytes, 2 * dataBytes);
-            ASSERT_LE(t.PendingSseBytes, kMaxPendingSseBytes);
-            ASSERT_LE(t.PendingSseEvents.size(), kMaxPendingSseEvents);
+            ASSERT_EQ(t.PendingSseBytes(), 2 * dataBytes);
+            ASSERT_LE(t.PendingSseBytes(), kMaxPendingSseBytes);
+            ASSERT_LE(t.PendingSseEvents().size(), kMaxPendingSseEvents);
 
             // Every event that left the pending map without completing is counted.
-            const uint64_t gone = before + (existed ? 0 : 1) - t.PendingSseEvents.size() - (done ? 1 : 0);
-            ASSERT_EQ(t.SseDroppedEvents - droppedBefore, gone);
+            const uint64_t gone = before + (existed ? 0 : 1) - t.PendingSseEvents().size() - (done ? 1 : 0);
+            ASSERT_EQ(t.SseDroppedEvents() - droppedBefore, gone);
             lost += gone;
             if (gone > 0 && before < kMaxPendingSseEvents && piece.offset + piece.count <= kMaxSseEventBytes) {
                 ++byteEvictions;
@@ -125,13 +125,13 @@ TEST(SseRandomTest, LongChunkStreamsKeepBoundsAndCountEveryLostEvent) {
             // The model: forget events the transaction no longer holds, then
             // apply this chunk and predict its outcome.
             for (auto it = model.begin(); it != model.end();) {
-                it = (it->first != number && t.PendingSseEvents.count(it->first) == 0) ? model.erase(it) : ++it;
+                it = (it->first != number && t.PendingSseEvents().count(it->first) == 0) ? model.erase(it) : ++it;
             }
             if (!existed) model.erase(number);
             const uint32_t end = piece.offset + piece.count;
             if (end > kMaxSseEventBytes) {
                 ASSERT_FALSE(done);
-                ASSERT_EQ(t.PendingSseEvents.count(number), 0u);
+                ASSERT_EQ(t.PendingSseEvents().count(number), 0u);
                 model.erase(number);
                 ++overLimit;
                 continue;
@@ -158,10 +158,10 @@ TEST(SseRandomTest, LongChunkStreamsKeepBoundsAndCountEveryLostEvent) {
                 // Its left-over repeats are not sent.
                 std::erase_if(live, [number](const GeneratedEvent& g) { return g.number == number; });
             } else {
-                ASSERT_EQ(t.PendingSseEvents.count(number), 1u);
+                ASSERT_EQ(t.PendingSseEvents().count(number), 1u);
             }
         }
-        EXPECT_EQ(t.SseDroppedEvents, lost);
+        EXPECT_EQ(t.SseDroppedEvents(), lost);
         EXPECT_EQ(static_cast<uint64_t>(t.SseTotalEvents), t.SseEvents.size());
         // The streams exercised every way of losing and finishing an event.
         EXPECT_GT(completed, 500u);

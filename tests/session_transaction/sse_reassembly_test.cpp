@@ -68,17 +68,17 @@ TEST(SseReassemblyTest, ChunkSequences) {
             ASSERT_EQ(t.SseEvents.size(), 1u);
             EXPECT_EQ(t.SseEvents[0].Number, 7);
             EXPECT_EQ(t.SseEvents[0].Data, *c.data);
-            EXPECT_TRUE(t.PendingSseEvents.empty());
-            EXPECT_EQ(t.PendingSseBytes, 0u);
+            EXPECT_TRUE(t.PendingSseEvents().empty());
+            EXPECT_EQ(t.PendingSseBytes(), 0u);
             EXPECT_EQ(t.SseTotalEvents, 1);
         } else {
             EXPECT_TRUE(t.SseEvents.empty());
-            ASSERT_EQ(t.PendingSseEvents.size(), 1u);
-            const SsePartialEvent& pending = t.PendingSseEvents.at(7);
-            EXPECT_EQ(t.PendingSseBytes, 2 * pending.Data.size());
+            ASSERT_EQ(t.PendingSseEvents().size(), 1u);
+            const SsePartialEvent& pending = t.PendingSseEvents().at(7);
+            EXPECT_EQ(t.PendingSseBytes(), 2 * pending.Data.size());
         }
         EXPECT_EQ(t.IsSse, 1);
-        EXPECT_EQ(t.SseDroppedEvents, 0u);
+        EXPECT_EQ(t.SseDroppedEvents(), 0u);
     }
 }
 
@@ -119,7 +119,7 @@ TEST(SseReassemblyTest, EventNumberZeroOrBelowOnlyMarksTheStream) {
         EXPECT_EQ(t.IsSse, 1);
         EXPECT_EQ(t.StreamId, 5u);
         EXPECT_TRUE(t.SseLastEventId.empty());
-        EXPECT_TRUE(t.PendingSseEvents.empty());
+        EXPECT_TRUE(t.PendingSseEvents().empty());
         EXPECT_TRUE(t.SseEvents.empty());
         EXPECT_EQ(t.SseTotalEvents, 0);
     }
@@ -150,94 +150,94 @@ TEST(SseReassemblyTest, RefusedChunkKeepsTheEffectsOfItsHead) {
         EXPECT_EQ(t.SseLastEventId, "last");
         EXPECT_TRUE(t.SseEvents.empty());
         if (c.stillPending) {
-            ASSERT_EQ(t.PendingSseEvents.count(2), 1u);
-            const SsePartialEvent& e = t.PendingSseEvents.at(2);
+            ASSERT_EQ(t.PendingSseEvents().count(2), 1u);
+            const SsePartialEvent& e = t.PendingSseEvents().at(2);
             EXPECT_EQ(e.StreamId, 77u);
             EXPECT_EQ(e.EventId, "last");
             EXPECT_EQ(e.EventType, "kind");
             EXPECT_EQ(e.Timing, 123);
             EXPECT_EQ(e.Data, "ok");
             EXPECT_EQ(e.ExpectedLength, -1);
-            EXPECT_EQ(t.PendingSseBytes, 4u);
-            EXPECT_EQ(t.SseDroppedEvents, 0u);
+            EXPECT_EQ(t.PendingSseBytes(), 4u);
+            EXPECT_EQ(t.SseDroppedEvents(), 0u);
         } else {
-            EXPECT_TRUE(t.PendingSseEvents.empty());
-            EXPECT_EQ(t.PendingSseBytes, 0u);
-            EXPECT_EQ(t.SseDroppedEvents, 1u);
+            EXPECT_TRUE(t.PendingSseEvents().empty());
+            EXPECT_EQ(t.PendingSseBytes(), 0u);
+            EXPECT_EQ(t.SseDroppedEvents(), 1u);
         }
     }
     // A refused chunk of a new event leaves that event pending, empty.
     HttpTransaction t;
     EXPECT_FALSE(t.AddSseEventChunk(Chunk(4, 0xFFFFFFFFu, "ab", false)));
-    ASSERT_EQ(t.PendingSseEvents.count(4), 1u);
-    EXPECT_TRUE(t.PendingSseEvents.at(4).Data.empty());
-    EXPECT_EQ(t.PendingSseBytes, 0u);
+    ASSERT_EQ(t.PendingSseEvents().count(4), 1u);
+    EXPECT_TRUE(t.PendingSseEvents().at(4).Data.empty());
+    EXPECT_EQ(t.PendingSseBytes(), 0u);
 }
 
 TEST(SseReassemblyTest, EventDataUpTo256KiB) {
     HttpTransaction t;
     const std::string tail(4, 'z');
     EXPECT_FALSE(t.AddSseEventChunk(Chunk(1, kMaxSseEventBytes - 4, tail, true)));
-    EXPECT_EQ(t.PendingSseBytes, 2 * kMaxSseEventBytes);
+    EXPECT_EQ(t.PendingSseBytes(), 2 * kMaxSseEventBytes);
     EXPECT_TRUE(t.AddSseEventChunk(Chunk(1, 0, std::string(kMaxSseEventBytes - 4, 'a'), false)));
     ASSERT_EQ(t.SseEvents.size(), 1u);
     EXPECT_EQ(t.SseEvents[0].Data.size(), kMaxSseEventBytes);
-    EXPECT_EQ(t.PendingSseBytes, 0u);
-    EXPECT_EQ(t.SseDroppedEvents, 0u);
+    EXPECT_EQ(t.PendingSseBytes(), 0u);
+    EXPECT_EQ(t.SseDroppedEvents(), 0u);
 
     EXPECT_FALSE(t.AddSseEventChunk(Chunk(2, kMaxSseEventBytes - 4, tail + "!", false)));
-    EXPECT_EQ(t.SseDroppedEvents, 1u);
-    EXPECT_TRUE(t.PendingSseEvents.empty());
+    EXPECT_EQ(t.SseDroppedEvents(), 1u);
+    EXPECT_TRUE(t.PendingSseEvents().empty());
 }
 
 TEST(SseReassemblyTest, A257thEventEvictsTheLowestOther) {
     HttpTransaction t;
     for (int32_t n = 2; n <= 257; ++n) ASSERT_FALSE(t.AddSseEventChunk(Chunk(n, 0, "x", false)));
-    ASSERT_EQ(t.PendingSseEvents.size(), 256u);
-    EXPECT_EQ(t.PendingSseBytes, 512u);
+    ASSERT_EQ(t.PendingSseEvents().size(), 256u);
+    EXPECT_EQ(t.PendingSseBytes(), 512u);
 
     // A chunk of a pending event makes no room.
     EXPECT_FALSE(t.AddSseEventChunk(Chunk(2, 1, "y", false)));
-    EXPECT_EQ(t.PendingSseEvents.size(), 256u);
-    EXPECT_EQ(t.SseDroppedEvents, 0u);
+    EXPECT_EQ(t.PendingSseEvents().size(), 256u);
+    EXPECT_EQ(t.SseDroppedEvents(), 0u);
 
     // A new number, even one below all pending, evicts the lowest pending one.
     EXPECT_FALSE(t.AddSseEventChunk(Chunk(1, 0, "x", false)));
-    EXPECT_EQ(t.PendingSseEvents.size(), 256u);
-    EXPECT_EQ(t.PendingSseEvents.count(2), 0u);
-    EXPECT_EQ(t.PendingSseEvents.count(1), 1u);
-    EXPECT_EQ(t.SseDroppedEvents, 1u);
-    EXPECT_EQ(t.PendingSseBytes, 512u);
+    EXPECT_EQ(t.PendingSseEvents().size(), 256u);
+    EXPECT_EQ(t.PendingSseEvents().count(2), 0u);
+    EXPECT_EQ(t.PendingSseEvents().count(1), 1u);
+    EXPECT_EQ(t.SseDroppedEvents(), 1u);
+    EXPECT_EQ(t.PendingSseBytes(), 512u);
 
     // A new event that completes at once still needed its place first.
     EXPECT_TRUE(t.AddSseEventChunk(Chunk(500, 0, "done", true)));
-    EXPECT_EQ(t.PendingSseEvents.size(), 255u);
-    EXPECT_EQ(t.PendingSseEvents.begin()->first, 3);
-    EXPECT_EQ(t.SseDroppedEvents, 2u);
+    EXPECT_EQ(t.PendingSseEvents().size(), 255u);
+    EXPECT_EQ(t.PendingSseEvents().begin()->first, 3);
+    EXPECT_EQ(t.SseDroppedEvents(), 2u);
 }
 
 TEST(SseReassemblyTest, PendingBytesStayWithin4MiB) {
     HttpTransaction t;
     const std::string block(kMaxSseEventBytes, 'b');
     for (int32_t n = 1; n <= 8; ++n) ASSERT_FALSE(t.AddSseEventChunk(Chunk(n, 0, block, false)));
-    EXPECT_EQ(t.PendingSseBytes, kMaxPendingSseBytes);
-    EXPECT_EQ(t.SseDroppedEvents, 0u);
+    EXPECT_EQ(t.PendingSseBytes(), kMaxPendingSseBytes);
+    EXPECT_EQ(t.SseDroppedEvents(), 0u);
 
     // Growing any event needs room: the lowest other events go.
     EXPECT_FALSE(t.AddSseEventChunk(Chunk(9, 0, "abc", false)));
-    EXPECT_EQ(t.SseDroppedEvents, 1u);
-    EXPECT_EQ(t.PendingSseEvents.count(1), 0u);
-    EXPECT_EQ(t.PendingSseBytes, kMaxPendingSseBytes - 2 * kMaxSseEventBytes + 6);
+    EXPECT_EQ(t.SseDroppedEvents(), 1u);
+    EXPECT_EQ(t.PendingSseEvents().count(1), 0u);
+    EXPECT_EQ(t.PendingSseBytes(), kMaxPendingSseBytes - 2 * kMaxSseEventBytes + 6);
 
     EXPECT_FALSE(t.AddSseEventChunk(Chunk(5, 0, "x", false)));  // no growth, no eviction
-    EXPECT_EQ(t.SseDroppedEvents, 1u);
+    EXPECT_EQ(t.SseDroppedEvents(), 1u);
     EXPECT_FALSE(t.AddSseEventChunk(Chunk(9, 0, block, false)));  // up to the bound exactly
-    EXPECT_EQ(t.SseDroppedEvents, 1u);
-    EXPECT_EQ(t.PendingSseBytes, kMaxPendingSseBytes);
+    EXPECT_EQ(t.SseDroppedEvents(), 1u);
+    EXPECT_EQ(t.PendingSseBytes(), kMaxPendingSseBytes);
     EXPECT_FALSE(t.AddSseEventChunk(Chunk(10, 0, "x", false)));
-    EXPECT_EQ(t.SseDroppedEvents, 2u);
-    EXPECT_EQ(t.PendingSseEvents.count(2), 0u);
-    EXPECT_EQ(t.PendingSseBytes, kMaxPendingSseBytes - 2 * kMaxSseEventBytes + 2);
+    EXPECT_EQ(t.SseDroppedEvents(), 2u);
+    EXPECT_EQ(t.PendingSseEvents().count(2), 0u);
+    EXPECT_EQ(t.PendingSseBytes(), kMaxPendingSseBytes - 2 * kMaxSseEventBytes + 2);
 }
 
 TEST(SseReassemblyTest, EvictPendingSseEvent) {
@@ -247,12 +247,12 @@ TEST(SseReassemblyTest, EvictPendingSseEvent) {
     EXPECT_FALSE(t.EvictPendingSseEvent(4));  // only the kept one
     t.AddSseEventChunk(Chunk(9, 0, "nine!", false));
     EXPECT_TRUE(t.EvictPendingSseEvent(4));
-    EXPECT_EQ(t.PendingSseEvents.count(9), 0u);
-    EXPECT_EQ(t.PendingSseBytes, 8u);
+    EXPECT_EQ(t.PendingSseEvents().count(9), 0u);
+    EXPECT_EQ(t.PendingSseBytes(), 8u);
     EXPECT_TRUE(t.EvictPendingSseEvent(0));
-    EXPECT_TRUE(t.PendingSseEvents.empty());
-    EXPECT_EQ(t.PendingSseBytes, 0u);
-    EXPECT_EQ(t.SseDroppedEvents, 2u);
+    EXPECT_TRUE(t.PendingSseEvents().empty());
+    EXPECT_EQ(t.PendingSseBytes(), 0u);
+    EXPECT_EQ(t.SseDroppedEvents(), 2u);
 }
 
 // --- summary and final state ------------------------------------------------
@@ -303,7 +303,7 @@ TEST(SseStreamStateTest, SummaryCopiesItsStateAndForgetsPendingEvents) {
     t.AddSseEventChunk(Chunk(2, 0, "pending too", false));
     t.AddSseEventChunk(Chunk(3, 0, "x", false));
     t.EvictPendingSseEvent(3);
-    ASSERT_EQ(t.SseDroppedEvents, 1u);
+    ASSERT_EQ(t.SseDroppedEvents(), 1u);
 
     SseSummaryRecord s;
     s.Head.Timing = DistinctTimes();
@@ -323,9 +323,9 @@ TEST(SseStreamStateTest, SummaryCopiesItsStateAndForgetsPendingEvents) {
     EXPECT_EQ(t.Timings.recvEnd, 6);
     EXPECT_EQ(t.Timings.reserved, 7);
     EXPECT_EQ(t.Timings.captureStart, 8);
-    EXPECT_TRUE(t.PendingSseEvents.empty());
-    EXPECT_EQ(t.PendingSseBytes, 0u);
-    EXPECT_EQ(t.SseDroppedEvents, 1u);  // the cleared ones are not counted
+    EXPECT_TRUE(t.PendingSseEvents().empty());
+    EXPECT_EQ(t.PendingSseBytes(), 0u);
+    EXPECT_EQ(t.SseDroppedEvents(), 1u);  // the cleared ones are not counted
 
     s.StreamId = 11;
     s.SseLastEventId = "final-id";

@@ -53,7 +53,7 @@ TEST(SseStreamTest, ViewsWithoutEvents) {
     chunk.ChunkLength = 4;
     ASSERT_TRUE(chunk.Data.CopyFrom("data", 4));
     EXPECT_FALSE(t.AddSseEventChunk(chunk));
-    EXPECT_EQ(t.PendingSseEvents.size(), 1u);
+    EXPECT_EQ(t.PendingSseEvents().size(), 1u);
     t.Response.Header = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n\r\n";
     const StreamView view = BuildSseStreamView(&t);
     EXPECT_EQ(view.Protocol, "SSE");

@@ -191,7 +191,7 @@ TEST(StreamReuseTest, SseRefreshesAfterAReplacedEventKeepWhatStayed) {
         EXPECT_EQ(TakeMarks(checked), step.taken);
         ExpectSameView(checked, BuildSseStreamView(&t));
     }
-    EXPECT_EQ(t.SseReplacedEvents, 2u);
+    EXPECT_EQ(t.SseReplacedEvents(), 2u);
     EXPECT_EQ(t.SseTotalEvents, 5);
 }
 

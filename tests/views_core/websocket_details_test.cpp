@@ -249,7 +249,7 @@ protected:
         for (int i = 0; i < 3; ++i) AddCompressed(t->Response, server.Compress(WordText(2000, i)));
     }
     uint64_t Work() const {
-        return t->WebSocketDecoder ? t->WebSocketDecoder->ServerInflater.InflateCalls : 0;
+        return t->WebSocketDecoder() ? t->WebSocketDecoder()->ServerInflater.InflateCalls : 0;
     }
     std::unique_ptr<HttpTransaction> t;
     DeflateSender server;
@@ -258,13 +258,13 @@ protected:
 TEST_F(WebSocketDetailsCacheTest, AFrameIsDecodedOnceAndItsDetailsAreShared) {
     StreamDisplayItem first = ItemOf(*t, 1);
     const StreamDisplayItem again = first;
-    EXPECT_EQ(t->WebSocketDecoder, nullptr);
+    EXPECT_EQ(t->WebSocketDecoder(), nullptr);
     ASSERT_TRUE(DecodeWebSocketMessage(t.get(), first));
-    ASSERT_NE(t->WebSocketDecoder, nullptr);
+    ASSERT_NE(t->WebSocketDecoder(), nullptr);
     const uint64_t work = Work();
     EXPECT_GT(work, 0u);
     EXPECT_EQ(first.Details->Payload.Raw, WordText(2000, 1));
-    const WebSocketCacheEntry* entry = t->WebSocketDecoder->CacheEntry(false, 1);
+    const WebSocketCacheEntry* entry = t->WebSocketDecoder()->CacheEntry(false, 1);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->Details, first.Details);
     EXPECT_EQ(entry->PacketId, first.PacketId);
@@ -312,7 +312,7 @@ TEST_F(WebSocketDetailsCacheTest, AnotherPacketIdAtTheSameIndexDecodesAgain) {
     EXPECT_GT(Work(), work);
     EXPECT_NE(other.Details, item.Details);
     EXPECT_EQ(other.Details->Payload.Raw, "replaced");
-    EXPECT_EQ(t->WebSocketDecoder->CacheEntry(false, 0)->Details, other.Details);
+    EXPECT_EQ(t->WebSocketDecoder()->CacheEntry(false, 0)->Details, other.Details);
 }
 
 TEST_F(WebSocketDetailsCacheTest, AFrameThatCannotBeFoundStaysUndecodedAndIsTriedAgain) {

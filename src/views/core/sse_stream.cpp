@@ -33,7 +33,7 @@ StreamItemSource SseEventSource(const HttpTransaction* transaction, const SseEve
     source.Number = static_cast<uint32_t>(event.Number);
     source.Flags = SseSourceFlags(event);
     source.Bytes = event.Data.data();
-    source.Replaced = transaction != nullptr ? transaction->SseReplacedEvents : 0;
+    source.Replaced = transaction != nullptr ? transaction->SseReplacedEvents() : 0;
     return source;
 }
 
@@ -42,7 +42,7 @@ StreamItemSource SseEventSource(const HttpTransaction* transaction, const SseEve
 // where and as they were (a new or inserted event moves them).
 bool IsSameSseEvent(const HttpTransaction* transaction, const SseEventRecord& event, int64_t offsetBase,
                     const StreamItemSource& source) {
-    return source.Replaced == transaction->SseReplacedEvents && source.Bytes == event.Data.data() &&
+    return source.Replaced == transaction->SseReplacedEvents() && source.Bytes == event.Data.data() &&
            source.Length == event.Data.size() && source.Time == event.Timing && source.OffsetBase == offsetBase &&
            source.Number == static_cast<uint32_t>(event.Number) && source.Flags == SseSourceFlags(event);
 }

@@ -140,8 +140,7 @@ std::shared_ptr<StreamDisplayItemDetails> MakeStreamDisplayItemDetails(const Str
 bool DecodeWebSocketMessage(HttpTransaction* transaction, StreamDisplayItem& item) {
     if (!transaction || item.DetailsReady) return false;
     try {
-        if (!transaction->WebSocketDecoder) transaction->WebSocketDecoder = std::make_unique<WebSocketDecoderState>();
-        WebSocketDecoderState& state = *transaction->WebSocketDecoder;
+        WebSocketDecoderState& state = transaction->EditWebSocketDecoder();
         const WebSocketFrameRef ref = FrameRefOf(item);
         const ContentBlock* block = FindWebSocketFrameBlock(transaction, ref);
         if (!block) return false;

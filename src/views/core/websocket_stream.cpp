@@ -108,7 +108,7 @@ WebSocketFrameOrder FrameOrderOf(const StreamDisplayItem& item) {
     return WebSocketFrameOrder{item.Timing, item.PacketId, item.IsSent};
 }
 
-void CollectWebSocketFrames(const std::vector<ContentBlock>& blocks, bool isSent, size_t firstIndex,
+void CollectWebSocketFrames(const ContentBlockList& blocks, bool isSent, size_t firstIndex,
                             std::vector<CollectedWebSocketFrame>& frames) {
     for (size_t index = firstIndex; index < blocks.size(); ++index) {
         const ContentBlock& block = blocks[index];

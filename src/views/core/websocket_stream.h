@@ -64,7 +64,7 @@ WebSocketFrameOrder FrameOrderOf(const CollectedWebSocketFrame& frame);
 WebSocketFrameOrder FrameOrderOf(const StreamDisplayItem& item);
 
 // Appends every WebSocket frame of `blocks` from `firstIndex` on.
-void CollectWebSocketFrames(const std::vector<session::ContentBlock>& blocks, bool isSent, size_t firstIndex,
+void CollectWebSocketFrames(const session::ContentBlockList& blocks, bool isSent, size_t firstIndex,
                             std::vector<CollectedWebSocketFrame>& frames);
 
 // The type caption of an op code, "Unknown" for one without a name.

@@ -1,0 +1,64 @@
+#pragma once
+// What a record keeps while its streams arrive and are shown: the order
+// memos of its gRPC messages and Server-Sent Events, the events still being
+// assembled from their chunks and the WebSocket decoder. Most records have
+// none of these streams, so the record holds one pointer to this state,
+// made on first use. UI thread only.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "session/ascending_list_memo.h"
+#include "session/lazy_field.h"
+#include "session/session_item.h"
+
+namespace velmora::session {
+
+struct WebSocketDecoderState;  // session/websocket_decoder.h
+
+// Limits of the events still being assembled.
+constexpr size_t kMaxPendingSseEvents = 256;
+constexpr uint32_t kMaxSseEventBytes = 262144;       // data of one event
+constexpr uint32_t kMaxPendingSseBytes = 4194304;    // charged to all pending events
+
+// One Server-Sent Event still being assembled from its chunks.
+struct SsePartialEvent {
+    uint32_t StreamId = 0;
+    int32_t HasEventId = 0;
+    std::string EventId;              // the last id carried
+    int32_t HasEventType = 0;
+    std::string EventType;            // the last type carried
+    int64_t Timing = 0;               // message time of the latest chunk, milliseconds
+    std::string Data;                 // as long as the highest chunk end seen
+    std::vector<uint8_t> ReceivedMap;  // one per byte of Data: 1 once it arrived
+    uint32_t ReceivedCount = 0;       // distinct data bytes received
+    int32_t ExpectedLength = -1;      // the data length once a final chunk fixed it
+
+    // What the event counts against the pending-bytes bound: its data and its
+    // received map, so each data byte twice.
+    uint32_t Charge() const { return static_cast<uint32_t>(Data.size() + ReceivedMap.size()); }
+};
+
+struct RecordStreamState {
+    // Whether each gRPC list and the event list is in ascending Number.
+    // Appending, clearing or replacing a list from outside is noticed;
+    // renumbering records in the middle of a list in place is not, and
+    // nothing does that.
+    AscendingListMemo<GrpcMessageRecord, &GrpcMessageRecord::Number> RequestGrpcOrder;
+    AscendingListMemo<GrpcMessageRecord, &GrpcMessageRecord::Number> ResponseGrpcOrder;
+    AscendingListMemo<SseEventRecord, &SseEventRecord::Number> SseEventOrder;
+    uint32_t SseDroppedEvents = 0;    // events the reassembly limits dropped
+    uint32_t SseReplacedEvents = 0;   // stored events AddSseEvent replaced
+    uint32_t PendingSseBytes = 0;     // charged to the pending events, at most 4 MiB
+    LazyField<std::map<int32_t, SsePartialEvent>> PendingSseEvents;  // by event number
+    std::unique_ptr<WebSocketDecoderState> WebSocketDecoder;
+
+    RecordStreamState();
+    ~RecordStreamState();  // where WebSocketDecoderState is complete
+    RecordStreamState(const RecordStreamState&) = delete;
+    RecordStreamState& operator=(const RecordStreamState&) = delete;
+};
+
+}  // namespace velmora::session
