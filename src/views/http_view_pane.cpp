@@ -46,6 +46,20 @@ bool CHttpViewTabControl::Create(wxWindow* parent, wxWindowID id, long tabPositi
     return true;
 }
 
+// The notebook gives the keys to every page it selects unless its tabs have
+// them, and on GTK a child given the keys brings its top-level window to the
+// front. A page selected while another window is active (a box over the main
+// window, another program) must take neither: the strip is hidden across the
+// change, so the page is not on screen when the notebook would focus it.
+int CHttpViewTabControl::DoModifySelection(size_t n, bool events) {
+    if (!IsShownOnScreen() || !TopLevelIsInactive(this)) return wxAuiNotebook::DoModifySelection(n, events);
+    const ScopedFocusKeeper keepFocus(this);
+    Hide();
+    const int previous = wxAuiNotebook::DoModifySelection(n, events);
+    Show();
+    return previous;
+}
+
 std::vector<int> CHttpViewTabControl::TabIds() const {
     std::vector<int> ids;
     for (size_t i = 0; i < GetPageCount(); ++i) ids.push_back(GetPage(i)->GetId());

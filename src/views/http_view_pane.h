@@ -44,6 +44,9 @@ public:
     int FindTabIndex(int tabId) const;
     // Puts the strip at the top (wxAUI_NB_TOP) or the bottom (wxAUI_NB_BOTTOM).
     void SetTabPosition(long tabPosition);
+
+protected:
+    int DoModifySelection(size_t n, bool events) override;
 };
 
 class CPaneHttpView : public wxEvtHandler, public CPaneBase, private IHttpViewWindows {

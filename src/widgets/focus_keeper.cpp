@@ -30,4 +30,10 @@ ScopedFocusKeeper::~ScopedFocusKeeper() {
     if (focus_ != nullptr) g_object_remove_weak_pointer(G_OBJECT(focus_), &focus_);
 }
 
+bool TopLevelIsInactive(const wxWindow* window) {
+    auto* top = window != nullptr ? wxDynamicCast(wxGetTopLevelParent(const_cast<wxWindow*>(window)), wxTopLevelWindow)
+                                  : nullptr;
+    return top != nullptr && !top->IsActive();
+}
+
 }  // namespace velmora::ui

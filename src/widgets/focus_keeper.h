@@ -24,4 +24,10 @@ private:
     void* focus_ = nullptr;   // its focus widget, cleared when it goes
 };
 
+// True when the top-level window around `window` is not the active one: a
+// box is over it, or another program has the keys. On GTK, giving a child of
+// such a window the focus brings the window to the front and takes the keys
+// from the one the user works in.
+bool TopLevelIsInactive(const wxWindow* window);
+
 }  // namespace velmora::ui

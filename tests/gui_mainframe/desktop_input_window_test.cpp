@@ -182,6 +182,51 @@ TEST_F(DesktopWindow, AClickedGridKeepsTheKeysAndTheViewsFollowTheSelection) {
     EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return ViewsShow(RowId(5)); }, seconds(20)));
 }
 
+// Views that change their tabs for a session selected while a box is up
+// leave the box the keys: the main window does not come back over it.
+TEST_F(DesktopWindow, ViewsChangingTheirTabsUnderABoxLeaveItTheKeys) {
+    StartWithSessions(12);
+    auto tabsShown = [&] {
+        std::vector<int> tabs;
+        for (PaneId pane : {PaneId::RequestView, PaneId::ResponseView})
+            for (int id : frame_->ViewPane(pane)->TabStrip()->TabIds()) tabs.push_back(id);
+        return tabs;
+    };
+    auto showRow = [&](int row) {
+        // As traffic or a rule does it: the selection changes, nobody asks for the keys.
+        Grid()->SelectTransactions({RowId(row)});
+        Report()->NotifySelectionChanged();
+        return testsupport::PumpEventsUntil([&] { return ViewsShow(RowId(row)); }, seconds(20));
+    };
+    ClickAt(RowPoint(0));
+    ASSERT_TRUE(testsupport::WaitForFocusIn(Report())) << FocusName();
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return ViewsShow(RowId(0)); }, seconds(20)));
+    const std::vector<int> firstTabs = tabsShown();
+    // A session whose views show other tabs than the first row's.
+    int other = 1;
+    for (; other < Grid()->GetRowCount(); ++other) {
+        ASSERT_TRUE(showRow(other));
+        if (tabsShown() != firstTabs) break;
+    }
+    ASSERT_LT(other, Grid()->GetRowCount()) << "every session shows the same tabs";
+    const std::vector<int> otherTabs = tabsShown();
+    ASSERT_TRUE(showRow(0));
+    ASSERT_EQ(tabsShown(), firstTabs);
+
+    frame_->ShowMemoryMessageBox("A box.");
+    CMessageBoxDlg* box = frame_->MemoryMessageBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(testsupport::WaitForFocusIn(box)) << FocusName() << "\n" << testsupport::FocusState();
+    ASSERT_TRUE(showRow(other));
+    EXPECT_EQ(tabsShown(), otherTabs);
+    testsupport::PumpEventsUntil([] { return false; }, milliseconds(600));
+    EXPECT_TRUE(testsupport::IsWithin(testsupport::FocusedWindow(), box))
+        << FocusName() << "\n" << testsupport::FocusState();
+    const wxRect ok = box->GetOkButton()->GetScreenRect();
+    ClickAt(ok.GetPosition() + wxPoint(ok.width / 2, ok.height / 2));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !box->IsShown(); }, seconds(20)));
+}
+
 // Several rows selected with the pointer go with Delete; Ctrl+F in the grid
 // opens the find window, and its hit is what the views show.
 TEST_F(DesktopWindow, DeleteRemovesTheSelectedRowsAndCtrlFFindsIntoTheViews) {
