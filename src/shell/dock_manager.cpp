@@ -1,5 +1,6 @@
 #include "shell/dock_manager.h"
 
+#include <wx/aui/dockart.h>
 #include <wx/aui/floatpane.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 namespace velmora::ui {
 
 wxBEGIN_EVENT_TABLE(CDockManager, wxAuiManager)
+    EVT_SIZE(CDockManager::OnManagedWindowSize)
     EVT_AUI_PANE_BUTTON(CDockManager::OnPaneButtonEvent)
     EVT_AUI_PANE_CLOSE(CDockManager::OnPaneCloseEvent)
     EVT_LEFT_DOWN(CDockManager::OnMouseLeftDown)
@@ -197,6 +199,42 @@ void CDockManager::PlaceAtLeftPaneDock(wxAuiPaneInfo& pane) {
         if (dock.dock_direction == wxAUI_DOCK_LEFT && dock.dock_layer == kLeftPaneLayer && dock.dock_row == 0)
             dock.size = 0;
     }
+}
+
+// wxAUI measures a side dock once, when it first holds a shown pane, and
+// keeps that size (also in saved layouts); it never lets a dock grow beyond a
+// third of the managed window, nor shrink below ten pixels. A dock first
+// measured while the managed window was still a few pixels high (the window's
+// first layout can run before the frame has its size) keeps those ten pixels
+// for good: its panes show their captions and nothing else.
+bool CDockManager::ForgetCrampedDockSizes() {
+    // The least room for a pane's content below its caption: a tab strip.
+    constexpr int kLeastContent = 24;
+    wxWindow* managed = GetManagedWindow();
+    if (managed == nullptr || GetArtProvider() == nullptr) return false;
+    const wxSize client = managed->GetClientSize();
+    const int caption = GetArtProvider()->GetMetric(wxAUI_DOCKART_CAPTION_SIZE);
+    const int border = GetArtProvider()->GetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE);
+    bool forgot = false;
+    for (size_t i = 0; i < m_docks.GetCount(); ++i) {
+        wxAuiDockInfo& dock = m_docks.Item(i);
+        if (dock.size <= 0 || dock.fixed || dock.toolbar || dock.panes.IsEmpty() ||
+            dock.dock_direction == wxAUI_DOCK_CENTER)
+            continue;
+        const bool horizontal = IsHorizontalDirection(dock.dock_direction);
+        const int cramped = (horizontal ? caption : 0) + 2 * border + kLeastContent;
+        const int room = (horizontal ? client.y : client.x) / 3;
+        if (dock.size < cramped && room > dock.size) {
+            dock.size = 0;
+            forgot = true;
+        }
+    }
+    return forgot;
+}
+
+void CDockManager::OnManagedWindowSize(wxSizeEvent& event) {
+    if (ForgetCrampedDockSizes()) Update();
+    event.Skip();  // wxAUI's own handler lays the docks out
 }
 
 void CDockManager::OnPaneButtonEvent(wxAuiManagerEvent& event) {

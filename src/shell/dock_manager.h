@@ -74,6 +74,11 @@ public:
     void PlaceAtLeftPaneDock(wxAuiPaneInfo& pane);
     // The next free position in a dock row.
     int NextDockPosition(int direction, int layer, int row) const;
+    // Forgets the size of each side dock that holds panes but has no room for
+    // more than their captions while the managed window has room for more, so
+    // that the next update measures it from its panes again. True when one
+    // was forgotten.
+    bool ForgetCrampedDockSizes();
 
     // wxAUI's own floating frames, reported as Floated when the user tore a
     // pane off.
@@ -86,6 +91,7 @@ private:
     // wxAUI start dragging a sash.
     bool StartsSashDrag(const wxMouseEvent& event);
 
+    void OnManagedWindowSize(wxSizeEvent& event);
     void OnPaneButtonEvent(wxAuiManagerEvent& event);
     void OnPaneCloseEvent(wxAuiManagerEvent& event);
     void OnMouseLeftDown(wxMouseEvent& event);

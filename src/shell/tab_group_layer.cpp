@@ -472,6 +472,7 @@ void CTabGroupLayer::EndChanges() {
         if (!resync_) break;
     }
     syncing_ = false;
+    manager_->ForgetCrampedDockSizes();  // e.g. a restored layout saved with such a dock
     manager_->Update();
     depth_ = 0;
     quiet_.reset();

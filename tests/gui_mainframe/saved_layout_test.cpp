@@ -2,6 +2,9 @@
 // arranged again by the next window.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 #include "link/ipc_client.h"
 #include "platform/profile.h"
 #include "shell/core/docking_panes.h"
@@ -63,6 +66,39 @@ TEST_F(SavedLayoutTest, TheLayoutAtCloseComesBackWithTheNextWindow) {
     EXPECT_FALSE(Displayed(frame, P::Structure)) << "behind the front tab";
     EXPECT_FALSE(Displayed(frame, P::Summary));
     EXPECT_EQ(frame->DockLayer()->AuiPaneOf(P::RequestView).dock_direction, wxAUI_DOCK_RIGHT);
+    Close(frame);
+}
+
+// The views' content below their captions: a tab strip and some lines.
+void ExpectRoomInTheViews(CMainFrame* frame) {
+    frame->SetSize(wxRect(10, 10, 1400, 900));
+    testsupport::PumpEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+    for (PaneId id : {P::RequestView, P::ResponseView}) {
+        wxWindow* holder = frame->DockLayer()->Holder(id);
+        EXPECT_TRUE(holder->IsShownOnScreen()) << ToInt(id);
+        EXPECT_GE(holder->GetClientSize().y, 150) << ToInt(id);
+    }
+}
+
+TEST_F(SavedLayoutTest, TheViewsHaveRoomBelowTheirCaptionsAtFirstStartAndAfterALayoutSavedWithoutIt) {
+    CMainFrame* frame = Make();
+    ASSERT_NE(frame, nullptr);
+    ExpectRoomInTheViews(frame);
+    Close(frame);
+
+    // A layout saved with the bottom dock at wxAUI's floor of ten pixels (as
+    // a window whose first layout ran before it had its size saved it).
+    std::string saved = profile_.GetString("DockingPaneLayouts", "NormalLayout");
+    const std::string key = "dock_size(3,0,0)=";
+    const size_t at = saved.find(key);
+    ASSERT_NE(at, std::string::npos) << saved;
+    const size_t end = saved.find('|', at);
+    ASSERT_NE(end, std::string::npos);
+    saved.replace(at, end - at, key + "10");
+    profile_.WriteString("DockingPaneLayouts", "NormalLayout", saved);
+    frame = Make();
+    ASSERT_NE(frame, nullptr);
+    ExpectRoomInTheViews(frame);
     Close(frame);
 }
 
