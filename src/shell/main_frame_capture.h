@@ -14,7 +14,7 @@ namespace velmora::ui {
 class CGridControl;
 class CMainFrame;
 
-class CMainFrameCapture : private ICaptureWindow {
+class CMainFrameCapture final : private ICaptureWindow {
 public:
     explicit CMainFrameCapture(CMainFrame& frame);
     CMainFrameCapture(const CMainFrameCapture&) = delete;

@@ -1,5 +1,6 @@
 #include "widgets/themed_combo_box.h"
 
+#include <wx/dcmemory.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 
@@ -12,7 +13,20 @@ wxIMPLEMENT_DYNAMIC_CLASS(CMyComboBox, wxOwnerDrawnComboBox);
 
 namespace {
 constexpr int kItemTextIndent = 3;  // at 96 DPI
+
+// `from` moved `share` (0..1) of the way to `to`.
+COLORREF MixColors(COLORREF from, COLORREF to, double share) {
+    const auto mix = [share](unsigned a, unsigned b) {
+        return static_cast<unsigned>(a + (static_cast<double>(b) - a) * share + 0.5);
+    };
+    return MakeColorRef(mix(ColorRefRed(from), ColorRefRed(to)), mix(ColorRefGreen(from), ColorRefGreen(to)),
+                        mix(ColorRefBlue(from), ColorRefBlue(to)));
 }
+
+bool IsDarkColor(COLORREF color) {
+    return ColorRefRed(color) * 299 + ColorRefGreen(color) * 587 + ColorRefBlue(color) * 114 < 128 * 1000;
+}
+}  // namespace
 
 CMyComboBox::CMyComboBox(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
                          const wxSize& size, const wxArrayString& choices, long style,
@@ -42,7 +56,36 @@ void CMyComboBox::ApplyTheme(ThemeId theme) {
         entry->SetBackgroundColour(back);
     }
     ColourList();
+    DrawDropButton();
     Refresh();
+}
+
+// GTK draws the drop button in the system's light colours whatever the
+// control's own; on a dark background the button is drawn here instead.
+void CMyComboBox::DrawDropButton() {
+    if (!colors_ || !IsDarkColor(colors_->back)) {
+        SetButtonBitmaps(wxBitmapBundle());
+        return;
+    }
+    wxSize size = GetButtonSize();
+    if (size.x <= 0 || size.y <= 0) size = FromDIP(wxSize(22, 26));
+    const COLORREF back = colors_->back, text = colors_->text;
+    const auto draw = [&](double faceShare) {
+        wxBitmap bitmap(size);
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(wxBrush(ToWxColour(back)));
+        dc.Clear();
+        dc.SetPen(wxPen(ToWxColour(MixColors(back, text, 0.35))));
+        dc.SetBrush(wxBrush(ToWxColour(MixColors(back, text, faceShare))));
+        dc.DrawRoundedRectangle(0, 0, size.x, size.y, FromDIP(3));
+        const int cx = size.x / 2, cy = size.y / 2, arm = FromDIP(4);
+        dc.SetPen(wxPen(ToWxColour(text), FromDIP(2)));
+        dc.DrawLine(cx - arm, cy - arm / 2, cx, cy + arm / 2);
+        dc.DrawLine(cx, cy + arm / 2, cx + arm, cy - arm / 2);
+        dc.SelectObject(wxNullBitmap);
+        return bitmap;
+    };
+    SetButtonBitmaps(draw(0.08), false, draw(0.25), draw(0.16));
 }
 
 // The list window is made when it first drops down; it is coloured then and on

@@ -35,6 +35,7 @@ protected:
 
 private:
     void ColourList();
+    void DrawDropButton();
 
     std::optional<ComboBoxColors> colors_;
 

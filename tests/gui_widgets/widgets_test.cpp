@@ -132,6 +132,20 @@ TEST_F(WidgetsTest, ComboBoxEntryAndListInBothThemes) {
         });
         EXPECT_EQ(PixelAt(item, 149, 0), c.back);
         EXPECT_TRUE(testsupport::AreaHasColor(item, wxRect(0, 0, 150, 24), c.text));
+
+        // GTK's own drop button is light: on the dark background the control
+        // draws its own, a dark face with the arrow in the text colour.
+        const wxBitmap button = combo->GetBitmapNormal();
+        if (c.theme == ThemeId::Dark) {
+            ASSERT_TRUE(button.IsOk());
+            const wxImage face = button.ConvertToImage();
+            const wxColour inside(face.GetRed(3, 3), face.GetGreen(3, 3), face.GetBlue(3, 3));
+            EXPECT_LT(inside.GetLuminance(), 0.3);
+            EXPECT_TRUE(testsupport::AreaHasColor(face, wxRect(0, 0, face.GetWidth(), face.GetHeight()), c.text));
+            EXPECT_TRUE(combo->GetBitmapPressed().IsOk());
+        } else {
+            EXPECT_FALSE(button.IsOk()) << "the native button";
+        }
     }
     // Another value leaves the last colours.
     combo->ApplyTheme(kOdd);
