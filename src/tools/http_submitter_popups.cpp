@@ -1,5 +1,6 @@
 #include "tools/http_submitter_popups.h"
 
+#include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/frame.h>  // wxFRAME_NO_TASKBAR, which every top-level window takes
@@ -44,6 +45,17 @@ CComposerPopup::CComposerPopup(wxWindow* composer, const wxString& caption)
             return;
         }
         event.Skip();
+    });
+    // A window without decorations gets no border from the window manager:
+    // the popup draws its own line, halfway between its text and background
+    // colours, so that it stands out from what lies under it in either theme.
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxPaintDC dc(this);
+        const wxColour back = GetBackgroundColour(), text = GetForegroundColour();
+        dc.SetPen(wxPen(wxColour((back.Red() + text.Red()) / 2, (back.Green() + text.Green()) / 2,
+                                 (back.Blue() + text.Blue()) / 2)));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(wxPoint(0, 0), GetClientSize());
     });
 }
 

@@ -181,6 +181,24 @@ TEST_F(ComposerExtrasTest, SavePopupProposesTheHostSavesOnOkAndIsMadeAnewAtEvery
     EXPECT_FALSE(first->HasFlag(wxCAPTION));
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return first->IsShownOnScreen(); }, kExtrasWait));
     ExpectAbove(first, composer_->save);
+    // No window manager border: the popup's own line frames it on the screen.
+    {
+        const wxColour back = first->GetBackgroundColour(), text = first->GetForegroundColour();
+        const wxColour line((back.Red() + text.Red()) / 2, (back.Green() + text.Green()) / 2,
+                            (back.Blue() + text.Blue()) / 2);
+        const wxRect rect = first->GetScreenRect();
+        wxImage screen;
+        const auto framed = [&] {
+            screen = testsupport::ScreenPixels(rect);
+            if (!screen.IsOk()) return false;
+            for (const wxPoint corner : {wxPoint(0, 0), wxPoint(rect.width - 1, rect.height - 1)})
+                if (wxColour(screen.GetRed(corner.x, corner.y), screen.GetGreen(corner.x, corner.y),
+                             screen.GetBlue(corner.x, corner.y)) != line)
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(testsupport::PumpEventsUntil(framed, kExtrasWait));
+    }
 
     // Save again while it is open: a new popup with the name of the URL now.
     composer_->texts.url = "https://other.example/";
