@@ -1,6 +1,7 @@
 #include "grid/core/structure_grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <functional>
 
@@ -342,18 +343,19 @@ void StructureGrid::AddTransactionRow(HttpTransaction* transaction, const Captur
 namespace {
 
 // The hosts and directories of a batch's places, each once, before their
-// records are made: a host with its record, a directory with its parent's
+// records are made: a host with its cells, a directory with its parent's
 // index (always below its own) and its caption; and the sums the batch's
-// leaves add below it.
+// leaves add below it. A directory's caption is copied while its path is
+// being read: the records are made later in caption order, which would read
+// the paths again out of order, a cache miss each.
 struct PlaceNode {
     static constexpr uint32_t kHost = UINT32_MAX;
     uint32_t parent = kHost;
-    std::string_view caption;
+    uint32_t count = 0;
+    std::string caption;  // empty for a host
     size_t captionHash = 0;
-    ReportRecord* record = nullptr;
     void* cells = nullptr;  // the record's cells
     double kilobytes = 0;
-    uint32_t count = 0;
 };
 
 // The directories of PlaceNodes by parent and caption, in slots of an index
@@ -390,7 +392,12 @@ public:
                 return node.parent == parent && node.caption == caption;
             },
             Slot{static_cast<uint32_t>(nodes_.size()) + 1, hash});
-        if (added) nodes_.push_back({parent, caption, captionHash});
+        if (added) {
+            PlaceNode& node = nodes_.emplace_back();
+            node.parent = parent;
+            node.caption.assign(caption);
+            node.captionHash = captionHash;
+        }
         return slot->index - 1;
     }
 
@@ -427,10 +434,19 @@ struct StructureGrid::BatchScratch {
         uint32_t index;
         uint64_t prefix;
     };
+    // The hosts' cells by the address and length of the host's text: the
+    // transactions of one host share one text, so most look-ups end here
+    // instead of in the node table. Direct-mapped; a clash looks up again.
+    struct KnownHost {
+        const char* text = nullptr;
+        size_t size = 0;
+        TreeCells* cells = nullptr;
+    };
     std::vector<Pending> pending;
     std::vector<PlaceNode> nodes;
     PlaceNodeTable::Slots slots;
     std::vector<Made> made;
+    std::vector<KnownHost> hosts;
 };
 
 StructureGrid::~StructureGrid() = default;
@@ -442,6 +458,9 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
     pending.clear();
     nodes.clear();
     PlaceNodeTable places(nodes, scratch_->slots, transactions.size());
+    std::vector<BatchScratch::KnownHost>& hosts = scratch_->hosts;
+    hosts.assign(std::bit_ceil(std::clamp<size_t>(transactions.size(), 64, 4096)), {});
+    const size_t hostMask = hosts.size() - 1;
     nodes_.Reserve(nodes_.Size() + transactions.size());
     cells_.Reserve(cells_.Size() + transactions.size() * 2);
     batch_ = ++batches_ != 0 ? batches_ : ++batches_;
@@ -452,14 +471,19 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
             continue;
         }
         // Hosts made in arrival order; the directories of the places only
-        // noted (their captions view the transactions' paths).
+        // noted.
         const std::string_view host = HostOf(*transaction);
-        TreeCells* hostCells = NodeBelow(nullptr, nullptr, host, HashOfCaption(host));
-        if (hostCells == nullptr) continue;
+        BatchScratch::KnownHost& known = hosts[(reinterpret_cast<uintptr_t>(host.data()) >> 4) & hostMask];
+        TreeCells* hostCells = known.cells;
+        if (hostCells == nullptr || known.text != host.data() || known.size != host.size()) {
+            hostCells = NodeBelow(nullptr, nullptr, host, HashOfCaption(host));
+            if (hostCells == nullptr) continue;
+            known = {host.data(), host.size(), hostCells};
+        }
         if (hostCells->placedBatch != batch_) {
             hostCells->placedBatch = batch_;
             hostCells->placedIndex = static_cast<uint32_t>(nodes.size());
-            nodes.push_back({PlaceNode::kHost, host, 0, const_cast<ReportRecord*>(hostCells->record), hostCells});
+            nodes.emplace_back().cells = hostCells;
         }
         uint32_t node = hostCells->placedIndex;
         std::string leafCaption =
@@ -482,13 +506,11 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
     cells_.Reserve(cells_.Size() + made.size() + pending.size() + 1);
     nodes_.Reserve(nodes_.Size() + made.size());
     for (const Made& m : made) {
-        const PlaceNode& parent = nodes[m.parent];
-        if (parent.record == nullptr) continue;
+        auto* parentCells = static_cast<TreeCells*>(nodes[m.parent].cells);
+        if (parentCells == nullptr) continue;
         PlaceNode& node = nodes[m.index];
-        auto* cells =
-            NodeBelow(parent.record, static_cast<TreeCells*>(parent.cells), node.caption, node.captionHash);
-        node.record = cells != nullptr ? const_cast<ReportRecord*>(cells->record) : nullptr;
-        node.cells = cells;
+        node.cells = NodeBelow(const_cast<ReportRecord*>(parentCells->record), parentCells, node.caption,
+                               node.captionHash);
     }
     batch_ = 0;
     // Leaves in arrival order (a repeated id keeps its first row); their
@@ -497,8 +519,9 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
     for (BatchScratch::Pending& p : pending) {
         PlaceNode& node = nodes[p.node];
         if (FindRecord(p.transaction->Id) != nullptr) continue;
-        const TreeCells* leaf =
-            MakeLeaf(p.transaction, node.record, static_cast<TreeCells*>(node.cells), std::move(p.leafCaption));
+        auto* nodeCells = static_cast<TreeCells*>(node.cells);
+        ReportRecord* nodeRecord = nodeCells != nullptr ? const_cast<ReportRecord*>(nodeCells->record) : nullptr;
+        const TreeCells* leaf = MakeLeaf(p.transaction, nodeRecord, nodeCells, std::move(p.leafCaption));
         if (leaf == nullptr) continue;
         node.kilobytes += leaf->kilobytes;
         ++node.count;
