@@ -109,6 +109,27 @@ private:
     std::map<std::string, std::string> names_;
 };
 
+// A transaction file name's parts: the number its leading decimal digits
+// (at least one) give, and what follows them.
+struct TransactionFileName {
+    uint32_t Number = 0;
+    std::string_view Suffix;
+    bool LeadingZero = false;  // more than one digit, the first a zero
+};
+
+// Empty when the name starts with no digit or its number needs more than 32 bits.
+std::optional<TransactionFileName> SplitTransactionFileName(std::string_view fileName) {
+    size_t digits = 0;
+    uint64_t value = 0;
+    for (; digits < fileName.size() && fileName[digits] >= '0' && fileName[digits] <= '9'; ++digits) {
+        value = value * 10 + static_cast<uint64_t>(fileName[digits] - '0');
+        if (value > kUInt32Max) return std::nullopt;
+    }
+    if (digits == 0) return std::nullopt;
+    return TransactionFileName{static_cast<uint32_t>(value), fileName.substr(digits),
+                               fileName[0] == '0' && digits > 1};
+}
+
 // The bit of `suffix` in ListedTransactionFiles; 0 for any other suffix.
 uint8_t ListedBit(std::string_view suffix) {
     for (size_t i = 0; i < kTransactionFileSuffixes.size(); ++i) {
@@ -160,16 +181,9 @@ ssize_t ReadSome(int fd, char* buffer, size_t size) {
 
 bool ParseDetailsFileName(std::string_view fileName, uint32_t& number) {
     number = 0;
-    if (fileName.size() <= kDetailsFileSuffix.size()) return false;
-    const size_t digits = fileName.size() - kDetailsFileSuffix.size();
-    if (!EqualsNoCase(fileName.substr(digits), kDetailsFileSuffix)) return false;
-    uint64_t value = 0;
-    for (const char c : fileName.substr(0, digits)) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-        if (value > kUInt32Max) return false;
-    }
-    number = static_cast<uint32_t>(value);
+    const std::optional<TransactionFileName> name = SplitTransactionFileName(fileName);
+    if (!name || !EqualsNoCase(name->Suffix, kDetailsFileSuffix)) return false;
+    number = name->Number;
     return true;
 }
 
@@ -267,21 +281,15 @@ void LogFolderIndex::Add(std::string_view path) {
         last_ = found != folders_.end() ? &found->second : &folders_[std::string(folder)];
         lastFolder_.assign(folder);
     }
-    // The number as TransactionFilePath writes it: no leading zero, 32 bits.
-    const std::string_view name = path.substr(slash + 1);
-    size_t digits = 0;
-    uint64_t number = 0;
-    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9' && number <= kUInt32Max) {
-        number = number * 10 + static_cast<uint64_t>(name[digits] - '0');
-        ++digits;
-    }
-    if (digits == 0 || number > kUInt32Max || (name[0] == '0' && digits > 1)) return;
-    const std::string_view suffix = name.substr(digits);
+    // Only the number as TransactionFilePath writes it (no leading zero) names
+    // a file the readers open.
+    const std::optional<TransactionFileName> name = SplitTransactionFileName(path.substr(slash + 1));
+    if (!name || name->LeadingZero) return;
     for (size_t i = 0; i < kTransactionFileSuffixes.size(); ++i) {
-        if (!EqualsNoCase(suffix, kTransactionFileSuffixes[i])) continue;
-        ListedTransactionFiles& files = (*last_)[static_cast<uint32_t>(number)];
+        if (!EqualsNoCase(name->Suffix, kTransactionFileSuffixes[i])) continue;
+        ListedTransactionFiles& files = (*last_)[name->Number];
         const uint8_t bit = static_cast<uint8_t>(1u << i);
-        (suffix == kTransactionFileSuffixes[i] ? files.AsWritten : files.OtherCase) |= bit;
+        (name->Suffix == kTransactionFileSuffixes[i] ? files.AsWritten : files.OtherCase) |= bit;
         return;
     }
 }

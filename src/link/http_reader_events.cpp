@@ -47,9 +47,10 @@ void DispatchConnectionInfoMessage(MessageBuffer& message, HttpReaderEvents& sin
 void DispatchTransactionMessage(MessageBuffer& message, HttpReaderEvents& sink) {
     if (message.Size() <= 0) return;
     const uint32_t kind = ReadTransactionMessageKind(message);
-    // Reads the record of the message's kind; false (logged) when it must be dropped.
-    auto read = [&](auto& record) {
-        if (ReadRecord(message, record)) return true;
+    // Reads the record of the message's kind (a body chunk with the heap it
+    // may go to); false (logged) when it must be dropped.
+    auto read = [&](auto& record, auto... bodyHeap) {
+        if (ReadRecord(message, record, bodyHeap...)) return true;
         LogDroppedMessage(kind, message);
         return false;
     };
@@ -63,10 +64,7 @@ void DispatchTransactionMessage(MessageBuffer& message, HttpReaderEvents& sink) 
         case TransactionMessageKind::RequestContent:
         case TransactionMessageKind::ResponseContent: {
             BodyChunkRecord r;
-            if (!ReadRecord(message, r, sink.BodyChunkHeap())) {
-                LogDroppedMessage(kind, message);
-                return;
-            }
+            if (!read(r, sink.BodyChunkHeap())) return;
             // A chunk the receiver could not keep is its to tell: the engine
             // cannot send it again.
             if (kind == static_cast<uint32_t>(TransactionMessageKind::RequestContent)) {

@@ -142,6 +142,36 @@ TEST(StructureGridTree, ShapeOfUrlSets) {
     }
 }
 
+// A batch finds most hosts by the address of their shared text in a small
+// table of its own; with more hosts than that table has places, hosts share
+// places and each must still be told apart by its text.
+TEST(StructureGridTree, ABatchOfMoreHostsThanItsHostLookUpHoldsPlacesEachBelowItsOwnHost) {
+    constexpr int kHosts = 6000;
+    std::mt19937 random(5);
+    std::vector<int> order(kHosts);
+    for (int i = 0; i < kHosts; ++i) order[i] = i;
+    std::vector<std::unique_ptr<HttpTransaction>> owned;
+    for (int round = 0; round < 2; ++round) {
+        std::shuffle(order.begin(), order.end(), random);
+        for (int host : order) {
+            owned.push_back(MakeRequest(static_cast<uint32_t>(owned.size() + 1),
+                                        {"host" + std::to_string(host), "/r" + std::to_string(round) + "/p"}));
+        }
+    }
+    Structure oneByOne;
+    for (const auto& t : owned) oneByOne.AddTransaction(t.get(), nullptr);
+    const std::vector<std::string> expected = Dump(oneByOne);
+    ASSERT_EQ(expected.size(), size_t{kHosts} * 5 + 1);  // a host, two directories and two leaves each; Total
+
+    Structure rebuilt;
+    rebuilt.ShowDirection(Pointers(owned), 1);
+    const std::vector<std::string> got = Dump(rebuilt);
+    ASSERT_EQ(got.size(), expected.size());
+    const auto [differs, _] = std::mismatch(got.begin(), got.end(), expected.begin());
+    EXPECT_EQ(differs, got.end()) << "line " << (differs - got.begin()) << ": " << *differs << ", expected "
+                                  << expected[static_cast<size_t>(differs - got.begin())];
+}
+
 // The literal walk: the first child that is a leaf or whose caption is not
 // less than the name, byte-wise.
 size_t WalkChildIndex(const Structure& grid, const ReportRecord* parent, const std::string& name) {

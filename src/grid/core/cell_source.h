@@ -96,7 +96,8 @@ public:
     // cells live in memory of their own may start loading it now. A hint only:
     // it reads nothing a concurrent pass could not, and may do nothing.
     virtual void PrefetchCells(const ReportRecord& record) const {}
-    // How many records ahead of its reads a pass gives that hint.
+    // How many records ahead of its reads a pass over many records asks for
+    // them: this hint, or a prefetch of the record's own memory.
     static constexpr size_t kPrefetchAhead = 8;
 
     // True when the getters above may run on several threads at once while the

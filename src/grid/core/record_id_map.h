@@ -1,12 +1,11 @@
 #pragma once
-// Records by transaction id in one flat table: open addressing with linear
-// probing over slots of an id and a record, so that a look-up touches one
-// cache line where a node-based map touches a bucket and a node. Removal
-// shifts the following run back (no tombstones), so look-ups stay short
-// after many removals.
+// Records by transaction id in one flat table of slots of an id and a record,
+// so that a look-up touches one cache line where a node-based map touches a
+// bucket and a node.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+
+#include "grid/core/slot_table.h"
 
 namespace velmora::ui {
 
@@ -22,22 +21,27 @@ public:
     bool EraseIfMapped(uint32_t id, const ReportRecord* record);
     void Clear();
 
-    size_t Size() const { return size_; }
+    size_t Size() const { return table_.Size(); }
     // Bytes of the table.
-    size_t Bytes() const { return capacity_ * sizeof(Slot); }
+    size_t Bytes() const { return table_.Capacity() * sizeof(Slot); }
 
 private:
     struct Slot {
-        uint32_t id;
-        ReportRecord* record;  // null: the slot is free
+        uint32_t id = 0;
+        ReportRecord* record = nullptr;  // null: the slot is free
     };
-    size_t Home(uint32_t id) const;
-    void Grow();
+    struct SlotTraits {
+        static bool IsFree(const Slot& slot) { return slot.record == nullptr; }
+        static size_t HashOf(const Slot& slot) { return HashOfId(slot.id); }
+        static constexpr size_t kMinCapacity = 64;
+        // At most three quarters full, so every probe ends at a free slot soon.
+        static constexpr size_t kLoadPercent = 75;
+    };
+    // Multiplicative hashing: ids that are multiples of the capacity still
+    // spread over the table.
+    static size_t HashOfId(uint32_t id) { return static_cast<size_t>((uint64_t{id} * 0x9E3779B97F4A7C15ull) >> 32); }
 
-    std::unique_ptr<Slot[]> slots_;
-    size_t capacity_ = 0;  // a power of two, or 0
-    size_t size_ = 0;
-    int shift_ = 64;
+    SlotTable<Slot, SlotTraits> table_;
 };
 
 }  // namespace velmora::ui

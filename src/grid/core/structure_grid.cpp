@@ -1,6 +1,7 @@
 #include "grid/core/structure_grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <functional>
 
@@ -145,7 +146,7 @@ ReportColumn* StructureGrid::GetColumnByKind(ColumnKind kind) const {
 
 // ---- The tree --------------------------------------------------------------------------
 
-size_t StructureGrid::CellsTable::HashOf(const ReportRecord* record) {
+size_t StructureGrid::HashOfRecord(const ReportRecord* record) {
     // The model makes records one after another in large chunks: records
     // near each other get slots near each other, while the megabytes they
     // lie in are spread over the table.
@@ -153,122 +154,26 @@ size_t StructureGrid::CellsTable::HashOf(const ReportRecord* record) {
     return static_cast<size_t>((bits >> 3) + (bits >> 20) * 0x9E3779B97F4A7C15ull);
 }
 
-StructureGrid::TreeCells* StructureGrid::CellsTable::Find(const ReportRecord* record) const {
-    if (count_ == 0 || record == nullptr) return nullptr;
-    for (size_t at = HashOf(record) & mask_;; at = (at + 1) & mask_) {
-        TreeCells* cells = slots_[at];
-        if (cells == nullptr || cells->record == record) return cells;
-    }
-}
+size_t StructureGrid::HashOfCaption(std::string_view caption) { return std::hash<std::string_view>()(caption); }
 
-void StructureGrid::CellsTable::Reserve(size_t count) {
-    if (count * 2 <= slots_.size()) return;
-    size_t size = std::max<size_t>(slots_.size(), 1024);
-    while (count * 2 > size) size *= 2;
-    std::vector<TreeCells*> old(size, nullptr);
-    old.swap(slots_);
-    mask_ = size - 1;
-    for (TreeCells* cells : old) {
-        if (cells == nullptr) continue;
-        size_t at = HashOf(cells->record) & mask_;
-        while (slots_[at] != nullptr) at = (at + 1) & mask_;
-        slots_[at] = cells;
-    }
-}
-
-void StructureGrid::CellsTable::Insert(TreeCells* cells) {
-    Reserve(count_ + 1);
-    size_t at = HashOf(cells->record) & mask_;
-    while (slots_[at] != nullptr) at = (at + 1) & mask_;
-    slots_[at] = cells;
-    ++count_;
-}
-
-void StructureGrid::CellsTable::Erase(const ReportRecord* record) {
-    if (count_ == 0) return;
-    size_t at = HashOf(record) & mask_;
-    for (; slots_[at] != nullptr && slots_[at]->record != record; at = (at + 1) & mask_) {}
-    if (slots_[at] == nullptr) return;
-    // Each later entry of the run that may sit in the freed slot moves there.
-    for (size_t next = (at + 1) & mask_; slots_[next] != nullptr; next = (next + 1) & mask_) {
-        const size_t home = HashOf(slots_[next]->record) & mask_;
-        if (((next - home) & mask_) >= ((next - at) & mask_)) {
-            slots_[at] = slots_[next];
-            at = next;
-        }
-    }
-    slots_[at] = nullptr;
-    --count_;
-}
-
-void StructureGrid::CellsTable::Clear() {
-    std::fill(slots_.begin(), slots_.end(), nullptr);
-    count_ = 0;
-}
-
-size_t StructureGrid::NodeTable::HashOf(const TreeCells* parent, std::string_view caption) {
-    return HashOf(parent, std::hash<std::string_view>()(caption));
-}
-
-size_t StructureGrid::NodeTable::HashOf(const TreeCells* parent, size_t captionHash) {
+size_t StructureGrid::HashOfNode(const TreeCells* parent, size_t captionHash) {
     return captionHash ^ (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(parent)) * 0x9E3779B97F4A7C15ull);
 }
 
-StructureGrid::TreeCells* StructureGrid::NodeTable::Find(const TreeCells* parent, std::string_view caption,
-                                                         size_t hash) const {
-    if (count_ == 0) return nullptr;
-    for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-        const Slot& slot = slots_[at];
-        if (slot.cells == nullptr) return nullptr;
-        if (slot.hash == hash && slot.cells->parent == parent && slot.cells->caption == caption) return slot.cells;
-    }
+StructureGrid::TreeCells* StructureGrid::FindNodeCells(const TreeCells* parent, std::string_view caption,
+                                                       size_t hash) const {
+    const NodeSlot* slot = nodes_.Find(hash, [&](const NodeSlot& each) {
+        return each.hash == hash && each.cells->parent == parent && each.cells->caption == caption;
+    });
+    return slot != nullptr ? slot->cells : nullptr;
 }
 
-void StructureGrid::NodeTable::Reserve(size_t count) {
-    if (count * 2 <= slots_.size()) return;
-    size_t size = std::max<size_t>(slots_.size(), 1024);
-    while (count * 2 > size) size *= 2;
-    std::vector<Slot> old(size);
-    old.swap(slots_);
-    mask_ = size - 1;
-    for (const Slot& slot : old) {
-        if (slot.cells == nullptr) continue;
-        size_t at = slot.hash & mask_;
-        while (slots_[at].cells != nullptr) at = (at + 1) & mask_;
-        slots_[at] = slot;
-    }
+StructureGrid::TreeCells* StructureGrid::CellsOf(const ReportRecord* record) {
+    if (record == nullptr) return nullptr;
+    TreeCells* const* slot =
+        cells_.Find(HashOfRecord(record), [record](const TreeCells* cells) { return cells->record == record; });
+    return slot != nullptr ? *slot : nullptr;
 }
-
-void StructureGrid::NodeTable::Insert(TreeCells* cells, size_t hash) {
-    Reserve(count_ + 1);
-    size_t at = hash & mask_;
-    while (slots_[at].cells != nullptr) at = (at + 1) & mask_;
-    slots_[at] = {cells, hash};
-    ++count_;
-}
-
-void StructureGrid::NodeTable::Erase(const TreeCells* cells) {
-    if (count_ == 0) return;
-    size_t at = HashOf(cells->parent, cells->caption) & mask_;
-    for (; slots_[at].cells != nullptr && slots_[at].cells != cells; at = (at + 1) & mask_) {}
-    if (slots_[at].cells == nullptr) return;
-    for (size_t next = (at + 1) & mask_; slots_[next].cells != nullptr; next = (next + 1) & mask_) {
-        const size_t home = slots_[next].hash & mask_;
-        if (((next - home) & mask_) >= ((next - at) & mask_)) {
-            slots_[at] = slots_[next];
-            at = next;
-        }
-    }
-    slots_[at] = {};
-    --count_;
-}
-
-void StructureGrid::NodeTable::Clear() {
-    std::fill(slots_.begin(), slots_.end(), Slot{});
-    count_ = 0;
-}
-
-StructureGrid::TreeCells* StructureGrid::CellsOf(const ReportRecord* record) { return cells_.Find(record); }
 
 StructureGrid::TreeCells* StructureGrid::NewCells(const ReportRecord* record) {
     TreeCells* cells;
@@ -306,11 +211,11 @@ ReportRecord* StructureGrid::FindNode(std::string_view key) const {
     // Directories hold no slash; a host's name might, so each slash may end it.
     for (size_t hostEnd = key.find('/');; hostEnd = key.find('/', hostEnd + 1)) {
         const std::string_view host = key.substr(0, hostEnd);
-        const TreeCells* node = nodes_.Find(nullptr, host, NodeTable::HashOf(nullptr, host));
+        const TreeCells* node = FindNodeCells(nullptr, host, HashOfNode(nullptr, HashOfCaption(host)));
         for (size_t at = hostEnd; node != nullptr && at != std::string_view::npos;) {
             const size_t end = key.find('/', at + 1);
             const std::string_view caption = key.substr(at + 1, end == std::string_view::npos ? end : end - at - 1);
-            node = nodes_.Find(node, caption, NodeTable::HashOf(node, caption));
+            node = FindNodeCells(node, caption, HashOfNode(node, HashOfCaption(caption)));
             at = end;
         }
         if (node != nullptr) return const_cast<ReportRecord*>(node->record);
@@ -340,7 +245,7 @@ size_t StructureGrid::FindChildIndex(const ReportRecord* parent, std::string_vie
 }
 
 ReportRecord* StructureGrid::GetOrCreateNode(ReportRecord* parent, std::string_view name) {
-    TreeCells* cells = NodeBelow(parent, CellsOf(parent), name, std::hash<std::string_view>()(name));
+    TreeCells* cells = NodeBelow(parent, CellsOf(parent), name, HashOfCaption(name));
     return cells != nullptr ? const_cast<ReportRecord*>(cells->record) : nullptr;
 }
 
@@ -349,9 +254,9 @@ StructureGrid::TreeCells* StructureGrid::NodeBelow(ReportRecord* parent, TreeCel
     if (parent != nullptr && parentCells == nullptr) return nullptr;  // not a record of this tree
     // A node the running batch made has no directory it did not make.
     const bool parentNew = batch_ != 0 && parentCells != nullptr && parentCells->batch == batch_;
-    const size_t hash = NodeTable::HashOf(parentCells, nameHash);
+    const size_t hash = HashOfNode(parentCells, nameHash);
     if (!parentNew) {
-        if (TreeCells* found = nodes_.Find(parentCells, name, hash)) return found;
+        if (TreeCells* found = FindNodeCells(parentCells, name, hash)) return found;
     }
     // A node made by the running batch gets its directories in caption
     // order, each after those before it.
@@ -365,7 +270,7 @@ StructureGrid::TreeCells* StructureGrid::NodeBelow(ReportRecord* parent, TreeCel
     cells->node = true;
     cells->batch = batch_;
     cells->parent = parentCells;
-    nodes_.Insert(cells, hash);
+    nodes_.Insert({cells, hash});
     return cells;
 }
 
@@ -438,57 +343,62 @@ void StructureGrid::AddTransactionRow(HttpTransaction* transaction, const Captur
 namespace {
 
 // The hosts and directories of a batch's places, each once, before their
-// records are made: a host with its record, a directory with its parent's
+// records are made: a host with its cells, a directory with its parent's
 // index (always below its own) and its caption; and the sums the batch's
-// leaves add below it.
+// leaves add below it. A directory's caption is copied while its path is
+// being read: the records are made later in caption order, which would read
+// the paths again out of order, a cache miss each.
 struct PlaceNode {
     static constexpr uint32_t kHost = UINT32_MAX;
     uint32_t parent = kHost;
-    std::string_view caption;
+    uint32_t count = 0;
+    std::string caption;  // empty for a host
     size_t captionHash = 0;
-    ReportRecord* record = nullptr;
     void* cells = nullptr;  // the record's cells
     double kilobytes = 0;
-    uint32_t count = 0;
 };
 
-// The directories of PlaceNodes by parent and caption: open addressing over
-// slots of an index and its hash, so that a look-up rarely reads a node.
+// The directories of PlaceNodes by parent and caption, in slots of an index
+// and its hash, so that a look-up rarely reads a node.
 class PlaceNodeTable {
 public:
     struct Slot {
         uint32_t index = 0;  // the node's index + 1; 0 for a free slot
         uint32_t hash = 0;
     };
+    struct SlotTraits {
+        static bool IsFree(const Slot& slot) { return slot.index == 0; }
+        static size_t HashOf(const Slot& slot) { return slot.hash; }
+        static constexpr size_t kMinCapacity = 1024;
+        static constexpr size_t kLoadPercent = 50;
+    };
+    using Slots = SlotTable<Slot, SlotTraits>;
 
-    // Empty, with room for about `count` directories; `slots` is storage
-    // kept from batch to batch.
-    PlaceNodeTable(std::vector<PlaceNode>& nodes, std::vector<Slot>& slots, size_t count)
-        : nodes_(nodes), slots_(slots) {
-        size_t size = 1024;
-        while ((count + 1) * 2 > size) size *= 2;
-        slots_.assign(size, Slot{});
-        mask_ = size - 1;
+    // Empty, with room for about `count` directories; `slots` is kept from
+    // batch to batch.
+    PlaceNodeTable(std::vector<PlaceNode>& nodes, Slots& slots, size_t count) : nodes_(nodes), slots_(slots) {
+        slots_.Reset(count + 1);
     }
 
     // The directory `caption` below node `parent`, added when missing.
     uint32_t FindOrAdd(uint32_t parent, std::string_view caption) {
-        if ((count_ + 1) * 2 > slots_.size()) Grow();
         const size_t captionHash = std::hash<std::string_view>()(caption);
         const uint32_t hash = Hash(parent, captionHash);
-        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-            Slot& slot = slots_[at];
-            if (slot.index == 0) {
-                slot = {static_cast<uint32_t>(nodes_.size()) + 1, hash};
-                ++count_;
-                nodes_.push_back({parent, caption, captionHash});
-                return slot.index - 1;
-            }
-            if (slot.hash == hash) {
-                const PlaceNode& node = nodes_[slot.index - 1];
-                if (node.parent == parent && node.caption == caption) return slot.index - 1;
-            }
+        const auto [slot, added] = slots_.FindOrInsert(
+            hash,
+            [&](const Slot& each) {
+                if (each.hash != hash) return false;
+                const PlaceNode& node = nodes_[each.index - 1];
+                return node.parent == parent && node.caption == caption;
+            },
+            Slot{static_cast<uint32_t>(nodes_.size()) + 1, hash});
+        if (added) {
+            PlaceNode& node = nodes_.emplace_back();
+            node.parent = parent;
+            node.caption.assign(caption);
+            node.captionHash = captionHash;
         }
+        return slot->index - 1;
     }
 
 private:
@@ -497,22 +407,8 @@ private:
         return static_cast<uint32_t>(mixed ^ (mixed >> 32));
     }
 
-    void Grow() {
-        const std::vector<Slot> old = slots_;
-        slots_.assign(old.size() * 2, Slot{});
-        mask_ = slots_.size() - 1;
-        for (const Slot& slot : old) {
-            if (slot.index == 0) continue;
-            size_t at = slot.hash & mask_;
-            while (slots_[at].index != 0) at = (at + 1) & mask_;
-            slots_[at] = slot;
-        }
-    }
-
     std::vector<PlaceNode>& nodes_;
-    std::vector<Slot>& slots_;
-    size_t mask_ = 0;
-    size_t count_ = 0;
+    Slots& slots_;
 };
 
 // The first eight bytes of a caption as one number that orders as the bytes do.
@@ -538,10 +434,19 @@ struct StructureGrid::BatchScratch {
         uint32_t index;
         uint64_t prefix;
     };
+    // The hosts' cells by the address and length of the host's text: the
+    // transactions of one host share one text, so most look-ups end here
+    // instead of in the node table. Direct-mapped; a clash looks up again.
+    struct KnownHost {
+        const char* text = nullptr;
+        size_t size = 0;
+        TreeCells* cells = nullptr;
+    };
     std::vector<Pending> pending;
     std::vector<PlaceNode> nodes;
-    std::vector<PlaceNodeTable::Slot> slots;
+    PlaceNodeTable::Slots slots;
     std::vector<Made> made;
+    std::vector<KnownHost> hosts;
 };
 
 StructureGrid::~StructureGrid() = default;
@@ -553,6 +458,9 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
     pending.clear();
     nodes.clear();
     PlaceNodeTable places(nodes, scratch_->slots, transactions.size());
+    std::vector<BatchScratch::KnownHost>& hosts = scratch_->hosts;
+    hosts.assign(std::bit_ceil(std::clamp<size_t>(transactions.size(), 64, 4096)), {});
+    const size_t hostMask = hosts.size() - 1;
     nodes_.Reserve(nodes_.Size() + transactions.size());
     cells_.Reserve(cells_.Size() + transactions.size() * 2);
     batch_ = ++batches_ != 0 ? batches_ : ++batches_;
@@ -563,14 +471,19 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
             continue;
         }
         // Hosts made in arrival order; the directories of the places only
-        // noted (their captions view the transactions' paths).
+        // noted.
         const std::string_view host = HostOf(*transaction);
-        TreeCells* hostCells = NodeBelow(nullptr, nullptr, host, std::hash<std::string_view>()(host));
-        if (hostCells == nullptr) continue;
+        BatchScratch::KnownHost& known = hosts[(reinterpret_cast<uintptr_t>(host.data()) >> 4) & hostMask];
+        TreeCells* hostCells = known.cells;
+        if (hostCells == nullptr || known.text != host.data() || known.size != host.size()) {
+            hostCells = NodeBelow(nullptr, nullptr, host, HashOfCaption(host));
+            if (hostCells == nullptr) continue;
+            known = {host.data(), host.size(), hostCells};
+        }
         if (hostCells->placedBatch != batch_) {
             hostCells->placedBatch = batch_;
             hostCells->placedIndex = static_cast<uint32_t>(nodes.size());
-            nodes.push_back({PlaceNode::kHost, host, 0, const_cast<ReportRecord*>(hostCells->record), hostCells});
+            nodes.emplace_back().cells = hostCells;
         }
         uint32_t node = hostCells->placedIndex;
         std::string leafCaption =
@@ -593,13 +506,11 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
     cells_.Reserve(cells_.Size() + made.size() + pending.size() + 1);
     nodes_.Reserve(nodes_.Size() + made.size());
     for (const Made& m : made) {
-        const PlaceNode& parent = nodes[m.parent];
-        if (parent.record == nullptr) continue;
+        auto* parentCells = static_cast<TreeCells*>(nodes[m.parent].cells);
+        if (parentCells == nullptr) continue;
         PlaceNode& node = nodes[m.index];
-        auto* cells =
-            NodeBelow(parent.record, static_cast<TreeCells*>(parent.cells), node.caption, node.captionHash);
-        node.record = cells != nullptr ? const_cast<ReportRecord*>(cells->record) : nullptr;
-        node.cells = cells;
+        node.cells = NodeBelow(const_cast<ReportRecord*>(parentCells->record), parentCells, node.caption,
+                               node.captionHash);
     }
     batch_ = 0;
     // Leaves in arrival order (a repeated id keeps its first row); their
@@ -608,8 +519,9 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
     for (BatchScratch::Pending& p : pending) {
         PlaceNode& node = nodes[p.node];
         if (FindRecord(p.transaction->Id) != nullptr) continue;
-        const TreeCells* leaf =
-            MakeLeaf(p.transaction, node.record, static_cast<TreeCells*>(node.cells), std::move(p.leafCaption));
+        auto* nodeCells = static_cast<TreeCells*>(node.cells);
+        ReportRecord* nodeRecord = nodeCells != nullptr ? const_cast<ReportRecord*>(nodeCells->record) : nullptr;
+        const TreeCells* leaf = MakeLeaf(p.transaction, nodeRecord, nodeCells, std::move(p.leafCaption));
         if (leaf == nullptr) continue;
         node.kilobytes += leaf->kilobytes;
         ++node.count;
@@ -774,9 +686,13 @@ std::string StructureGrid::GetTooltip(const ReportRecord& record, int item) cons
 }
 
 void StructureGrid::OnRecordRemoved(const ReportRecord& record) {
-    if (TreeCells* cells = cells_.Find(&record)) {
-        if (cells->node) nodes_.Erase(cells);
-        cells_.Erase(&record);
+    if (TreeCells* cells = CellsOf(&record)) {
+        if (cells->node) {
+            const size_t hash = HashOfNode(cells->parent, HashOfCaption(cells->caption));
+            if (NodeSlot* slot = nodes_.Find(hash, [cells](const NodeSlot& each) { return each.cells == cells; }))
+                nodes_.Erase(slot);
+        }
+        cells_.Erase(cells_.Find(HashOfRecord(&record), [cells](const TreeCells* each) { return each == cells; }));
         *cells = TreeCells{};
         freeCells_.push_back(cells);
     }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "grid/core/sessions_grid_host.h"
+#include "grid/core/slot_table.h"
 
 namespace velmora::ui {
 
@@ -148,45 +149,29 @@ private:
         const ReportRecord* record = nullptr;
     };
 
-    // Open-addressing tables with linear probing; erasing shifts the run
-    // that follows back, so no slot is ever a tombstone.
     // The cells of each record, by the record's address.
-    class CellsTable {
-    public:
-        TreeCells* Find(const ReportRecord* record) const;
-        void Insert(TreeCells* cells);  // keyed by cells->record, not yet present
-        void Erase(const ReportRecord* record);
-        void Reserve(size_t count);
-        void Clear();
-        size_t Size() const { return count_; }
-
-    private:
-        static size_t HashOf(const ReportRecord* record);
-        std::vector<TreeCells*> slots_;
-        size_t mask_ = 0;
-        size_t count_ = 0;
+    struct CellsSlotTraits {
+        static bool IsFree(TreeCells* const& cells) { return cells == nullptr; }
+        static size_t HashOf(TreeCells* const& cells) { return HashOfRecord(cells->record); }
+        static constexpr size_t kMinCapacity = 1024;
+        static constexpr size_t kLoadPercent = 50;
     };
     // The nodes by parent cells (null for a host) and caption.
-    class NodeTable {
-    public:
-        static size_t HashOf(const TreeCells* parent, std::string_view caption);
-        static size_t HashOf(const TreeCells* parent, size_t captionHash);
-        TreeCells* Find(const TreeCells* parent, std::string_view caption, size_t hash) const;
-        void Insert(TreeCells* cells, size_t hash);  // not yet present
-        void Erase(const TreeCells* cells);
-        void Reserve(size_t count);
-        void Clear();
-        size_t Size() const { return count_; }
-
-    private:
-        struct Slot {
-            TreeCells* cells = nullptr;
-            size_t hash = 0;
-        };
-        std::vector<Slot> slots_;
-        size_t mask_ = 0;
-        size_t count_ = 0;
+    struct NodeSlot {
+        TreeCells* cells = nullptr;  // null: the slot is free
+        size_t hash = 0;             // HashOfNode of the node's parent and caption
     };
+    struct NodeSlotTraits {
+        static bool IsFree(const NodeSlot& slot) { return slot.cells == nullptr; }
+        static size_t HashOf(const NodeSlot& slot) { return slot.hash; }
+        static constexpr size_t kMinCapacity = 1024;
+        static constexpr size_t kLoadPercent = 50;
+    };
+    static size_t HashOfRecord(const ReportRecord* record);
+    static size_t HashOfNode(const TreeCells* parent, size_t captionHash);
+    static size_t HashOfCaption(std::string_view caption);
+    // The node `caption` below `parent`, whose HashOfNode is `hash`; null when there is none.
+    TreeCells* FindNodeCells(const TreeCells* parent, std::string_view caption, size_t hash) const;
 
     TreeCells* CellsOf(const ReportRecord* record);
     const TreeCells* CellsOf(const ReportRecord* record) const;
@@ -209,8 +194,8 @@ private:
 
     int direction_ = 1;
     std::array<ReportColumn*, 3> columns_{};  // tree, count, size
-    NodeTable nodes_;
-    CellsTable cells_;
+    SlotTable<NodeSlot, NodeSlotTraits> nodes_;
+    SlotTable<TreeCells*, CellsSlotTraits> cells_;
     // The cells of every record, in chunks that never move (kept for the
     // next tree when this one goes); freed cells wait in `freeCells_` for the
     // next record.

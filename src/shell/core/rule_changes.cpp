@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "grid/core/cell_source.h"
 #include "grid/core/parallel_chunks.h"
 #include "panes/core/main_ids.h"
 #include "rules/rule_matching.h"
@@ -21,8 +22,6 @@ constexpr SessionGrid kSessionGrids[] = {SessionGrid::Outbound, SessionGrid::Inb
 constexpr std::string_view kSecurePrefix = "https://";
 // Below this many records a thread of the rule's pass is not worth waking.
 constexpr size_t kMinRecordsPerWorker = 4096;
-// How many records ahead the rule's pass asks for the texts it reads next.
-constexpr size_t kPrefetchAhead = 8;
 
 constexpr std::pair<HitCountList, PaneId> kListPanes[] = {
     {HitCountList::HttpFilter, PaneId::Filter},
@@ -105,13 +104,13 @@ std::vector<uint32_t> RuleChanges::MatchingIds(const UrlRule& rule) const {
         for (size_t i = begin; i < end; ++i) {
             // Each record's texts lie apart on the heap: their reads are asked
             // for a few records ahead, the record itself earlier still.
-            if (i + 2 * kPrefetchAhead < end) {
-                const HttpTransaction* further = records[i + 2 * kPrefetchAhead].get();
+            if (i + 2 * CellSource::kPrefetchAhead < end) {
+                const HttpTransaction* further = records[i + 2 * CellSource::kPrefetchAhead].get();
                 __builtin_prefetch(&further->Url);
                 __builtin_prefetch(&further->Request.Header);
             }
-            if (i + kPrefetchAhead < end) {
-                const HttpTransaction& ahead = *records[i + kPrefetchAhead];
+            if (i + CellSource::kPrefetchAhead < end) {
+                const HttpTransaction& ahead = *records[i + CellSource::kPrefetchAhead];
                 __builtin_prefetch(ahead.Url.data());
                 __builtin_prefetch(ahead.Request.Header.data());
             }
