@@ -26,7 +26,8 @@
 // For the filter rule and the removal the grids are stand-ins that keep their rows as pointer
 // lists (the removal rebuilds them, as it does for this many records); the
 // panes do nothing.
-// Usage: bench_shell_rules [records, default 1000000]
+// Usage: bench_shell_rules [records, default 1000000] [steps: any of "filter",
+// "remove" and "highlight", joined by commas; default all three]
 #include <malloc.h>
 
 #include <chrono>
@@ -327,6 +328,8 @@ UrlRule FilterRule(MatchMode mode, const char* url) {
 
 int main(int argc, char** argv) {
     const size_t records = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'000'000;
+    const std::string steps = argc > 2 ? argv[2] : "filter,remove,highlight";
+    const auto runs = [&](const char* step) { return steps.find(step) != std::string::npos; };
     const struct {
         const char* name;
         UrlRule rule;
@@ -340,20 +343,23 @@ int main(int argc, char** argv) {
                 velmora::platform::UsableProcessorCount(), bench::LoadAverageText().c_str());
     std::printf("processors this process gets now: %.2f\n",
                 bench::MeasuredCores(velmora::platform::UsableProcessorCount()));
-    for (const auto& each : rules)
-        PrintMedians(each.name, kBudgetMs, records, [&](Shell& shell) {
-            return [&] { shell.changes.ApplyFilterRule(each.rule); };
-        });
+    if (runs("filter"))
+        for (const auto& each : rules)
+            PrintMedians(each.name, kBudgetMs, records, [&](Shell& shell) {
+                return [&] { shell.changes.ApplyFilterRule(each.rule); };
+            });
     // The user removes three sessions of every ten (a selection spread over the whole list).
     const size_t removedShare = records * 3 / 10;
-    std::printf("removing %zu of the %zu sessions (three of every ten)\n", removedShare, records);
-    PrintMedians("RemoveTransactions", kRemoveBudgetMs * double(records) / 1e6, records, [](Shell& shell) {
-        std::vector<uint32_t> ids;
-        for (size_t i = 0; i < shell.all.size(); ++i)
-            if (i % 10 < 3) ids.push_back(shell.all[i]->Id);
-        return [&shell, ids = std::move(ids)] { shell.control.RemoveTransactions(ids); };
-    });
-    HighlightingFigures(records);
+    if (runs("remove")) {
+        std::printf("removing %zu of the %zu sessions (three of every ten)\n", removedShare, records);
+        PrintMedians("RemoveTransactions", kRemoveBudgetMs * double(records) / 1e6, records, [](Shell& shell) {
+            std::vector<uint32_t> ids;
+            for (size_t i = 0; i < shell.all.size(); ++i)
+                if (i % 10 < 3) ids.push_back(shell.all[i]->Id);
+            return [&shell, ids = std::move(ids)] { shell.control.RemoveTransactions(ids); };
+        });
+    }
+    if (runs("highlight")) HighlightingFigures(records);
     std::printf("load average at the end %s\n", bench::LoadAverageText().c_str());
     return 0;
 }
