@@ -5,8 +5,10 @@
 // from the store and the grids, freeing them), once for a URL-pattern rule
 // (Contains) and once for a regular-expression rule. Each runs five times on a
 // store built afresh; the median is printed beside the budget of 400 ms with
-// "pass" or "short", the processor time of all the process's threads beside
-// it, with the machine's usable processors and load average. The set-up's
+// "pass" or "short", the time until the records taken out are freed too (a
+// large batch is freed on a thread of its own after the step returns) and the
+// processor time of all the process's threads until then beside it, with the
+// machine's usable processors and load average. The set-up's
 // freed row queue (a million small blocks) is given back to the allocator
 // before the clock starts: otherwise the first large allocation of the step
 // pays for sorting it, whatever the step does.
@@ -26,7 +28,8 @@
 // For the filter rule and the removal the grids are stand-ins that keep their rows as pointer
 // lists (the removal rebuilds them, as it does for this many records); the
 // panes do nothing.
-// Usage: bench_shell_rules [records, default 1000000]
+// Usage: bench_shell_rules [records, default 1000000] [steps: any of "filter",
+// "remove" and "highlight", joined by commas; default all three]
 #include <malloc.h>
 
 #include <chrono>
@@ -170,8 +173,9 @@ public:
 };
 
 struct Figures {
-    double seconds = 0;
-    double cpuSeconds = 0;
+    double seconds = 0;       // until the step returns
+    double freedSeconds = 0;  // until the records it took out are freed too
+    double cpuSeconds = 0;    // all threads, until the records are freed
     size_t removed = 0;
     size_t rowsLeft = 0;
 };
@@ -249,8 +253,10 @@ Figures Run(size_t records, const PreparedStep& prepare) {
     const auto start = Clock::now();
     const double cpuStart = bench::ProcessCpuMs();
     step();
-    figures.cpuSeconds = (bench::ProcessCpuMs() - cpuStart) / 1e3;
     figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    store.WaitForFreedRecords();
+    figures.freedSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.cpuSeconds = (bench::ProcessCpuMs() - cpuStart) / 1e3;
     figures.removed = before - store.Count();
     figures.rowsLeft = window.outbound.Rows() + window.inbound.Rows();
     return figures;
@@ -301,17 +307,18 @@ void HighlightingFigures(size_t records) {
 
 // Runs `step` on five stores built afresh; prints the medians beside the budget.
 void PrintMedians(const char* name, double budgetMs, size_t records, const PreparedStep& step) {
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, freed, cpu;
     Figures f;
     for (int i = 0; i < bench::kBudgetRepeats; ++i) {
         f = Run(records, step);
         wall.push_back(f.seconds * 1e3);
+        freed.push_back(f.freedSeconds * 1e3);
         cpu.push_back(f.cpuSeconds * 1e3);
     }
     const double median = bench::MedianOf(wall);
-    std::printf("  %-40s median %8.1f ms (cpu %8.1f), budget %6.1f ms: %s; removed %zu, %zu rows left\n", name,
-                median, bench::MedianOf(cpu), budgetMs, median <= budgetMs ? "pass" : "short", f.removed,
-                f.rowsLeft);
+    std::printf("  %-40s median %8.1f ms (freed %8.1f, cpu %8.1f), budget %6.1f ms: %s; removed %zu, %zu rows left\n",
+                name, median, bench::MedianOf(freed), bench::MedianOf(cpu), budgetMs,
+                median <= budgetMs ? "pass" : "short", f.removed, f.rowsLeft);
 }
 
 UrlRule FilterRule(MatchMode mode, const char* url) {
@@ -327,6 +334,8 @@ UrlRule FilterRule(MatchMode mode, const char* url) {
 
 int main(int argc, char** argv) {
     const size_t records = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'000'000;
+    const std::string steps = argc > 2 ? argv[2] : "filter,remove,highlight";
+    const auto runs = [&](const char* step) { return steps.find(step) != std::string::npos; };
     const struct {
         const char* name;
         UrlRule rule;
@@ -340,20 +349,23 @@ int main(int argc, char** argv) {
                 velmora::platform::UsableProcessorCount(), bench::LoadAverageText().c_str());
     std::printf("processors this process gets now: %.2f\n",
                 bench::MeasuredCores(velmora::platform::UsableProcessorCount()));
-    for (const auto& each : rules)
-        PrintMedians(each.name, kBudgetMs, records, [&](Shell& shell) {
-            return [&] { shell.changes.ApplyFilterRule(each.rule); };
-        });
+    if (runs("filter"))
+        for (const auto& each : rules)
+            PrintMedians(each.name, kBudgetMs, records, [&](Shell& shell) {
+                return [&] { shell.changes.ApplyFilterRule(each.rule); };
+            });
     // The user removes three sessions of every ten (a selection spread over the whole list).
     const size_t removedShare = records * 3 / 10;
-    std::printf("removing %zu of the %zu sessions (three of every ten)\n", removedShare, records);
-    PrintMedians("RemoveTransactions", kRemoveBudgetMs * double(records) / 1e6, records, [](Shell& shell) {
-        std::vector<uint32_t> ids;
-        for (size_t i = 0; i < shell.all.size(); ++i)
-            if (i % 10 < 3) ids.push_back(shell.all[i]->Id);
-        return [&shell, ids = std::move(ids)] { shell.control.RemoveTransactions(ids); };
-    });
-    HighlightingFigures(records);
+    if (runs("remove")) {
+        std::printf("removing %zu of the %zu sessions (three of every ten)\n", removedShare, records);
+        PrintMedians("RemoveTransactions", kRemoveBudgetMs * double(records) / 1e6, records, [](Shell& shell) {
+            std::vector<uint32_t> ids;
+            for (size_t i = 0; i < shell.all.size(); ++i)
+                if (i % 10 < 3) ids.push_back(shell.all[i]->Id);
+            return [&shell, ids = std::move(ids)] { shell.control.RemoveTransactions(ids); };
+        });
+    }
+    if (runs("highlight")) HighlightingFigures(records);
     std::printf("load average at the end %s\n", bench::LoadAverageText().c_str());
     return 0;
 }

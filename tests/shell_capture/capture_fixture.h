@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -229,6 +230,9 @@ protected:
     FakeProbes probes;
     // The memory reading (counted from 1) that finds the limit reached; 0: none.
     int overLimitAtReading = 0;
+    // Called as the freed memory is handed back, after the count (on the
+    // thread that freed the records when a large batch was freed apart).
+    std::function<void()> whileReturning;
     // Each reading of the clock is a second later, so the guard reads the memory each time.
     TransactionStore store{scheduler, notices, usage, profile,
                            StoreProbes{[this] { return probes.tick += 1000; },
@@ -236,7 +240,10 @@ protected:
                                            if (++probes.readings == overLimitAtReading) return kMemoryLimitBytes;
                                            return probes.privateBytes;
                                        },
-                                       [this] { ++probes.returns; }}};
+                                       [this] {
+                                           ++probes.returns;
+                                           if (whileReturning) whileReturning();
+                                       }}};
     Log log;
     RecordingWindow window{log};
     CaptureControl control{store, scheduler, window};

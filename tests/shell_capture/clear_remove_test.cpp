@@ -1,5 +1,10 @@
 // Capture control, clearing and removal over a real store and scheduler.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "capture_fixture.h"
+#include "session/body_heap.h"
 
 namespace capturetest {
 namespace {
@@ -276,6 +281,130 @@ TEST_F(CaptureTest, RemovingTheSelectionFocusesTheRowTheGridNames) {
     control.OnRemoveSelected();
     EXPECT_EQ(Count("out focus 5"), 0u);
     EXPECT_EQ(Count("status bar"), 1u);
+}
+
+
+// The ids of `records`, in their order.
+std::vector<uint32_t> IdsOf(const std::vector<HttpTransaction*>& records) {
+    std::vector<uint32_t> ids;
+    for (const HttpTransaction* t : records) ids.push_back(t->Id);
+    return ids;
+}
+
+// Waits until `flag` is set, at most ten seconds (a fault that waits for the
+// waiting side then fails instead of hanging).
+bool WaitFor(const std::atomic<bool>& flag) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!flag.load()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// However a test ends, the freeing thread is let go and waited for before the
+// test's locals that it reads go.
+struct LetTheFreesEnd {
+    std::atomic<bool>& handBack;
+    TransactionStore& store;
+    ~LetTheFreesEnd() {
+        handBack = true;
+        store.WaitForFreedRecords();
+    }
+};
+
+// A removal of many records returns before they are freed: they go on a
+// thread of their own while capture goes on with records that share their
+// texts; a memory reading that falls due meanwhile is put off (the last one
+// was under the limit), and the freed memory is handed back once, after the
+// frees. The store keeps its order, the grids show the records kept.
+TEST_F(CaptureTest, ConcurrencyALargeRemovalIsFreedApartWhileCaptureGoesOn) {
+    const uint32_t stored = 3 * TransactionStore::kRecordsFreedOnTheirOwnThread;
+    const size_t payloadsBefore = ReadBodyHeapFigures().Payloads;
+    for (uint32_t id = 1; id <= stored; ++id) {
+        Add(id, id % 4 != 0, 1000 + id, 10);
+        store.OnResponseContent(Chunk(id, 1, "body of " + std::to_string(id), 1000 + id));
+    }
+    ASSERT_EQ(ReadBodyHeapFigures().Payloads, payloadsBefore + stored);
+    FillGrids();
+    std::vector<uint32_t> ids, keptOutbound, keptInbound, left;
+    for (uint32_t id = 1; id <= stored; ++id) {
+        if (id % 3 != 0) ids.push_back(id);
+        else (id % 4 != 0 ? keptOutbound : keptInbound).push_back(id);
+    }
+    for (const auto& t : store.Transactions())
+        if (t->Id % 3 == 0) left.push_back(t->Id);
+    std::atomic<bool> returning = false;
+    std::atomic<bool> handBack = false;
+    whileReturning = [&] {
+        returning = true;
+        WaitFor(handBack);
+    };
+    const LetTheFreesEnd letGo{handBack, store};
+    const int readings = probes.readings;
+
+    ASSERT_EQ(control.RemoveTransactions(ids), static_cast<int>(ids.size()));
+    EXPECT_TRUE(store.FreeingRecords());
+    EXPECT_EQ(IdsOf(window.outbound.rows), keptOutbound);
+    EXPECT_EQ(IdsOf(window.inbound.rows), keptInbound);
+    for (uint32_t id = stored + 1; id <= stored + 200; ++id) {
+        Add(id, id % 2 == 0, 1000 + id, 10);
+        left.push_back(id);
+    }
+    EXPECT_EQ(probes.readings, readings);
+
+    // The thread hands the memory back once every removed record is freed.
+    ASSERT_TRUE(WaitFor(returning));
+    EXPECT_EQ(ReadBodyHeapFigures().Payloads, payloadsBefore + stored - ids.size());
+    EXPECT_TRUE(store.FreeingRecords());
+    handBack = true;
+    store.WaitForFreedRecords();
+    EXPECT_FALSE(store.FreeingRecords());
+    EXPECT_EQ(probes.returns, 1);
+    // The next event reads the memory afresh.
+    Add(stored + 201, true, 1000 + stored + 201, 10);
+    left.push_back(stored + 201);
+    EXPECT_EQ(probes.readings, readings + 1);
+
+    std::vector<uint32_t> inStore;
+    for (const auto& t : store.Transactions()) inStore.push_back(t->Id);
+    EXPECT_EQ(inStore, left);
+    for (uint32_t id : {3u, stored, stored + 1, stored + 201}) EXPECT_NE(store.FindTransaction(id), nullptr) << id;
+    for (uint32_t id : {1u, 2u, stored - 1}) EXPECT_EQ(store.FindTransaction(id), nullptr) << id;
+}
+
+// The guard stopped capture; the user removes many records and starts
+// capture again: the start reads the memory only once those records are
+// freed and their memory handed back, so the memory they held does not keep
+// capture stopped.
+TEST_F(CaptureTest, ConcurrencyTheStartAfterALargeRemovalReadsTheMemoryOnceItIsFreed) {
+    const uint32_t stored = 2 * TransactionStore::kRecordsFreedOnTheirOwnThread;
+    for (uint32_t id = 1; id <= stored; ++id) Add(id, true, 1000 + id);
+    overLimitAtReading = probes.readings + 1;
+    Add(stored + 1, true, 1000 + stored + 1);
+    ASSERT_TRUE(store.IsCaptureStopped());
+    probes.privateBytes = kMemoryLimitBytes + 1;
+    std::atomic<bool> handBack = false;
+    // Until the frees are held up no longer, the memory reads over the limit.
+    whileReturning = [&] {
+        WaitFor(handBack);
+        probes.privateBytes = kMemoryLimitBytes / 2;
+    };
+    const LetTheFreesEnd letGo{handBack, store};
+    std::vector<uint32_t> ids;
+    for (uint32_t id = 1; id <= stored; ++id) ids.push_back(id);
+    ASSERT_EQ(control.RemoveTransactions(ids), static_cast<int>(stored));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        handBack = true;
+    });
+
+    control.OnToggleCapture();
+
+    EXPECT_FALSE(store.FreeingRecords());
+    EXPECT_FALSE(store.IsCaptureStopped());
+    EXPECT_EQ(probes.returns, 1);
+    releaser.join();
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The records the heads make: numbering, repeated ids, the capture totals and
 // every field the two heads fill.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <unordered_map>
+#include <vector>
 
 #include "store_fixture.h"
 
@@ -63,6 +67,49 @@ TEST_F(RecordsTest, RecordsStayWhereTheyAreWhileTheStoreGrows) {
     EXPECT_EQ(store->Transactions()[0].get(), first);
     EXPECT_EQ(first->ServerName, "keep.example");
     EXPECT_EQ(store->FindTransaction(15000), store->Transactions()[14999].get());
+}
+
+// Each id finds its newest record through the id table's growth and large
+// removals, whatever the ids' spread; an id whose records were taken is not
+// found. (A removal forgets all its ids at once, loading their slots ahead.)
+TEST_F(RecordsTest, IdsFindTheirNewestRecordThroughGrowthAndLargeRemovals) {
+    struct Spread {
+        const char* name;
+        uint32_t (*id)(uint32_t n);
+    };
+    const Spread spreads[] = {
+        {"sequential", [](uint32_t n) { return n + 1; }},
+        {"each id twice", [](uint32_t n) { return n / 2 + 1; }},
+        {"multiples of 4096", [](uint32_t n) { return (n + 1) * 4096u; }},
+        {"high ids", [](uint32_t n) { return 0xFFFFFFFFu - n; }},
+        {"scattered", [](uint32_t n) { return (n + 1) * 2654435761u; }},
+    };
+    for (const Spread& spread : spreads) {
+        SCOPED_TRACE(spread.name);
+        Restart();
+        std::mt19937 random(11);
+        uint32_t made = 0;
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 3000; ++i, ++made)
+                store->OnRequestHeaders(RequestHead(spread.id(made), made % 3 != 0, 100 + made));
+            // About two in five of the ids made so far, some of them taken before.
+            std::vector<uint32_t> ids;
+            for (uint32_t n = 0; n < made; ++n)
+                if (random() % 5 < 2) ids.push_back(spread.id(n));
+            std::sort(ids.begin(), ids.end());
+            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+            store->TakeRecords(ids);
+
+            std::unordered_map<uint32_t, const HttpTransaction*> newest;
+            for (const auto& t : store->Transactions()) newest[t->Id] = t.get();
+            for (uint32_t n = 0; n < made; ++n) {
+                const uint32_t id = spread.id(n);
+                const auto it = newest.find(id);
+                ASSERT_EQ(store->FindTransaction(id), it == newest.end() ? nullptr : it->second) << "id " << id;
+            }
+            for (uint32_t id : ids) ASSERT_EQ(newest.count(id), 0u) << "id " << id;
+        }
+    }
 }
 
 // The capture count lives in the once-per-run block and reaches the profile

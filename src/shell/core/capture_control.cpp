@@ -166,8 +166,7 @@ void CaptureControl::ClearSessions() {
     window_.UpdateStatusBar();
     window_.ReleasePanes();
     scheduler_.DropRowQueues();
-    records.clear();
-    store_.ReturnFreedMemory();
+    store_.FreeRecords(std::move(records));
 }
 
 // ---- removal ----
@@ -225,8 +224,7 @@ int CaptureControl::RemoveTransactions(const std::vector<uint32_t>& ids, int32_t
     }
     // The grids dropped the rows; the panes let go before the records go.
     window_.ReleasePanes();
-    taken.records.clear();
-    store_.ReturnFreedMemory();
+    store_.FreeRecords(std::move(taken.records));
     return static_cast<int>(removed);
 }
 

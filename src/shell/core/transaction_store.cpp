@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <span>
+#include <system_error>
 #include <utility>
 
 #include "grid/core/parallel_chunks.h"
@@ -91,7 +92,7 @@ TransactionStore::TransactionStore(IStoreRefresh& refresh, IStoreNotices& notice
     m_javaWarnShown = profile_.GetInt(kSettingsSection, kJavaWarnValue, 0) != 0;
 }
 
-TransactionStore::~TransactionStore() = default;
+TransactionStore::~TransactionStore() { WaitForFreedRecords(); }
 
 // ---- store operations ----
 
@@ -103,14 +104,13 @@ HttpTransaction* TransactionStore::CreateTransaction(uint32_t id, bool isClient,
     else record->ServerId = static_cast<uint32_t>(++m_serverNumber);
     HttpTransaction* created = record.get();
     m_transactions.push_back(std::move(record));
-    m_transactionsById[id] = created;
+    m_transactionsById.Assign(id, created);
     if (!m_replaying) usage_.CountCapture();
     return created;
 }
 
 HttpTransaction* TransactionStore::FindTransaction(uint32_t id) const {
-    const auto it = m_transactionsById.find(id);
-    return it == m_transactionsById.end() ? nullptr : it->second;
+    return m_transactionsById.Find(id);
 }
 
 void TransactionStore::SplitHostPort(HttpTransaction& transaction, const std::string* url, const TimingBlock& timing) {
@@ -162,6 +162,13 @@ bool TransactionStore::AccountSseBytes(HttpTransaction& t, int64_t capturedBytes
 bool TransactionStore::CheckMemoryLimit() {
     const uint32_t now = probes_.tick();
     if (m_memoryChecked && now - m_memoryCheckTick < kMemoryCheckIntervalMs) return m_memoryOverLimit;
+    if (FreeingRecords()) {
+        // While records are being freed the memory only drops: under the
+        // limit at the last reading, the next reading is put off until they
+        // are freed; over it, the reading waits for them.
+        if (!m_memoryOverLimit) return false;
+        WaitForFreedRecords();
+    }
     const std::optional<uint64_t> privateBytes = probes_.privateBytes();
     if (!privateBytes) return false;
     m_memoryChecked = true;
@@ -178,6 +185,7 @@ bool TransactionStore::CheckMemoryLimit() {
 
 bool TransactionStore::StartCapture() {
     if (m_memoryOverLimit) {
+        WaitForFreedRecords();
         const std::optional<uint64_t> privateBytes = probes_.privateBytes();
         if (privateBytes && *privateBytes >= kMemoryLimitBytes) {
             m_memoryChecked = true;
@@ -208,6 +216,40 @@ void TransactionStore::ReturnFreedMemory() {
     m_memoryChecked = false;
 }
 
+void TransactionStore::FreeRecords(Records records) {
+    if (records.size() < kRecordsFreedOnTheirOwnThread) {
+        records.clear();
+        ReturnFreedMemory();
+        return;
+    }
+    // The reading after the frees is a fresh one.
+    m_memoryChecked = false;
+    // Held apart from the thread's function, so that a thread that cannot be
+    // started leaves both here.
+    auto batch = std::make_shared<Records>(std::move(records));
+    auto before = std::make_shared<std::thread>(std::move(m_freeing));
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    try {
+        m_freeing = std::thread([this, batch, before, done] {
+            Records().swap(*batch);
+            // The batch before this one ends first: done means all are freed.
+            if (before->joinable()) before->join();
+            if (probes_.returnFreedMemory) probes_.returnFreedMemory();
+            done->store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error&) {
+        m_freeing = std::move(*before);
+        batch->clear();
+        ReturnFreedMemory();
+        return;
+    }
+    m_freeingDone = std::move(done);
+}
+
+void TransactionStore::WaitForFreedRecords() {
+    if (m_freeing.joinable()) m_freeing.join();
+}
+
 void TransactionStore::SeedCaptureTotals(int64_t earliestStart) {
     if (earliestStart <= 0 || m_captureTotals.EarliestStart != 0) return;
     m_captureTotals.EarliestStart = m_captureTotals.LatestEnd = earliestStart;
@@ -219,47 +261,69 @@ void TransactionStore::Clear() {
 }
 
 TransactionStore::Records TransactionStore::TakeAllRecords() {
-    m_transactionsById.clear();
+    m_transactionsById.Clear();
     return std::exchange(m_transactions, {});
 }
 
 TransactionStore::TakenRecords TransactionStore::TakeRecords(std::span<const uint32_t> ids) {
     TakenRecords taken;
     // Reading every record's id is most of the work: the records that go are
-    // found in slices on the worker threads.
+    // found in slices on the worker threads, which also count them and sum
+    // the bytes of the outbound ones.
+    struct SliceSums {
+        size_t outbound = 0;
+        size_t inbound = 0;
+        int64_t sent = 0;
+        int64_t received = 0;
+    };
+    const int slices = SliceCountFor(m_transactions.size(), 0, kMinRecordsPerSlice);
+    std::vector<SliceSums> sums(static_cast<size_t>(slices));
     std::vector<uint8_t> goes(m_transactions.size(), 0);
-    RunInChunks(m_transactions.size(), SliceCountFor(m_transactions.size(), 0, kMinRecordsPerSlice),
-                [&](size_t begin, size_t end, int) {
-                    // Store order is mostly id order: each search starts where the last one ended.
-                    auto next = ids.begin();
-                    for (size_t i = begin; i < end; ++i) {
-                        const uint32_t id = m_transactions[i]->Id;
-                        next = LowerBoundFrom(ids, next, id);
-                        goes[i] = next != ids.end() && *next == id ? 1 : 0;
-                    }
-                });
-    taken.records.reserve(static_cast<size_t>(std::count(goes.begin(), goes.end(), uint8_t{1})));
+    RunInChunks(m_transactions.size(), slices, [&](size_t begin, size_t end, int slice) {
+        SliceSums& sum = sums[static_cast<size_t>(slice)];
+        // Store order is mostly id order: each search starts where the last one ended.
+        auto next = ids.begin();
+        for (size_t i = begin; i < end; ++i) {
+            const HttpTransaction& record = *m_transactions[i];
+            next = LowerBoundFrom(ids, next, record.Id);
+            if (next == ids.end() || *next != record.Id) continue;
+            goes[i] = 1;
+            if (record.IsClient == 0) {
+                ++sum.inbound;
+                continue;
+            }
+            ++sum.outbound;
+            sum.sent += record.GetSentSize();
+            sum.received += record.GetReceivedSize();
+        }
+    });
+    SliceSums all;
+    for (const SliceSums& sum : sums) {
+        all.outbound += sum.outbound;
+        all.inbound += sum.inbound;
+        all.sent += sum.sent;
+        all.received += sum.received;
+    }
+    // Sizes are never negative, so taking the sum at once stops at 0 where
+    // taking them one by one would.
+    m_captureTotals.BytesSent = std::max<int64_t>(0, m_captureTotals.BytesSent - all.sent);
+    m_captureTotals.BytesReceived = std::max<int64_t>(0, m_captureTotals.BytesReceived - all.received);
+    taken.outbound = static_cast<int32_t>(all.outbound);
+    taken.inbound = static_cast<int32_t>(all.inbound);
+    taken.records.reserve(all.outbound + all.inbound);
     // The rest move up in place, in order.
     size_t kept = 0;
     for (size_t i = 0; i < m_transactions.size(); ++i) {
-        std::unique_ptr<HttpTransaction>& record = m_transactions[i];
-        if (goes[i] == 0) {
-            if (kept != i) m_transactions[kept] = std::move(record);
-            ++kept;
-            continue;
-        }
-        if (record->IsClient != 0) {
-            ++taken.outbound;
-            m_captureTotals.BytesSent = std::max<int64_t>(0, m_captureTotals.BytesSent - record->GetSentSize());
-            m_captureTotals.BytesReceived =
-                std::max<int64_t>(0, m_captureTotals.BytesReceived - record->GetReceivedSize());
+        if (goes[i] != 0) {
+            taken.records.push_back(std::move(m_transactions[i]));
         } else {
-            ++taken.inbound;
+            if (kept != i) m_transactions[kept] = std::move(m_transactions[i]);
+            ++kept;
         }
-        m_transactionsById.erase(record->Id);
-        taken.records.push_back(std::move(record));
     }
     m_transactions.resize(kept);
+    // Every record of an id in the list went: none of them is found any more.
+    m_transactionsById.Erase(ids);
     return taken;
 }
 

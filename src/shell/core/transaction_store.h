@@ -8,16 +8,18 @@
 // The store owns every record (in arrival order; a record never moves while
 // it lives); grids and panes keep pointers. It touches no window: what the
 // events ask of the refresh and of the window goes through the two seams
-// below, which the main window implements. UI thread only.
+// below, which the main window implements. UI thread only (a large batch of
+// freed records goes to a thread of its own: FreeRecords).
 #include <cstdint>
 #include <functional>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <thread>
 #include <vector>
 
 #include "link/engine_messages.h"
@@ -27,6 +29,7 @@
 #include "session/capture_totals.h"
 #include "session/http_transaction.h"
 #include "shell/core/dock_host.h"
+#include "shell/core/transaction_id_map.h"
 #include "shell/core/usage_counters.h"
 
 namespace velmora::platform {
@@ -96,7 +99,9 @@ protected:
 struct StoreProbes {
     std::function<uint32_t()> tick;                          // milliseconds, wrapping at 2^32
     std::function<std::optional<uint64_t>()> privateBytes;   // nothing when it cannot be read
-    std::function<void()> returnFreedMemory;                 // may be empty: nothing to do
+    // May be empty: nothing to do. Called on the UI thread, or on the thread
+    // that freed a large batch of records (TransactionStore::FreeRecords).
+    std::function<void()> returnFreedMemory;
 };
 // The monotonic tick, /proc/self/status and the trim of malloc's heap and the
 // body heap's freed pages.
@@ -172,6 +177,20 @@ public:
     // Records were freed in bulk (a clear or a removal): the freed heap goes
     // back to the system and the guard's next check reads the memory afresh.
     void ReturnFreedMemory();
+    // Frees records taken out of the store once nothing points to them any
+    // more (grids, panes and queues let go), then hands the freed memory back
+    // as ReturnFreedMemory does. A batch of kRecordsFreedOnTheirOwnThread or
+    // more is freed on a thread of its own, so the caller does not wait for
+    // a million frees: until it ends, a memory reading that is due is put
+    // off while the last one was under the limit (the memory only drops
+    // meanwhile), and waits for the frees when it was over.
+    void FreeRecords(Records records);
+    // Returns once every batch handed to FreeRecords is freed and its memory
+    // handed back.
+    void WaitForFreedRecords();
+    // Whether a batch is still being freed on its own thread.
+    bool FreeingRecords() const { return m_freeing.joinable() && !m_freeingDone->load(std::memory_order_acquire); }
+    static constexpr size_t kRecordsFreedOnTheirOwnThread = 2048;
     // Frees every record and resets the counters (ResetCounters).
     void Clear();
     // Zeroes the totals, numbers, filtered counters and hit maps. The memory
@@ -301,7 +320,7 @@ private:
     StoreProbes probes_;
 
     Records m_transactions;
-    std::unordered_map<uint32_t, session::HttpTransaction*> m_transactionsById;
+    TransactionIdMap m_transactionsById;
     session::CaptureTotals m_captureTotals;
     int32_t m_clientNumber = 0;
     int32_t m_serverNumber = 0;
@@ -321,6 +340,10 @@ private:
     bool m_memoryOverLimit = false;
     // A memory box was shown since the last start that held.
     bool m_memoryBoxShown = false;
+    // The thread freeing the last large batch (it waits for the one before
+    // it) and whether it has ended.
+    std::thread m_freeing;
+    std::shared_ptr<std::atomic<bool>> m_freeingDone;
 };
 
 }  // namespace velmora::ui
