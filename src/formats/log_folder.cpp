@@ -531,8 +531,9 @@ bool TransactionFileHasBytes(std::string_view folderPrefix, uint32_t number, std
     return ReadSome(fd, &byte, 1) == 1;
 }
 
-DetailsFileRead LoadDetailsFile(std::string_view folderPrefix, uint32_t number, DetailsMap& map,
-                                ListedTransactionFiles listed) {
+DetailsFileRead LoadDetailsFileText(std::string_view folderPrefix, uint32_t number, std::string& text,
+                                    ListedTransactionFiles listed) {
+    text.clear();
     struct stat info {};
     TransactionFileStatus status{};
     const int fd = OpenTransactionFile(folderPrefix, number, kDetailsFileSuffix, listed, info, status);
@@ -544,25 +545,35 @@ DetailsFileRead LoadDetailsFile(std::string_view folderPrefix, uint32_t number, 
     // grows past the bound while it is read adds nothing.
     // A regular file reads short only at its end, so one read of the size
     // seen at opening and a byte more usually takes it whole.
-    std::string text(static_cast<size_t>(info.st_size) + 1, '\0');
+    text.resize(static_cast<size_t>(info.st_size) + 1);
     size_t have = 0;
     for (;;) {
         if (have == text.size()) text.resize(have + kReadChunk);
         const ssize_t n = ReadSome(fd, text.data() + have, text.size() - have);
         if (n < 0) {
-            const std::string_view got(text.data(), have);
-            AddDetailsLines(got.substr(0, got.rfind('\n') + 1), map);
+            // The whole lines read before the error.
+            text.resize(std::string_view(text.data(), have).rfind('\n') + 1);
             return DetailsFileRead::ReadFailed;
         }
         if (n == 0) break;
         const bool shortRead = static_cast<size_t>(n) < text.size() - have;
-        if (have + static_cast<size_t>(n) >= kDetailsFileSizeLimit) return DetailsFileRead::TooLarge;
+        if (have + static_cast<size_t>(n) >= kDetailsFileSizeLimit) {
+            text.clear();
+            return DetailsFileRead::TooLarge;
+        }
         have += static_cast<size_t>(n);
         if (shortRead) break;
     }
     text.resize(have);
-    AddDetailsLines(text, map);
     return DetailsFileRead::Read;
+}
+
+DetailsFileRead LoadDetailsFile(std::string_view folderPrefix, uint32_t number, DetailsMap& map,
+                                ListedTransactionFiles listed) {
+    std::string text;
+    const DetailsFileRead read = LoadDetailsFileText(folderPrefix, number, text, listed);
+    if (read == DetailsFileRead::Read || read == DetailsFileRead::ReadFailed) AddDetailsLines(text, map);
+    return read;
 }
 
 }  // namespace velmora::formats

@@ -270,5 +270,9 @@ enum class DetailsFileRead {
 // ReadTransactionFileChecked.
 DetailsFileRead LoadDetailsFile(std::string_view folderPrefix, uint32_t number, DetailsMap& map,
                                 ListedTransactionFiles listed = {});
+// The same, giving the text whose lines LoadDetailsFile takes into its map
+// (AddDetailsLines), so that a caller may keep it and parse it again later.
+DetailsFileRead LoadDetailsFileText(std::string_view folderPrefix, uint32_t number, std::string& text,
+                                    ListedTransactionFiles listed = {});
 
 }  // namespace velmora::formats

@@ -1,7 +1,8 @@
 #pragma once
-// What every libcurl transfer of the program shares: the one global
-// initialisation, owned handles and header lists, the cancel check and the
-// error texts. Included only by the transfers' own sources.
+// What every libcurl transfer of the program shares: the library, loaded with
+// the first transfer, its one global initialisation, owned handles and header
+// lists, the cancel check and the error texts. Included only by the
+// transfers' own sources, which call libcurl through Curl().
 #include <curl/curl.h>
 
 #include <atomic>
@@ -13,12 +14,35 @@
 
 namespace velmora::platform {
 
+// libcurl's functions the transfers use. The program does not link libcurl:
+// the two dozen libraries it brings would be loaded, and the start would wait
+// for them, in every run, also in the many that transfer nothing.
+struct CurlLibrary {
+    CURLcode (*global_init)(long flags) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    void (*easy_cleanup)(CURL* handle) = nullptr;
+    CURLcode (*easy_setopt)(CURL* handle, CURLoption option, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL* handle) = nullptr;
+    CURLcode (*easy_getinfo)(CURL* handle, CURLINFO info, ...) = nullptr;
+    const char* (*easy_strerror)(CURLcode code) = nullptr;
+    curl_slist* (*slist_append)(curl_slist* list, const char* line) = nullptr;
+    void (*slist_free_all)(curl_slist* list) = nullptr;
+    // Every function was found (and the global initialisation ran).
+    bool loaded = false;
+};
+
+// libcurl, loaded and initialised once, by the first call on any thread
+// (InitWebRequests); not `loaded` when it cannot be, and then every transfer
+// fails as when libcurl makes no handle.
+const CurlLibrary& Curl();
+
 struct CurlEasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const { Curl().easy_cleanup(handle); }
 };
 using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 
-// A new easy handle (after InitWebRequests); null when libcurl cannot make one.
+// A new easy handle (after InitWebRequests); null when libcurl is not there
+// or cannot make one.
 CurlEasy MakeCurlEasy();
 
 // An owned list of header lines for CURLOPT_HTTPHEADER.

@@ -32,7 +32,7 @@ size_t TakeBody(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<BodySink*>(user);
     const size_t total = size * count;
     long status = 0;
-    curl_easy_getinfo(sink->handle, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(sink->handle, CURLINFO_RESPONSE_CODE, &status);
     if (!IsAcceptedStatus(status)) return total == 0 ? 1 : 0;  // any short count ends the transfer
     const size_t room = sink->limit - std::min(sink->limit, sink->body->size());
     const size_t take = std::min(room, total);
@@ -70,37 +70,37 @@ bool RunRequest(std::string_view verb, std::string_view url, std::optional<std::
     if (!listed) return Fail(response, "out of memory");
 
     BodySink sink{h, &response.body, settings->maxBodyBytes};
-    curl_easy_setopt(h, CURLOPT_URL, settings->url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, settings->protocols.c_str());
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, settings->redirectProtocols.c_str());
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, settings->maxRedirects);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, settings->connectTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, settings->totalTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.caFile.c_str());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, lines.Get());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &TakeBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    Curl().easy_setopt(h, CURLOPT_URL, settings->url.c_str());
+    Curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, settings->protocols.c_str());
+    Curl().easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, settings->redirectProtocols.c_str());
+    Curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(h, CURLOPT_MAXREDIRS, settings->maxRedirects);
+    Curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, settings->connectTimeoutMs);
+    Curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, settings->totalTimeoutMs);
+    Curl().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.caFile.empty()) Curl().easy_setopt(h, CURLOPT_CAINFO, options.caFile.c_str());
+    Curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(h, CURLOPT_HTTPHEADER, lines.Get());
+    Curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, &TakeBody);
+    Curl().easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    Curl().easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     SetCancelCheck(h, options.cancel);
 
     // A body makes the request a POST unless the verb names another method.
     const std::string method = verb.empty() ? std::string("GET") : std::string(verb);
     if (method == "HEAD") {
-        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        Curl().easy_setopt(h, CURLOPT_NOBODY, 1L);
     } else if (body || method == "POST") {
         const std::string_view sent = body.value_or(std::string_view());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sent.size()));
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, sent.empty() ? "" : sent.data());
+        Curl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sent.size()));
+        Curl().easy_setopt(h, CURLOPT_POSTFIELDS, sent.empty() ? "" : sent.data());
     }
     if (method != "HEAD" && method != "POST" && (body || method != "GET"))
-        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+        Curl().easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
 
-    const CURLcode result = curl_easy_perform(h);
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+    const CURLcode result = Curl().easy_perform(h);
+    Curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
     response.bodyCut = sink.cut;
     const bool transferred = result == CURLE_OK || (result == CURLE_WRITE_ERROR && sink.cut);
     if (!transferred) return Fail(response, CurlErrorText(result, errorBuffer));

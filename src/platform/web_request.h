@@ -13,9 +13,9 @@
 
 namespace velmora::platform {
 
-// libcurl's global initialisation, once per process (further calls return at
-// once). The application object calls it before the main window and its
-// threads; every transfer's entry point calls it too.
+// Loads libcurl and runs its global initialisation, once per process, on
+// whichever thread calls first (further calls wait for that one, then return
+// at once). Every transfer's entry point calls it; nothing else needs to.
 void InitWebRequests();
 
 struct WebRequestOptions {

@@ -20,9 +20,21 @@ wxBEGIN_EVENT_TABLE(CCorvantisApp, wxApp)
     EVT_MENU(ID_APP_ABOUT, CCorvantisApp::OnAppAbout)
 wxEND_EVENT_TABLE()
 
+namespace {
+
+// The program draws nothing through OpenGL, yet GDK, opening the display,
+// loads the OpenGL driver to choose its visuals (with a software driver that
+// is a code generator and most of a second on a loaded machine). The switch
+// is set for the toolkit's set-up only, and not when the user set it.
+constexpr const char kGdkGlSwitch[] = "GDK_GL";
+
+}  // namespace
+
 CCorvantisApp::CCorvantisApp(EnvironmentFactory makeEnvironment, MainWindowFactory makeMainWindow)
     : makeEnvironment_(std::move(makeEnvironment)), makeMainWindow_(std::move(makeMainWindow)) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // The application object is made before the toolkit opens the display.
+    if (std::getenv(kGdkGlSwitch) == nullptr) glSwitchSet_ = setenv(kGdkGlSwitch, "disable", 0) == 0;
 }
 
 CCorvantisApp::~CCorvantisApp() {
@@ -33,6 +45,9 @@ CCorvantisApp::~CCorvantisApp() {
 bool CCorvantisApp::OnInit() {
     // No command-line arguments: wxApp::OnInit's parser is not run.
     MarkStartup("toolkit ready");
+    // GDK read the switch while opening the display; the programs started
+    // from here get the environment as it was given.
+    if (glSwitchSet_) unsetenv(kGdkGlSwitch);
     InstallTerminationSignals();
     AddImageHandlers();
     environment_ = makeEnvironment_();

@@ -53,6 +53,8 @@ private:
     // Holds the single-instance lock until the application object goes.
     std::unique_ptr<IStartupEnvironment> environment_;
     std::optional<ApplicationCore> core_;
+    // The toolkit's OpenGL switch was set here for its set-up.
+    bool glSwitchSet_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -156,6 +156,25 @@ TEST_F(ProgramProcess, AStartWithoutAShownPageLoadsNoWebEngine) {
     EXPECT_EQ(engine.Wait(), 0);
 }
 
+// Nor does a start load what it does not use: libcurl comes with the first
+// transfer, and the OpenGL driver, which the toolkit would load to choose its
+// visuals, not at all.
+TEST_F(ProgramProcess, AStartLoadsNeitherTheTransferLibraryNorAnOpenGlDriver) {
+    EngineProcess engine(env_, {"--rate", "100"});
+    ASSERT_TRUE(engine.WaitReady()) << engine.Stderr();
+    ProgramRun run(env_.Path("program"));
+    ASSERT_TRUE(IsUp(run)) << run.Errors();
+    ASSERT_TRUE(engine.WaitForLine("program attached"));
+    const std::string maps = testsupport::ReadFileText("/proc/" + std::to_string(run.Pid()) + "/maps");
+    ASSERT_NE(maps.find("libgtk-3"), std::string::npos) << "the maps were not read";
+    for (const char* library : {"libcurl", "libGLX", "libGL.so", "libEGL", "_dri.so"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Errors();
+    engine.Signal(SIGTERM);
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
 TEST_F(ProgramProcess, WithTheStandInItAttachesAndLeavesNothingBehindWhenItEnds) {
     EngineProcess engine(env_, {"--rate", "100"});
     ASSERT_TRUE(engine.WaitReady()) << engine.Stderr();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -65,16 +66,22 @@ struct FakeMainWindow : IMainWindow {
     bool createResult = true;
     std::vector<std::string> calls;
     std::optional<int64_t> firstRunWhenShown;
+    // Called with each call's name once it is noted.
+    std::function<void(const std::string&)> onCall;
 
+    void Note(std::string call) {
+        calls.push_back(std::move(call));
+        if (onCall) onCall(calls.back());
+    }
     bool CreateMainWindow(bool firstRun) override {
-        calls.push_back(firstRun ? "create first" : "create");
+        Note(firstRun ? "create first" : "create");
         return createResult;
     }
-    void HideMainWindow() override { calls.push_back("hide"); }
-    void ResetLayoutAndTheme() override { calls.push_back("reset"); }
+    void HideMainWindow() override { Note("hide"); }
+    void ResetLayoutAndTheme() override { Note("reset"); }
     void ShowMainWindow() override {
-        calls.push_back("show");
         firstRunWhenShown = profile.GetInt("", kFirstRunValue, 1);
+        Note("show");
     }
 };
 
@@ -281,6 +288,26 @@ TEST(StartupMainWindow, FailedCreationShowsNothingKeepsFirstRunAndRecordsACleanE
         EXPECT_EQ(stored.GetInt("", "TmCleanExit", -1), 1);
         EXPECT_EQ(stored.GetInt("", "TmSessions", -1), 1);
     }
+}
+
+// What the window stores while it is built, reset and shown stays in memory
+// until it is shown; then the file takes it all in one write.
+TEST(StartupMainWindow, SettingsStoredWhileTheWindowIsBuiltReachTheFileOnceItIsShown) {
+    constexpr const char* kSection = "Layout\\Panes";
+    StartupFixture f;
+    std::vector<std::string> storedDuring;  // the calls' values the file held at each call
+    f.window->onCall = [&](const std::string& call) {
+        f.app->GetProfile().WriteInt(kSection, call, 1);
+        const Profile stored = f.Stored();
+        for (const std::string& earlier : f.window->calls)
+            if (stored.GetInt(kSection, earlier, 0) == 1) storedDuring.push_back(call + ": " + earlier);
+    };
+    ASSERT_TRUE(f.Start());
+    EXPECT_EQ(f.window->calls, (std::vector<std::string>{"create first", "hide", "reset", "show"}));
+    EXPECT_EQ(storedDuring, std::vector<std::string>{});
+    const Profile stored = f.Stored();
+    for (const std::string& call : f.window->calls) EXPECT_EQ(stored.GetInt(kSection, call, 0), 1) << call;
+    EXPECT_EQ(stored.GetInt("", kFirstRunValue, -1), 0);
 }
 
 TEST(StartupRules, RulesTooLargeForOnePacketAreToldOnceAndTheStartGoesOn) {

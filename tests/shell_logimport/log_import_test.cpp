@@ -200,6 +200,42 @@ TEST_F(LogImportTest, FilesThatChangeAfterTheListingReadAsMissing) {
     EXPECT_EQ(bodySlices(), 1u);
 }
 
+// The listing reads each details file whole once; the import takes that text
+// instead of reading the file again, on the calling thread and ahead of it.
+TEST_F(LogImportTest, TheImportTakesTheDetailsAsTheListingReadThem) {
+    const std::string folder = root + "/5-3-2024/11 AM/1";
+    const auto requestUrls = [&] {
+        std::vector<std::string> urls;
+        for (const SlotCall& call : sink.Calls()) {
+            if (call.slot != "OnRequestHeaders") continue;
+            for (const std::string& arg : call.args)  // the URL's wire: its length, then its text
+                if (const size_t at = arg.find("http://"); at != std::string::npos) urls.push_back(arg.substr(at));
+        }
+        return urls;
+    };
+    for (unsigned threads : {0u, 4u}) {
+        SCOPED_TRACE(threads);
+        sink.Clear();
+        WriteTransaction(folder, 1, RequestOnly("http://one/"));
+        WriteTransaction(folder, 2, RequestOnly("http://two/"));
+        const LogFolderListing listing = ListLogFolder(root, threads);
+        ASSERT_EQ(listing.Paths.size(), 2u);
+        WriteFile(TransactionFilePath(folder + "/", 1, kDetailsFileSuffix), "Url: http://changed/\n");
+        std::filesystem::remove(TransactionFilePath(folder + "/", 2, kDetailsFileSuffix));
+
+        LogFolderImporter importer(sink, presenter);
+        importer.SetReadingThreads(threads);
+        EXPECT_TRUE(importer.ImportLogFolder(listing));
+        EXPECT_EQ(requestUrls(), (std::vector<std::string>{"http://one/", "http://two/"}));
+
+        // Listed afresh, the file as it is now.
+        sink.Clear();
+        EXPECT_TRUE(importer.ImportLogFolder(ListLogFolder(root, threads)));
+        EXPECT_EQ(requestUrls(), (std::vector<std::string>{"http://changed/"}));
+        EXPECT_EQ(importer.Failures(), 0);
+    }
+}
+
 TEST_F(LogImportTest, SlotsCarryTheDetailsTheHeadsAndTheBodiesInSlices) {
     LogFiles full;
     full.details =

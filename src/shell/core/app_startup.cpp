@@ -1,7 +1,6 @@
 #include "shell/core/app_startup.h"
 
 #include "platform/startup_marks.h"
-#include "platform/web_request.h"
 #include "views/core/syntax_view_logic.h"
 #include "widgets/core/data_file_notices.h"
 #include "widgets/core/string_resources.h"
@@ -103,8 +102,10 @@ bool ApplicationCore::InitInstance(const MainWindowFactory& makeMainWindow) {
                         MB_ICONWARNING);
 
     MarkStartup("profile read");
-    // libcurl's global set-up runs before the window and its threads exist.
-    InitWebRequests();
+    // Building and first showing the window stores many settings (the panes,
+    // the views' options, the layout): the file is written once, after the
+    // window is shown, not once for each.
+    ProfileWriteBatch windowWrites(profile_);
     IMainWindow* window = makeMainWindow ? makeMainWindow() : nullptr;
     if (!window || !window->CreateMainWindow(firstRun)) return Fail();
     mainWindow_ = window;

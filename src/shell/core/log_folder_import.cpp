@@ -96,14 +96,20 @@ ListedTransactionFiles ListedFiles(const LogFolderListing& listing, size_t index
 }
 
 // Reads the transaction's files; one of `aheadLimit` bytes or more (below its
-// own limit) is left for later. Safe on any thread: nothing is counted or
-// logged here.
+// own limit) is left for later. `listedDetails`, when given, is the details
+// file's text as the listing read it: that file is not read again. Safe on
+// any thread: nothing is counted or logged here.
 LogTransactionFiles ReadLogTransaction(const std::string& prefix, uint32_t number, uint64_t aheadLimit,
-                                       ListedTransactionFiles listed) {
+                                       ListedTransactionFiles listed, const std::string* listedDetails = nullptr) {
     LogTransactionFiles read;
     read.listed = listed;
     try {
-        read.detailsRead = LoadDetailsFile(prefix, number, read.map, listed);
+        if (listedDetails != nullptr) {
+            AddDetailsLines(*listedDetails, read.map);
+            read.detailsRead = DetailsFileRead::Read;
+        } else {
+            read.detailsRead = LoadDetailsFile(prefix, number, read.map, listed);
+        }
         read.detailsDone = true;
         if (read.detailsRead != DetailsFileRead::Read) return read;
         bool whole = true;
@@ -145,21 +151,32 @@ LogTransactionFiles ReadListed(const LogFolderListing& listing, size_t index, ui
         read.outOfMemory = true;
         return read;
     }
-    return ReadLogTransaction(prefix, number, aheadLimit, ListedFiles(listing, index));
+    const std::optional<std::string>* details = index < listing.Details.size() ? &listing.Details[index] : nullptr;
+    return ReadLogTransaction(prefix, number, aheadLimit, ListedFiles(listing, index),
+                              details != nullptr && *details ? &**details : nullptr);
 }
 
 // The smallest positive send start among paths[begin, end) as ListLogFolder
-// takes it.
-std::optional<int64_t> EarliestOutboundStart(const LogFolderListing& listing, size_t begin, size_t end) {
+// takes it; keeps in details[begin, end) the texts of the files read whole,
+// while `keptBytes` stays within its bound.
+std::optional<int64_t> EarliestOutboundStart(const LogFolderListing& listing, size_t begin, size_t end,
+                                             std::vector<std::optional<std::string>>& kept, uint64_t keptBytes) {
     std::optional<int64_t> earliest;
+    std::string text;
     for (size_t i = begin; i < end; ++i) {
         uint32_t number = 0;
         std::string prefix;
         if (!SplitDetailsFilePath(number, listing.Paths[i], prefix)) continue;
         const ListedTransactionFiles listed = ListedFiles(listing, i);
-        DetailsMap map;
-        const DetailsFileRead read = LoadDetailsFile(prefix, number, map, listed);
+        const DetailsFileRead read = LoadDetailsFileText(prefix, number, text, listed);
         if (read != DetailsFileRead::Read && read != DetailsFileRead::ReadFailed) continue;
+        DetailsMap map;
+        AddDetailsLines(text, map);
+        if (read == DetailsFileRead::Read && text.size() <= keptBytes) {
+            keptBytes -= text.size();
+            kept[i] = std::move(text);
+            text = std::string();
+        }
         TransactionDetails details;
         ReadDetailsFile(map, 0, false, details);
         const int64_t start = details.Timings.sendStart;
@@ -303,8 +320,10 @@ LogFolderListing ListLogFolder(const std::string& folder, unsigned readingThread
     }
     const size_t parts = std::min<size_t>(size_t{1} + readingThreads, count / kListingPathsPerThread);
     std::vector<std::optional<int64_t>> earliest(std::max<size_t>(parts, 1));
+    listing.Details.resize(count);
     RunInChunks(count, static_cast<int>(parts), [&](size_t begin, size_t end, int chunk) {
-        earliest[static_cast<size_t>(chunk)] = EarliestOutboundStart(listing, begin, end);
+        earliest[static_cast<size_t>(chunk)] =
+            EarliestOutboundStart(listing, begin, end, listing.Details, kListingDetailsBytes / earliest.size());
     });
     for (const std::optional<int64_t>& start : earliest) {
         if (start && (!listing.EarliestOutboundStart || *start < *listing.EarliestOutboundStart))

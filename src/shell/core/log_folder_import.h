@@ -59,6 +59,11 @@ struct LogFolderListing {
     // Beside each path, which of its transaction's files the walk saw; empty
     // when not known (every file is then looked for).
     std::vector<formats::ListedTransactionFiles> Files;
+    // Beside each path, its details file's text as the listing read it whole,
+    // so that the import need not read it again; none where it was not kept
+    // (not read whole, or past kListingDetailsBytes in all): the import
+    // reads that one itself. Empty when not known.
+    std::vector<std::optional<std::string>> Details;
     // The smallest positive send start among the transactions with a non-zero
     // IsClient and a non-empty request head file; none when there is no such
     // transaction. Transactions come in folder order, not time order, so the
@@ -68,13 +73,17 @@ struct LogFolderListing {
     std::optional<int64_t> EarliestOutboundStart;
 };
 
+// The most details text a listing keeps for its import, over all its files.
+inline constexpr uint64_t kListingDetailsBytes = uint64_t{64} << 20;
+
 // The reading threads an import uses by default: one fewer than the
 // processors the process may run on, at least one and at most four.
 unsigned LogImportReadingThreads();
 
 // Finds and sorts the details files below `folder` and reads each details
 // file once for the earliest outbound start (on up to `readingThreads`
-// threads; 0 reads on the calling thread).
+// threads; 0 reads on the calling thread), keeping their texts for the
+// import.
 LogFolderListing ListLogFolder(const std::string& folder, unsigned readingThreads = LogImportReadingThreads());
 
 // One transaction's files as a reading thread takes them, before anything is

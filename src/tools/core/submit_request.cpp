@@ -55,7 +55,7 @@ struct Exchange {
 
 bool NegotiatedHttp2(CURL* handle) {
     curl_tlssessioninfo* info = nullptr;
-    if (curl_easy_getinfo(handle, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || info == nullptr ||
+    if (platform::Curl().easy_getinfo(handle, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || info == nullptr ||
         info->backend != CURLSSLBACKEND_OPENSSL || info->internals == nullptr)
         return false;
     const unsigned char* protocol = nullptr;
@@ -139,20 +139,20 @@ void DropHeaders(std::vector<std::string>& lines, std::initializer_list<const ch
 // The method and body of one hop. A HEAD sends no body and waits for none;
 // any other method sends the body when there is one (a POST also an empty one).
 void SetMethod(CURL* h, const std::string& method, const std::string& body, Exchange& x) {
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+    platform::Curl().easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    platform::Curl().easy_setopt(h, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
     x.body = nullptr;
     if (method == "HEAD") {
-        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        platform::Curl().easy_setopt(h, CURLOPT_NOBODY, 1L);
         return;
     }
     if (!body.empty() || method == "POST") {
         x.body = &body;
-        curl_easy_setopt(h, CURLOPT_POST, 1L);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        platform::Curl().easy_setopt(h, CURLOPT_POST, 1L);
+        platform::Curl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     }
-    if (method != "GET" && method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
-    else if (method == "GET" && x.body != nullptr) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "GET");
+    if (method != "GET" && method != "POST") platform::Curl().easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+    else if (method == "GET" && x.body != nullptr) platform::Curl().easy_setopt(h, CURLOPT_CUSTOMREQUEST, "GET");
 }
 
 struct Hop {
@@ -179,47 +179,47 @@ bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOp
     x.status = &status;
 
     const std::string userAgent = ui::GetUserAgent();
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent.c_str());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 0L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(options.stallTimeout.count())));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.caFile.c_str());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &BeforeRequest);
-    curl_easy_setopt(h, CURLOPT_PREREQDATA, &x);
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadBody);
-    curl_easy_setopt(h, CURLOPT_READDATA, &x);
-    curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, &SeekBody);
-    curl_easy_setopt(h, CURLOPT_SEEKDATA, &x);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &TakeHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &x);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &DiscardBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &x);
+    platform::Curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    platform::Curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    platform::Curl().easy_setopt(h, CURLOPT_USERAGENT, userAgent.c_str());
+    platform::Curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
+    platform::Curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, 0L);
+    platform::Curl().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    platform::Curl().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(options.stallTimeout.count())));
+    platform::Curl().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    platform::Curl().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.caFile.empty()) platform::Curl().easy_setopt(h, CURLOPT_CAINFO, options.caFile.c_str());
+    platform::Curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    platform::Curl().easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    platform::Curl().easy_setopt(h, CURLOPT_PREREQFUNCTION, &BeforeRequest);
+    platform::Curl().easy_setopt(h, CURLOPT_PREREQDATA, &x);
+    platform::Curl().easy_setopt(h, CURLOPT_READFUNCTION, &ReadBody);
+    platform::Curl().easy_setopt(h, CURLOPT_READDATA, &x);
+    platform::Curl().easy_setopt(h, CURLOPT_SEEKFUNCTION, &SeekBody);
+    platform::Curl().easy_setopt(h, CURLOPT_SEEKDATA, &x);
+    platform::Curl().easy_setopt(h, CURLOPT_HEADERFUNCTION, &TakeHeader);
+    platform::Curl().easy_setopt(h, CURLOPT_HEADERDATA, &x);
+    platform::Curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, &DiscardBody);
+    platform::Curl().easy_setopt(h, CURLOPT_WRITEDATA, &x);
     platform::SetCancelCheck(h, options.abort);
 
     switch (s.proxy) {
         case SubmitProxy::Environment: break;
-        case SubmitProxy::Direct: curl_easy_setopt(h, CURLOPT_PROXY, ""); break;
+        case SubmitProxy::Direct: platform::Curl().easy_setopt(h, CURLOPT_PROXY, ""); break;
         case SubmitProxy::Named:
-            curl_easy_setopt(h, CURLOPT_PROXY, s.proxyHostPort.c_str());
-            curl_easy_setopt(h, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-            curl_easy_setopt(h, CURLOPT_NOPROXY, "");  // also for hosts the environment exempts
+            platform::Curl().easy_setopt(h, CURLOPT_PROXY, s.proxyHostPort.c_str());
+            platform::Curl().easy_setopt(h, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+            platform::Curl().easy_setopt(h, CURLOPT_NOPROXY, "");  // also for hosts the environment exempts
             break;
     }
-    if (s.cookies) curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // an engine in memory, for this handle only
+    if (s.cookies) platform::Curl().easy_setopt(h, CURLOPT_COOKIEFILE, "");  // an engine in memory, for this handle only
     if (s.negotiate) {
         // Negotiate alone, from the user's existing ticket: the empty name and
         // password are never sent.
-        curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_NEGOTIATE));
-        curl_easy_setopt(h, CURLOPT_USERPWD, ":");
-        curl_easy_setopt(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_NEGOTIATE));
-        curl_easy_setopt(h, CURLOPT_PROXYUSERPWD, ":");
+        platform::Curl().easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_NEGOTIATE));
+        platform::Curl().easy_setopt(h, CURLOPT_USERPWD, ":");
+        platform::Curl().easy_setopt(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_NEGOTIATE));
+        platform::Curl().easy_setopt(h, CURLOPT_PROXYUSERPWD, ":");
     }
 
     Hop hop{{s.url, s.host, s.port, s.secure}, s.method, job.Body, s.headerLines};
@@ -234,12 +234,12 @@ bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOp
         x.headEnded = false;
         x.sent = 0;
         errorBuffer[0] = '\0';
-        curl_easy_setopt(h, CURLOPT_URL, hop.target.url.c_str());
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, lines.Get());
-        curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CurlHttpVersion(version));
+        platform::Curl().easy_setopt(h, CURLOPT_URL, hop.target.url.c_str());
+        platform::Curl().easy_setopt(h, CURLOPT_HTTPHEADER, lines.Get());
+        platform::Curl().easy_setopt(h, CURLOPT_HTTP_VERSION, CurlHttpVersion(version));
         SetMethod(h, hop.method, hop.body, x);
 
-        const CURLcode result = curl_easy_perform(h);
+        const CURLcode result = platform::Curl().easy_perform(h);
         if (x.http2Refused) return Fail(result, "The server did not agree to HTTP/2.");
         if (result == CURLE_ABORTED_BY_CALLBACK) return Fail(result, "The send was cancelled.");
         if (result != CURLE_OK) return Fail(result, platform::CurlErrorText(result, errorBuffer));
@@ -248,9 +248,9 @@ bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOp
             return Fail(CURLE_PARTIAL_FILE, "The server closed the connection inside the response's head.");
 
         long code = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+        platform::Curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
         const char* location = nullptr;
-        curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
+        platform::Curl().easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
         if (!s.followRedirects || !IsFollowedRedirect(code) || location == nullptr) break;
         if (redirects == kSubmitMaxRedirects)
             return Fail(-1, "More than " + std::to_string(kSubmitMaxRedirects) + " redirects.");
@@ -274,7 +274,7 @@ bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOp
     }
 
     long version = 0;
-    curl_easy_getinfo(h, CURLINFO_HTTP_VERSION, &version);
+    platform::Curl().easy_getinfo(h, CURLINFO_HTTP_VERSION, &version);
     status.Show(std::string("Finished receiving response. Sent via ") +
                 (version == CURL_HTTP_VERSION_2_0 ? "HTTP/2" : "HTTP/1.1") + ".");
     tLastError = {};
