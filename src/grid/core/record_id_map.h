@@ -1,9 +1,11 @@
 #pragma once
 // Records by transaction id in one flat table of slots of an id and a record,
 // so that a look-up touches one cache line where a node-based map touches a
-// bucket and a node.
+// bucket and a node. The sessions grid keeps its rows this way
+// (`RecordIdMap`), the main window's store its transactions.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "grid/core/slot_table.h"
 
@@ -11,15 +13,42 @@ namespace velmora::ui {
 
 class ReportRecord;
 
-class RecordIdMap {
+template <class Record>
+class IdMap {
 public:
     // Null for an unknown id.
-    ReportRecord* Find(uint32_t id) const;
+    Record* Find(uint32_t id) const {
+        const Slot* slot = table_.Find(HashOfId(id), [id](const Slot& each) { return each.id == id; });
+        return slot != nullptr ? slot->record : nullptr;
+    }
     // Maps the id to the record (a non-null one), replacing what it held.
-    void Assign(uint32_t id, ReportRecord* record);
+    void Assign(uint32_t id, Record* record) {
+        if (record == nullptr) return;
+        const auto [slot, added] =
+            table_.FindOrInsert(HashOfId(id), [id](const Slot& each) { return each.id == id; }, Slot{id, record});
+        if (!added) slot->record = record;
+    }
     // Forgets the id only while it maps to that record; true when it did.
-    bool EraseIfMapped(uint32_t id, const ReportRecord* record);
-    void Clear();
+    bool EraseIfMapped(uint32_t id, const Record* record) {
+        if (record == nullptr) return false;
+        Slot* slot = table_.Find(HashOfId(id), [id](const Slot& each) { return each.id == id; });
+        if (slot == nullptr || slot->record != record) return false;
+        table_.Erase(slot);
+        return true;
+    }
+    // Forgets each id (absent ones are passed over); the slots of the ids a
+    // few places ahead are loaded while one is erased.
+    void Erase(std::span<const uint32_t> ids) {
+        constexpr size_t kAhead = 16;
+        for (size_t i = 0; i < ids.size() && table_.Size() != 0; ++i) {
+            if (i + kAhead < ids.size()) table_.Prefetch(HashOfId(ids[i + kAhead]));
+            const uint32_t id = ids[i];
+            if (Slot* slot = table_.Find(HashOfId(id), [id](const Slot& each) { return each.id == id; }))
+                table_.Erase(slot);
+        }
+    }
+    // Empties the map and gives its room back.
+    void Clear() { table_.Release(); }
 
     size_t Size() const { return table_.Size(); }
     // Bytes of the table.
@@ -28,7 +57,7 @@ public:
 private:
     struct Slot {
         uint32_t id = 0;
-        ReportRecord* record = nullptr;  // null: the slot is free
+        Record* record = nullptr;  // null: the slot is free
     };
     struct SlotTraits {
         static bool IsFree(const Slot& slot) { return slot.record == nullptr; }
@@ -43,5 +72,7 @@ private:
 
     SlotTable<Slot, SlotTraits> table_;
 };
+
+using RecordIdMap = IdMap<ReportRecord>;
 
 }  // namespace velmora::ui

@@ -117,6 +117,11 @@ public:
         count_ = 0;
     }
 
+    // Starts loading the home slot of `hash` (for a look-up soon after).
+    void Prefetch(size_t hash) const {
+        if (capacity_ != 0) __builtin_prefetch(&slots_[hash & mask_], 1);
+    }
+
     size_t Size() const { return count_; }
     size_t Capacity() const { return capacity_; }
 

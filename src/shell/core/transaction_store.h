@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "grid/core/record_id_map.h"
 #include "link/engine_messages.h"
 #include "link/timing_block.h"
 #include "panes/core/hit_counts.h"
@@ -29,7 +30,6 @@
 #include "session/capture_totals.h"
 #include "session/http_transaction.h"
 #include "shell/core/dock_host.h"
-#include "shell/core/transaction_id_map.h"
 #include "shell/core/usage_counters.h"
 
 namespace velmora::platform {
@@ -320,7 +320,7 @@ private:
     StoreProbes probes_;
 
     Records m_transactions;
-    TransactionIdMap m_transactionsById;
+    IdMap<session::HttpTransaction> m_transactionsById;
     session::CaptureTotals m_captureTotals;
     int32_t m_clientNumber = 0;
     int32_t m_serverNumber = 0;
