@@ -404,7 +404,8 @@ HeldResult MeasureHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
         held += t->Request.Header.size() + t->Response.Header.size() + t->Request.ContentBytes + t->Response.ContentBytes;
         // A gRPC call's messages and an event stream's events are held
         // beside the blocks.
-        for (const auto* messages : {&t->RequestGrpcMessages.Get(), &t->ResponseGrpcMessages.Get()})
+        const GrpcCallFields& grpc = t->Grpc();
+        for (const auto* messages : {&grpc.RequestGrpcMessages.Get(), &grpc.ResponseGrpcMessages.Get()})
             for (const GrpcMessageRecord& message : *messages) held += message.Payload.size();
         for (const SseEventRecord& event : t->SseEvents.Get()) held += event.Data.size();
         record += MallocChunk(sizeof(HttpTransaction));
@@ -417,7 +418,8 @@ HeldResult MeasureHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
             }
             blocks += static_cast<double>(part->Blocks.size());
         }
-        for (const auto* messages : {&t->RequestGrpcMessages, &t->ResponseGrpcMessages}) {
+        if (t->IsGrpcMade()) sideData += MallocChunk(sizeof(GrpcCallFields));
+        for (const auto* messages : {&grpc.RequestGrpcMessages, &grpc.ResponseGrpcMessages}) {
             if (!messages->IsMade()) continue;
             sideData += MallocChunk(sizeof(std::vector<GrpcMessageRecord>)) +
                         MallocChunk(messages->Get().capacity() * sizeof(GrpcMessageRecord));

@@ -79,7 +79,7 @@ void BM_GrpcMessages(benchmark::State& state) {
             call.FindOrAddGrpcMessage(1, n)->WritePayload(0, chunk.data(), 100, 200);
             call.FindOrAddGrpcMessage(1, n)->WritePayload(100, chunk.data(), 100, 200);
         }
-        benchmark::DoNotOptimize(call.ResponseGrpcMessages.data());
+        benchmark::DoNotOptimize(call.Grpc().ResponseGrpcMessages.data());
     }
     SetPerEvent(state, messages);
 }

@@ -27,12 +27,12 @@ public:
         if (context_.AnnounceConnection) ConnectionRecord();
         RequestHead();
         BodyBlocks(item_.Request, true);
-        GrpcMessages(item_.RequestGrpcMessages, 0);
+        GrpcMessages(item_.Grpc().RequestGrpcMessages, 0);
         if (!item_.Response.Header.empty()) {
             current_ = responseTimes_;
             ResponseHead();
             BodyBlocks(item_.Response, false);
-            GrpcMessages(item_.ResponseGrpcMessages, 1);
+            GrpcMessages(item_.Grpc().ResponseGrpcMessages, 1);
         }
         WebSocketFrames();
         ServerSentEvents();
@@ -285,8 +285,8 @@ private:
             record.StreamId = item_.StreamId;
             record.ContentSizeRaw = item_.Response.ContentSizeRaw;
             record.ContentSizeUnzip = item_.Response.ContentSizeUnzip;
-            record.MetadataRaw = item_.ResponseMetadataRaw;
-            record.TrailersRaw = item_.TrailersRaw;
+            record.MetadataRaw = item_.Grpc().ResponseMetadataRaw;
+            record.TrailersRaw = item_.Grpc().TrailersRaw;
             Send(EngineChannel::Transaction, BuildSseFinalStateMessage(record));
         }
     }

@@ -95,7 +95,7 @@ void CheckTransaction(const HttpTransaction& t, size_t given) {
     FUZZ_CHECK(charged == t.PendingSseBytes());
     for (size_t i = 1; i < t.SseEvents.size(); ++i) FUZZ_CHECK(t.SseEvents[i - 1].Number != t.SseEvents[i].Number);
     for (const SseEventRecord& event : t.SseEvents) FUZZ_CHECK(event.Data.size() <= kMaxSseEventBytes);
-    for (const auto* messages : {&t.RequestGrpcMessages.Get(), &t.ResponseGrpcMessages.Get()}) {
+    for (const auto* messages : {&t.Grpc().RequestGrpcMessages.Get(), &t.Grpc().ResponseGrpcMessages.Get()}) {
         for (const GrpcMessageRecord& message : *messages) FUZZ_CHECK(message.Payload.size() <= kMaxGrpcMessageBytes);
     }
 }

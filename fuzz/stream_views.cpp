@@ -74,11 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.IsWebsocket = (heads >> 1) & 1;
     t.IsGrpc = (heads >> 2) & 1;
     t.IsSse = (heads >> 3) & 1;
-    t.RequestMetadataRaw = in.PieceText(512);
-    t.ResponseMetadataRaw = in.PieceText(512);
-    t.TrailersRaw = in.PieceText(512);
-    t.GrpcStatus = in.PieceText(8);
-    t.GrpcMessage = in.PieceText(64);
+    t.EditGrpc().RequestMetadataRaw = in.PieceText(512);
+    t.EditGrpc().ResponseMetadataRaw = in.PieceText(512);
+    t.EditGrpc().TrailersRaw = in.PieceText(512);
+    t.EditGrpc().GrpcStatus = in.PieceText(8);
+    t.EditGrpc().GrpcMessage = in.PieceText(64);
 
     for (int i = 0; i < kMaxRecords && !in.Empty(); ++i) {
         switch (in.U8() % 3) {

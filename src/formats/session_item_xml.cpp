@@ -362,31 +362,38 @@ bool SessionItem::WriteXml(XMLElement* element, bool shortForm) const {
         SetInt64(timings, "recvStart", Timings.recvStart);
         SetInt64(timings, "recvEnd", Timings.recvEnd);
 
+        const GrpcCallFields& grpc = Grpc();
         XMLElement* request = element->InsertNewChildElement("Request");
         WritePartSizes(request, Request);
-        SetEscapedIfNotEmpty(request, "GrpcService", GrpcService);
-        SetEscapedIfNotEmpty(request, "GrpcMethod", GrpcMethod);
-        SetEscapedIfNotEmpty(request, "GrpcEncoding", GrpcEncoding);
-        SetEscapedIfNotEmpty(request, "GrpcAcceptEncoding", GrpcAcceptEncoding);
-        if (RequestGrpcMessageCount > 0) SetInt(request, "GrpcMessageCount", RequestGrpcMessageCount);
+        SetEscapedIfNotEmpty(request, "GrpcService", grpc.GrpcService);
+        SetEscapedIfNotEmpty(request, "GrpcMethod", grpc.GrpcMethod);
+        SetEscapedIfNotEmpty(request, "GrpcEncoding", grpc.GrpcEncoding);
+        SetEscapedIfNotEmpty(request, "GrpcAcceptEncoding", grpc.GrpcAcceptEncoding);
+        if (grpc.RequestGrpcMessageCount > 0) SetInt(request, "GrpcMessageCount", grpc.RequestGrpcMessageCount);
         WriteHeaderElement(request, Request.Header, scratch);
-        if (!RequestMetadataRaw.empty()) WriteCDataElement(request, "MetadataRaw", RequestMetadataRaw, scratch);
+        if (!grpc.RequestMetadataRaw.empty()) {
+            WriteCDataElement(request, "MetadataRaw", grpc.RequestMetadataRaw, scratch);
+        }
         if (!shortForm) {
-            if (!RequestGrpcMessages.empty() && !WriteGrpcMessagesElement(request, RequestGrpcMessages)) return false;
+            if (!grpc.RequestGrpcMessages.empty() && !WriteGrpcMessagesElement(request, grpc.RequestGrpcMessages)) {
+                return false;
+            }
             if (!WriteContentElement(request, Request, scratch)) return false;
         }
 
         XMLElement* response = element->InsertNewChildElement("Response");
         SetEscapedAttribute(response, "StatusCode", StatusCode);
         WritePartSizes(response, Response);
-        SetEscapedIfNotEmpty(response, "GrpcStatus", GrpcStatus);
-        SetEscapedIfNotEmpty(response, "GrpcMessage", GrpcMessage);
-        if (ResponseGrpcMessageCount > 0) SetInt(response, "GrpcMessageCount", ResponseGrpcMessageCount);
+        SetEscapedIfNotEmpty(response, "GrpcStatus", grpc.GrpcStatus);
+        SetEscapedIfNotEmpty(response, "GrpcMessage", grpc.GrpcMessage);
+        if (grpc.ResponseGrpcMessageCount > 0) SetInt(response, "GrpcMessageCount", grpc.ResponseGrpcMessageCount);
         WriteHeaderElement(response, Response.Header, scratch);
-        if (!ResponseMetadataRaw.empty()) WriteCDataElement(response, "MetadataRaw", ResponseMetadataRaw, scratch);
-        if (!TrailersRaw.empty()) WriteCDataElement(response, "TrailersRaw", TrailersRaw, scratch);
+        if (!grpc.ResponseMetadataRaw.empty()) {
+            WriteCDataElement(response, "MetadataRaw", grpc.ResponseMetadataRaw, scratch);
+        }
+        if (!grpc.TrailersRaw.empty()) WriteCDataElement(response, "TrailersRaw", grpc.TrailersRaw, scratch);
         if (!shortForm) {
-            if (!ResponseGrpcMessages.empty() && !WriteGrpcMessagesElement(response, ResponseGrpcMessages)) {
+            if (!grpc.ResponseGrpcMessages.empty() && !WriteGrpcMessagesElement(response, grpc.ResponseGrpcMessages)) {
                 return false;
             }
             if (!WriteContentElement(response, Response, scratch)) return false;
@@ -458,35 +465,33 @@ bool SessionItem::ReadXml(const XmlElementRef& element, bool shortForm) {
         Timings.recvStart = ReadInt64Attribute(timings, "recvStart", 0);
         Timings.recvEnd = ReadInt64Attribute(timings, "recvEnd", 0);
 
+        // The call's fields are read aside and kept only when the record has
+        // any: most records have none and then hold no block for them.
+        GrpcCallFields grpc;
         ReadPartSizes(request, Request);
-        GrpcService = ReadEscapedAttribute(request, "GrpcService");
-        GrpcMethod = ReadEscapedAttribute(request, "GrpcMethod");
-        GrpcEncoding = ReadEscapedAttribute(request, "GrpcEncoding");
-        GrpcAcceptEncoding = ReadEscapedAttribute(request, "GrpcAcceptEncoding");
-        RequestGrpcMessageCount = ReadIntAttribute(request, "GrpcMessageCount", 0);
+        grpc.GrpcService = ReadEscapedAttribute(request, "GrpcService");
+        grpc.GrpcMethod = ReadEscapedAttribute(request, "GrpcMethod");
+        grpc.GrpcEncoding = ReadEscapedAttribute(request, "GrpcEncoding");
+        grpc.GrpcAcceptEncoding = ReadEscapedAttribute(request, "GrpcAcceptEncoding");
+        grpc.RequestGrpcMessageCount = ReadIntAttribute(request, "GrpcMessageCount", 0);
         if (!ReadHeaderElement(request, Request.Header)) return false;
-        RequestMetadataRaw.clear();
-        ReadCDataElement(request, "MetadataRaw", RequestMetadataRaw);
+        ReadCDataElement(request, "MetadataRaw", grpc.RequestMetadataRaw);
         if (shortForm) {
-            RequestGrpcMessages.clear();
             Request.ClearBlocks();
         } else {
-            ReadGrpcMessagesElement(request, RequestGrpcMessages);
+            ReadGrpcMessagesElement(request, grpc.RequestGrpcMessages);
             if (!ReadContentElement(request, Request)) return false;
         }
 
         StatusCode = ReadEscapedAttribute(response, "StatusCode");
         ReadPartSizes(response, Response);
-        GrpcStatus = ReadEscapedAttribute(response, "GrpcStatus");
-        GrpcMessage = ReadEscapedAttribute(response, "GrpcMessage");
-        ResponseGrpcMessageCount = ReadIntAttribute(response, "GrpcMessageCount", 0);
+        grpc.GrpcStatus = ReadEscapedAttribute(response, "GrpcStatus");
+        grpc.GrpcMessage = ReadEscapedAttribute(response, "GrpcMessage");
+        grpc.ResponseGrpcMessageCount = ReadIntAttribute(response, "GrpcMessageCount", 0);
         if (!ReadHeaderElement(response, Response.Header)) return false;
-        ResponseMetadataRaw.clear();
-        ReadCDataElement(response, "MetadataRaw", ResponseMetadataRaw);
-        TrailersRaw.clear();
-        ReadCDataElement(response, "TrailersRaw", TrailersRaw);
+        ReadCDataElement(response, "MetadataRaw", grpc.ResponseMetadataRaw);
+        ReadCDataElement(response, "TrailersRaw", grpc.TrailersRaw);
         if (shortForm) {
-            ResponseGrpcMessages.clear();
             Response.ClearBlocks();
             SseEvents.clear();
             SseSummaryReceived = 0;
@@ -500,10 +505,11 @@ bool SessionItem::ReadXml(const XmlElementRef& element, bool shortForm) {
             SseEndedCleanly = 0;
             SseWasTruncated = 0;
         } else {
-            ReadGrpcMessagesElement(response, ResponseGrpcMessages);
+            ReadGrpcMessagesElement(response, grpc.ResponseGrpcMessages);
             if (!ReadContentElement(response, Response)) return false;
             ReadSseEventsElement(response, SseEvents);
         }
+        SetGrpc(std::move(grpc));
 
         DeriveProtocolVersion();
         return true;

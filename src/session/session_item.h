@@ -56,6 +56,30 @@ struct GrpcMessageRecord {
     std::string GetPayloadBase64() const;
 };
 
+// What a gRPC call adds to its record: the call's names, status and
+// encodings, the message counts its heads declared, its messages, and the
+// metadata and trailer blocks beside the heads (a Server-Sent-Events stream
+// may carry those too). Most records have none of these, so a record holds
+// them in a block made on first use (SessionItem::Grpc and EditGrpc).
+struct GrpcCallFields {
+    LazyText GrpcService;
+    LazyText GrpcMethod;
+    LazyText GrpcStatus;
+    LazyText GrpcMessage;
+    LazyText GrpcEncoding;
+    LazyText GrpcAcceptEncoding;
+    LazyText RequestMetadataRaw;
+    LazyText ResponseMetadataRaw;
+    LazyText TrailersRaw;
+    int32_t RequestGrpcMessageCount = 0;
+    int32_t ResponseGrpcMessageCount = 0;
+    LazyField<std::vector<GrpcMessageRecord>> RequestGrpcMessages;
+    LazyField<std::vector<GrpcMessageRecord>> ResponseGrpcMessages;
+
+    // Whether every text and list is empty and both counts are 0.
+    bool IsEmpty() const;
+};
+
 struct SseEventRecord {
     int32_t Number = 0;            // event number given by the engine (positive)
     uint32_t StreamId = 0;
@@ -113,19 +137,6 @@ struct SessionItem {
     SharedText StatusCode;              // the response's status line
     LazyText Comment;
     SharedText NegotiatedAlpn;
-    LazyText GrpcService;
-    LazyText GrpcMethod;
-    LazyText GrpcStatus;
-    LazyText GrpcMessage;
-    LazyText GrpcEncoding;
-    LazyText GrpcAcceptEncoding;
-    LazyText RequestMetadataRaw;
-    LazyText ResponseMetadataRaw;
-    LazyText TrailersRaw;
-    int32_t RequestGrpcMessageCount = 0;
-    int32_t ResponseGrpcMessageCount = 0;
-    LazyField<std::vector<GrpcMessageRecord>> RequestGrpcMessages;
-    LazyField<std::vector<GrpcMessageRecord>> ResponseGrpcMessages;
     int32_t IsSse = 0;
     int32_t SseFinalResponseStateReceived = 0;
     int32_t SseSummaryReceived = 0;
@@ -152,6 +163,16 @@ struct SessionItem {
     virtual ~SessionItem();
     SessionItem(const SessionItem&) = delete;
     SessionItem& operator=(const SessionItem&) = delete;
+
+    // The gRPC fields; empty ones while the block is not made. Reading
+    // makes nothing.
+    const GrpcCallFields& Grpc() const { return grpc_ ? *grpc_ : NoGrpcCallFields(); }
+    // The gRPC fields to change, made when there are none.
+    GrpcCallFields& EditGrpc();
+    // Replaces every gRPC field; a set that is all empty frees the block.
+    void SetGrpc(GrpcCallFields&& fields);
+    // Whether the gRPC block is made (tests of what a record costs).
+    bool IsGrpcMade() const { return grpc_ != nullptr; }
 
     // The record of that number in ResponseGrpcMessages when direction is 1,
     // else in RequestGrpcMessages (the first of that number wins). A missing
@@ -185,9 +206,12 @@ struct SessionItem {
     bool ReadXml(const formats::XmlElementRef& element, bool shortForm);
 
 protected:
+    static const GrpcCallFields& NoGrpcCallFields();
     // The stream state, made when there is none.
     RecordStreamState& EditStreamState();
     // Null until a gRPC message, an event or a WebSocket decoding needs it.
+    // Null until a field of the call is set.
+    std::unique_ptr<GrpcCallFields> grpc_;
     // Declared last: it goes first when the record is destroyed.
     std::unique_ptr<RecordStreamState> streamState_;
 };

@@ -185,14 +185,14 @@ TEST(TrafficGenerator, EveryTransactionKeepsTheEngineDuties) {
             if (item.IsGrpc) {
                 const std::string body = Body(item.Request);
                 size_t at = 0;
-                for (const GrpcMessageRecord& message : item.RequestGrpcMessages) {
+                for (const GrpcMessageRecord& message : item.Grpc().RequestGrpcMessages) {
                     ASSERT_LE(at + 5, body.size());
                     EXPECT_EQ(static_cast<uint32_t>(body[at]), message.Compressed);
                     EXPECT_EQ(body.substr(at + 5, message.Size), message.Payload);
                     at += 5 + message.Size;
                 }
                 EXPECT_EQ(at, body.size());
-                EXPECT_EQ(item.RequestGrpcMessageCount, static_cast<int32_t>(item.RequestGrpcMessages.size()));
+                EXPECT_EQ(item.Grpc().RequestGrpcMessageCount, static_cast<int32_t>(item.Grpc().RequestGrpcMessages.size()));
             }
         }
         EXPECT_EQ(encodings, (std::set<bool>{false, true}));

@@ -87,17 +87,17 @@ inline void FillMixedCorpus(ItemList& list) {
         s.ProtocolVersion = kProtocolUnknown;  // derived on reading
         s.NegotiatedAlpn = "h2";
         s.IsGrpc = 1;
-        s.GrpcService = "helloworld.Greeter";
-        s.GrpcMethod = "SayHello";
-        s.GrpcStatus = "0";
-        s.GrpcMessage = "all fine";
-        s.GrpcEncoding = "gzip";
-        s.GrpcAcceptEncoding = "gzip,identity";
-        s.RequestMetadataRaw = "x-id: 1\r\nuser-agent: grpc-c++";
-        s.ResponseMetadataRaw = "x-served-by: a";
-        s.TrailersRaw = "grpc-status: 0\r\ngrpc-message: ok";
-        s.RequestGrpcMessageCount = 1;
-        s.ResponseGrpcMessageCount = 2;
+        s.EditGrpc().GrpcService = "helloworld.Greeter";
+        s.EditGrpc().GrpcMethod = "SayHello";
+        s.EditGrpc().GrpcStatus = "0";
+        s.EditGrpc().GrpcMessage = "all fine";
+        s.EditGrpc().GrpcEncoding = "gzip";
+        s.EditGrpc().GrpcAcceptEncoding = "gzip,identity";
+        s.EditGrpc().RequestMetadataRaw = "x-id: 1\r\nuser-agent: grpc-c++";
+        s.EditGrpc().ResponseMetadataRaw = "x-served-by: a";
+        s.EditGrpc().TrailersRaw = "grpc-status: 0\r\ngrpc-message: ok";
+        s.EditGrpc().RequestGrpcMessageCount = 1;
+        s.EditGrpc().ResponseGrpcMessageCount = 2;
         GrpcMessageRecord* m = s.FindOrAddGrpcMessage(0, 1);
         m->Size = 7;
         m->Compressed = 1;
@@ -199,17 +199,17 @@ inline void ExpectSameStoredFields(const SessionItem& expected, const SessionIte
     EXPECT_EQ(actual.Comment, expected.Comment);
     EXPECT_EQ(actual.NegotiatedAlpn, expected.NegotiatedAlpn);
     EXPECT_EQ(actual.IsGrpc, expected.IsGrpc);
-    EXPECT_EQ(actual.GrpcService, expected.GrpcService);
-    EXPECT_EQ(actual.GrpcMethod, expected.GrpcMethod);
-    EXPECT_EQ(actual.GrpcStatus, expected.GrpcStatus);
-    EXPECT_EQ(actual.GrpcMessage, expected.GrpcMessage);
-    EXPECT_EQ(actual.GrpcEncoding, expected.GrpcEncoding);
-    EXPECT_EQ(actual.GrpcAcceptEncoding, expected.GrpcAcceptEncoding);
-    EXPECT_EQ(actual.RequestMetadataRaw, expected.RequestMetadataRaw);
-    EXPECT_EQ(actual.ResponseMetadataRaw, expected.ResponseMetadataRaw);
-    EXPECT_EQ(actual.TrailersRaw, expected.TrailersRaw);
-    EXPECT_EQ(actual.RequestGrpcMessageCount, expected.RequestGrpcMessageCount);
-    EXPECT_EQ(actual.ResponseGrpcMessageCount, expected.ResponseGrpcMessageCount);
+    EXPECT_EQ(actual.Grpc().GrpcService, expected.Grpc().GrpcService);
+    EXPECT_EQ(actual.Grpc().GrpcMethod, expected.Grpc().GrpcMethod);
+    EXPECT_EQ(actual.Grpc().GrpcStatus, expected.Grpc().GrpcStatus);
+    EXPECT_EQ(actual.Grpc().GrpcMessage, expected.Grpc().GrpcMessage);
+    EXPECT_EQ(actual.Grpc().GrpcEncoding, expected.Grpc().GrpcEncoding);
+    EXPECT_EQ(actual.Grpc().GrpcAcceptEncoding, expected.Grpc().GrpcAcceptEncoding);
+    EXPECT_EQ(actual.Grpc().RequestMetadataRaw, expected.Grpc().RequestMetadataRaw);
+    EXPECT_EQ(actual.Grpc().ResponseMetadataRaw, expected.Grpc().ResponseMetadataRaw);
+    EXPECT_EQ(actual.Grpc().TrailersRaw, expected.Grpc().TrailersRaw);
+    EXPECT_EQ(actual.Grpc().RequestGrpcMessageCount, expected.Grpc().RequestGrpcMessageCount);
+    EXPECT_EQ(actual.Grpc().ResponseGrpcMessageCount, expected.Grpc().ResponseGrpcMessageCount);
     EXPECT_EQ(actual.IsSse, expected.IsSse);
     EXPECT_EQ(actual.SseFinalResponseStateReceived, expected.SseFinalResponseStateReceived);
     EXPECT_EQ(actual.IsError, expected.IsError);
@@ -259,8 +259,8 @@ inline void ExpectSameStoredFields(const SessionItem& expected, const SessionIte
     }
 
     if (shortForm) {
-        EXPECT_TRUE(actual.RequestGrpcMessages.empty());
-        EXPECT_TRUE(actual.ResponseGrpcMessages.empty());
+        EXPECT_TRUE(actual.Grpc().RequestGrpcMessages.empty());
+        EXPECT_TRUE(actual.Grpc().ResponseGrpcMessages.empty());
         EXPECT_TRUE(actual.SseEvents.empty());
         EXPECT_EQ(actual.SseSummaryReceived, 0);
         EXPECT_EQ(actual.SseTotalEvents, 0);
@@ -285,8 +285,8 @@ inline void ExpectSameStoredFields(const SessionItem& expected, const SessionIte
     EXPECT_EQ(actual.SseEndedCleanly, expected.SseEndedCleanly);
 
     const std::vector<GrpcMessageRecord>* lists[][2] = {
-        {&expected.RequestGrpcMessages.Get(), &actual.RequestGrpcMessages.Get()},
-        {&expected.ResponseGrpcMessages.Get(), &actual.ResponseGrpcMessages.Get()}};
+        {&expected.Grpc().RequestGrpcMessages.Get(), &actual.Grpc().RequestGrpcMessages.Get()},
+        {&expected.Grpc().ResponseGrpcMessages.Get(), &actual.Grpc().ResponseGrpcMessages.Get()}};
     for (const auto& [want, got] : lists) {
         ASSERT_EQ(got->size(), want->size());
         for (size_t i = 0; i < want->size(); ++i) {

@@ -353,12 +353,12 @@ TEST(SessionFileTest, ElementsAndAttributesAreReadByTheirRules) {
     EXPECT_EQ(item.IsError, 7);
     EXPECT_EQ(item.StatusCode, "HTTP/1.1 200");
     EXPECT_EQ(item.Response.Header, "H\r\\n");
-    EXPECT_TRUE(item.ResponseMetadataRaw.empty()) << "only read in CDATA form";
-    EXPECT_EQ(item.TrailersRaw, "t");
-    ASSERT_EQ(item.ResponseGrpcMessages.size(), 2u);
-    EXPECT_EQ(item.ResponseGrpcMessages[0].Number, 3u);
-    EXPECT_EQ(item.ResponseGrpcMessages[0].Payload, Bytes({0, 1}));
-    EXPECT_TRUE(item.ResponseGrpcMessages[1].Payload.empty());
+    EXPECT_TRUE(item.Grpc().ResponseMetadataRaw.empty()) << "only read in CDATA form";
+    EXPECT_EQ(item.Grpc().TrailersRaw, "t");
+    ASSERT_EQ(item.Grpc().ResponseGrpcMessages.size(), 2u);
+    EXPECT_EQ(item.Grpc().ResponseGrpcMessages[0].Number, 3u);
+    EXPECT_EQ(item.Grpc().ResponseGrpcMessages[0].Payload, Bytes({0, 1}));
+    EXPECT_TRUE(item.Grpc().ResponseGrpcMessages[1].Payload.empty());
     ASSERT_EQ(item.SseEvents.size(), 2u);
     EXPECT_TRUE(item.SseEvents[0].EventId.empty());
     EXPECT_EQ(item.SseEvents[0].Data, "d");

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <tinyxml2.h>
+
+#include "session/engine_record_fields.h"
 #include "session/http_transaction.h"
+#include "session/transaction_texts.h"
 
 using namespace velmora::session;
 using namespace velmora::link;
@@ -73,8 +77,7 @@ SseEventChunkRecord Chunk(int32_t number, uint32_t offset, const char* bytes, bo
 TEST(LazyFieldTest, RecordsHoldTheirRarePartsOnlyWhileTheyHaveThem) {
     HttpTransaction t;
     const auto nothingMade = [&t] {
-        return !t.GrpcService.IsMade() && !t.RequestGrpcMessages.IsMade() && !t.ResponseGrpcMessages.IsMade() &&
-               !t.SseEvents.IsMade() && !t.PendingSseEvents().IsMade() && !t.SseLastEventId.IsMade() &&
+        return !t.IsGrpcMade() && !t.SseEvents.IsMade() && !t.PendingSseEvents().IsMade() && !t.SseLastEventId.IsMade() &&
                !t.Comment.IsMade() && !t.IsStreamStateMade();
     };
     EXPECT_TRUE(nothingMade());
@@ -99,12 +102,154 @@ TEST(LazyFieldTest, RecordsHoldTheirRarePartsOnlyWhileTheyHaveThem) {
     t.ApplySseSummary(SseSummaryRecord{});
     EXPECT_FALSE(t.PendingSseEvents().IsMade());
 
-    // A gRPC message makes the list of its own direction only.
+    // A gRPC message makes the call's block and the list of its own
+    // direction only.
     t.FindOrAddGrpcMessage(1, 7);
-    EXPECT_FALSE(t.RequestGrpcMessages.IsMade());
-    ASSERT_EQ(t.ResponseGrpcMessages.size(), 1u);
-    EXPECT_EQ(t.ResponseGrpcMessages[0].Number, 7u);
-    EXPECT_EQ(t.FindOrAddGrpcMessage(1, 7), &t.ResponseGrpcMessages.Edit()[0]);
+    ASSERT_TRUE(t.IsGrpcMade());
+    EXPECT_FALSE(t.Grpc().RequestGrpcMessages.IsMade());
+    ASSERT_EQ(t.Grpc().ResponseGrpcMessages.size(), 1u);
+    EXPECT_EQ(t.Grpc().ResponseGrpcMessages[0].Number, 7u);
+    EXPECT_EQ(t.FindOrAddGrpcMessage(1, 7), &t.EditGrpc().ResponseGrpcMessages.Edit()[0]);
+}
+
+// The call's fields live in a block of their own that only records with a
+// call make: each way a record is filled either makes it (and then holds the
+// values given) or leaves the record without one; reading makes none.
+TEST(LazyFieldTest, OnlyRecordsThatCarryACallMakeItsBlock) {
+    struct Case {
+        const char* name;
+        std::function<void(HttpTransaction&)> fill;
+        bool made;
+        std::function<bool(const GrpcCallFields&)> holds;
+    };
+    const auto none = [](const GrpcCallFields& g) { return g.IsEmpty(); };
+    const Case cases[] = {
+        {"plain request head", [](HttpTransaction& t) {
+             RequestHeadersRecord r;
+             r.RequestHead = "GET / HTTP/1.1\r\n";
+             r.NegotiatedAlpn = "h2";
+             TakeRequestHeadFields(t, r);
+         }, false, none},
+        {"plain response head", [](HttpTransaction& t) {
+             ResponseHeadersRecord r;
+             r.ResponseHead = "HTTP/1.1 200 OK\r\n";
+             TakeResponseHeadFields(t, r);
+         }, false, none},
+        {"event stream's end without metadata", [](HttpTransaction& t) { t.ApplySseFinalResponseState({}); },
+         false, none},
+        {"request head naming a service", [](HttpTransaction& t) {
+             RequestHeadersRecord r;
+             r.GrpcService = "pkg.Svc";
+             TakeRequestHeadFields(t, r);
+         }, true, [](const GrpcCallFields& g) { return g.GrpcService == "pkg.Svc"; }},
+        {"request head with a message count alone", [](HttpTransaction& t) {
+             RequestHeadersRecord r;
+             r.GrpcMessageCount = 2;
+             TakeRequestHeadFields(t, r);
+         }, true, [](const GrpcCallFields& g) { return g.RequestGrpcMessageCount == 2; }},
+        {"response head with trailers alone", [](HttpTransaction& t) {
+             ResponseHeadersRecord r;
+             r.TrailersRaw = "grpc-status: 0\r\n";
+             TakeResponseHeadFields(t, r);
+         }, true, [](const GrpcCallFields& g) { return g.TrailersRaw == "grpc-status: 0\r\n" && g.GrpcStatus.empty(); }},
+        {"event stream's end with metadata", [](HttpTransaction& t) {
+             SseFinalStateRecord state;
+             state.MetadataRaw = "x: 1\r\n";
+             t.ApplySseFinalResponseState(state);
+         }, true, [](const GrpcCallFields& g) { return g.ResponseMetadataRaw == "x: 1\r\n"; }},
+        {"empty heads after a call: the values go", [](HttpTransaction& t) {
+             RequestHeadersRecord request;
+             request.GrpcMethod = "Get";
+             TakeRequestHeadFields(t, request);
+             ResponseHeadersRecord response;
+             response.GrpcStatus = "5";
+             TakeResponseHeadFields(t, response);
+             TakeRequestHeadFields(t, RequestHeadersRecord{});
+             TakeResponseHeadFields(t, ResponseHeadersRecord{});
+         }, true, none},
+        {"emptied by a set of none", [](HttpTransaction& t) {
+             t.EditGrpc().GrpcStatus = "0";
+             t.SetGrpc(GrpcCallFields{});
+         }, false, none},
+    };
+    for (const Case& c : cases) {
+        HttpTransaction t;
+        c.fill(t);
+        EXPECT_EQ(t.IsGrpcMade(), c.made) << c.name;
+        EXPECT_TRUE(c.holds(t.Grpc())) << c.name;
+    }
+
+    // What reads the call's fields leaves a record without a block so.
+    HttpTransaction plain;
+    plain.Request.Header = "POST /x HTTP/2\r\ncontent-type: application/grpc\r\n";
+    EXPECT_FALSE(IsGrpcTransaction(&plain));
+    EXPECT_EQ(GetGrpcCallName(&plain) + GetStatusText(&plain), "");
+    EXPECT_FALSE(HasRequestMetadata(&plain) || HasResponseMetadata(&plain));
+    EXPECT_TRUE(RequestHeadRecordOf(plain).GrpcService.empty());
+    EXPECT_TRUE(ResponseHeadRecordOf(plain).TrailersRaw.empty());
+    plain.DeriveProtocolVersion();
+    EXPECT_TRUE(plain.Grpc().IsEmpty());
+    EXPECT_FALSE(plain.IsGrpcMade());
+}
+
+// The session file's reading keeps the block for records that wrote a call,
+// with every field as written, and makes none for the others.
+TEST(LazyFieldTest, ReadingASessionElementMakesTheCallBlockOnlyForACall) {
+    HttpTransaction call;
+    call.Url = "https://g.example/pkg.Svc/Get";
+    call.Request.Header = "POST /pkg.Svc/Get HTTP/2\r\n";
+    call.Response.Header = "HTTP/2 200\r\n";
+    GrpcCallFields& g = call.EditGrpc();
+    g.GrpcService = "pkg.Svc";
+    g.GrpcMethod = "Get";
+    g.GrpcStatus = "0";
+    g.GrpcMessage = "fine";
+    g.GrpcEncoding = "gzip";
+    g.GrpcAcceptEncoding = "identity";
+    g.RequestMetadataRaw = "a: 1\r\n";
+    g.ResponseMetadataRaw = "b: 2\r\n";
+    g.TrailersRaw = "grpc-status: 0\r\n";
+    g.RequestGrpcMessageCount = 1;
+    g.ResponseGrpcMessageCount = -3;  // a count below 1 is not written
+    call.FindOrAddGrpcMessage(1, 4)->Payload = "xyz";
+
+    HttpTransaction plain;
+    plain.Url = "http://a.example/";
+    plain.Request.Header = "GET / HTTP/1.1\r\n";
+    plain.Response.Header = "HTTP/1.1 200 OK\r\n";
+
+    for (const bool shortForm : {false, true}) {
+        for (const HttpTransaction* written : {&call, &plain}) {
+            const std::string name = std::string(written == &call ? "call" : "plain") + (shortForm ? ", short" : "");
+            tinyxml2::XMLDocument document;
+            tinyxml2::XMLElement* element = document.NewElement("Http");
+            document.InsertEndChild(element);
+            ASSERT_TRUE(written->WriteXml(element, shortForm)) << name;
+            EXPECT_FALSE(plain.IsGrpcMade()) << name;
+
+            // Read over a record that held a call of its own.
+            HttpTransaction read;
+            read.EditGrpc().GrpcMethod = "Old";
+            ASSERT_TRUE(read.ReadXml(element, shortForm)) << name;
+            ASSERT_EQ(read.IsGrpcMade(), written == &call) << name;
+            const GrpcCallFields& r = read.Grpc();
+            const GrpcCallFields& w = written->Grpc();
+            EXPECT_EQ(r.GrpcService, w.GrpcService) << name;
+            EXPECT_EQ(r.GrpcMethod, w.GrpcMethod) << name;
+            EXPECT_EQ(r.GrpcStatus, w.GrpcStatus) << name;
+            EXPECT_EQ(r.GrpcMessage, w.GrpcMessage) << name;
+            EXPECT_EQ(r.GrpcEncoding, w.GrpcEncoding) << name;
+            EXPECT_EQ(r.GrpcAcceptEncoding, w.GrpcAcceptEncoding) << name;
+            EXPECT_EQ(r.RequestMetadataRaw, w.RequestMetadataRaw) << name;
+            EXPECT_EQ(r.ResponseMetadataRaw, w.ResponseMetadataRaw) << name;
+            EXPECT_EQ(r.TrailersRaw, w.TrailersRaw) << name;
+            EXPECT_EQ(r.RequestGrpcMessageCount, w.RequestGrpcMessageCount) << name;
+            EXPECT_EQ(r.ResponseGrpcMessageCount, 0) << name;
+            EXPECT_TRUE(r.RequestGrpcMessages.empty()) << name;
+            ASSERT_EQ(r.ResponseGrpcMessages.size(), shortForm || written == &plain ? 0u : 1u) << name;
+            if (!r.ResponseGrpcMessages.empty()) EXPECT_EQ(r.ResponseGrpcMessages[0].Payload, "xyz") << name;
+        }
+    }
 }
 
 }  // namespace

@@ -349,8 +349,8 @@ TEST(SseStreamStateTest, FinalStateRaisesSizesAndReplacesTexts) {
     for (const auto& c : cases) {
         HttpTransaction t;
         t.StreamId = 2;
-        t.ResponseMetadataRaw = "old-meta";
-        t.TrailersRaw = "old-trailers";
+        t.EditGrpc().ResponseMetadataRaw = "old-meta";
+        t.EditGrpc().TrailersRaw = "old-trailers";
         t.Response.ContentSizeRaw = c.storedRaw;
         t.Response.ContentSizeUnzip = c.storedUnzip;
         SseFinalStateRecord s;
@@ -364,8 +364,8 @@ TEST(SseStreamStateTest, FinalStateRaisesSizesAndReplacesTexts) {
         EXPECT_EQ(t.Timings.captureStart, 8);
         EXPECT_EQ(t.Response.ContentSizeRaw, c.raw);
         EXPECT_EQ(t.Response.ContentSizeUnzip, c.unzip);
-        EXPECT_EQ(t.ResponseMetadataRaw, "");
-        EXPECT_EQ(t.TrailersRaw, "grpc-status: 0\r\n");
+        EXPECT_EQ(t.Grpc().ResponseMetadataRaw, "");
+        EXPECT_EQ(t.Grpc().TrailersRaw, "grpc-status: 0\r\n");
         s.StreamId = 6;
         t.ApplySseFinalResponseState(s);
         EXPECT_EQ(t.StreamId, 6u);

@@ -256,9 +256,9 @@ TEST_F(StreamSlotsTest, GrpcMessagesAssembleByDirectionAndNumber) {
     store->OnGrpcMessage(GrpcChunk(2, 0, 5, 3, 0, "req"));
     store->OnGrpcMessage(GrpcChunk(2, 1, 5, 10, 0, "abcdef"));
     HttpTransaction& call = Record(2);
-    ASSERT_EQ(call.RequestGrpcMessages.size(), 1u);
-    ASSERT_EQ(call.ResponseGrpcMessages.size(), 1u);
-    const GrpcMessageRecord& response = call.ResponseGrpcMessages[0];
+    ASSERT_EQ(call.Grpc().RequestGrpcMessages.size(), 1u);
+    ASSERT_EQ(call.Grpc().ResponseGrpcMessages.size(), 1u);
+    const GrpcMessageRecord& response = call.Grpc().ResponseGrpcMessages[0];
     EXPECT_EQ(response.Direction, 1u);
     EXPECT_EQ(response.Number, 5u);
     EXPECT_EQ(response.Size, 10u);
@@ -266,14 +266,14 @@ TEST_F(StreamSlotsTest, GrpcMessagesAssembleByDirectionAndNumber) {
     EXPECT_EQ(response.ParseSucceeded, 1u);
     EXPECT_EQ(response.Encoding, "gzip");
     EXPECT_EQ(response.Payload, "abcdefWXYZ");
-    EXPECT_EQ(call.RequestGrpcMessages[0].Payload, "req");
+    EXPECT_EQ(call.Grpc().RequestGrpcMessages[0].Payload, "req");
     EXPECT_EQ(OwnLines(refresh.log), (Log{"changed row 2 0", "forget shown row", "changed row 2 0", "forget shown row",
                                           "changed row 2 0", "forget shown row"}));
 
     // A chunk past the message's end is refused: nothing changes or queues.
     ClearLogs();
     store->OnGrpcMessage(GrpcChunk(2, 1, 5, 10, 8, "long"));
-    EXPECT_EQ(call.ResponseGrpcMessages[0].Payload, "abcdefWXYZ");
+    EXPECT_EQ(call.Grpc().ResponseGrpcMessages[0].Payload, "abcdefWXYZ");
     EXPECT_TRUE(refresh.log.empty());
     // No record: nothing at all.
     store->OnGrpcMessage(GrpcChunk(77, 0, 1, 1, 0, "z"));
@@ -472,7 +472,7 @@ TEST_F(StreamSlotsTest, SummaryAndFinalStateCompleteTheStream) {
     EXPECT_EQ(t.SseFinalResponseStateReceived, 1);
     EXPECT_EQ(t.Response.ContentSizeRaw, 150u);
     EXPECT_EQ(t.Response.ContentSizeUnzip, 400u);
-    EXPECT_EQ(t.TrailersRaw, "grpc-status: 0");
+    EXPECT_EQ(t.Grpc().TrailersRaw, "grpc-status: 0");
     EXPECT_EQ(t.Timings.recvEnd, 2800);
     EXPECT_EQ(t.Timings.captureStart, captureStart);
     EXPECT_EQ(store->Totals().BytesReceived, receivedBefore + 120);

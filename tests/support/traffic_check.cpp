@@ -74,17 +74,17 @@ void ExpectSameTransaction(const SessionItem& expected, const std::string& proce
     EXPECT_EQ(actual.ProtocolVersion, expected.ProtocolVersion);
     EXPECT_EQ(actual.NegotiatedAlpn, expected.NegotiatedAlpn);
     EXPECT_EQ(actual.IsGrpc, expected.IsGrpc);
-    EXPECT_EQ(actual.GrpcService, expected.GrpcService);
-    EXPECT_EQ(actual.GrpcMethod, expected.GrpcMethod);
-    EXPECT_EQ(actual.GrpcStatus, expected.GrpcStatus);
-    EXPECT_EQ(actual.GrpcMessage, expected.GrpcMessage);
-    EXPECT_EQ(actual.GrpcEncoding, expected.GrpcEncoding);
-    EXPECT_EQ(actual.GrpcAcceptEncoding, expected.GrpcAcceptEncoding);
-    EXPECT_EQ(actual.RequestMetadataRaw, expected.RequestMetadataRaw);
-    EXPECT_EQ(actual.ResponseMetadataRaw, expected.ResponseMetadataRaw);
-    EXPECT_EQ(actual.TrailersRaw, expected.TrailersRaw);
-    EXPECT_EQ(actual.RequestGrpcMessageCount, expected.RequestGrpcMessageCount);
-    EXPECT_EQ(actual.ResponseGrpcMessageCount, expected.ResponseGrpcMessageCount);
+    EXPECT_EQ(actual.Grpc().GrpcService, expected.Grpc().GrpcService);
+    EXPECT_EQ(actual.Grpc().GrpcMethod, expected.Grpc().GrpcMethod);
+    EXPECT_EQ(actual.Grpc().GrpcStatus, expected.Grpc().GrpcStatus);
+    EXPECT_EQ(actual.Grpc().GrpcMessage, expected.Grpc().GrpcMessage);
+    EXPECT_EQ(actual.Grpc().GrpcEncoding, expected.Grpc().GrpcEncoding);
+    EXPECT_EQ(actual.Grpc().GrpcAcceptEncoding, expected.Grpc().GrpcAcceptEncoding);
+    EXPECT_EQ(actual.Grpc().RequestMetadataRaw, expected.Grpc().RequestMetadataRaw);
+    EXPECT_EQ(actual.Grpc().ResponseMetadataRaw, expected.Grpc().ResponseMetadataRaw);
+    EXPECT_EQ(actual.Grpc().TrailersRaw, expected.Grpc().TrailersRaw);
+    EXPECT_EQ(actual.Grpc().RequestGrpcMessageCount, expected.Grpc().RequestGrpcMessageCount);
+    EXPECT_EQ(actual.Grpc().ResponseGrpcMessageCount, expected.Grpc().ResponseGrpcMessageCount);
     EXPECT_EQ(actual.IsModified, expected.IsModified);
     EXPECT_EQ(actual.IsWebsocket, expected.IsWebsocket);
     EXPECT_EQ(actual.IsSse, expected.IsSse);
@@ -111,8 +111,8 @@ void ExpectSameTransaction(const SessionItem& expected, const std::string& proce
 
     ExpectSamePart(expected.Request, actual.Request, shift, "request");
     ExpectSamePart(expected.Response, actual.Response, shift, "response");
-    ExpectSameGrpc(expected.RequestGrpcMessages, actual.RequestGrpcMessages);
-    ExpectSameGrpc(expected.ResponseGrpcMessages, actual.ResponseGrpcMessages);
+    ExpectSameGrpc(expected.Grpc().RequestGrpcMessages, actual.Grpc().RequestGrpcMessages);
+    ExpectSameGrpc(expected.Grpc().ResponseGrpcMessages, actual.Grpc().ResponseGrpcMessages);
     ASSERT_EQ(actual.SseEvents.size(), expected.SseEvents.size());
     for (size_t i = 0; i < expected.SseEvents.size(); ++i) {
         const SseEventRecord& w = expected.SseEvents[i];

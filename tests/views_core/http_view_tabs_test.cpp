@@ -143,9 +143,9 @@ TEST(HttpViewTabs, EachOptionalTabFollowsItsRule) {
 
 TEST(HttpViewTabs, TrailersShowInTheResponseViewWhenTheyHoldMoreThanBlanks) {
     TabsSession s(3);
-    s.t.TrailersRaw = " \r\n\t";
+    s.t.EditGrpc().TrailersRaw = " \r\n\t";
     EXPECT_FALSE(IsTabApplicable(ViewSide::Response, tab::kTrailers, &s.entry, IsPngOrGif));
-    s.t.TrailersRaw = "grpc-status: 0\r\n";
+    s.t.EditGrpc().TrailersRaw = "grpc-status: 0\r\n";
     EXPECT_TRUE(IsTabApplicable(ViewSide::Response, tab::kTrailers, &s.entry, IsPngOrGif));
     EXPECT_FALSE(IsTabApplicable(ViewSide::Request, tab::kTrailers, &s.entry, IsPngOrGif));
 }

@@ -207,33 +207,33 @@ GrpcMessageRecord Message(uint32_t number, std::string payload, std::string enco
 
 void FillGrpc(HttpTransaction& t) {
     t.IsGrpc = 1;
-    t.GrpcService = "pkg.Svc";
-    t.GrpcMethod = "Stream";
+    t.EditGrpc().GrpcService = "pkg.Svc";
+    t.EditGrpc().GrpcMethod = "Stream";
     t.Timings.sendStart = 1'000;
-    t.RequestMetadataRaw = "user-agent: test\r\n";
-    t.RequestGrpcMessages.Edit() = {Message(1, "{\"q\":1}", "gzip"), Message(2, "query two", "gzip")};
-    t.ResponseGrpcMessages.Edit() = {Message(1, std::string("\x08\x01\x12\x03", 4), "gzip"), Message(2, "", "gzip")};
+    t.EditGrpc().RequestMetadataRaw = "user-agent: test\r\n";
+    t.EditGrpc().RequestGrpcMessages.Edit() = {Message(1, "{\"q\":1}", "gzip"), Message(2, "query two", "gzip")};
+    t.EditGrpc().ResponseGrpcMessages.Edit() = {Message(1, std::string("\x08\x01\x12\x03", 4), "gzip"), Message(2, "", "gzip")};
     // The last message's first chunk only: the rest of it is zero bytes yet.
-    ASSERT_TRUE(t.ResponseGrpcMessages.Edit()[1].WritePayload(0, "{\"r\":", 5, 7));
+    ASSERT_TRUE(t.EditGrpc().ResponseGrpcMessages.Edit()[1].WritePayload(0, "{\"r\":", 5, 7));
 }
 
 TEST(StreamReuseTest, GrpcRebuildEqualsFullBuild) {
     ExpectRebuilds({
         {"nothing changed", [](HttpTransaction&) {}, 4},
         {"a response message appended", [](HttpTransaction& t) {
-             t.ResponseGrpcMessages.push_back(Message(3, "three"));
+             t.EditGrpc().ResponseGrpcMessages.push_back(Message(3, "three"));
          }, 4},
         {"a request message appended moves the responses on", [](HttpTransaction& t) {
-             t.RequestGrpcMessages.push_back(Message(3, "three"));
+             t.EditGrpc().RequestGrpcMessages.push_back(Message(3, "three"));
          }, 2},
         {"a payload filled by a later chunk", [](HttpTransaction& t) {
-             ASSERT_TRUE(t.ResponseGrpcMessages.Edit()[1].WritePayload(5, "3}", 2, 7));
+             ASSERT_TRUE(t.EditGrpc().ResponseGrpcMessages.Edit()[1].WritePayload(5, "3}", 2, 7));
          }, 3},
-        {"a message's compressed flag set", [](HttpTransaction& t) { t.RequestGrpcMessages.Edit()[1].Compressed = 1; }, 1},
+        {"a message's compressed flag set", [](HttpTransaction& t) { t.EditGrpc().RequestGrpcMessages.Edit()[1].Compressed = 1; }, 1},
         {"the response metadata arrived", [](HttpTransaction& t) {
-             t.ResponseMetadataRaw = "content-type: application/grpc\r\nTrailer: grpc-status\r\n";
+             t.EditGrpc().ResponseMetadataRaw = "content-type: application/grpc\r\nTrailer: grpc-status\r\n";
          }, 2},
-        {"request metadata of pseudo-headers only", [](HttpTransaction& t) { t.RequestMetadataRaw = ":path: /x"; },
+        {"request metadata of pseudo-headers only", [](HttpTransaction& t) { t.EditGrpc().RequestMetadataRaw = ":path: /x"; },
          0},
         {"the response head arrived", [](HttpTransaction& t) {
              t.Response.Header = "HTTP/2 200\r\n\r\n";
@@ -242,8 +242,8 @@ TEST(StreamReuseTest, GrpcRebuildEqualsFullBuild) {
         {"the receive start set", [](HttpTransaction& t) { t.Timings.recvStart = 1'500; }, 2},
         {"the send start set later", [](HttpTransaction& t) { t.Timings.sendStart = 1'010; }, 0},
         {"trailers and status arrived", [](HttpTransaction& t) {
-             t.TrailersRaw = "grpc-status: 0\r\nx-trace: 1\r\n";
-             t.ResponseGrpcMessageCount = 9;
+             t.EditGrpc().TrailersRaw = "grpc-status: 0\r\nx-trace: 1\r\n";
+             t.EditGrpc().ResponseGrpcMessageCount = 9;
          }, 4},
         },
         FillGrpc, GrpcBuild);

@@ -24,16 +24,18 @@ int GetGrpcMessageCount(const HttpTransaction& transaction) {
     const auto side = [](int32_t declared, size_t stored) {
         return std::max<long long>(declared, static_cast<long long>(stored));
     };
-    const long long total = side(transaction.RequestGrpcMessageCount, transaction.RequestGrpcMessages.size()) +
-                            side(transaction.ResponseGrpcMessageCount, transaction.ResponseGrpcMessages.size());
+    const GrpcCallFields& grpc = transaction.Grpc();
+    const long long total = side(grpc.RequestGrpcMessageCount, grpc.RequestGrpcMessages.size()) +
+                            side(grpc.ResponseGrpcMessageCount, grpc.ResponseGrpcMessages.size());
     return static_cast<int>(std::min<long long>(total, INT32_MAX));
 }
 
 bool IsGrpcSession(const HttpTransaction& t, int count) {
     if (count <= 0) return false;
-    return t.IsGrpc != 0 || !t.GrpcService.empty() || !t.GrpcMethod.empty() || !t.GrpcStatus.empty() ||
-           !t.GrpcMessage.empty() || t.RequestGrpcMessageCount > 0 || t.ResponseGrpcMessageCount > 0 ||
-           !t.RequestGrpcMessages.empty() || !t.ResponseGrpcMessages.empty();
+    const GrpcCallFields& grpc = t.Grpc();
+    return t.IsGrpc != 0 || !grpc.GrpcService.empty() || !grpc.GrpcMethod.empty() || !grpc.GrpcStatus.empty() ||
+           !grpc.GrpcMessage.empty() || grpc.RequestGrpcMessageCount > 0 || grpc.ResponseGrpcMessageCount > 0 ||
+           !grpc.RequestGrpcMessages.empty() || !grpc.ResponseGrpcMessages.empty();
 }
 
 namespace {
