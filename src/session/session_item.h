@@ -206,12 +206,13 @@ struct SessionItem {
     bool ReadXml(const formats::XmlElementRef& element, bool shortForm);
 
 protected:
+    // What Grpc() reads while the block is not made: every field empty.
     static const GrpcCallFields& NoGrpcCallFields();
     // The stream state, made when there is none.
     RecordStreamState& EditStreamState();
-    // Null until a gRPC message, an event or a WebSocket decoding needs it.
     // Null until a field of the call is set.
     std::unique_ptr<GrpcCallFields> grpc_;
+    // Null until a gRPC message, an event or a WebSocket decoding needs it.
     // Declared last: it goes first when the record is destroyed.
     std::unique_ptr<RecordStreamState> streamState_;
 };
