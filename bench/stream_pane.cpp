@@ -247,7 +247,7 @@ std::string MixedPayload(std::mt19937& random) {
 void AddSseEvents(HttpTransaction& t, int count, std::mt19937& random) {
     for (int i = 0; i < count; ++i) {
         SseEventRecord event;
-        event.Number = static_cast<int32_t>(t.SseEvents.size()) + 1;
+        event.Number = static_cast<int32_t>(t.Sse().SseEvents.size()) + 1;
         event.Data = MixedPayload(random);
         event.Timing = 1'700'000'000'000 + event.Number;
         if (random() % 4 == 0) {

@@ -106,7 +106,7 @@ void MovePayloads(SessionItem& item, HttpTransaction& record) {
         record.EditGrpc().RequestGrpcMessages = std::move(item.EditGrpc().RequestGrpcMessages);
         record.EditGrpc().ResponseGrpcMessages = std::move(item.EditGrpc().ResponseGrpcMessages);
     }
-    record.SseEvents = std::move(item.SseEvents);
+    if (item.IsSseMade()) record.EditSse().SseEvents = std::move(item.EditSse().SseEvents);
 }
 
 }  // namespace

@@ -703,19 +703,19 @@ void TrafficGenerator::MakeSse(SourceTransaction& t) {
         clock += Uniform(1, 200);
         event.Timing = clock;
         captured += SseEventWireBytes(event);
-        if (event.HasEventId) item.SseLastEventId = event.EventId;
-        item.SseEvents.push_back(std::move(event));
+        if (event.HasEventId) item.EditSse().SseLastEventId = event.EventId;
+        item.EditSse().SseEvents.push_back(std::move(event));
     }
     times.recvEnd = clock + 1;
     item.IsSse = 1;
-    item.SseFinalResponseStateReceived = 1;
-    item.SseSummaryReceived = 1;
-    item.SseTotalEvents = count;
-    item.SseFirstEventNumber = 1;
-    item.SseLastEventNumber = count;
-    item.SseCapturedBytes = static_cast<int64_t>(captured);
-    item.SseCompletionReason = 1;
-    item.SseEndedCleanly = 1;
+    item.EditSse().SseFinalResponseStateReceived = 1;
+    item.EditSse().SseSummaryReceived = 1;
+    item.EditSse().SseTotalEvents = count;
+    item.EditSse().SseFirstEventNumber = 1;
+    item.EditSse().SseLastEventNumber = count;
+    item.EditSse().SseCapturedBytes = static_cast<int64_t>(captured);
+    item.EditSse().SseCompletionReason = 1;
+    item.EditSse().SseEndedCleanly = 1;
     item.Response.ContentSizeRaw = item.Response.ContentSizeUnzip = static_cast<uint32_t>(captured);
 }
 

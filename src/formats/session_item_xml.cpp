@@ -326,22 +326,24 @@ bool SessionItem::WriteXml(XMLElement* element, bool shortForm) const {
         SetEscapedIfNotEmpty(element, "NegotiatedAlpn", NegotiatedAlpn);
         if (IsGrpc != 0) SetInt(element, "IsGrpc", IsGrpc);
 
-        const bool hasSseFacts = IsSse != 0 || SseFinalResponseStateReceived != 0 || SseSummaryReceived != 0 ||
-                                 SseTotalEvents > 0 || SseFirstEventNumber > 0 || SseLastEventNumber > 0 ||
-                                 SseCapturedBytes > 0 || !SseLastEventId.empty() || SseCompletionReason != 0 ||
-                                 SseIssueFlags != 0 || SseEndedCleanly != 0 || !SseEvents.empty();
+        const SseStreamFields& sse = Sse();
+        const bool hasSseFacts =
+            IsSse != 0 || sse.SseFinalResponseStateReceived != 0 || sse.SseSummaryReceived != 0 ||
+            sse.SseTotalEvents > 0 || sse.SseFirstEventNumber > 0 || sse.SseLastEventNumber > 0 ||
+            sse.SseCapturedBytes > 0 || !sse.SseLastEventId.empty() || sse.SseCompletionReason != 0 ||
+            sse.SseIssueFlags != 0 || sse.SseEndedCleanly != 0 || !sse.SseEvents.empty();
         if (hasSseFacts) {
             SetInt(element, "IsSse", 1);
-            SetInt(element, "SseFinalResponseStateReceived", SseFinalResponseStateReceived);
-            SetInt(element, "SseSummaryReceived", SseSummaryReceived);
-            SetInt(element, "SseTotalEvents", SseTotalEvents);
-            SetInt(element, "SseFirstEventNumber", SseFirstEventNumber);
-            SetInt(element, "SseLastEventNumber", SseLastEventNumber);
-            SetInt64(element, "SseCapturedBytes", SseCapturedBytes);
-            SetEscapedAttribute(element, "SseLastEventId", SseLastEventId);
-            SetUInt(element, "SseCompletionReason", SseCompletionReason);
-            SetUInt(element, "SseIssueFlags", SseIssueFlags);
-            SetInt(element, "SseEndedCleanly", SseEndedCleanly);
+            SetInt(element, "SseFinalResponseStateReceived", sse.SseFinalResponseStateReceived);
+            SetInt(element, "SseSummaryReceived", sse.SseSummaryReceived);
+            SetInt(element, "SseTotalEvents", sse.SseTotalEvents);
+            SetInt(element, "SseFirstEventNumber", sse.SseFirstEventNumber);
+            SetInt(element, "SseLastEventNumber", sse.SseLastEventNumber);
+            SetInt64(element, "SseCapturedBytes", sse.SseCapturedBytes);
+            SetEscapedAttribute(element, "SseLastEventId", sse.SseLastEventId);
+            SetUInt(element, "SseCompletionReason", sse.SseCompletionReason);
+            SetUInt(element, "SseIssueFlags", sse.SseIssueFlags);
+            SetInt(element, "SseEndedCleanly", sse.SseEndedCleanly);
             SetInt(element, "SseWasTruncated", DerivedSseTruncation() ? 1 : 0);
         }
 
@@ -397,7 +399,7 @@ bool SessionItem::WriteXml(XMLElement* element, bool shortForm) const {
                 return false;
             }
             if (!WriteContentElement(response, Response, scratch)) return false;
-            if (!SseEvents.empty()) WriteSseEventsElement(response, SseEvents, scratch);
+            if (!sse.SseEvents.empty()) WriteSseEventsElement(response, sse.SseEvents, scratch);
         }
         return true;
     } catch (const std::exception&) {
@@ -436,18 +438,22 @@ bool SessionItem::ReadXml(const XmlElementRef& element, bool shortForm) {
         NegotiatedAlpn = ReadEscapedAttribute(element, "NegotiatedAlpn");
         IsGrpc = ReadIntAttribute(element, "IsGrpc", 0);
         IsSse = ReadIntAttribute(element, "IsSse", 0);
-        SseFinalResponseStateReceived = ReadIntAttribute(element, "SseFinalResponseStateReceived", 0);
-        SseSummaryReceived = ReadIntAttribute(element, "SseSummaryReceived", 0);
-        SseTotalEvents = ReadIntAttribute(element, "SseTotalEvents", 0);
-        SseFirstEventNumber = ReadIntAttribute(element, "SseFirstEventNumber", 0);
-        SseLastEventNumber = ReadIntAttribute(element, "SseLastEventNumber", 0);
-        SseCapturedBytes = ReadInt64Attribute(element, "SseCapturedBytes", 0);
-        SseLastEventId = ReadEscapedAttribute(element, "SseLastEventId");
-        SseCompletionReason = ReadUIntAttribute(element, "SseCompletionReason", 0);
-        SseIssueFlags = ReadUIntAttribute(element, "SseIssueFlags", 0);
-        SseEndedCleanly = ReadIntAttribute(element, "SseEndedCleanly", 0);
-        SseWasTruncated = element.Attribute("SseIssueFlags") ? (DerivedSseTruncation() ? 1 : 0)
-                                                              : ReadIntAttribute(element, "SseWasTruncated", 0);
+        // The stream's and the call's fields are read aside and kept only
+        // when the record has any: most records have none and then hold no
+        // block for them.
+        SseStreamFields sse;
+        sse.SseFinalResponseStateReceived = ReadIntAttribute(element, "SseFinalResponseStateReceived", 0);
+        sse.SseSummaryReceived = ReadIntAttribute(element, "SseSummaryReceived", 0);
+        sse.SseTotalEvents = ReadIntAttribute(element, "SseTotalEvents", 0);
+        sse.SseFirstEventNumber = ReadIntAttribute(element, "SseFirstEventNumber", 0);
+        sse.SseLastEventNumber = ReadIntAttribute(element, "SseLastEventNumber", 0);
+        sse.SseCapturedBytes = ReadInt64Attribute(element, "SseCapturedBytes", 0);
+        sse.SseLastEventId = ReadEscapedAttribute(element, "SseLastEventId");
+        sse.SseCompletionReason = ReadUIntAttribute(element, "SseCompletionReason", 0);
+        sse.SseIssueFlags = ReadUIntAttribute(element, "SseIssueFlags", 0);
+        sse.SseEndedCleanly = ReadIntAttribute(element, "SseEndedCleanly", 0);
+        sse.SseWasTruncated = element.Attribute("SseIssueFlags") ? (sse.DerivedTruncation() ? 1 : 0)
+                                                                  : ReadIntAttribute(element, "SseWasTruncated", 0);
         Is64bit = ReadIntAttribute(element, "Is64bit", 0);
         IsClient = ReadIntAttribute(element, "IsClient", 1);
         IpAddr = ReadEscapedAttribute(element, "IpAddr");
@@ -465,8 +471,6 @@ bool SessionItem::ReadXml(const XmlElementRef& element, bool shortForm) {
         Timings.recvStart = ReadInt64Attribute(timings, "recvStart", 0);
         Timings.recvEnd = ReadInt64Attribute(timings, "recvEnd", 0);
 
-        // The call's fields are read aside and kept only when the record has
-        // any: most records have none and then hold no block for them.
         GrpcCallFields grpc;
         ReadPartSizes(request, Request);
         grpc.GrpcService = ReadEscapedAttribute(request, "GrpcService");
@@ -493,23 +497,23 @@ bool SessionItem::ReadXml(const XmlElementRef& element, bool shortForm) {
         ReadCDataElement(response, "TrailersRaw", grpc.TrailersRaw);
         if (shortForm) {
             Response.ClearBlocks();
-            SseEvents.clear();
-            SseSummaryReceived = 0;
-            SseTotalEvents = 0;
-            SseFirstEventNumber = 0;
-            SseLastEventNumber = 0;
-            SseCapturedBytes = 0;
-            SseLastEventId.clear();
-            SseCompletionReason = 0;
-            SseIssueFlags = 0;
-            SseEndedCleanly = 0;
-            SseWasTruncated = 0;
+            sse.SseSummaryReceived = 0;
+            sse.SseTotalEvents = 0;
+            sse.SseFirstEventNumber = 0;
+            sse.SseLastEventNumber = 0;
+            sse.SseCapturedBytes = 0;
+            sse.SseLastEventId.clear();
+            sse.SseCompletionReason = 0;
+            sse.SseIssueFlags = 0;
+            sse.SseEndedCleanly = 0;
+            sse.SseWasTruncated = 0;
         } else {
             ReadGrpcMessagesElement(response, grpc.ResponseGrpcMessages);
             if (!ReadContentElement(response, Response)) return false;
-            ReadSseEventsElement(response, SseEvents);
+            ReadSseEventsElement(response, sse.SseEvents);
         }
         SetGrpc(std::move(grpc));
+        SetSse(std::move(sse));
 
         DeriveProtocolVersion();
         return true;

@@ -233,17 +233,18 @@ bool HttpTransaction::WriteExportJson(Json::Value& object, const CaptureTotals* 
         object["speed"] = figures.Speed;
         object["isGrpc"] = Boolean(IsGrpc);
         SetTextIfNotEmpty(object, "negotiatedAlpn", NegotiatedAlpn);
+        const SseStreamFields& sse = Sse();
         object["isSse"] = Boolean(IsSse);
-        object["sseFinalResponseStateReceived"] = Boolean(SseFinalResponseStateReceived);
-        object["sseSummaryReceived"] = Boolean(SseSummaryReceived);
-        object["sseTotalEvents"] = Integer(SseTotalEvents);
-        object["sseFirstEventNumber"] = Integer(SseFirstEventNumber);
-        object["sseLastEventNumber"] = Integer(SseLastEventNumber);
-        object["sseCapturedBytes"] = Integer(SseCapturedBytes);
-        object["sseLastEventId"] = Text(SseLastEventId);
-        object["sseCompletionReason"] = Unsigned(SseCompletionReason);
-        object["sseIssueFlags"] = Unsigned(SseIssueFlags);
-        object["sseEndedCleanly"] = Boolean(SseEndedCleanly);
+        object["sseFinalResponseStateReceived"] = Boolean(sse.SseFinalResponseStateReceived);
+        object["sseSummaryReceived"] = Boolean(sse.SseSummaryReceived);
+        object["sseTotalEvents"] = Integer(sse.SseTotalEvents);
+        object["sseFirstEventNumber"] = Integer(sse.SseFirstEventNumber);
+        object["sseLastEventNumber"] = Integer(sse.SseLastEventNumber);
+        object["sseCapturedBytes"] = Integer(sse.SseCapturedBytes);
+        object["sseLastEventId"] = Text(sse.SseLastEventId);
+        object["sseCompletionReason"] = Unsigned(sse.SseCompletionReason);
+        object["sseIssueFlags"] = Unsigned(sse.SseIssueFlags);
+        object["sseEndedCleanly"] = Boolean(sse.SseEndedCleanly);
         object["sseWasTruncated"] = DerivedSseTruncation();
 
         Json::Value& timings = object["timings"] = Json::Value(Json::objectValue);
@@ -286,7 +287,7 @@ bool HttpTransaction::WriteExportJson(Json::Value& object, const CaptureTotals* 
             return false;
         }
         if (!WriteContentBlocksJson(response["content"], Response)) return false;
-        if (!SseEvents.empty()) WriteSseEventsJson(response["sseEvents"], SseEvents);
+        if (!sse.SseEvents.empty()) WriteSseEventsJson(response["sseEvents"], sse.SseEvents);
         return true;
     } catch (const std::exception&) {
         return false;

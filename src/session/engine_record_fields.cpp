@@ -135,17 +135,20 @@ int AddWebSocketFrameChunk(MessagePart& part, const WebSocketFrameChunkRecord& c
 }
 
 void TakeSseSummaryFields(HttpTransaction& record, const SessionItem& item) {
-    record.SseFinalResponseStateReceived = item.SseFinalResponseStateReceived;
-    record.SseSummaryReceived = item.SseSummaryReceived;
-    record.SseTotalEvents = item.SseTotalEvents;
-    record.SseFirstEventNumber = item.SseFirstEventNumber;
-    record.SseLastEventNumber = item.SseLastEventNumber;
-    record.SseCapturedBytes = item.SseCapturedBytes;
-    record.SseLastEventId = item.SseLastEventId;
-    record.SseCompletionReason = item.SseCompletionReason;
-    record.SseIssueFlags = item.SseIssueFlags;
-    record.SseEndedCleanly = item.SseEndedCleanly;
-    record.SseWasTruncated = item.SseWasTruncated;
+    if (!item.IsSseMade() && !record.IsSseMade()) return;
+    const SseStreamFields& from = item.Sse();
+    SseStreamFields& to = record.EditSse();
+    to.SseFinalResponseStateReceived = from.SseFinalResponseStateReceived;
+    to.SseSummaryReceived = from.SseSummaryReceived;
+    to.SseTotalEvents = from.SseTotalEvents;
+    to.SseFirstEventNumber = from.SseFirstEventNumber;
+    to.SseLastEventNumber = from.SseLastEventNumber;
+    to.SseCapturedBytes = from.SseCapturedBytes;
+    to.SseLastEventId = from.SseLastEventId;
+    to.SseCompletionReason = from.SseCompletionReason;
+    to.SseIssueFlags = from.SseIssueFlags;
+    to.SseEndedCleanly = from.SseEndedCleanly;
+    to.SseWasTruncated = from.SseWasTruncated;
 }
 
 }  // namespace velmora::session

@@ -86,6 +86,41 @@ void SessionItem::SetGrpc(GrpcCallFields&& fields) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// SseStreamFields
+
+bool SseStreamFields::IsEmpty() const {
+    return SseFinalResponseStateReceived == 0 && SseSummaryReceived == 0 && SseTotalEvents == 0 &&
+           SseFirstEventNumber == 0 && SseLastEventNumber == 0 && SseCompletionReason == 0 && SseIssueFlags == 0 &&
+           SseEndedCleanly == 0 && SseWasTruncated == 0 && SseCapturedBytes == 0 && SseLastEventId.empty() &&
+           SseEvents.empty();
+}
+
+bool SseStreamFields::DerivedTruncation() const {
+    constexpr uint32_t kSseCompletionCut = 3;
+    return SseIssueFlags != 0 || (SseCompletionReason == kSseCompletionCut && SseCapturedBytes > 0);
+}
+
+const SseStreamFields& SessionItem::NoSseStreamFields() {
+    static const SseStreamFields none;
+    return none;
+}
+
+SseStreamFields& SessionItem::EditSse() {
+    if (!sse_) sse_ = std::make_unique<SseStreamFields>();
+    return *sse_;
+}
+
+void SessionItem::SetSse(SseStreamFields&& fields) {
+    if (fields.IsEmpty()) {
+        sse_.reset();
+    } else if (sse_) {
+        *sse_ = std::move(fields);
+    } else {
+        sse_ = std::make_unique<SseStreamFields>(std::move(fields));
+    }
+}
+
 RecordStreamState& SessionItem::EditStreamState() {
     if (!streamState_) streamState_ = std::make_unique<RecordStreamState>();
     return *streamState_;
@@ -130,10 +165,7 @@ void SessionItem::DeriveProtocolVersion() {
                                                    grpc.RequestGrpcMessageCount, grpc.ResponseGrpcMessageCount});
 }
 
-bool SessionItem::DerivedSseTruncation() const {
-    constexpr uint32_t kSseCompletionCut = 3;
-    return SseIssueFlags != 0 || (SseCompletionReason == kSseCompletionCut && SseCapturedBytes > 0);
-}
+bool SessionItem::DerivedSseTruncation() const { return Sse().DerivedTruncation(); }
 
 void ClearSessionItems(std::vector<SessionItem*>& items) {
     for (SessionItem* item : items) delete item;  // delete of null is a no-op

@@ -63,15 +63,15 @@ inline std::unique_ptr<HttpTransaction> MakeFullTransaction() {
     t->IsModified = 1;
     t->IsBookmarked = 1;
     t->IsSse = 1;
-    t->SseSummaryReceived = 1;
-    t->SseTotalEvents = 2;
-    t->SseFirstEventNumber = 1;
-    t->SseLastEventNumber = 2;
-    t->SseCapturedBytes = 5000000000;  // 64-bit
-    t->SseLastEventId = "e2";
-    t->SseCompletionReason = 3;        // with captured bytes: truncated
-    t->SseEndedCleanly = 1;
-    t->SseWasTruncated = 0;            // the stored form derives the flag
+    t->EditSse().SseSummaryReceived = 1;
+    t->EditSse().SseTotalEvents = 2;
+    t->EditSse().SseFirstEventNumber = 1;
+    t->EditSse().SseLastEventNumber = 2;
+    t->EditSse().SseCapturedBytes = 5000000000;  // 64-bit
+    t->EditSse().SseLastEventId = "e2";
+    t->EditSse().SseCompletionReason = 3;        // with captured bytes: truncated
+    t->EditSse().SseEndedCleanly = 1;
+    t->EditSse().SseWasTruncated = 0;            // the stored form derives the flag
     t->Timings = {4000, 4100, 5000, 5200, 6000, 6500, 1, 2};
 
     GrpcMessageRecord message;
@@ -98,14 +98,14 @@ inline std::unique_ptr<HttpTransaction> MakeFullTransaction() {
     event.EventType = "tick";
     event.Data = "one";
     event.Timing = 6100;
-    t->SseEvents.push_back(event);
+    t->EditSse().SseEvents.push_back(event);
     event.Number = 2;
     event.HasEventId = 0;
     event.EventId = "ignored";
     event.HasEventType = 0;
     event.EventType = "ignored";
     event.Data = "";
-    t->SseEvents.push_back(event);
+    t->EditSse().SseEvents.push_back(event);
 
     t->Request.Header = "POST /pkg.Svc/Call HTTP/2\r\nhost: api.example.com\r\n\r\n";
     t->Request.ContentSizeRaw = 10;

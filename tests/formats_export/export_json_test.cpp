@@ -119,7 +119,7 @@ TEST(ExportJson, MembersAndTypes) {
 TEST(ExportJson, Values) {
     auto t = MakeFullTransaction();
     t->Response.ContentSizeRaw = 4000000000u;  // unsigned 32-bit fields keep their value
-    t->SseFirstEventNumber = -3;               // signed ones their sign
+    t->EditSse().SseFirstEventNumber = -3;               // signed ones their sign
     CaptureTotals totals;
     totals.EarliestStart = 2000;
     const Json::Value o = ExportJson(*t, &totals);
@@ -234,7 +234,7 @@ TEST(ExportJson, BlockMessageAndEventObjects) {
     EXPECT_EQ(messages[0]["direction"].asInt64(), 1);
 
     Json::Value events;
-    WriteSseEventsJson(events, full->SseEvents);
+    WriteSseEventsJson(events, full->Sse().SseEvents);
     ASSERT_EQ(events.size(), 2u);
     const std::vector<std::string> eventKeys = {"data",   "eventId",  "eventType", "hasEventId",
                                                 "hasEventType", "number", "streamId",  "timing"};

@@ -53,11 +53,11 @@ TEST(ExportUtf8, StringsAreValidUtf8WithEveryInvalidByteKept) {
         t->Response.Header = c.bytes;
         t->EditGrpc().RequestMetadataRaw = c.bytes;
         t->EditGrpc().TrailersRaw = c.bytes;
-        t->SseLastEventId = c.bytes;
+        t->EditSse().SseLastEventId = c.bytes;
         t->EditGrpc().RequestGrpcMessages.Edit()[0].Encoding = c.bytes;
-        t->SseEvents.Edit()[0].EventId = c.bytes;
-        t->SseEvents.Edit()[0].EventType = c.bytes;
-        t->SseEvents.Edit()[0].Data = c.bytes;
+        t->EditSse().SseEvents.Edit()[0].EventId = c.bytes;
+        t->EditSse().SseEvents.Edit()[0].EventType = c.bytes;
+        t->EditSse().SseEvents.Edit()[0].Data = c.bytes;
 
         Json::Value object(Json::objectValue);
         ASSERT_TRUE(t->WriteExportJson(object, nullptr));

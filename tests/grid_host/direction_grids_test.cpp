@@ -379,7 +379,7 @@ TEST(DirectionGridCells, ChipsAndApplicationBadgesInBothGrids) {
     };
     const Case cases[] = {
         {"WebSocket", [](HttpTransaction& t) { t.IsWebsocket = 1; t.Response.Blocks.resize(3); }, "3 msg"},
-        {"Server-Sent Events", [](HttpTransaction& t) { t.IsSse = 1; t.SseEvents.resize(4); }, "4 evt"},
+        {"Server-Sent Events", [](HttpTransaction& t) { t.IsSse = 1; t.EditSse().SseEvents.resize(4); }, "4 evt"},
         {"gRPC", [](HttpTransaction& t) { t.IsGrpc = 1; t.EditGrpc().ResponseGrpcMessages.resize(2); }, "2 msg"},
         {"plain", [](HttpTransaction&) {}, ""},
     };

@@ -312,7 +312,7 @@ TEST_F(MainFrameWithStandIn, TheStoreHoldsEveryGeneratedBodyFrameMessageAndEvent
     for (const SourceTransaction& t : expected) {
         const SessionItem& item = *t.Item;
         if (item.IsGrpc && !item.Grpc().RequestGrpcMessages.empty()) covered.insert("grpc");
-        if (item.IsSse && !item.SseEvents.empty()) covered.insert("sse");
+        if (item.IsSse && !item.Sse().SseEvents.empty()) covered.insert("sse");
         for (const MessagePart* part : {&item.Request, &item.Response}) {
             int chunks = 0;
             for (const ContentBlock& block : part->Blocks) {
@@ -384,7 +384,7 @@ TEST_F(MainFrameWithStandIn, WithCaptureStoppedTheStoreStaysAsItIsWhileTrafficGo
         std::vector<std::string> lines;
         for (const auto& t : store.Transactions())
             lines.push_back(t->StatusCode + " " + std::to_string(t->Request.Blocks.size()) + " " +
-                            std::to_string(t->Response.Blocks.size()) + " " + std::to_string(t->SseEvents.size()) +
+                            std::to_string(t->Response.Blocks.size()) + " " + std::to_string(t->Sse().SseEvents.size()) +
                             " " + std::to_string(t->Grpc().RequestGrpcMessages.size() + t->Grpc().ResponseGrpcMessages.size()));
         return lines;
     };

@@ -19,10 +19,10 @@ TEST(SessionItemTest, NewRecordIsOutboundAndOtherwiseEmpty) {
     const int64_t numbers[] = {item.Id, item.ClientId, item.ServerId, item.ConnectionId, item.StreamId,
                                item.ProtocolVersion, item.ProcessId, item.Is64bit, item.IsGrpc,
                                item.Grpc().RequestGrpcMessageCount, item.Grpc().ResponseGrpcMessageCount, item.IsSse,
-                               item.SseFinalResponseStateReceived, item.SseSummaryReceived, item.SseTotalEvents,
-                               item.SseFirstEventNumber, item.SseLastEventNumber, item.SseCapturedBytes,
-                               item.SseCompletionReason, item.SseIssueFlags, item.SseEndedCleanly,
-                               item.SseWasTruncated, item.IsError, item.IsModified, item.IsWebsocket,
+                               item.Sse().SseFinalResponseStateReceived, item.Sse().SseSummaryReceived, item.Sse().SseTotalEvents,
+                               item.Sse().SseFirstEventNumber, item.Sse().SseLastEventNumber, item.Sse().SseCapturedBytes,
+                               item.Sse().SseCompletionReason, item.Sse().SseIssueFlags, item.Sse().SseEndedCleanly,
+                               item.Sse().SseWasTruncated, item.IsError, item.IsModified, item.IsWebsocket,
                                item.IsBookmarked, item.Timings.conStart, item.Timings.recvEnd,
                                item.Timings.captureStart};
     for (size_t i = 0; i < std::size(numbers); ++i) EXPECT_EQ(numbers[i], 0) << "number " << i;
@@ -30,12 +30,12 @@ TEST(SessionItemTest, NewRecordIsOutboundAndOtherwiseEmpty) {
                                       item.Comment, item.NegotiatedAlpn, item.Grpc().GrpcService, item.Grpc().GrpcMethod,
                                       item.Grpc().GrpcStatus, item.Grpc().GrpcMessage, item.Grpc().GrpcEncoding,
                                       item.Grpc().GrpcAcceptEncoding, item.Grpc().RequestMetadataRaw, item.Grpc().ResponseMetadataRaw,
-                                      item.Grpc().TrailersRaw, item.SseLastEventId, item.Request.Header,
+                                      item.Grpc().TrailersRaw, item.Sse().SseLastEventId, item.Request.Header,
                                       item.Response.Header};
     for (size_t i = 0; i < std::size(texts); ++i) EXPECT_TRUE(texts[i].empty()) << "text " << i;
     EXPECT_TRUE(item.Grpc().RequestGrpcMessages.empty());
     EXPECT_TRUE(item.Grpc().ResponseGrpcMessages.empty());
-    EXPECT_TRUE(item.SseEvents.empty());
+    EXPECT_TRUE(item.Sse().SseEvents.empty());
     EXPECT_TRUE(item.Request.Blocks.empty());
     EXPECT_TRUE(item.Response.Blocks.empty());
     EXPECT_EQ(item.Response.PendingFrame().OpCode, kBodyChunkOpCode);
@@ -255,7 +255,7 @@ TEST(SessionItemTest, ClearSessionItemsFreesEveryRecordAndSkipsNull) {
         item->Request.AppendChunk(1, "body", 4, 0);
         item->Response.AddWebSocketFrameChunk(1, 1, 1, 0, 0, 0, 0, 100, false, "abc", 3, 0, 0, nullptr);
         item->FindOrAddGrpcMessage(1, 1)->WritePayload(0, "x", 1, 64);
-        item->SseEvents.push_back(SseEventRecord{1, 0, 1, "id", 0, {}, std::string(64, 'd'), 0});
+        item->EditSse().SseEvents.push_back(SseEventRecord{1, 0, 1, "id", 0, {}, std::string(64, 'd'), 0});
         items.push_back(item);
         items.push_back(nullptr);
     }

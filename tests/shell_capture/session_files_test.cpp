@@ -79,7 +79,7 @@ TEST_F(SessionFiles, ASavedFileOpensWithEveryRecordWhole) {
     std::set<std::string> covered;
     for (const auto& item : expected) {
         if (!item->Grpc().RequestGrpcMessages.empty() || !item->Grpc().ResponseGrpcMessages.empty()) covered.insert("grpc");
-        if (!item->SseEvents.empty()) covered.insert("events");
+        if (!item->Sse().SseEvents.empty()) covered.insert("events");
         for (const MessagePart* part : {&item->Request, &item->Response})
             for (const ContentBlock& block : part->Blocks) covered.insert(block.IsWebSocket ? "frames" : "bodies");
     }

@@ -88,17 +88,17 @@ void ExpectSameTransaction(const SessionItem& expected, const std::string& proce
     EXPECT_EQ(actual.IsModified, expected.IsModified);
     EXPECT_EQ(actual.IsWebsocket, expected.IsWebsocket);
     EXPECT_EQ(actual.IsSse, expected.IsSse);
-    EXPECT_EQ(actual.SseFinalResponseStateReceived, expected.SseFinalResponseStateReceived);
-    EXPECT_EQ(actual.SseSummaryReceived, expected.SseSummaryReceived);
-    EXPECT_EQ(actual.SseTotalEvents, expected.SseTotalEvents);
-    EXPECT_EQ(actual.SseFirstEventNumber, expected.SseFirstEventNumber);
-    EXPECT_EQ(actual.SseLastEventNumber, expected.SseLastEventNumber);
-    EXPECT_EQ(actual.SseCapturedBytes, expected.SseCapturedBytes);
-    EXPECT_EQ(actual.SseLastEventId, expected.SseLastEventId);
-    EXPECT_EQ(actual.SseCompletionReason, expected.SseCompletionReason);
-    EXPECT_EQ(actual.SseIssueFlags, expected.SseIssueFlags);
-    EXPECT_EQ(actual.SseEndedCleanly, expected.SseEndedCleanly);
-    EXPECT_EQ(actual.SseWasTruncated, expected.SseWasTruncated);
+    EXPECT_EQ(actual.Sse().SseFinalResponseStateReceived, expected.Sse().SseFinalResponseStateReceived);
+    EXPECT_EQ(actual.Sse().SseSummaryReceived, expected.Sse().SseSummaryReceived);
+    EXPECT_EQ(actual.Sse().SseTotalEvents, expected.Sse().SseTotalEvents);
+    EXPECT_EQ(actual.Sse().SseFirstEventNumber, expected.Sse().SseFirstEventNumber);
+    EXPECT_EQ(actual.Sse().SseLastEventNumber, expected.Sse().SseLastEventNumber);
+    EXPECT_EQ(actual.Sse().SseCapturedBytes, expected.Sse().SseCapturedBytes);
+    EXPECT_EQ(actual.Sse().SseLastEventId, expected.Sse().SseLastEventId);
+    EXPECT_EQ(actual.Sse().SseCompletionReason, expected.Sse().SseCompletionReason);
+    EXPECT_EQ(actual.Sse().SseIssueFlags, expected.Sse().SseIssueFlags);
+    EXPECT_EQ(actual.Sse().SseEndedCleanly, expected.Sse().SseEndedCleanly);
+    EXPECT_EQ(actual.Sse().SseWasTruncated, expected.Sse().SseWasTruncated);
 
     const TimingBlock& want = expected.Timings;
     const TimingBlock& got = actual.Timings;
@@ -113,10 +113,10 @@ void ExpectSameTransaction(const SessionItem& expected, const std::string& proce
     ExpectSamePart(expected.Response, actual.Response, shift, "response");
     ExpectSameGrpc(expected.Grpc().RequestGrpcMessages, actual.Grpc().RequestGrpcMessages);
     ExpectSameGrpc(expected.Grpc().ResponseGrpcMessages, actual.Grpc().ResponseGrpcMessages);
-    ASSERT_EQ(actual.SseEvents.size(), expected.SseEvents.size());
-    for (size_t i = 0; i < expected.SseEvents.size(); ++i) {
-        const SseEventRecord& w = expected.SseEvents[i];
-        const SseEventRecord& g = actual.SseEvents[i];
+    ASSERT_EQ(actual.Sse().SseEvents.size(), expected.Sse().SseEvents.size());
+    for (size_t i = 0; i < expected.Sse().SseEvents.size(); ++i) {
+        const SseEventRecord& w = expected.Sse().SseEvents[i];
+        const SseEventRecord& g = actual.Sse().SseEvents[i];
         EXPECT_EQ(g.Number, w.Number);
         EXPECT_EQ(g.StreamId, w.StreamId);
         EXPECT_EQ(g.HasEventId, w.HasEventId);

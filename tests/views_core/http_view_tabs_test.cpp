@@ -264,7 +264,7 @@ TEST(HttpViewTabs, TheCacheHoldsWhenAllFourKeyFieldsMatchAndEachAloneMissesIt) {
 TEST(HttpViewTabs, TheSseResponseViewIsNeverUpToDateNorStoredWhileItsRequestViewIs) {
     TabsSession s(12);
     s.t.IsSse = 1;
-    s.t.SseSummaryReceived = 1;
+    s.t.EditSse().SseSummaryReceived = 1;
     TabCache response(ViewSide::Response);
     TabCache request(ViewSide::Request);
     TabCacheKey key;
@@ -304,8 +304,8 @@ TEST(HttpViewTabs, ContentIsIncompleteWhileItsBytesAreShortOrAnSseResponseHasNot
         part.ContentSizeUnzip = c.unzip;
         part.ContentBytes = c.bytes;
         t.IsSse = c.sse;
-        t.SseFinalResponseStateReceived = c.finalState;
-        t.SseSummaryReceived = c.summary;
+        t.EditSse().SseFinalResponseStateReceived = c.finalState;
+        t.EditSse().SseSummaryReceived = c.summary;
         EXPECT_EQ(IsContentIncomplete(&t, c.side), c.incomplete);
     }
     EXPECT_FALSE(IsContentIncomplete(nullptr, ViewSide::Response));

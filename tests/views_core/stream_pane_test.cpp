@@ -124,11 +124,11 @@ std::unique_ptr<HttpTransaction> WebSocket(uint32_t id, int frames) {
 
 void AddSseEvent(HttpTransaction& t, std::string data, std::string type = {}) {
     SseEventRecord e;
-    e.Number = static_cast<int32_t>(t.SseEvents.size() + 1);
+    e.Number = static_cast<int32_t>(t.Sse().SseEvents.size() + 1);
     e.Data = std::move(data);
     e.HasEventType = type.empty() ? 0 : 1;
     e.EventType = std::move(type);
-    t.SseEvents.push_back(std::move(e));
+    t.EditSse().SseEvents.push_back(std::move(e));
 }
 
 std::unique_ptr<HttpTransaction> Sse(uint32_t id, int events) {

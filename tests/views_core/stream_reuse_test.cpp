@@ -150,19 +150,19 @@ TEST(StreamReuseTest, SseRebuildEqualsFullBuild) {
         // Stored events change only by a replacing event, which the
         // transaction counts; without one the kept items' bytes are not read.
         {"a byte changed by a replacing event", [](HttpTransaction& t) {
-             SseEventRecord changed = t.SseEvents[3];
+             SseEventRecord changed = t.Sse().SseEvents[3];
              changed.Data[0] = 'L';
              t.AddSseEvent(changed);
          }, 3},
         {"only the type changed by a replacing event", [](HttpTransaction& t) {
-             SseEventRecord changed = t.SseEvents[2];
+             SseEventRecord changed = t.Sse().SseEvents[2];
              changed.EventType = "delete";
              t.AddSseEvent(changed);
          }, 2},
-        {"only the id flag changed", [](HttpTransaction& t) { t.SseEvents.Edit()[0].HasEventId = 1; }, 0},
-        {"only the time changed", [](HttpTransaction& t) { t.SseEvents.Edit()[1].Timing = 1'250; }, 1},
+        {"only the id flag changed", [](HttpTransaction& t) { t.EditSse().SseEvents.Edit()[0].HasEventId = 1; }, 0},
+        {"only the time changed", [](HttpTransaction& t) { t.EditSse().SseEvents.Edit()[1].Timing = 1'250; }, 1},
         {"an earlier event inserted", [](HttpTransaction& t) { t.AddSseEvent(ReusedEvent(5, "five", 1'050)); }, 0},
-        {"an event removed", [](HttpTransaction& t) { t.SseEvents.Edit().pop_back(); }, 3},
+        {"an event removed", [](HttpTransaction& t) { t.EditSse().SseEvents.Edit().pop_back(); }, 3},
         {"the send start set later", [](HttpTransaction& t) { t.Timings.sendStart = 1'050; }, 0},
         {"the capture's zero time arrived", [](HttpTransaction& t) { t.Timings.captureStart = 900; }, 0},
         {"the response head arrived", [](HttpTransaction& t) { t.Response.Header = "HTTP/1.1 200 OK\r\n\r\n"; },
@@ -192,7 +192,7 @@ TEST(StreamReuseTest, SseRefreshesAfterAReplacedEventKeepWhatStayed) {
         ExpectSameView(checked, BuildSseStreamView(&t));
     }
     EXPECT_EQ(t.SseReplacedEvents(), 2u);
-    EXPECT_EQ(t.SseTotalEvents, 5);
+    EXPECT_EQ(t.Sse().SseTotalEvents, 5);
 }
 
 GrpcMessageRecord Message(uint32_t number, std::string payload, std::string encoding = {}) {

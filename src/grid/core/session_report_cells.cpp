@@ -48,7 +48,10 @@ std::string FormatMessageBadge(const HttpTransaction* transaction) {
     if (transaction == nullptr) return {};
     const HttpTransaction& t = *transaction;
     if (t.IsWebsocket != 0) return FormatCount(ClampedCount(t.Request.Blocks.size() + t.Response.Blocks.size()), CountFormat::Messages);
-    if (t.IsSse != 0) return FormatCount(std::max(t.SseTotalEvents, ClampedCount(t.SseEvents.size())), CountFormat::Events);
+    if (t.IsSse != 0) {
+        return FormatCount(std::max(t.Sse().SseTotalEvents, ClampedCount(t.Sse().SseEvents.size())),
+                           CountFormat::Events);
+    }
     const int count = GetGrpcMessageCount(t);
     return IsGrpcSession(t, count) ? FormatCount(count, CountFormat::Messages) : std::string();
 }

@@ -79,7 +79,7 @@ void CopyReplayFields(HttpTransaction& record, const SessionItem& item) {
     }
     record.IsSse = item.IsSse;
     TakeSseSummaryFields(record, item);
-    record.SseEvents = item.SseEvents;
+    if (item.IsSseMade() || record.IsSseMade()) record.EditSse().SseEvents = item.Sse().SseEvents;
 }
 
 // A replayed or imported batch: the grids stop redrawing, the slots take
