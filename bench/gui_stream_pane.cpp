@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
             e.EventType = "tick";
             e.Data = "{\"seq\":" + std::to_string(i) + ",\"data\":\"" + std::string(20 + i % 200, 'y') + "\"}";
             e.Timing = 10 + i / 10;
-            t.SseEvents.push_back(std::move(e));
+            t.EditSse().SseEvents.push_back(std::move(e));
         });
     }
     frame->Destroy();

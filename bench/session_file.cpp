@@ -104,10 +104,10 @@ SessionItem* MakeSession(uint32_t n, const Pools& pools, std::mt19937& random) {
         s->ProtocolVersion = kProtocolHttp2;
         s->StreamId = 1 + 2 * (n % 100);
         s->IsGrpc = 1;
-        s->GrpcService = "bench.Service";
-        s->GrpcMethod = "Call";
-        s->RequestMetadataRaw = "x-meta: 1\r\nx-other: 2";
-        s->TrailersRaw = "grpc-status: 0";
+        s->EditGrpc().GrpcService = "bench.Service";
+        s->EditGrpc().GrpcMethod = "Call";
+        s->EditGrpc().RequestMetadataRaw = "x-meta: 1\r\nx-other: 2";
+        s->EditGrpc().TrailersRaw = "grpc-status: 0";
         for (uint32_t m = 1; m <= 2; ++m) {
             for (uint32_t direction = 0; direction <= 1; ++direction) {
                 const std::string payload = Slice(pools.binary, random, 2500);

@@ -279,7 +279,7 @@ StreamResult RunStreams(const std::vector<StreamKind>& kinds, bool owned, uint64
     result.messages = messages.size();
     result.bytes = static_cast<uint64_t>(chunkBytes) * messages.size();
     for (const auto& t : store.Transactions())
-        result.stored += t->Request.Blocks.size() + t->Response.Blocks.size() + t->SseEvents.size();
+        result.stored += t->Request.Blocks.size() + t->Response.Blocks.size() + t->Sse().SseEvents.size();
     return result;
 }
 
@@ -404,9 +404,10 @@ HeldResult MeasureHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
         held += t->Request.Header.size() + t->Response.Header.size() + t->Request.ContentBytes + t->Response.ContentBytes;
         // A gRPC call's messages and an event stream's events are held
         // beside the blocks.
-        for (const auto* messages : {&t->RequestGrpcMessages.Get(), &t->ResponseGrpcMessages.Get()})
+        const GrpcCallFields& grpc = t->Grpc();
+        for (const auto* messages : {&grpc.RequestGrpcMessages.Get(), &grpc.ResponseGrpcMessages.Get()})
             for (const GrpcMessageRecord& message : *messages) held += message.Payload.size();
-        for (const SseEventRecord& event : t->SseEvents.Get()) held += event.Data.size();
+        for (const SseEventRecord& event : t->Sse().SseEvents.Get()) held += event.Data.size();
         record += MallocChunk(sizeof(HttpTransaction));
         texts += StringHeap(t->Request.Header) + StringHeap(t->Response.Header) + StringHeap(t->Url);
         for (const MessagePart* part : {&t->Request, &t->Response}) {
@@ -417,17 +418,19 @@ HeldResult MeasureHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
             }
             blocks += static_cast<double>(part->Blocks.size());
         }
-        for (const auto* messages : {&t->RequestGrpcMessages, &t->ResponseGrpcMessages}) {
+        if (t->IsGrpcMade()) sideData += MallocChunk(sizeof(GrpcCallFields));
+        if (t->IsSseMade()) sideData += MallocChunk(sizeof(SseStreamFields));
+        for (const auto* messages : {&grpc.RequestGrpcMessages, &grpc.ResponseGrpcMessages}) {
             if (!messages->IsMade()) continue;
             sideData += MallocChunk(sizeof(std::vector<GrpcMessageRecord>)) +
                         MallocChunk(messages->Get().capacity() * sizeof(GrpcMessageRecord));
             for (const GrpcMessageRecord& message : messages->Get())
                 sideData += StringHeap(message.Payload) + StringHeap(message.Encoding);
         }
-        if (t->SseEvents.IsMade()) {
+        if (t->Sse().SseEvents.IsMade()) {
             sideData += MallocChunk(sizeof(std::vector<SseEventRecord>)) +
-                        MallocChunk(t->SseEvents.Get().capacity() * sizeof(SseEventRecord));
-            for (const SseEventRecord& event : t->SseEvents.Get())
+                        MallocChunk(t->Sse().SseEvents.Get().capacity() * sizeof(SseEventRecord));
+            for (const SseEventRecord& event : t->Sse().SseEvents.Get())
                 sideData += StringHeap(event.EventId) + StringHeap(event.EventType) + StringHeap(event.Data);
         }
     }

@@ -48,8 +48,8 @@ void BM_SseEventChunks(benchmark::State& state) {
     for (auto _ : state) {
         HttpTransaction t;
         for (const SseEventChunkRecord& chunk : chunks) t.AddSseEventChunk(chunk);
-        benchmark::DoNotOptimize(t.SseEvents.data());
-        if (t.SseEvents.size() != static_cast<size_t>(events)) state.SkipWithError("events lost");
+        benchmark::DoNotOptimize(t.Sse().SseEvents.data());
+        if (t.Sse().SseEvents.size() != static_cast<size_t>(events)) state.SkipWithError("events lost");
     }
     SetPerEvent(state, events);
 }
@@ -64,7 +64,7 @@ void BM_SseAddEvent(benchmark::State& state) {
             e.Data = "data: 64 bytes of event text, as short events usually are....";
             t.AddSseEvent(std::move(e));
         }
-        benchmark::DoNotOptimize(t.SseEvents.data());
+        benchmark::DoNotOptimize(t.Sse().SseEvents.data());
     }
     SetPerEvent(state, events);
 }
@@ -79,7 +79,7 @@ void BM_GrpcMessages(benchmark::State& state) {
             call.FindOrAddGrpcMessage(1, n)->WritePayload(0, chunk.data(), 100, 200);
             call.FindOrAddGrpcMessage(1, n)->WritePayload(100, chunk.data(), 100, 200);
         }
-        benchmark::DoNotOptimize(call.ResponseGrpcMessages.data());
+        benchmark::DoNotOptimize(call.Grpc().ResponseGrpcMessages.data());
     }
     SetPerEvent(state, messages);
 }

@@ -247,7 +247,7 @@ std::string MixedPayload(std::mt19937& random) {
 void AddSseEvents(HttpTransaction& t, int count, std::mt19937& random) {
     for (int i = 0; i < count; ++i) {
         SseEventRecord event;
-        event.Number = static_cast<int32_t>(t.SseEvents.size()) + 1;
+        event.Number = static_cast<int32_t>(t.Sse().SseEvents.size()) + 1;
         event.Data = MixedPayload(random);
         event.Timing = 1'700'000'000'000 + event.Number;
         if (random() % 4 == 0) {
@@ -259,7 +259,7 @@ void AddSseEvents(HttpTransaction& t, int count, std::mt19937& random) {
 }
 
 void AddGrpcMessage(HttpTransaction& t, bool request, std::mt19937& random) {
-    std::vector<GrpcMessageRecord>& list = (request ? t.RequestGrpcMessages : t.ResponseGrpcMessages).Edit();
+    std::vector<GrpcMessageRecord>& list = (request ? t.EditGrpc().RequestGrpcMessages : t.EditGrpc().ResponseGrpcMessages).Edit();
     GrpcMessageRecord message;
     message.Direction = request ? 0 : 1;
     message.Number = static_cast<uint32_t>(list.size()) + 1;
@@ -331,11 +331,11 @@ void BenchGrpc(int runs) {
     std::mt19937 random(29);
     HttpTransaction t;
     t.IsGrpc = 1;
-    t.GrpcService = "bench.Feed";
-    t.GrpcMethod = "Subscribe";
+    t.EditGrpc().GrpcService = "bench.Feed";
+    t.EditGrpc().GrpcMethod = "Subscribe";
     t.Timings.sendStart = 1'700'000'000'000;
     t.Timings.recvStart = 1'700'000'000'050;
-    t.ResponseMetadataRaw = "content-type: application/grpc\r\nTrailer: grpc-status\r\n";
+    t.EditGrpc().ResponseMetadataRaw = "content-type: application/grpc\r\nTrailer: grpc-status\r\n";
     for (int i = 0; i < 10'000; ++i) AddGrpcMessage(t, random() % 4 == 0, random);
     PrintFullBuild("gRPC 10,000 messages", runs, [&] { return BuildGrpcStreamView(&t); });
     PrintRefreshes(

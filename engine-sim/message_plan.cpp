@@ -27,12 +27,12 @@ public:
         if (context_.AnnounceConnection) ConnectionRecord();
         RequestHead();
         BodyBlocks(item_.Request, true);
-        GrpcMessages(item_.RequestGrpcMessages, 0);
+        GrpcMessages(item_.Grpc().RequestGrpcMessages, 0);
         if (!item_.Response.Header.empty()) {
             current_ = responseTimes_;
             ResponseHead();
             BodyBlocks(item_.Response, false);
-            GrpcMessages(item_.ResponseGrpcMessages, 1);
+            GrpcMessages(item_.Grpc().ResponseGrpcMessages, 1);
         }
         WebSocketFrames();
         ServerSentEvents();
@@ -82,7 +82,7 @@ private:
         responseTimes_.recvEnd = final_.recvEnd;
         if (lastServerFrame != 0 && lastServerFrame >= final_.recvEnd) responseTimes_.recvEnd = final_.recvStart;
         // An event stream is complete only with its final state.
-        if (item_.SseFinalResponseStateReceived) responseTimes_.recvEnd = 0;
+        if (item_.Sse().SseFinalResponseStateReceived) responseTimes_.recvEnd = 0;
         current_ = requestTimes_;
     }
 
@@ -129,7 +129,7 @@ private:
         ResponseHeadersRecord record = ResponseHeadRecordOf(item_);
         record.Head = Head(final_.recvStart);
         // An event stream's sizes come with its final state.
-        if (item_.SseFinalResponseStateReceived) record.ContentSizeRaw = record.ContentSizeUnzip = 0;
+        if (item_.Sse().SseFinalResponseStateReceived) record.ContentSizeRaw = record.ContentSizeUnzip = 0;
         Send(EngineChannel::Transaction, BuildResponseHeadersMessage(record));
     }
 
@@ -233,12 +233,12 @@ private:
     }
 
     void ServerSentEvents() {
-        const int64_t total = item_.SseCapturedBytes;
+        const int64_t total = item_.Sse().SseCapturedBytes;
         int64_t captured = 0;
         int64_t lastTime = current_.recvStart;
-        for (size_t n = 0; n < item_.SseEvents.size(); ++n) {
-            const SseEventRecord& event = item_.SseEvents[n];
-            const bool lastEvent = n + 1 == item_.SseEvents.size();
+        for (size_t n = 0; n < item_.Sse().SseEvents.size(); ++n) {
+            const SseEventRecord& event = item_.Sse().SseEvents[n];
+            const bool lastEvent = n + 1 == item_.Sse().SseEvents.size();
             captured = std::min<int64_t>(captured + static_cast<int64_t>(SseEventWireBytes(event)), total);
             lastTime = Shift(event.Timing);
             const uint32_t length = static_cast<uint32_t>(event.Data.size());
@@ -263,30 +263,30 @@ private:
                 at += record.ChunkLength;
             } while (at < length);
         }
-        if (item_.SseSummaryReceived) {
+        if (item_.Sse().SseSummaryReceived) {
             SseSummaryRecord record;
             record.Head = Head(lastTime);
-            record.SseTotalEvents = item_.SseTotalEvents;
-            record.SseFirstEventNumber = item_.SseFirstEventNumber;
-            record.SseLastEventNumber = item_.SseLastEventNumber;
+            record.SseTotalEvents = item_.Sse().SseTotalEvents;
+            record.SseFirstEventNumber = item_.Sse().SseFirstEventNumber;
+            record.SseLastEventNumber = item_.Sse().SseLastEventNumber;
             record.StreamId = item_.StreamId;
             record.SseCapturedBytes = total;
-            record.SseLastEventId = item_.SseLastEventId;
-            record.SseEndedCleanly = static_cast<uint32_t>(item_.SseEndedCleanly);
-            record.SseWasTruncated = static_cast<uint32_t>(item_.SseWasTruncated);
-            record.SseCompletionReason = item_.SseCompletionReason;
-            record.SseIssueFlags = item_.SseIssueFlags;
+            record.SseLastEventId = item_.Sse().SseLastEventId;
+            record.SseEndedCleanly = static_cast<uint32_t>(item_.Sse().SseEndedCleanly);
+            record.SseWasTruncated = static_cast<uint32_t>(item_.Sse().SseWasTruncated);
+            record.SseCompletionReason = item_.Sse().SseCompletionReason;
+            record.SseIssueFlags = item_.Sse().SseIssueFlags;
             Send(EngineChannel::Transaction, BuildSseSummaryMessage(record));
         }
-        if (item_.SseFinalResponseStateReceived) {
+        if (item_.Sse().SseFinalResponseStateReceived) {
             current_ = final_;
             SseFinalStateRecord record;
             record.Head = Head(final_.recvEnd);
             record.StreamId = item_.StreamId;
             record.ContentSizeRaw = item_.Response.ContentSizeRaw;
             record.ContentSizeUnzip = item_.Response.ContentSizeUnzip;
-            record.MetadataRaw = item_.ResponseMetadataRaw;
-            record.TrailersRaw = item_.TrailersRaw;
+            record.MetadataRaw = item_.Grpc().ResponseMetadataRaw;
+            record.TrailersRaw = item_.Grpc().TrailersRaw;
             Send(EngineChannel::Transaction, BuildSseFinalStateMessage(record));
         }
     }

@@ -71,17 +71,21 @@ void CopyItem(const SessionItem& item, HttpTransaction& record) {
     record.Comment = item.Comment;
     record.NegotiatedAlpn = item.NegotiatedAlpn;
     record.IsGrpc = item.IsGrpc;
-    record.GrpcService = item.GrpcService;
-    record.GrpcMethod = item.GrpcMethod;
-    record.GrpcStatus = item.GrpcStatus;
-    record.GrpcMessage = item.GrpcMessage;
-    record.GrpcEncoding = item.GrpcEncoding;
-    record.GrpcAcceptEncoding = item.GrpcAcceptEncoding;
-    record.RequestMetadataRaw = item.RequestMetadataRaw;
-    record.ResponseMetadataRaw = item.ResponseMetadataRaw;
-    record.TrailersRaw = item.TrailersRaw;
-    record.RequestGrpcMessageCount = item.RequestGrpcMessageCount;
-    record.ResponseGrpcMessageCount = item.ResponseGrpcMessageCount;
+    if (item.IsGrpcMade()) {  // the messages come with the payloads
+        const GrpcCallFields& from = item.Grpc();
+        GrpcCallFields& to = record.EditGrpc();
+        to.GrpcService = from.GrpcService;
+        to.GrpcMethod = from.GrpcMethod;
+        to.GrpcStatus = from.GrpcStatus;
+        to.GrpcMessage = from.GrpcMessage;
+        to.GrpcEncoding = from.GrpcEncoding;
+        to.GrpcAcceptEncoding = from.GrpcAcceptEncoding;
+        to.RequestMetadataRaw = from.RequestMetadataRaw;
+        to.ResponseMetadataRaw = from.ResponseMetadataRaw;
+        to.TrailersRaw = from.TrailersRaw;
+        to.RequestGrpcMessageCount = from.RequestGrpcMessageCount;
+        to.ResponseGrpcMessageCount = from.ResponseGrpcMessageCount;
+    }
     record.IsSse = item.IsSse;
     TakeSseSummaryFields(record, item);
     record.Timings = item.Timings;
@@ -98,9 +102,11 @@ void MovePayloads(SessionItem& item, HttpTransaction& record) {
     record.Request.ContentBytes = item.Request.ContentBytes;
     record.Response.Blocks = std::move(item.Response.Blocks);
     record.Response.ContentBytes = item.Response.ContentBytes;
-    record.RequestGrpcMessages = std::move(item.RequestGrpcMessages);
-    record.ResponseGrpcMessages = std::move(item.ResponseGrpcMessages);
-    record.SseEvents = std::move(item.SseEvents);
+    if (item.IsGrpcMade()) {
+        record.EditGrpc().RequestGrpcMessages = std::move(item.EditGrpc().RequestGrpcMessages);
+        record.EditGrpc().ResponseGrpcMessages = std::move(item.EditGrpc().ResponseGrpcMessages);
+    }
+    if (item.IsSseMade()) record.EditSse().SseEvents = std::move(item.EditSse().SseEvents);
 }
 
 }  // namespace

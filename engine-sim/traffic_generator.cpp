@@ -602,19 +602,20 @@ void TrafficGenerator::MakeGrpc(SourceTransaction& t) {
                                               {"demo.Chat", "Converse"}};
     const auto& call = kMethods[Uniform(0, 3)];
     item.IsGrpc = 1;
-    item.GrpcService = call[0];
-    item.GrpcMethod = call[1];
+    GrpcCallFields& grpc = item.EditGrpc();
+    grpc.GrpcService = call[0];
+    grpc.GrpcMethod = call[1];
     const bool gzip = Chance(30);
-    item.GrpcEncoding = gzip ? "gzip" : "identity";
-    item.GrpcAcceptEncoding = "gzip";
-    const std::string path = "/" + item.GrpcService + "/" + item.GrpcMethod;
+    grpc.GrpcEncoding = gzip ? "gzip" : "identity";
+    grpc.GrpcAcceptEncoding = "gzip";
+    const std::string path = "/" + grpc.GrpcService + "/" + grpc.GrpcMethod;
     item.Url = "https://grpc.example.com" + path;
     item.Request.Header = Crlf({"POST " + path + " HTTP/2", "host: grpc.example.com", "content-type: application/grpc",
-                                "te: trailers", "grpc-encoding: " + item.GrpcEncoding, "grpc-accept-encoding: gzip",
+                                "te: trailers", "grpc-encoding: " + grpc.GrpcEncoding, "grpc-accept-encoding: gzip",
                                 "user-agent: grpc-c++/1.62.0"});
-    item.RequestMetadataRaw = "authorization: Bearer demo-token\r\nx-request-id: " + std::to_string(random_() % 100000) + "\r\n";
+    grpc.RequestMetadataRaw = "authorization: Bearer demo-token\r\nx-request-id: " + std::to_string(random_() % 100000) + "\r\n";
 
-    const bool streaming = std::string_view(item.GrpcMethod) != "GetItem";
+    const bool streaming = std::string_view(grpc.GrpcMethod) != "GetItem";
     const uint32_t requestCount = streaming ? Uniform(1, 3) : 1;
     const uint32_t responseCount = streaming ? Uniform(1, 4) : 1;
     auto messages = [&](uint32_t direction, uint32_t count, std::vector<GrpcMessageRecord>& list) {
@@ -642,20 +643,20 @@ void TrafficGenerator::MakeGrpc(SourceTransaction& t) {
         }
         return body;
     };
-    const std::string requestBody = messages(0, requestCount, item.RequestGrpcMessages.Edit());
-    const std::string responseBody = messages(1, responseCount, item.ResponseGrpcMessages.Edit());
-    item.RequestGrpcMessageCount = static_cast<int32_t>(requestCount);
-    item.ResponseGrpcMessageCount = static_cast<int32_t>(responseCount);
+    const std::string requestBody = messages(0, requestCount, grpc.RequestGrpcMessages.Edit());
+    const std::string responseBody = messages(1, responseCount, grpc.ResponseGrpcMessages.Edit());
+    grpc.RequestGrpcMessageCount = static_cast<int32_t>(requestCount);
+    grpc.ResponseGrpcMessageCount = static_cast<int32_t>(responseCount);
     item.Request.ContentSizeRaw = item.Request.ContentSizeUnzip = static_cast<uint32_t>(requestBody.size());
     item.Response.ContentSizeRaw = item.Response.ContentSizeUnzip = static_cast<uint32_t>(responseBody.size());
 
     const bool failed = Chance(10);
     item.StatusCode = StatusLine(true, 200);
-    item.Response.Header = Crlf({item.StatusCode, "content-type: application/grpc", "grpc-encoding: " + item.GrpcEncoding});
-    item.ResponseMetadataRaw = "content-type: application/grpc\r\nserver: demo-grpc\r\n";
-    item.GrpcStatus = failed ? "5" : "0";
-    item.GrpcMessage = failed ? "item not found" : "";
-    item.TrailersRaw = "grpc-status: " + item.GrpcStatus + "\r\n" + (failed ? "grpc-message: item%20not%20found\r\n" : "");
+    item.Response.Header = Crlf({item.StatusCode, "content-type: application/grpc", "grpc-encoding: " + grpc.GrpcEncoding});
+    grpc.ResponseMetadataRaw = "content-type: application/grpc\r\nserver: demo-grpc\r\n";
+    grpc.GrpcStatus = failed ? "5" : "0";
+    grpc.GrpcMessage = failed ? "item not found" : "";
+    grpc.TrailersRaw = "grpc-status: " + grpc.GrpcStatus + "\r\n" + (failed ? "grpc-message: item%20not%20found\r\n" : "");
 
     TimingBlock& times = item.Timings;
     times.sendEnd = times.sendStart + Uniform(0, 3);
@@ -702,19 +703,19 @@ void TrafficGenerator::MakeSse(SourceTransaction& t) {
         clock += Uniform(1, 200);
         event.Timing = clock;
         captured += SseEventWireBytes(event);
-        if (event.HasEventId) item.SseLastEventId = event.EventId;
-        item.SseEvents.push_back(std::move(event));
+        if (event.HasEventId) item.EditSse().SseLastEventId = event.EventId;
+        item.EditSse().SseEvents.push_back(std::move(event));
     }
     times.recvEnd = clock + 1;
     item.IsSse = 1;
-    item.SseFinalResponseStateReceived = 1;
-    item.SseSummaryReceived = 1;
-    item.SseTotalEvents = count;
-    item.SseFirstEventNumber = 1;
-    item.SseLastEventNumber = count;
-    item.SseCapturedBytes = static_cast<int64_t>(captured);
-    item.SseCompletionReason = 1;
-    item.SseEndedCleanly = 1;
+    item.EditSse().SseFinalResponseStateReceived = 1;
+    item.EditSse().SseSummaryReceived = 1;
+    item.EditSse().SseTotalEvents = count;
+    item.EditSse().SseFirstEventNumber = 1;
+    item.EditSse().SseLastEventNumber = count;
+    item.EditSse().SseCapturedBytes = static_cast<int64_t>(captured);
+    item.EditSse().SseCompletionReason = 1;
+    item.EditSse().SseEndedCleanly = 1;
     item.Response.ContentSizeRaw = item.Response.ContentSizeUnzip = static_cast<uint32_t>(captured);
 }
 

@@ -93,9 +93,9 @@ void CheckTransaction(const HttpTransaction& t, size_t given) {
         charged += event.Charge();
     }
     FUZZ_CHECK(charged == t.PendingSseBytes());
-    for (size_t i = 1; i < t.SseEvents.size(); ++i) FUZZ_CHECK(t.SseEvents[i - 1].Number != t.SseEvents[i].Number);
-    for (const SseEventRecord& event : t.SseEvents) FUZZ_CHECK(event.Data.size() <= kMaxSseEventBytes);
-    for (const auto* messages : {&t.RequestGrpcMessages.Get(), &t.ResponseGrpcMessages.Get()}) {
+    for (size_t i = 1; i < t.Sse().SseEvents.size(); ++i) FUZZ_CHECK(t.Sse().SseEvents[i - 1].Number != t.Sse().SseEvents[i].Number);
+    for (const SseEventRecord& event : t.Sse().SseEvents) FUZZ_CHECK(event.Data.size() <= kMaxSseEventBytes);
+    for (const auto* messages : {&t.Grpc().RequestGrpcMessages.Get(), &t.Grpc().ResponseGrpcMessages.Get()}) {
         for (const GrpcMessageRecord& message : *messages) FUZZ_CHECK(message.Payload.size() <= kMaxGrpcMessageBytes);
     }
 }

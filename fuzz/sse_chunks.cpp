@@ -77,10 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         chunk.ChunkLength = control & 0x20 ? in.U16() : static_cast<uint32_t>(bytes.size());
         chunk.Head.Time = in.U8();
 
-        const size_t storedBefore = t.SseEvents.size();
+        const size_t storedBefore = t.Sse().SseEvents.size();
         const bool completed = t.AddSseEventChunk(chunk);
         CheckPending(t);
-        FUZZ_CHECK(t.SseEvents.size() <= storedBefore + 1);
+        FUZZ_CHECK(t.Sse().SseEvents.size() <= storedBefore + 1);
 
         // Keep the plain copy of what this chunk wrote, while its event is pending.
         const uint32_t count = std::min(chunk.ChunkLength, chunk.Data.Length);
@@ -95,9 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fill(e.Received.begin() + chunk.Offset, e.Received.begin() + end, true);
         }
         if (completed) {
-            const auto stored = std::find_if(t.SseEvents.begin(), t.SseEvents.end(),
+            const auto stored = std::find_if(t.Sse().SseEvents.begin(), t.Sse().SseEvents.end(),
                                              [&](const SseEventRecord& e) { return e.Number == chunk.Number; });
-            FUZZ_CHECK(stored != t.SseEvents.end());
+            FUZZ_CHECK(stored != t.Sse().SseEvents.end());
             const ExpectedEvent& e = expected[chunk.Number];
             FUZZ_CHECK(stored->Data.size() <= e.Data.size());
             FUZZ_CHECK(stored->Data == e.Data.substr(0, stored->Data.size()));
@@ -110,6 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     CheckReceivedMaps(t);
-    for (size_t i = 1; i < t.SseEvents.size(); ++i) FUZZ_CHECK(t.SseEvents[i - 1].Number < t.SseEvents[i].Number);
+    for (size_t i = 1; i < t.Sse().SseEvents.size(); ++i) FUZZ_CHECK(t.Sse().SseEvents[i - 1].Number < t.Sse().SseEvents[i].Number);
     return 0;
 }

@@ -49,16 +49,16 @@ void AddGrpcMessage(FuzzInput& in, HttpTransaction& t) {
 
 void AddSseEvent(FuzzInput& in, HttpTransaction& t) {
     SseEventRecord event;
-    event.Number = (t.SseEvents.empty() ? 0 : t.SseEvents.back().Number) + 1 + in.U8() % 3;
+    event.Number = (t.Sse().SseEvents.empty() ? 0 : t.Sse().SseEvents.back().Number) + 1 + in.U8() % 3;
     event.HasEventId = in.Flag();
     event.EventId = in.PieceText(64);
     event.HasEventType = in.Flag();
     event.EventType = in.PieceText(64);
     event.Data = in.PieceText(kMaxPayload);
     event.Timing = in.U16();
-    if (t.SseFirstEventNumber == 0) t.SseFirstEventNumber = event.Number;
-    t.SseLastEventNumber = event.Number;
-    t.SseEvents.push_back(std::move(event));
+    if (t.Sse().SseFirstEventNumber == 0) t.EditSse().SseFirstEventNumber = event.Number;
+    t.EditSse().SseLastEventNumber = event.Number;
+    t.EditSse().SseEvents.push_back(std::move(event));
 }
 
 }  // namespace
@@ -74,11 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.IsWebsocket = (heads >> 1) & 1;
     t.IsGrpc = (heads >> 2) & 1;
     t.IsSse = (heads >> 3) & 1;
-    t.RequestMetadataRaw = in.PieceText(512);
-    t.ResponseMetadataRaw = in.PieceText(512);
-    t.TrailersRaw = in.PieceText(512);
-    t.GrpcStatus = in.PieceText(8);
-    t.GrpcMessage = in.PieceText(64);
+    t.EditGrpc().RequestMetadataRaw = in.PieceText(512);
+    t.EditGrpc().ResponseMetadataRaw = in.PieceText(512);
+    t.EditGrpc().TrailersRaw = in.PieceText(512);
+    t.EditGrpc().GrpcStatus = in.PieceText(8);
+    t.EditGrpc().GrpcMessage = in.PieceText(64);
 
     for (int i = 0; i < kMaxRecords && !in.Empty(); ++i) {
         switch (in.U8() % 3) {
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < shownEvents.Items.size(); ++i) {
         StreamDisplayItem& item = shownEvents.Items[i];
         FUZZ_CHECK(BuildSseItemDetails(&t, item));
-        const StreamDisplayItem whole = BuildSseEventItem(&t, t.SseEvents[i], static_cast<int>(i) + 1);
+        const StreamDisplayItem whole = BuildSseEventItem(&t, t.Sse().SseEvents[i], static_cast<int>(i) + 1);
         FUZZ_CHECK(item.Payload.Raw == whole.Payload.Raw && item.Payload.Pretty == whole.Payload.Pretty &&
                    item.Payload.Hex == whole.Payload.Hex && item.PreferredTab == whole.PreferredTab);
         FUZZ_CHECK(item.Rows.size() == whole.Rows.size());

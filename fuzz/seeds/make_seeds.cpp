@@ -109,7 +109,7 @@ void WebSocketSeed(const session::SessionItem& item, const std::string& name) {
 
 void SseSeed(const session::SessionItem& item, const std::string& name) {
     std::string in;
-    for (const session::SseEventRecord& e : item.SseEvents) {
+    for (const session::SseEventRecord& e : item.Sse().SseEvents) {
         for (size_t at = 0; at < e.Data.size() || at == 0; at += 700) {
             const bool final = at + 700 >= e.Data.size();
             in.push_back(static_cast<char>((e.HasEventId << 1) | (e.HasEventType << 2) | (final << 3)));
@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
         if (!t->Item->Request.Blocks.empty() && t->Item->IsWebsocket && websockets++ < 3) {
             WebSocketSeed(*t->Item, name);
         }
-        if (!t->Item->SseEvents.empty() && streams++ < 3) SseSeed(*t->Item, name);
+        if (!t->Item->Sse().SseEvents.empty() && streams++ < 3) SseSeed(*t->Item, name);
         if (heads++ < 4) {
             RequestHeadSeed(*t->Item, name);
             NameValueSeed(*t->Item, name);

@@ -326,22 +326,24 @@ bool SessionItem::WriteXml(XMLElement* element, bool shortForm) const {
         SetEscapedIfNotEmpty(element, "NegotiatedAlpn", NegotiatedAlpn);
         if (IsGrpc != 0) SetInt(element, "IsGrpc", IsGrpc);
 
-        const bool hasSseFacts = IsSse != 0 || SseFinalResponseStateReceived != 0 || SseSummaryReceived != 0 ||
-                                 SseTotalEvents > 0 || SseFirstEventNumber > 0 || SseLastEventNumber > 0 ||
-                                 SseCapturedBytes > 0 || !SseLastEventId.empty() || SseCompletionReason != 0 ||
-                                 SseIssueFlags != 0 || SseEndedCleanly != 0 || !SseEvents.empty();
+        const SseStreamFields& sse = Sse();
+        const bool hasSseFacts =
+            IsSse != 0 || sse.SseFinalResponseStateReceived != 0 || sse.SseSummaryReceived != 0 ||
+            sse.SseTotalEvents > 0 || sse.SseFirstEventNumber > 0 || sse.SseLastEventNumber > 0 ||
+            sse.SseCapturedBytes > 0 || !sse.SseLastEventId.empty() || sse.SseCompletionReason != 0 ||
+            sse.SseIssueFlags != 0 || sse.SseEndedCleanly != 0 || !sse.SseEvents.empty();
         if (hasSseFacts) {
             SetInt(element, "IsSse", 1);
-            SetInt(element, "SseFinalResponseStateReceived", SseFinalResponseStateReceived);
-            SetInt(element, "SseSummaryReceived", SseSummaryReceived);
-            SetInt(element, "SseTotalEvents", SseTotalEvents);
-            SetInt(element, "SseFirstEventNumber", SseFirstEventNumber);
-            SetInt(element, "SseLastEventNumber", SseLastEventNumber);
-            SetInt64(element, "SseCapturedBytes", SseCapturedBytes);
-            SetEscapedAttribute(element, "SseLastEventId", SseLastEventId);
-            SetUInt(element, "SseCompletionReason", SseCompletionReason);
-            SetUInt(element, "SseIssueFlags", SseIssueFlags);
-            SetInt(element, "SseEndedCleanly", SseEndedCleanly);
+            SetInt(element, "SseFinalResponseStateReceived", sse.SseFinalResponseStateReceived);
+            SetInt(element, "SseSummaryReceived", sse.SseSummaryReceived);
+            SetInt(element, "SseTotalEvents", sse.SseTotalEvents);
+            SetInt(element, "SseFirstEventNumber", sse.SseFirstEventNumber);
+            SetInt(element, "SseLastEventNumber", sse.SseLastEventNumber);
+            SetInt64(element, "SseCapturedBytes", sse.SseCapturedBytes);
+            SetEscapedAttribute(element, "SseLastEventId", sse.SseLastEventId);
+            SetUInt(element, "SseCompletionReason", sse.SseCompletionReason);
+            SetUInt(element, "SseIssueFlags", sse.SseIssueFlags);
+            SetInt(element, "SseEndedCleanly", sse.SseEndedCleanly);
             SetInt(element, "SseWasTruncated", DerivedSseTruncation() ? 1 : 0);
         }
 
@@ -362,35 +364,42 @@ bool SessionItem::WriteXml(XMLElement* element, bool shortForm) const {
         SetInt64(timings, "recvStart", Timings.recvStart);
         SetInt64(timings, "recvEnd", Timings.recvEnd);
 
+        const GrpcCallFields& grpc = Grpc();
         XMLElement* request = element->InsertNewChildElement("Request");
         WritePartSizes(request, Request);
-        SetEscapedIfNotEmpty(request, "GrpcService", GrpcService);
-        SetEscapedIfNotEmpty(request, "GrpcMethod", GrpcMethod);
-        SetEscapedIfNotEmpty(request, "GrpcEncoding", GrpcEncoding);
-        SetEscapedIfNotEmpty(request, "GrpcAcceptEncoding", GrpcAcceptEncoding);
-        if (RequestGrpcMessageCount > 0) SetInt(request, "GrpcMessageCount", RequestGrpcMessageCount);
+        SetEscapedIfNotEmpty(request, "GrpcService", grpc.GrpcService);
+        SetEscapedIfNotEmpty(request, "GrpcMethod", grpc.GrpcMethod);
+        SetEscapedIfNotEmpty(request, "GrpcEncoding", grpc.GrpcEncoding);
+        SetEscapedIfNotEmpty(request, "GrpcAcceptEncoding", grpc.GrpcAcceptEncoding);
+        if (grpc.RequestGrpcMessageCount > 0) SetInt(request, "GrpcMessageCount", grpc.RequestGrpcMessageCount);
         WriteHeaderElement(request, Request.Header, scratch);
-        if (!RequestMetadataRaw.empty()) WriteCDataElement(request, "MetadataRaw", RequestMetadataRaw, scratch);
+        if (!grpc.RequestMetadataRaw.empty()) {
+            WriteCDataElement(request, "MetadataRaw", grpc.RequestMetadataRaw, scratch);
+        }
         if (!shortForm) {
-            if (!RequestGrpcMessages.empty() && !WriteGrpcMessagesElement(request, RequestGrpcMessages)) return false;
+            if (!grpc.RequestGrpcMessages.empty() && !WriteGrpcMessagesElement(request, grpc.RequestGrpcMessages)) {
+                return false;
+            }
             if (!WriteContentElement(request, Request, scratch)) return false;
         }
 
         XMLElement* response = element->InsertNewChildElement("Response");
         SetEscapedAttribute(response, "StatusCode", StatusCode);
         WritePartSizes(response, Response);
-        SetEscapedIfNotEmpty(response, "GrpcStatus", GrpcStatus);
-        SetEscapedIfNotEmpty(response, "GrpcMessage", GrpcMessage);
-        if (ResponseGrpcMessageCount > 0) SetInt(response, "GrpcMessageCount", ResponseGrpcMessageCount);
+        SetEscapedIfNotEmpty(response, "GrpcStatus", grpc.GrpcStatus);
+        SetEscapedIfNotEmpty(response, "GrpcMessage", grpc.GrpcMessage);
+        if (grpc.ResponseGrpcMessageCount > 0) SetInt(response, "GrpcMessageCount", grpc.ResponseGrpcMessageCount);
         WriteHeaderElement(response, Response.Header, scratch);
-        if (!ResponseMetadataRaw.empty()) WriteCDataElement(response, "MetadataRaw", ResponseMetadataRaw, scratch);
-        if (!TrailersRaw.empty()) WriteCDataElement(response, "TrailersRaw", TrailersRaw, scratch);
+        if (!grpc.ResponseMetadataRaw.empty()) {
+            WriteCDataElement(response, "MetadataRaw", grpc.ResponseMetadataRaw, scratch);
+        }
+        if (!grpc.TrailersRaw.empty()) WriteCDataElement(response, "TrailersRaw", grpc.TrailersRaw, scratch);
         if (!shortForm) {
-            if (!ResponseGrpcMessages.empty() && !WriteGrpcMessagesElement(response, ResponseGrpcMessages)) {
+            if (!grpc.ResponseGrpcMessages.empty() && !WriteGrpcMessagesElement(response, grpc.ResponseGrpcMessages)) {
                 return false;
             }
             if (!WriteContentElement(response, Response, scratch)) return false;
-            if (!SseEvents.empty()) WriteSseEventsElement(response, SseEvents, scratch);
+            if (!sse.SseEvents.empty()) WriteSseEventsElement(response, sse.SseEvents, scratch);
         }
         return true;
     } catch (const std::exception&) {
@@ -429,18 +438,22 @@ bool SessionItem::ReadXml(const XmlElementRef& element, bool shortForm) {
         NegotiatedAlpn = ReadEscapedAttribute(element, "NegotiatedAlpn");
         IsGrpc = ReadIntAttribute(element, "IsGrpc", 0);
         IsSse = ReadIntAttribute(element, "IsSse", 0);
-        SseFinalResponseStateReceived = ReadIntAttribute(element, "SseFinalResponseStateReceived", 0);
-        SseSummaryReceived = ReadIntAttribute(element, "SseSummaryReceived", 0);
-        SseTotalEvents = ReadIntAttribute(element, "SseTotalEvents", 0);
-        SseFirstEventNumber = ReadIntAttribute(element, "SseFirstEventNumber", 0);
-        SseLastEventNumber = ReadIntAttribute(element, "SseLastEventNumber", 0);
-        SseCapturedBytes = ReadInt64Attribute(element, "SseCapturedBytes", 0);
-        SseLastEventId = ReadEscapedAttribute(element, "SseLastEventId");
-        SseCompletionReason = ReadUIntAttribute(element, "SseCompletionReason", 0);
-        SseIssueFlags = ReadUIntAttribute(element, "SseIssueFlags", 0);
-        SseEndedCleanly = ReadIntAttribute(element, "SseEndedCleanly", 0);
-        SseWasTruncated = element.Attribute("SseIssueFlags") ? (DerivedSseTruncation() ? 1 : 0)
-                                                              : ReadIntAttribute(element, "SseWasTruncated", 0);
+        // The stream's and the call's fields are read aside and kept only
+        // when the record has any: most records have none and then hold no
+        // block for them.
+        SseStreamFields sse;
+        sse.SseFinalResponseStateReceived = ReadIntAttribute(element, "SseFinalResponseStateReceived", 0);
+        sse.SseSummaryReceived = ReadIntAttribute(element, "SseSummaryReceived", 0);
+        sse.SseTotalEvents = ReadIntAttribute(element, "SseTotalEvents", 0);
+        sse.SseFirstEventNumber = ReadIntAttribute(element, "SseFirstEventNumber", 0);
+        sse.SseLastEventNumber = ReadIntAttribute(element, "SseLastEventNumber", 0);
+        sse.SseCapturedBytes = ReadInt64Attribute(element, "SseCapturedBytes", 0);
+        sse.SseLastEventId = ReadEscapedAttribute(element, "SseLastEventId");
+        sse.SseCompletionReason = ReadUIntAttribute(element, "SseCompletionReason", 0);
+        sse.SseIssueFlags = ReadUIntAttribute(element, "SseIssueFlags", 0);
+        sse.SseEndedCleanly = ReadIntAttribute(element, "SseEndedCleanly", 0);
+        sse.SseWasTruncated = element.Attribute("SseIssueFlags") ? (sse.DerivedTruncation() ? 1 : 0)
+                                                                  : ReadIntAttribute(element, "SseWasTruncated", 0);
         Is64bit = ReadIntAttribute(element, "Is64bit", 0);
         IsClient = ReadIntAttribute(element, "IsClient", 1);
         IpAddr = ReadEscapedAttribute(element, "IpAddr");
@@ -458,52 +471,49 @@ bool SessionItem::ReadXml(const XmlElementRef& element, bool shortForm) {
         Timings.recvStart = ReadInt64Attribute(timings, "recvStart", 0);
         Timings.recvEnd = ReadInt64Attribute(timings, "recvEnd", 0);
 
+        GrpcCallFields grpc;
         ReadPartSizes(request, Request);
-        GrpcService = ReadEscapedAttribute(request, "GrpcService");
-        GrpcMethod = ReadEscapedAttribute(request, "GrpcMethod");
-        GrpcEncoding = ReadEscapedAttribute(request, "GrpcEncoding");
-        GrpcAcceptEncoding = ReadEscapedAttribute(request, "GrpcAcceptEncoding");
-        RequestGrpcMessageCount = ReadIntAttribute(request, "GrpcMessageCount", 0);
+        grpc.GrpcService = ReadEscapedAttribute(request, "GrpcService");
+        grpc.GrpcMethod = ReadEscapedAttribute(request, "GrpcMethod");
+        grpc.GrpcEncoding = ReadEscapedAttribute(request, "GrpcEncoding");
+        grpc.GrpcAcceptEncoding = ReadEscapedAttribute(request, "GrpcAcceptEncoding");
+        grpc.RequestGrpcMessageCount = ReadIntAttribute(request, "GrpcMessageCount", 0);
         if (!ReadHeaderElement(request, Request.Header)) return false;
-        RequestMetadataRaw.clear();
-        ReadCDataElement(request, "MetadataRaw", RequestMetadataRaw);
+        ReadCDataElement(request, "MetadataRaw", grpc.RequestMetadataRaw);
         if (shortForm) {
-            RequestGrpcMessages.clear();
             Request.ClearBlocks();
         } else {
-            ReadGrpcMessagesElement(request, RequestGrpcMessages);
+            ReadGrpcMessagesElement(request, grpc.RequestGrpcMessages);
             if (!ReadContentElement(request, Request)) return false;
         }
 
         StatusCode = ReadEscapedAttribute(response, "StatusCode");
         ReadPartSizes(response, Response);
-        GrpcStatus = ReadEscapedAttribute(response, "GrpcStatus");
-        GrpcMessage = ReadEscapedAttribute(response, "GrpcMessage");
-        ResponseGrpcMessageCount = ReadIntAttribute(response, "GrpcMessageCount", 0);
+        grpc.GrpcStatus = ReadEscapedAttribute(response, "GrpcStatus");
+        grpc.GrpcMessage = ReadEscapedAttribute(response, "GrpcMessage");
+        grpc.ResponseGrpcMessageCount = ReadIntAttribute(response, "GrpcMessageCount", 0);
         if (!ReadHeaderElement(response, Response.Header)) return false;
-        ResponseMetadataRaw.clear();
-        ReadCDataElement(response, "MetadataRaw", ResponseMetadataRaw);
-        TrailersRaw.clear();
-        ReadCDataElement(response, "TrailersRaw", TrailersRaw);
+        ReadCDataElement(response, "MetadataRaw", grpc.ResponseMetadataRaw);
+        ReadCDataElement(response, "TrailersRaw", grpc.TrailersRaw);
         if (shortForm) {
-            ResponseGrpcMessages.clear();
             Response.ClearBlocks();
-            SseEvents.clear();
-            SseSummaryReceived = 0;
-            SseTotalEvents = 0;
-            SseFirstEventNumber = 0;
-            SseLastEventNumber = 0;
-            SseCapturedBytes = 0;
-            SseLastEventId.clear();
-            SseCompletionReason = 0;
-            SseIssueFlags = 0;
-            SseEndedCleanly = 0;
-            SseWasTruncated = 0;
+            sse.SseSummaryReceived = 0;
+            sse.SseTotalEvents = 0;
+            sse.SseFirstEventNumber = 0;
+            sse.SseLastEventNumber = 0;
+            sse.SseCapturedBytes = 0;
+            sse.SseLastEventId.clear();
+            sse.SseCompletionReason = 0;
+            sse.SseIssueFlags = 0;
+            sse.SseEndedCleanly = 0;
+            sse.SseWasTruncated = 0;
         } else {
-            ReadGrpcMessagesElement(response, ResponseGrpcMessages);
+            ReadGrpcMessagesElement(response, grpc.ResponseGrpcMessages);
             if (!ReadContentElement(response, Response)) return false;
-            ReadSseEventsElement(response, SseEvents);
+            ReadSseEventsElement(response, sse.SseEvents);
         }
+        SetGrpc(std::move(grpc));
+        SetSse(std::move(sse));
 
         DeriveProtocolVersion();
         return true;

@@ -233,17 +233,18 @@ bool HttpTransaction::WriteExportJson(Json::Value& object, const CaptureTotals* 
         object["speed"] = figures.Speed;
         object["isGrpc"] = Boolean(IsGrpc);
         SetTextIfNotEmpty(object, "negotiatedAlpn", NegotiatedAlpn);
+        const SseStreamFields& sse = Sse();
         object["isSse"] = Boolean(IsSse);
-        object["sseFinalResponseStateReceived"] = Boolean(SseFinalResponseStateReceived);
-        object["sseSummaryReceived"] = Boolean(SseSummaryReceived);
-        object["sseTotalEvents"] = Integer(SseTotalEvents);
-        object["sseFirstEventNumber"] = Integer(SseFirstEventNumber);
-        object["sseLastEventNumber"] = Integer(SseLastEventNumber);
-        object["sseCapturedBytes"] = Integer(SseCapturedBytes);
-        object["sseLastEventId"] = Text(SseLastEventId);
-        object["sseCompletionReason"] = Unsigned(SseCompletionReason);
-        object["sseIssueFlags"] = Unsigned(SseIssueFlags);
-        object["sseEndedCleanly"] = Boolean(SseEndedCleanly);
+        object["sseFinalResponseStateReceived"] = Boolean(sse.SseFinalResponseStateReceived);
+        object["sseSummaryReceived"] = Boolean(sse.SseSummaryReceived);
+        object["sseTotalEvents"] = Integer(sse.SseTotalEvents);
+        object["sseFirstEventNumber"] = Integer(sse.SseFirstEventNumber);
+        object["sseLastEventNumber"] = Integer(sse.SseLastEventNumber);
+        object["sseCapturedBytes"] = Integer(sse.SseCapturedBytes);
+        object["sseLastEventId"] = Text(sse.SseLastEventId);
+        object["sseCompletionReason"] = Unsigned(sse.SseCompletionReason);
+        object["sseIssueFlags"] = Unsigned(sse.SseIssueFlags);
+        object["sseEndedCleanly"] = Boolean(sse.SseEndedCleanly);
         object["sseWasTruncated"] = DerivedSseTruncation();
 
         Json::Value& timings = object["timings"] = Json::Value(Json::objectValue);
@@ -254,17 +255,19 @@ bool HttpTransaction::WriteExportJson(Json::Value& object, const CaptureTotals* 
         timings["recvStart"] = Integer(Timings.recvStart);
         timings["recvEnd"] = Integer(Timings.recvEnd);
 
+        const GrpcCallFields& grpc = Grpc();
         Json::Value& request = object["request"] = Json::Value(Json::objectValue);
         SetPartSizes(request, Request);
         request["contentType"] = Text(RequestContentType);
-        SetTextIfNotEmpty(request, "grpcService", GrpcService);
-        SetTextIfNotEmpty(request, "grpcMethod", GrpcMethod);
-        SetTextIfNotEmpty(request, "grpcEncoding", GrpcEncoding);
-        SetTextIfNotEmpty(request, "grpcAcceptEncoding", GrpcAcceptEncoding);
-        if (RequestGrpcMessageCount > 0) request["grpcMessageCount"] = Integer(RequestGrpcMessageCount);
+        SetTextIfNotEmpty(request, "grpcService", grpc.GrpcService);
+        SetTextIfNotEmpty(request, "grpcMethod", grpc.GrpcMethod);
+        SetTextIfNotEmpty(request, "grpcEncoding", grpc.GrpcEncoding);
+        SetTextIfNotEmpty(request, "grpcAcceptEncoding", grpc.GrpcAcceptEncoding);
+        if (grpc.RequestGrpcMessageCount > 0) request["grpcMessageCount"] = Integer(grpc.RequestGrpcMessageCount);
         request["header"] = Text(Request.Header);
-        SetTextIfNotEmpty(request, "metadataRaw", RequestMetadataRaw);
-        if (!RequestGrpcMessages.empty() && !WriteGrpcMessagesJson(request["grpcMessages"], RequestGrpcMessages)) {
+        SetTextIfNotEmpty(request, "metadataRaw", grpc.RequestMetadataRaw);
+        if (!grpc.RequestGrpcMessages.empty() &&
+            !WriteGrpcMessagesJson(request["grpcMessages"], grpc.RequestGrpcMessages)) {
             return false;
         }
         if (!WriteContentBlocksJson(request["content"], Request)) return false;
@@ -273,18 +276,18 @@ bool HttpTransaction::WriteExportJson(Json::Value& object, const CaptureTotals* 
         response["statusCode"] = Text(StatusCode);
         SetPartSizes(response, Response);
         response["contentType"] = Text(ResponseContentType);
-        SetTextIfNotEmpty(response, "grpcStatus", GrpcStatus);
-        SetTextIfNotEmpty(response, "grpcMessage", GrpcMessage);
-        if (ResponseGrpcMessageCount > 0) response["grpcMessageCount"] = Integer(ResponseGrpcMessageCount);
+        SetTextIfNotEmpty(response, "grpcStatus", grpc.GrpcStatus);
+        SetTextIfNotEmpty(response, "grpcMessage", grpc.GrpcMessage);
+        if (grpc.ResponseGrpcMessageCount > 0) response["grpcMessageCount"] = Integer(grpc.ResponseGrpcMessageCount);
         response["header"] = Text(Response.Header);
-        SetTextIfNotEmpty(response, "metadataRaw", ResponseMetadataRaw);
-        SetTextIfNotEmpty(response, "trailersRaw", TrailersRaw);
-        if (!ResponseGrpcMessages.empty() &&
-            !WriteGrpcMessagesJson(response["grpcMessages"], ResponseGrpcMessages)) {
+        SetTextIfNotEmpty(response, "metadataRaw", grpc.ResponseMetadataRaw);
+        SetTextIfNotEmpty(response, "trailersRaw", grpc.TrailersRaw);
+        if (!grpc.ResponseGrpcMessages.empty() &&
+            !WriteGrpcMessagesJson(response["grpcMessages"], grpc.ResponseGrpcMessages)) {
             return false;
         }
         if (!WriteContentBlocksJson(response["content"], Response)) return false;
-        if (!SseEvents.empty()) WriteSseEventsJson(response["sseEvents"], SseEvents);
+        if (!sse.SseEvents.empty()) WriteSseEventsJson(response["sseEvents"], sse.SseEvents);
         return true;
     } catch (const std::exception&) {
         return false;

@@ -26,12 +26,19 @@ void TakeRequestHeadFields(HttpTransaction& t, const RequestHeadersRecord& recor
     t.ProtocolVersion = static_cast<int32_t>(record.ProtocolVersion);
     t.NegotiatedAlpn = record.NegotiatedAlpn;
     t.IsGrpc = static_cast<int32_t>(record.IsGrpc);
-    t.GrpcService = record.GrpcService;
-    t.GrpcMethod = record.GrpcMethod;
-    t.GrpcEncoding = record.GrpcEncoding;
-    t.GrpcAcceptEncoding = record.GrpcAcceptEncoding;
-    t.RequestMetadataRaw = record.MetadataRaw;
-    t.RequestGrpcMessageCount = static_cast<int32_t>(record.GrpcMessageCount);
+    // Most heads carry none of the call's fields: the record's block is made
+    // only for those that do.
+    if (t.IsGrpcMade() || !record.GrpcService.empty() || !record.GrpcMethod.empty() ||
+        !record.GrpcEncoding.empty() || !record.GrpcAcceptEncoding.empty() || !record.MetadataRaw.empty() ||
+        record.GrpcMessageCount != 0) {
+        GrpcCallFields& grpc = t.EditGrpc();
+        grpc.GrpcService = record.GrpcService;
+        grpc.GrpcMethod = record.GrpcMethod;
+        grpc.GrpcEncoding = record.GrpcEncoding;
+        grpc.GrpcAcceptEncoding = record.GrpcAcceptEncoding;
+        grpc.RequestMetadataRaw = record.MetadataRaw;
+        grpc.RequestGrpcMessageCount = static_cast<int32_t>(record.GrpcMessageCount);
+    }
 }
 
 void TakeResponseHeadFields(HttpTransaction& t, const ResponseHeadersRecord& record) {
@@ -43,11 +50,15 @@ void TakeResponseHeadFields(HttpTransaction& t, const ResponseHeadersRecord& rec
     t.Version = SplitStatusLine(record.StatusCode);
     t.IsModified = static_cast<int32_t>(record.Head.IsModified);
     t.IsWebsocket = static_cast<int32_t>(record.IsWebsocket);
-    t.GrpcStatus = record.GrpcStatus;
-    t.GrpcMessage = record.GrpcMessage;
-    t.ResponseMetadataRaw = record.MetadataRaw;
-    t.TrailersRaw = record.TrailersRaw;
-    t.ResponseGrpcMessageCount = static_cast<int32_t>(record.GrpcMessageCount);
+    if (t.IsGrpcMade() || !record.GrpcStatus.empty() || !record.GrpcMessage.empty() || !record.MetadataRaw.empty() ||
+        !record.TrailersRaw.empty() || record.GrpcMessageCount != 0) {
+        GrpcCallFields& grpc = t.EditGrpc();
+        grpc.GrpcStatus = record.GrpcStatus;
+        grpc.GrpcMessage = record.GrpcMessage;
+        grpc.ResponseMetadataRaw = record.MetadataRaw;
+        grpc.TrailersRaw = record.TrailersRaw;
+        grpc.ResponseGrpcMessageCount = static_cast<int32_t>(record.GrpcMessageCount);
+    }
 }
 
 RequestHeadersRecord RequestHeadRecordOf(const SessionItem& item) {
@@ -70,12 +81,13 @@ RequestHeadersRecord RequestHeadRecordOf(const SessionItem& item) {
     r.StreamId = item.StreamId;
     r.NegotiatedAlpn = item.NegotiatedAlpn;
     r.IsGrpc = static_cast<uint32_t>(item.IsGrpc);
-    r.GrpcService = item.GrpcService;
-    r.GrpcMethod = item.GrpcMethod;
-    r.GrpcEncoding = item.GrpcEncoding;
-    r.GrpcAcceptEncoding = item.GrpcAcceptEncoding;
-    r.MetadataRaw = item.RequestMetadataRaw;
-    r.GrpcMessageCount = static_cast<uint32_t>(item.RequestGrpcMessageCount);
+    const GrpcCallFields& grpc = item.Grpc();
+    r.GrpcService = grpc.GrpcService;
+    r.GrpcMethod = grpc.GrpcMethod;
+    r.GrpcEncoding = grpc.GrpcEncoding;
+    r.GrpcAcceptEncoding = grpc.GrpcAcceptEncoding;
+    r.MetadataRaw = grpc.RequestMetadataRaw;
+    r.GrpcMessageCount = static_cast<uint32_t>(grpc.RequestGrpcMessageCount);
     r.IsWebsocket = static_cast<uint32_t>(item.IsWebsocket);
     return r;
 }
@@ -91,11 +103,12 @@ ResponseHeadersRecord ResponseHeadRecordOf(const SessionItem& item) {
     r.ContentSizeUnzip = item.Response.ContentSizeUnzip;
     r.IsWebsocket = static_cast<uint32_t>(item.IsWebsocket);
     r.StreamId = item.StreamId;
-    r.GrpcStatus = item.GrpcStatus;
-    r.GrpcMessage = item.GrpcMessage;
-    r.MetadataRaw = item.ResponseMetadataRaw;
-    r.TrailersRaw = item.TrailersRaw;
-    r.GrpcMessageCount = static_cast<uint32_t>(item.ResponseGrpcMessageCount);
+    const GrpcCallFields& grpc = item.Grpc();
+    r.GrpcStatus = grpc.GrpcStatus;
+    r.GrpcMessage = grpc.GrpcMessage;
+    r.MetadataRaw = grpc.ResponseMetadataRaw;
+    r.TrailersRaw = grpc.TrailersRaw;
+    r.GrpcMessageCount = static_cast<uint32_t>(grpc.ResponseGrpcMessageCount);
     return r;
 }
 
@@ -122,17 +135,20 @@ int AddWebSocketFrameChunk(MessagePart& part, const WebSocketFrameChunkRecord& c
 }
 
 void TakeSseSummaryFields(HttpTransaction& record, const SessionItem& item) {
-    record.SseFinalResponseStateReceived = item.SseFinalResponseStateReceived;
-    record.SseSummaryReceived = item.SseSummaryReceived;
-    record.SseTotalEvents = item.SseTotalEvents;
-    record.SseFirstEventNumber = item.SseFirstEventNumber;
-    record.SseLastEventNumber = item.SseLastEventNumber;
-    record.SseCapturedBytes = item.SseCapturedBytes;
-    record.SseLastEventId = item.SseLastEventId;
-    record.SseCompletionReason = item.SseCompletionReason;
-    record.SseIssueFlags = item.SseIssueFlags;
-    record.SseEndedCleanly = item.SseEndedCleanly;
-    record.SseWasTruncated = item.SseWasTruncated;
+    if (!item.IsSseMade() && !record.IsSseMade()) return;
+    const SseStreamFields& from = item.Sse();
+    SseStreamFields& to = record.EditSse();
+    to.SseFinalResponseStateReceived = from.SseFinalResponseStateReceived;
+    to.SseSummaryReceived = from.SseSummaryReceived;
+    to.SseTotalEvents = from.SseTotalEvents;
+    to.SseFirstEventNumber = from.SseFirstEventNumber;
+    to.SseLastEventNumber = from.SseLastEventNumber;
+    to.SseCapturedBytes = from.SseCapturedBytes;
+    to.SseLastEventId = from.SseLastEventId;
+    to.SseCompletionReason = from.SseCompletionReason;
+    to.SseIssueFlags = from.SseIssueFlags;
+    to.SseEndedCleanly = from.SseEndedCleanly;
+    to.SseWasTruncated = from.SseWasTruncated;
 }
 
 }  // namespace velmora::session

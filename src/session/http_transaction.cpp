@@ -147,7 +147,7 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
     if (chunk.HasEventId != 0) {
         event.HasEventId = 1;
         event.EventId = chunk.EventId;
-        SseLastEventId = chunk.EventId;
+        EditSse().SseLastEventId = chunk.EventId;
     }
     if (chunk.HasEventType != 0) {
         event.HasEventType = 1;
@@ -214,12 +214,13 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
 
 void HttpTransaction::AddSseEvent(SseEventRecord event) {
     const int32_t number = event.Number;
-    if (SseFirstEventNumber <= 0 || SseFirstEventNumber > number) SseFirstEventNumber = number;
-    if (number > SseLastEventNumber) SseLastEventNumber = number;
-    if (event.HasEventId != 0) SseLastEventId = event.EventId;
+    SseStreamFields& sse = EditSse();
+    if (sse.SseFirstEventNumber <= 0 || sse.SseFirstEventNumber > number) sse.SseFirstEventNumber = number;
+    if (number > sse.SseLastEventNumber) sse.SseLastEventNumber = number;
+    if (event.HasEventId != 0) sse.SseLastEventId = event.EventId;
 
     RecordStreamState& state = EditStreamState();
-    std::vector<SseEventRecord>& events = SseEvents.Edit();
+    std::vector<SseEventRecord>& events = sse.SseEvents.Edit();
     const bool ascending = state.SseEventOrder.IsAscending(events);
     const size_t at = state.SseEventOrder.FirstNotBelow(events, number);
     if (at < events.size() && events[at].Number == number) {
@@ -227,7 +228,7 @@ void HttpTransaction::AddSseEvent(SseEventRecord event) {
         ++state.SseReplacedEvents;
     } else {
         events.insert(events.begin() + static_cast<std::ptrdiff_t>(at), std::move(event));
-        ++SseTotalEvents;
+        ++sse.SseTotalEvents;
     }
     // Inserting before the first record that is not below keeps an ascending
     // list ascending, and cannot put another list in order.
@@ -238,20 +239,21 @@ void HttpTransaction::ApplySseSummary(const SseSummaryRecord& summary) {
     IsSse = 1;
     Timings = summary.Head.Timing;
     if (summary.StreamId != 0) StreamId = summary.StreamId;
+    SseStreamFields& sse = EditSse();
 
-    SseTotalEvents = std::max(SseTotalEvents, summary.SseTotalEvents);
-    SseLastEventNumber = std::max(SseLastEventNumber, summary.SseLastEventNumber);
+    sse.SseTotalEvents = std::max(sse.SseTotalEvents, summary.SseTotalEvents);
+    sse.SseLastEventNumber = std::max(sse.SseLastEventNumber, summary.SseLastEventNumber);
     if (summary.SseFirstEventNumber > 0 &&
-        (SseFirstEventNumber <= 0 || summary.SseFirstEventNumber < SseFirstEventNumber)) {
-        SseFirstEventNumber = summary.SseFirstEventNumber;
+        (sse.SseFirstEventNumber <= 0 || summary.SseFirstEventNumber < sse.SseFirstEventNumber)) {
+        sse.SseFirstEventNumber = summary.SseFirstEventNumber;
     }
-    SseCapturedBytes = std::max(SseCapturedBytes, summary.SseCapturedBytes);
+    sse.SseCapturedBytes = std::max(sse.SseCapturedBytes, summary.SseCapturedBytes);
 
-    SseLastEventId = summary.SseLastEventId;
-    SseCompletionReason = summary.SseCompletionReason;
-    SseIssueFlags = summary.SseIssueFlags;
-    SseEndedCleanly = static_cast<int32_t>(summary.SseEndedCleanly);
-    SseWasTruncated = static_cast<int32_t>(summary.SseWasTruncated);
+    sse.SseLastEventId = summary.SseLastEventId;
+    sse.SseCompletionReason = summary.SseCompletionReason;
+    sse.SseIssueFlags = summary.SseIssueFlags;
+    sse.SseEndedCleanly = static_cast<int32_t>(summary.SseEndedCleanly);
+    sse.SseWasTruncated = static_cast<int32_t>(summary.SseWasTruncated);
 
     // The summary closes the stream: what is still pending will not complete.
     if (streamState_) {
@@ -267,8 +269,11 @@ void HttpTransaction::ApplySseFinalResponseState(const SseFinalStateRecord& stat
     // Sizes are unsigned: a size of 2 GiB or more is larger, not negative.
     Response.ContentSizeRaw = std::max(Response.ContentSizeRaw, state.ContentSizeRaw);
     Response.ContentSizeUnzip = std::max(Response.ContentSizeUnzip, state.ContentSizeUnzip);
-    ResponseMetadataRaw = state.MetadataRaw;
-    TrailersRaw = state.TrailersRaw;
+    if (IsGrpcMade() || !state.MetadataRaw.empty() || !state.TrailersRaw.empty()) {
+        GrpcCallFields& grpc = EditGrpc();
+        grpc.ResponseMetadataRaw = state.MetadataRaw;
+        grpc.TrailersRaw = state.TrailersRaw;
+    }
 }
 
 int32_t HttpTransaction::ClampSseCapturedBytes(int64_t value, int32_t& clamped) const {
@@ -288,7 +293,7 @@ int32_t HttpTransaction::ClampSseCapturedBytes(int64_t value, int32_t& clamped) 
 
 void HttpTransaction::UpdateSseCapturedBytes(int64_t value, int32_t clamped) {
     if (value <= 0) return;
-    if (value > SseCapturedBytes) SseCapturedBytes = value;
+    if (value > Sse().SseCapturedBytes) EditSse().SseCapturedBytes = value;
     if (clamped > 0 && static_cast<uint32_t>(clamped) > Response.ContentSizeRaw) {
         Response.ContentSizeRaw = static_cast<uint32_t>(clamped);
     }

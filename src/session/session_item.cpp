@@ -56,13 +56,80 @@ std::string GrpcMessageRecord::GetPayloadBase64() const { return Base64Encode(Pa
 SessionItem::SessionItem() = default;
 SessionItem::~SessionItem() = default;
 
+// ---------------------------------------------------------------------------
+// GrpcCallFields
+
+bool GrpcCallFields::IsEmpty() const {
+    return GrpcService.empty() && GrpcMethod.empty() && GrpcStatus.empty() && GrpcMessage.empty() &&
+           GrpcEncoding.empty() && GrpcAcceptEncoding.empty() && RequestMetadataRaw.empty() &&
+           ResponseMetadataRaw.empty() && TrailersRaw.empty() && RequestGrpcMessageCount == 0 &&
+           ResponseGrpcMessageCount == 0 && RequestGrpcMessages.empty() && ResponseGrpcMessages.empty();
+}
+
+const GrpcCallFields& SessionItem::NoGrpcCallFields() {
+    static const GrpcCallFields none;
+    return none;
+}
+
+GrpcCallFields& SessionItem::EditGrpc() {
+    if (!grpc_) grpc_ = std::make_unique<GrpcCallFields>();
+    return *grpc_;
+}
+
+void SessionItem::SetGrpc(GrpcCallFields&& fields) {
+    if (fields.IsEmpty()) {
+        grpc_.reset();
+    } else if (grpc_) {
+        *grpc_ = std::move(fields);
+    } else {
+        grpc_ = std::make_unique<GrpcCallFields>(std::move(fields));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// SseStreamFields
+
+bool SseStreamFields::IsEmpty() const {
+    return SseFinalResponseStateReceived == 0 && SseSummaryReceived == 0 && SseTotalEvents == 0 &&
+           SseFirstEventNumber == 0 && SseLastEventNumber == 0 && SseCompletionReason == 0 && SseIssueFlags == 0 &&
+           SseEndedCleanly == 0 && SseWasTruncated == 0 && SseCapturedBytes == 0 && SseLastEventId.empty() &&
+           SseEvents.empty();
+}
+
+bool SseStreamFields::DerivedTruncation() const {
+    constexpr uint32_t kSseCompletionCut = 3;
+    return SseIssueFlags != 0 || (SseCompletionReason == kSseCompletionCut && SseCapturedBytes > 0);
+}
+
+const SseStreamFields& SessionItem::NoSseStreamFields() {
+    static const SseStreamFields none;
+    return none;
+}
+
+SseStreamFields& SessionItem::EditSse() {
+    if (!sse_) sse_ = std::make_unique<SseStreamFields>();
+    return *sse_;
+}
+
+void SessionItem::SetSse(SseStreamFields&& fields) {
+    if (fields.IsEmpty()) {
+        sse_.reset();
+    } else if (sse_) {
+        *sse_ = std::move(fields);
+    } else {
+        sse_ = std::make_unique<SseStreamFields>(std::move(fields));
+    }
+}
+
 RecordStreamState& SessionItem::EditStreamState() {
     if (!streamState_) streamState_ = std::make_unique<RecordStreamState>();
     return *streamState_;
 }
 
 GrpcMessageRecord* SessionItem::FindOrAddGrpcMessage(uint32_t direction, uint32_t number) {
-    std::vector<GrpcMessageRecord>& list = (direction == 1 ? ResponseGrpcMessages : RequestGrpcMessages).Edit();
+    GrpcCallFields& grpc = EditGrpc();
+    std::vector<GrpcMessageRecord>& list =
+        (direction == 1 ? grpc.ResponseGrpcMessages : grpc.RequestGrpcMessages).Edit();
     RecordStreamState& state = EditStreamState();
     AscendingListMemo<GrpcMessageRecord, &GrpcMessageRecord::Number>& order =
         direction == 1 ? state.ResponseGrpcOrder : state.RequestGrpcOrder;
@@ -92,15 +159,13 @@ int32_t ProtocolVersionFromEvidence(const ProtocolEvidence& evidence) {
 
 void SessionItem::DeriveProtocolVersion() {
     if (ProtocolVersion != kProtocolUnknown) return;
-    ProtocolVersion = ProtocolVersionFromEvidence({StreamId, NegotiatedAlpn, IsGrpc, GrpcService, GrpcMethod,
-                                                   GrpcStatus, GrpcMessage, RequestGrpcMessageCount,
-                                                   ResponseGrpcMessageCount});
+    const GrpcCallFields& grpc = Grpc();
+    ProtocolVersion = ProtocolVersionFromEvidence({StreamId, NegotiatedAlpn, IsGrpc, grpc.GrpcService,
+                                                   grpc.GrpcMethod, grpc.GrpcStatus, grpc.GrpcMessage,
+                                                   grpc.RequestGrpcMessageCount, grpc.ResponseGrpcMessageCount});
 }
 
-bool SessionItem::DerivedSseTruncation() const {
-    constexpr uint32_t kSseCompletionCut = 3;
-    return SseIssueFlags != 0 || (SseCompletionReason == kSseCompletionCut && SseCapturedBytes > 0);
-}
+bool SessionItem::DerivedSseTruncation() const { return Sse().DerivedTruncation(); }
 
 void ClearSessionItems(std::vector<SessionItem*>& items) {
     for (SessionItem* item : items) delete item;  // delete of null is a no-op

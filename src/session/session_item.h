@@ -56,6 +56,30 @@ struct GrpcMessageRecord {
     std::string GetPayloadBase64() const;
 };
 
+// What a gRPC call adds to its record: the call's names, status and
+// encodings, the message counts its heads declared, its messages, and the
+// metadata and trailer blocks beside the heads (a Server-Sent-Events stream
+// may carry those too). Most records have none of these, so a record holds
+// them in a block made on first use (SessionItem::Grpc and EditGrpc).
+struct GrpcCallFields {
+    LazyText GrpcService;
+    LazyText GrpcMethod;
+    LazyText GrpcStatus;
+    LazyText GrpcMessage;
+    LazyText GrpcEncoding;
+    LazyText GrpcAcceptEncoding;
+    LazyText RequestMetadataRaw;
+    LazyText ResponseMetadataRaw;
+    LazyText TrailersRaw;
+    int32_t RequestGrpcMessageCount = 0;
+    int32_t ResponseGrpcMessageCount = 0;
+    LazyField<std::vector<GrpcMessageRecord>> RequestGrpcMessages;
+    LazyField<std::vector<GrpcMessageRecord>> ResponseGrpcMessages;
+
+    // Whether every text and list is empty and both counts are 0.
+    bool IsEmpty() const;
+};
+
 struct SseEventRecord {
     int32_t Number = 0;            // event number given by the engine (positive)
     uint32_t StreamId = 0;
@@ -65,6 +89,31 @@ struct SseEventRecord {
     std::string EventType;
     std::string Data;
     int64_t Timing = 0;            // milliseconds of the chunk that completed the event
+};
+
+// What a Server-Sent-Events stream adds to its record: the engine's summary
+// and final state, the first and last event numbers and id, and the stored
+// events. Most records have none of these, so a record holds them in a block
+// made on first use (SessionItem::Sse and EditSse).
+struct SseStreamFields {
+    int32_t SseFinalResponseStateReceived = 0;
+    int32_t SseSummaryReceived = 0;
+    int32_t SseTotalEvents = 0;
+    int32_t SseFirstEventNumber = 0;    // 0 = none seen
+    int32_t SseLastEventNumber = 0;
+    uint32_t SseCompletionReason = 0;
+    uint32_t SseIssueFlags = 0;         // non-zero means a problem
+    int32_t SseEndedCleanly = 0;
+    int32_t SseWasTruncated = 0;
+    int64_t SseCapturedBytes = 0;
+    LazyText SseLastEventId;
+    LazyField<std::vector<SseEventRecord>> SseEvents;  // ascending Number
+
+    // Whether every field is 0 or empty.
+    bool IsEmpty() const;
+    // The stream counts as cut short when the engine reported an issue, or
+    // when it ended for reason 3 after bytes were captured.
+    bool DerivedTruncation() const;
 };
 
 // Protocol versions of SessionItem::ProtocolVersion.
@@ -113,33 +162,8 @@ struct SessionItem {
     SharedText StatusCode;              // the response's status line
     LazyText Comment;
     SharedText NegotiatedAlpn;
-    LazyText GrpcService;
-    LazyText GrpcMethod;
-    LazyText GrpcStatus;
-    LazyText GrpcMessage;
-    LazyText GrpcEncoding;
-    LazyText GrpcAcceptEncoding;
-    LazyText RequestMetadataRaw;
-    LazyText ResponseMetadataRaw;
-    LazyText TrailersRaw;
-    int32_t RequestGrpcMessageCount = 0;
-    int32_t ResponseGrpcMessageCount = 0;
-    LazyField<std::vector<GrpcMessageRecord>> RequestGrpcMessages;
-    LazyField<std::vector<GrpcMessageRecord>> ResponseGrpcMessages;
-    int32_t IsSse = 0;
-    int32_t SseFinalResponseStateReceived = 0;
-    int32_t SseSummaryReceived = 0;
-    int32_t SseTotalEvents = 0;
-    int32_t SseFirstEventNumber = 0;    // 0 = none seen
-    int32_t SseLastEventNumber = 0;
-    uint32_t SseCompletionReason = 0;
-    uint32_t SseIssueFlags = 0;         // non-zero means a problem
-    int32_t SseEndedCleanly = 0;
-    int32_t SseWasTruncated = 0;
-    int64_t SseCapturedBytes = 0;
-    LazyText SseLastEventId;
-    LazyField<std::vector<SseEventRecord>> SseEvents;  // ascending Number
     link::TimingBlock Timings;
+    int32_t IsSse = 0;
     int32_t IsError = 0;
     int32_t IsModified = 0;
     int32_t IsWebsocket = 0;
@@ -152,6 +176,27 @@ struct SessionItem {
     virtual ~SessionItem();
     SessionItem(const SessionItem&) = delete;
     SessionItem& operator=(const SessionItem&) = delete;
+
+    // The gRPC fields; empty ones while the block is not made. Reading
+    // makes nothing.
+    const GrpcCallFields& Grpc() const { return grpc_ ? *grpc_ : NoGrpcCallFields(); }
+    // The gRPC fields to change, made when there are none.
+    GrpcCallFields& EditGrpc();
+    // Replaces every gRPC field; a set that is all empty frees the block.
+    void SetGrpc(GrpcCallFields&& fields);
+    // Whether the gRPC block is made (tests of what a record costs).
+    bool IsGrpcMade() const { return grpc_ != nullptr; }
+
+    // The event stream's fields; empty ones while the block is not made.
+    // Reading makes nothing.
+    const SseStreamFields& Sse() const { return sse_ ? *sse_ : NoSseStreamFields(); }
+    // The event stream's fields to change, made when there are none.
+    SseStreamFields& EditSse();
+    // Replaces every event stream field; a set that is all empty frees the
+    // block.
+    void SetSse(SseStreamFields&& fields);
+    // Whether the event stream block is made (tests of what a record costs).
+    bool IsSseMade() const { return sse_ != nullptr; }
 
     // The record of that number in ResponseGrpcMessages when direction is 1,
     // else in RequestGrpcMessages (the first of that number wins). A missing
@@ -185,8 +230,16 @@ struct SessionItem {
     bool ReadXml(const formats::XmlElementRef& element, bool shortForm);
 
 protected:
+    // What Grpc() reads while the block is not made: every field empty.
+    static const GrpcCallFields& NoGrpcCallFields();
+    // What Sse() reads while the block is not made: every field empty.
+    static const SseStreamFields& NoSseStreamFields();
     // The stream state, made when there is none.
     RecordStreamState& EditStreamState();
+    // Null until a field of the call is set.
+    std::unique_ptr<GrpcCallFields> grpc_;
+    // Null until a field of the event stream is set.
+    std::unique_ptr<SseStreamFields> sse_;
     // Null until a gRPC message, an event or a WebSocket decoding needs it.
     // Declared last: it goes first when the record is destroyed.
     std::unique_ptr<RecordStreamState> streamState_;

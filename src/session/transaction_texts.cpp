@@ -15,16 +15,18 @@ namespace {
 
 bool HasGrpcSign(const SessionItem& t) {
     constexpr std::string_view kGrpcContentType = "content-type: application/grpc";
+    const GrpcCallFields& grpc = t.Grpc();
     return ContainsNoCase(t.Request.Header, kGrpcContentType) ||
            ContainsNoCase(t.Response.Header, kGrpcContentType) ||
-           ContainsNoCase(t.ResponseMetadataRaw, "grpc-status:") ||
-           ContainsNoCase(t.ResponseMetadataRaw, "grpc-message:") ||
-           ContainsNoCase(t.TrailersRaw, "grpc-status:") || ContainsNoCase(t.TrailersRaw, "grpc-message:");
+           ContainsNoCase(grpc.ResponseMetadataRaw, "grpc-status:") ||
+           ContainsNoCase(grpc.ResponseMetadataRaw, "grpc-message:") ||
+           ContainsNoCase(grpc.TrailersRaw, "grpc-status:") || ContainsNoCase(grpc.TrailersRaw, "grpc-message:");
 }
 
 bool HasGrpcData(const SessionItem& t) {
-    return !t.GrpcEncoding.empty() || !t.GrpcAcceptEncoding.empty() || t.RequestGrpcMessageCount > 0 ||
-           t.ResponseGrpcMessageCount > 0;
+    const GrpcCallFields& grpc = t.Grpc();
+    return !grpc.GrpcEncoding.empty() || !grpc.GrpcAcceptEncoding.empty() || grpc.RequestGrpcMessageCount > 0 ||
+           grpc.ResponseGrpcMessageCount > 0;
 }
 
 // A line (trailing CR ignored) with a non-blank character that is not ':'
@@ -75,8 +77,9 @@ double GetThroughput(const HttpTransaction* transaction) {
 bool IsGrpcTransaction(const SessionItem* transaction) {
     if (!transaction) return false;
     const SessionItem& t = *transaction;
-    if (t.IsGrpc != 0 || !t.GrpcService.empty() || !t.GrpcMethod.empty() || !t.GrpcStatus.empty() ||
-        !t.GrpcMessage.empty() || !t.RequestGrpcMessages.empty() || !t.ResponseGrpcMessages.empty()) {
+    const GrpcCallFields& grpc = t.Grpc();
+    if (t.IsGrpc != 0 || !grpc.GrpcService.empty() || !grpc.GrpcMethod.empty() || !grpc.GrpcStatus.empty() ||
+        !grpc.GrpcMessage.empty() || !grpc.RequestGrpcMessages.empty() || !grpc.ResponseGrpcMessages.empty()) {
         return true;
     }
     return HasGrpcSign(t) && HasGrpcData(t);
@@ -130,8 +133,8 @@ std::string GetProtocolText(const HttpTransaction* transaction) {
 
 std::string GetGrpcCallName(const SessionItem* transaction) {
     if (!IsGrpcTransaction(transaction)) return {};
-    std::string service = TrimCopy(transaction->GrpcService);
-    const std::string method = TrimCopy(transaction->GrpcMethod);
+    std::string service = TrimCopy(transaction->Grpc().GrpcService);
+    const std::string method = TrimCopy(transaction->Grpc().GrpcMethod);
     if (service.empty()) return method;
     if (!method.empty()) service += '/' + method;
     return service;
@@ -163,7 +166,7 @@ std::string GetGrpcStatusText(std::string_view status) {
 std::string GetStatusText(const SessionItem* transaction) {
     if (!transaction) return {};
     std::string status = TrimCopy(transaction->StatusCode);
-    const std::string grpc = GetGrpcStatusText(transaction->GrpcStatus);
+    const std::string grpc = GetGrpcStatusText(transaction->Grpc().GrpcStatus);
     if (grpc.empty()) return status;
     if (status.empty()) return "gRPC " + grpc;
     return status += " / gRPC " + grpc;
@@ -203,11 +206,11 @@ std::string GetConnectionCaption(const HttpTransaction* transaction) {
 }
 
 bool HasRequestMetadata(const SessionItem* transaction) {
-    return transaction && HasMetadataLine(transaction->RequestMetadataRaw);
+    return transaction && HasMetadataLine(transaction->Grpc().RequestMetadataRaw);
 }
 
 bool HasResponseMetadata(const SessionItem* transaction) {
-    return transaction && HasMetadataLine(transaction->ResponseMetadataRaw);
+    return transaction && HasMetadataLine(transaction->Grpc().ResponseMetadataRaw);
 }
 
 std::string Ellipsize(std::string_view text) {

@@ -523,8 +523,8 @@ TEST(EngineEndToEnd, LogFolderReplaysTransactionForTransaction) {
         EXPECT_EQ(upload->Timings.recvEnd - upload->Timings.sendStart, 200);
         const HttpTransaction* grpc = program.sink.Find(1);
         ASSERT_NE(grpc, nullptr);
-        EXPECT_EQ(grpc->TrailersRaw, "grpc-status: 0\r\n");
-        EXPECT_EQ(grpc->ResponseMetadataRaw, "m: n\r\n");
+        EXPECT_EQ(grpc->Grpc().TrailersRaw, "grpc-status: 0\r\n");
+        EXPECT_EQ(grpc->Grpc().ResponseMetadataRaw, "m: n\r\n");
         EXPECT_EQ(grpc->Timings.sendStart - upload->Timings.sendStart, -48);
     });
 }

@@ -145,14 +145,14 @@ TEST(TrafficGenerator, EveryTransactionKeepsTheEngineDuties) {
             EXPECT_EQ(item.Request.ContentSizeRaw, Body(item.Request).size());
             EXPECT_EQ(item.Request.ContentSizeUnzip, Body(item.Request).size());
             if (item.IsSse) {
-                EXPECT_EQ(item.Response.ContentSizeRaw, static_cast<uint64_t>(item.SseCapturedBytes));
+                EXPECT_EQ(item.Response.ContentSizeRaw, static_cast<uint64_t>(item.Sse().SseCapturedBytes));
                 uint64_t captured = 0;
-                for (size_t n = 0; n < item.SseEvents.size(); ++n) {
-                    EXPECT_EQ(item.SseEvents[n].Number, static_cast<int32_t>(n + 1));
-                    captured += SseEventWireBytes(item.SseEvents[n]);
+                for (size_t n = 0; n < item.Sse().SseEvents.size(); ++n) {
+                    EXPECT_EQ(item.Sse().SseEvents[n].Number, static_cast<int32_t>(n + 1));
+                    captured += SseEventWireBytes(item.Sse().SseEvents[n]);
                 }
-                EXPECT_EQ(captured, static_cast<uint64_t>(item.SseCapturedBytes));
-                EXPECT_EQ(item.SseTotalEvents, static_cast<int32_t>(item.SseEvents.size()));
+                EXPECT_EQ(captured, static_cast<uint64_t>(item.Sse().SseCapturedBytes));
+                EXPECT_EQ(item.Sse().SseTotalEvents, static_cast<int32_t>(item.Sse().SseEvents.size()));
             } else {
                 const MessagePart& response = item.Response;
                 EXPECT_EQ(response.ContentSizeUnzip, Body(response).size());
@@ -185,14 +185,14 @@ TEST(TrafficGenerator, EveryTransactionKeepsTheEngineDuties) {
             if (item.IsGrpc) {
                 const std::string body = Body(item.Request);
                 size_t at = 0;
-                for (const GrpcMessageRecord& message : item.RequestGrpcMessages) {
+                for (const GrpcMessageRecord& message : item.Grpc().RequestGrpcMessages) {
                     ASSERT_LE(at + 5, body.size());
                     EXPECT_EQ(static_cast<uint32_t>(body[at]), message.Compressed);
                     EXPECT_EQ(body.substr(at + 5, message.Size), message.Payload);
                     at += 5 + message.Size;
                 }
                 EXPECT_EQ(at, body.size());
-                EXPECT_EQ(item.RequestGrpcMessageCount, static_cast<int32_t>(item.RequestGrpcMessages.size()));
+                EXPECT_EQ(item.Grpc().RequestGrpcMessageCount, static_cast<int32_t>(item.Grpc().RequestGrpcMessages.size()));
             }
         }
         EXPECT_EQ(encodings, (std::set<bool>{false, true}));

@@ -44,9 +44,9 @@ TEST(Replay, LogFolderTransactionsInSendOrderWithTheirFiles) {
     EXPECT_EQ(grpc.IsGrpc, 1);
     EXPECT_EQ(grpc.ProtocolVersion, kProtocolHttp2);
     EXPECT_EQ(grpc.StreamId, 3u);
-    EXPECT_EQ(grpc.RequestMetadataRaw, "k: v\r\n");
-    EXPECT_EQ(grpc.TrailersRaw, "grpc-status: 0\r\n");
-    EXPECT_EQ(grpc.ResponseMetadataRaw, "m: n\r\n");
+    EXPECT_EQ(grpc.Grpc().RequestMetadataRaw, "k: v\r\n");
+    EXPECT_EQ(grpc.Grpc().TrailersRaw, "grpc-status: 0\r\n");
+    EXPECT_EQ(grpc.Grpc().ResponseMetadataRaw, "m: n\r\n");
     EXPECT_EQ(grpc.Timings.sendStart, 152);
     EXPECT_EQ(post.Url, "https://a.example/upload");
     EXPECT_EQ((*replay)[1].ProcessName, "curl.exe x64");

@@ -48,30 +48,30 @@ inline std::unique_ptr<HttpTransaction> MakeFullTransaction() {
     t->ResponseContentType = "application/grpc+proto";
     t->NegotiatedAlpn = "h2";
     t->IsGrpc = 1;
-    t->GrpcService = "pkg.Svc";
-    t->GrpcMethod = "Call";
-    t->GrpcEncoding = "gzip";
-    t->GrpcAcceptEncoding = "gzip,identity";
-    t->GrpcStatus = "0";
-    t->GrpcMessage = "fine";
-    t->RequestMetadataRaw = "x-req: 1";
-    t->ResponseMetadataRaw = "x-resp: 2";
-    t->TrailersRaw = "grpc-status: 0";
-    t->RequestGrpcMessageCount = 1;
-    t->ResponseGrpcMessageCount = 2;
+    t->EditGrpc().GrpcService = "pkg.Svc";
+    t->EditGrpc().GrpcMethod = "Call";
+    t->EditGrpc().GrpcEncoding = "gzip";
+    t->EditGrpc().GrpcAcceptEncoding = "gzip,identity";
+    t->EditGrpc().GrpcStatus = "0";
+    t->EditGrpc().GrpcMessage = "fine";
+    t->EditGrpc().RequestMetadataRaw = "x-req: 1";
+    t->EditGrpc().ResponseMetadataRaw = "x-resp: 2";
+    t->EditGrpc().TrailersRaw = "grpc-status: 0";
+    t->EditGrpc().RequestGrpcMessageCount = 1;
+    t->EditGrpc().ResponseGrpcMessageCount = 2;
     t->IsError = 1;
     t->IsModified = 1;
     t->IsBookmarked = 1;
     t->IsSse = 1;
-    t->SseSummaryReceived = 1;
-    t->SseTotalEvents = 2;
-    t->SseFirstEventNumber = 1;
-    t->SseLastEventNumber = 2;
-    t->SseCapturedBytes = 5000000000;  // 64-bit
-    t->SseLastEventId = "e2";
-    t->SseCompletionReason = 3;        // with captured bytes: truncated
-    t->SseEndedCleanly = 1;
-    t->SseWasTruncated = 0;            // the stored form derives the flag
+    t->EditSse().SseSummaryReceived = 1;
+    t->EditSse().SseTotalEvents = 2;
+    t->EditSse().SseFirstEventNumber = 1;
+    t->EditSse().SseLastEventNumber = 2;
+    t->EditSse().SseCapturedBytes = 5000000000;  // 64-bit
+    t->EditSse().SseLastEventId = "e2";
+    t->EditSse().SseCompletionReason = 3;        // with captured bytes: truncated
+    t->EditSse().SseEndedCleanly = 1;
+    t->EditSse().SseWasTruncated = 0;            // the stored form derives the flag
     t->Timings = {4000, 4100, 5000, 5200, 6000, 6500, 1, 2};
 
     GrpcMessageRecord message;
@@ -82,12 +82,12 @@ inline std::unique_ptr<HttpTransaction> MakeFullTransaction() {
     message.ParseSucceeded = 1;
     message.Encoding = "gzip";
     message.Payload = std::string("\x01\x02\x00", 3);
-    t->RequestGrpcMessages.push_back(message);
+    t->EditGrpc().RequestGrpcMessages.push_back(message);
     message.Direction = 1;
     message.Encoding.clear();
     message.Payload.clear();
     message.Size = 0;
-    t->ResponseGrpcMessages.push_back(message);
+    t->EditGrpc().ResponseGrpcMessages.push_back(message);
 
     SseEventRecord event;
     event.Number = 1;
@@ -98,14 +98,14 @@ inline std::unique_ptr<HttpTransaction> MakeFullTransaction() {
     event.EventType = "tick";
     event.Data = "one";
     event.Timing = 6100;
-    t->SseEvents.push_back(event);
+    t->EditSse().SseEvents.push_back(event);
     event.Number = 2;
     event.HasEventId = 0;
     event.EventId = "ignored";
     event.HasEventType = 0;
     event.EventType = "ignored";
     event.Data = "";
-    t->SseEvents.push_back(event);
+    t->EditSse().SseEvents.push_back(event);
 
     t->Request.Header = "POST /pkg.Svc/Call HTTP/2\r\nhost: api.example.com\r\n\r\n";
     t->Request.ContentSizeRaw = 10;

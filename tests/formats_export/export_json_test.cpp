@@ -119,7 +119,7 @@ TEST(ExportJson, MembersAndTypes) {
 TEST(ExportJson, Values) {
     auto t = MakeFullTransaction();
     t->Response.ContentSizeRaw = 4000000000u;  // unsigned 32-bit fields keep their value
-    t->SseFirstEventNumber = -3;               // signed ones their sign
+    t->EditSse().SseFirstEventNumber = -3;               // signed ones their sign
     CaptureTotals totals;
     totals.EarliestStart = 2000;
     const Json::Value o = ExportJson(*t, &totals);
@@ -219,7 +219,7 @@ TEST(ExportJson, BlockMessageAndEventObjects) {
 
     auto full = MakeFullTransaction();
     Json::Value messages;
-    ASSERT_TRUE(WriteGrpcMessagesJson(messages, full->RequestGrpcMessages));
+    ASSERT_TRUE(WriteGrpcMessagesJson(messages, full->Grpc().RequestGrpcMessages));
     ASSERT_EQ(messages.size(), 1u);
     const std::vector<std::string> messageKeys = {"direction", "encoding",       "isCompressed", "number",
                                                   "parseSucceeded", "rawPayloadBase64", "size"};
@@ -227,14 +227,14 @@ TEST(ExportJson, BlockMessageAndEventObjects) {
     EXPECT_EQ(messages[0]["size"].type(), Json::intValue);
     EXPECT_EQ(messages[0]["isCompressed"], true);
     EXPECT_EQ(Base64Decode(messages[0]["rawPayloadBase64"].asString()), std::string("\x01\x02\x00", 3));
-    ASSERT_TRUE(WriteGrpcMessagesJson(messages, full->ResponseGrpcMessages));  // replaces the array
+    ASSERT_TRUE(WriteGrpcMessagesJson(messages, full->Grpc().ResponseGrpcMessages));  // replaces the array
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_FALSE(messages[0].isMember("encoding"));
     EXPECT_EQ(messages[0]["rawPayloadBase64"], "");  // present for an empty payload
     EXPECT_EQ(messages[0]["direction"].asInt64(), 1);
 
     Json::Value events;
-    WriteSseEventsJson(events, full->SseEvents);
+    WriteSseEventsJson(events, full->Sse().SseEvents);
     ASSERT_EQ(events.size(), 2u);
     const std::vector<std::string> eventKeys = {"data",   "eventId",  "eventType", "hasEventId",
                                                 "hasEventType", "number", "streamId",  "timing"};

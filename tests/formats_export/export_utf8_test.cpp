@@ -51,13 +51,13 @@ TEST(ExportUtf8, StringsAreValidUtf8WithEveryInvalidByteKept) {
         t->StatusCode = c.bytes;
         t->Request.Header = c.bytes;
         t->Response.Header = c.bytes;
-        t->RequestMetadataRaw = c.bytes;
-        t->TrailersRaw = c.bytes;
-        t->SseLastEventId = c.bytes;
-        t->RequestGrpcMessages.Edit()[0].Encoding = c.bytes;
-        t->SseEvents.Edit()[0].EventId = c.bytes;
-        t->SseEvents.Edit()[0].EventType = c.bytes;
-        t->SseEvents.Edit()[0].Data = c.bytes;
+        t->EditGrpc().RequestMetadataRaw = c.bytes;
+        t->EditGrpc().TrailersRaw = c.bytes;
+        t->EditSse().SseLastEventId = c.bytes;
+        t->EditGrpc().RequestGrpcMessages.Edit()[0].Encoding = c.bytes;
+        t->EditSse().SseEvents.Edit()[0].EventId = c.bytes;
+        t->EditSse().SseEvents.Edit()[0].EventType = c.bytes;
+        t->EditSse().SseEvents.Edit()[0].Data = c.bytes;
 
         Json::Value object(Json::objectValue);
         ASSERT_TRUE(t->WriteExportJson(object, nullptr));

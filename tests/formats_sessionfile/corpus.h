@@ -87,17 +87,17 @@ inline void FillMixedCorpus(ItemList& list) {
         s.ProtocolVersion = kProtocolUnknown;  // derived on reading
         s.NegotiatedAlpn = "h2";
         s.IsGrpc = 1;
-        s.GrpcService = "helloworld.Greeter";
-        s.GrpcMethod = "SayHello";
-        s.GrpcStatus = "0";
-        s.GrpcMessage = "all fine";
-        s.GrpcEncoding = "gzip";
-        s.GrpcAcceptEncoding = "gzip,identity";
-        s.RequestMetadataRaw = "x-id: 1\r\nuser-agent: grpc-c++";
-        s.ResponseMetadataRaw = "x-served-by: a";
-        s.TrailersRaw = "grpc-status: 0\r\ngrpc-message: ok";
-        s.RequestGrpcMessageCount = 1;
-        s.ResponseGrpcMessageCount = 2;
+        s.EditGrpc().GrpcService = "helloworld.Greeter";
+        s.EditGrpc().GrpcMethod = "SayHello";
+        s.EditGrpc().GrpcStatus = "0";
+        s.EditGrpc().GrpcMessage = "all fine";
+        s.EditGrpc().GrpcEncoding = "gzip";
+        s.EditGrpc().GrpcAcceptEncoding = "gzip,identity";
+        s.EditGrpc().RequestMetadataRaw = "x-id: 1\r\nuser-agent: grpc-c++";
+        s.EditGrpc().ResponseMetadataRaw = "x-served-by: a";
+        s.EditGrpc().TrailersRaw = "grpc-status: 0\r\ngrpc-message: ok";
+        s.EditGrpc().RequestGrpcMessageCount = 1;
+        s.EditGrpc().ResponseGrpcMessageCount = 2;
         GrpcMessageRecord* m = s.FindOrAddGrpcMessage(0, 1);
         m->Size = 7;
         m->Compressed = 1;
@@ -123,25 +123,25 @@ inline void FillMixedCorpus(ItemList& list) {
         s.ProtocolVersion = kProtocolHttp2;
         s.StreamId = 3;
         s.IsSse = 1;
-        s.SseFinalResponseStateReceived = 1;
-        s.SseSummaryReceived = 1;
-        s.SseTotalEvents = 2;
-        s.SseFirstEventNumber = 1;
-        s.SseLastEventNumber = 2;
-        s.SseCapturedBytes = 5000000000LL;
-        s.SseLastEventId = "id 2";
-        s.SseCompletionReason = 3;
-        s.SseIssueFlags = 0;
-        s.SseEndedCleanly = 0;
-        s.SseWasTruncated = 0;  // the file writes the derived flag, here 1
-        SseEventRecord& e1 = s.SseEvents.emplace_back();
+        s.EditSse().SseFinalResponseStateReceived = 1;
+        s.EditSse().SseSummaryReceived = 1;
+        s.EditSse().SseTotalEvents = 2;
+        s.EditSse().SseFirstEventNumber = 1;
+        s.EditSse().SseLastEventNumber = 2;
+        s.EditSse().SseCapturedBytes = 5000000000LL;
+        s.EditSse().SseLastEventId = "id 2";
+        s.EditSse().SseCompletionReason = 3;
+        s.EditSse().SseIssueFlags = 0;
+        s.EditSse().SseEndedCleanly = 0;
+        s.EditSse().SseWasTruncated = 0;  // the file writes the derived flag, here 1
+        SseEventRecord& e1 = s.EditSse().SseEvents.emplace_back();
         e1.Number = 1;
         e1.StreamId = 3;
         e1.HasEventId = 1;
         e1.EventId = "id 1";
         e1.Data = "line one\r\nline two";
         e1.Timing = 31;
-        SseEventRecord& e2 = s.SseEvents.emplace_back();
+        SseEventRecord& e2 = s.EditSse().SseEvents.emplace_back();
         e2.Number = 2;
         e2.StreamId = 3;
         e2.HasEventType = 1;
@@ -199,19 +199,19 @@ inline void ExpectSameStoredFields(const SessionItem& expected, const SessionIte
     EXPECT_EQ(actual.Comment, expected.Comment);
     EXPECT_EQ(actual.NegotiatedAlpn, expected.NegotiatedAlpn);
     EXPECT_EQ(actual.IsGrpc, expected.IsGrpc);
-    EXPECT_EQ(actual.GrpcService, expected.GrpcService);
-    EXPECT_EQ(actual.GrpcMethod, expected.GrpcMethod);
-    EXPECT_EQ(actual.GrpcStatus, expected.GrpcStatus);
-    EXPECT_EQ(actual.GrpcMessage, expected.GrpcMessage);
-    EXPECT_EQ(actual.GrpcEncoding, expected.GrpcEncoding);
-    EXPECT_EQ(actual.GrpcAcceptEncoding, expected.GrpcAcceptEncoding);
-    EXPECT_EQ(actual.RequestMetadataRaw, expected.RequestMetadataRaw);
-    EXPECT_EQ(actual.ResponseMetadataRaw, expected.ResponseMetadataRaw);
-    EXPECT_EQ(actual.TrailersRaw, expected.TrailersRaw);
-    EXPECT_EQ(actual.RequestGrpcMessageCount, expected.RequestGrpcMessageCount);
-    EXPECT_EQ(actual.ResponseGrpcMessageCount, expected.ResponseGrpcMessageCount);
+    EXPECT_EQ(actual.Grpc().GrpcService, expected.Grpc().GrpcService);
+    EXPECT_EQ(actual.Grpc().GrpcMethod, expected.Grpc().GrpcMethod);
+    EXPECT_EQ(actual.Grpc().GrpcStatus, expected.Grpc().GrpcStatus);
+    EXPECT_EQ(actual.Grpc().GrpcMessage, expected.Grpc().GrpcMessage);
+    EXPECT_EQ(actual.Grpc().GrpcEncoding, expected.Grpc().GrpcEncoding);
+    EXPECT_EQ(actual.Grpc().GrpcAcceptEncoding, expected.Grpc().GrpcAcceptEncoding);
+    EXPECT_EQ(actual.Grpc().RequestMetadataRaw, expected.Grpc().RequestMetadataRaw);
+    EXPECT_EQ(actual.Grpc().ResponseMetadataRaw, expected.Grpc().ResponseMetadataRaw);
+    EXPECT_EQ(actual.Grpc().TrailersRaw, expected.Grpc().TrailersRaw);
+    EXPECT_EQ(actual.Grpc().RequestGrpcMessageCount, expected.Grpc().RequestGrpcMessageCount);
+    EXPECT_EQ(actual.Grpc().ResponseGrpcMessageCount, expected.Grpc().ResponseGrpcMessageCount);
     EXPECT_EQ(actual.IsSse, expected.IsSse);
-    EXPECT_EQ(actual.SseFinalResponseStateReceived, expected.SseFinalResponseStateReceived);
+    EXPECT_EQ(actual.Sse().SseFinalResponseStateReceived, expected.Sse().SseFinalResponseStateReceived);
     EXPECT_EQ(actual.IsError, expected.IsError);
     EXPECT_EQ(actual.IsModified, expected.IsModified);
     EXPECT_EQ(actual.IsWebsocket, expected.IsWebsocket);
@@ -259,34 +259,34 @@ inline void ExpectSameStoredFields(const SessionItem& expected, const SessionIte
     }
 
     if (shortForm) {
-        EXPECT_TRUE(actual.RequestGrpcMessages.empty());
-        EXPECT_TRUE(actual.ResponseGrpcMessages.empty());
-        EXPECT_TRUE(actual.SseEvents.empty());
-        EXPECT_EQ(actual.SseSummaryReceived, 0);
-        EXPECT_EQ(actual.SseTotalEvents, 0);
-        EXPECT_EQ(actual.SseFirstEventNumber, 0);
-        EXPECT_EQ(actual.SseLastEventNumber, 0);
-        EXPECT_EQ(actual.SseCapturedBytes, 0);
-        EXPECT_TRUE(actual.SseLastEventId.empty());
-        EXPECT_EQ(actual.SseCompletionReason, 0u);
-        EXPECT_EQ(actual.SseIssueFlags, 0u);
-        EXPECT_EQ(actual.SseEndedCleanly, 0);
-        EXPECT_EQ(actual.SseWasTruncated, 0);
+        EXPECT_TRUE(actual.Grpc().RequestGrpcMessages.empty());
+        EXPECT_TRUE(actual.Grpc().ResponseGrpcMessages.empty());
+        EXPECT_TRUE(actual.Sse().SseEvents.empty());
+        EXPECT_EQ(actual.Sse().SseSummaryReceived, 0);
+        EXPECT_EQ(actual.Sse().SseTotalEvents, 0);
+        EXPECT_EQ(actual.Sse().SseFirstEventNumber, 0);
+        EXPECT_EQ(actual.Sse().SseLastEventNumber, 0);
+        EXPECT_EQ(actual.Sse().SseCapturedBytes, 0);
+        EXPECT_TRUE(actual.Sse().SseLastEventId.empty());
+        EXPECT_EQ(actual.Sse().SseCompletionReason, 0u);
+        EXPECT_EQ(actual.Sse().SseIssueFlags, 0u);
+        EXPECT_EQ(actual.Sse().SseEndedCleanly, 0);
+        EXPECT_EQ(actual.Sse().SseWasTruncated, 0);
         return;
     }
-    EXPECT_EQ(actual.SseSummaryReceived, expected.SseSummaryReceived);
-    EXPECT_EQ(actual.SseTotalEvents, expected.SseTotalEvents);
-    EXPECT_EQ(actual.SseFirstEventNumber, expected.SseFirstEventNumber);
-    EXPECT_EQ(actual.SseLastEventNumber, expected.SseLastEventNumber);
-    EXPECT_EQ(actual.SseCapturedBytes, expected.SseCapturedBytes);
-    EXPECT_EQ(actual.SseLastEventId, expected.SseLastEventId);
-    EXPECT_EQ(actual.SseCompletionReason, expected.SseCompletionReason);
-    EXPECT_EQ(actual.SseIssueFlags, expected.SseIssueFlags);
-    EXPECT_EQ(actual.SseEndedCleanly, expected.SseEndedCleanly);
+    EXPECT_EQ(actual.Sse().SseSummaryReceived, expected.Sse().SseSummaryReceived);
+    EXPECT_EQ(actual.Sse().SseTotalEvents, expected.Sse().SseTotalEvents);
+    EXPECT_EQ(actual.Sse().SseFirstEventNumber, expected.Sse().SseFirstEventNumber);
+    EXPECT_EQ(actual.Sse().SseLastEventNumber, expected.Sse().SseLastEventNumber);
+    EXPECT_EQ(actual.Sse().SseCapturedBytes, expected.Sse().SseCapturedBytes);
+    EXPECT_EQ(actual.Sse().SseLastEventId, expected.Sse().SseLastEventId);
+    EXPECT_EQ(actual.Sse().SseCompletionReason, expected.Sse().SseCompletionReason);
+    EXPECT_EQ(actual.Sse().SseIssueFlags, expected.Sse().SseIssueFlags);
+    EXPECT_EQ(actual.Sse().SseEndedCleanly, expected.Sse().SseEndedCleanly);
 
     const std::vector<GrpcMessageRecord>* lists[][2] = {
-        {&expected.RequestGrpcMessages.Get(), &actual.RequestGrpcMessages.Get()},
-        {&expected.ResponseGrpcMessages.Get(), &actual.ResponseGrpcMessages.Get()}};
+        {&expected.Grpc().RequestGrpcMessages.Get(), &actual.Grpc().RequestGrpcMessages.Get()},
+        {&expected.Grpc().ResponseGrpcMessages.Get(), &actual.Grpc().ResponseGrpcMessages.Get()}};
     for (const auto& [want, got] : lists) {
         ASSERT_EQ(got->size(), want->size());
         for (size_t i = 0; i < want->size(); ++i) {
@@ -301,10 +301,10 @@ inline void ExpectSameStoredFields(const SessionItem& expected, const SessionIte
             EXPECT_EQ(b.Payload, a.Payload);
         }
     }
-    ASSERT_EQ(actual.SseEvents.size(), expected.SseEvents.size());
-    for (size_t i = 0; i < expected.SseEvents.size(); ++i) {
-        const SseEventRecord& a = expected.SseEvents[i];
-        const SseEventRecord& b = actual.SseEvents[i];
+    ASSERT_EQ(actual.Sse().SseEvents.size(), expected.Sse().SseEvents.size());
+    for (size_t i = 0; i < expected.Sse().SseEvents.size(); ++i) {
+        const SseEventRecord& a = expected.Sse().SseEvents[i];
+        const SseEventRecord& b = actual.Sse().SseEvents[i];
         EXPECT_EQ(b.Number, a.Number);
         EXPECT_EQ(b.StreamId, a.StreamId);
         EXPECT_EQ(b.HasEventId, a.HasEventId);

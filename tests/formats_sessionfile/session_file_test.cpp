@@ -87,8 +87,8 @@ TEST(SessionFileTest, MixedCorpusSurvivesSaveAndLoad) {
     EXPECT_EQ(loaded[0].ProtocolVersion, kProtocolHttp11);
     EXPECT_EQ(loaded[1].ProtocolVersion, kProtocolHttp2) << "derived from the stream id and ALPN";
     EXPECT_EQ(loaded[4].ProtocolVersion, kProtocolUnknown);
-    EXPECT_EQ(loaded[2].SseWasTruncated, 1) << "reason 3 with captured bytes";
-    EXPECT_EQ(loaded[0].SseWasTruncated, 0);
+    EXPECT_EQ(loaded[2].Sse().SseWasTruncated, 1) << "reason 3 with captured bytes";
+    EXPECT_EQ(loaded[0].Sse().SseWasTruncated, 0);
     // The binary chunk and every WebSocket frame went in Base64, the text chunks as text.
     const std::string file = testsupport::ReadFileText(path);
     EXPECT_NE(file.find("<Block IsText=\"1\" PacketId=\"5\""), std::string::npos);
@@ -112,7 +112,7 @@ TEST(SessionFileTest, ShortFormThroughTheStringFunctions) {
     ASSERT_EQ(loaded.size(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) ExpectSameStoredFields(saved[i], loaded[i], true);
     EXPECT_EQ(loaded[2].IsSse, 1);
-    EXPECT_EQ(loaded[2].SseFinalResponseStateReceived, 1);
+    EXPECT_EQ(loaded[2].Sse().SseFinalResponseStateReceived, 1);
 
     // Without Content elements the text is no session file.
     const std::string path = env.Path("short.vsession");
@@ -349,21 +349,21 @@ TEST(SessionFileTest, ElementsAndAttributesAreReadByTheirRules) {
     EXPECT_EQ(item.ServerId, 0u);
     EXPECT_EQ(item.IsClient, 1) << "absent IsClient reads as outbound";
     EXPECT_EQ(item.ProtocolVersion, kProtocolHttp3) << "15 is no version; derived from the ALPN";
-    EXPECT_EQ(item.SseWasTruncated, 1) << "read as stored without SseIssueFlags";
+    EXPECT_EQ(item.Sse().SseWasTruncated, 1) << "read as stored without SseIssueFlags";
     EXPECT_EQ(item.IsError, 7);
     EXPECT_EQ(item.StatusCode, "HTTP/1.1 200");
     EXPECT_EQ(item.Response.Header, "H\r\\n");
-    EXPECT_TRUE(item.ResponseMetadataRaw.empty()) << "only read in CDATA form";
-    EXPECT_EQ(item.TrailersRaw, "t");
-    ASSERT_EQ(item.ResponseGrpcMessages.size(), 2u);
-    EXPECT_EQ(item.ResponseGrpcMessages[0].Number, 3u);
-    EXPECT_EQ(item.ResponseGrpcMessages[0].Payload, Bytes({0, 1}));
-    EXPECT_TRUE(item.ResponseGrpcMessages[1].Payload.empty());
-    ASSERT_EQ(item.SseEvents.size(), 2u);
-    EXPECT_TRUE(item.SseEvents[0].EventId.empty());
-    EXPECT_EQ(item.SseEvents[0].Data, "d");
-    EXPECT_EQ(item.SseEvents[1].EventType, "t y");
-    EXPECT_EQ(item.SseEvents[1].Data, "");
+    EXPECT_TRUE(item.Grpc().ResponseMetadataRaw.empty()) << "only read in CDATA form";
+    EXPECT_EQ(item.Grpc().TrailersRaw, "t");
+    ASSERT_EQ(item.Grpc().ResponseGrpcMessages.size(), 2u);
+    EXPECT_EQ(item.Grpc().ResponseGrpcMessages[0].Number, 3u);
+    EXPECT_EQ(item.Grpc().ResponseGrpcMessages[0].Payload, Bytes({0, 1}));
+    EXPECT_TRUE(item.Grpc().ResponseGrpcMessages[1].Payload.empty());
+    ASSERT_EQ(item.Sse().SseEvents.size(), 2u);
+    EXPECT_TRUE(item.Sse().SseEvents[0].EventId.empty());
+    EXPECT_EQ(item.Sse().SseEvents[0].Data, "d");
+    EXPECT_EQ(item.Sse().SseEvents[1].EventType, "t y");
+    EXPECT_EQ(item.Sse().SseEvents[1].Data, "");
     EXPECT_EQ(item.Timings.conStart, -5);
     EXPECT_EQ(item.Timings.recvEnd, INT64_MAX);
 
@@ -394,23 +394,23 @@ TEST(SessionFileTest, SseGroupIsWrittenForAnyFactWithTheDerivedFlag) {
         bool group;
         int truncated;
     } cases[] = {
-        {"no facts", [](SessionItem& s) { s.SseWasTruncated = 1; }, false, 0},
+        {"no facts", [](SessionItem& s) { s.EditSse().SseWasTruncated = 1; }, false, 0},
         {"reason 3 with bytes", [](SessionItem& s) {
-             s.SseCompletionReason = 3;
-             s.SseCapturedBytes = 10;
+             s.EditSse().SseCompletionReason = 3;
+             s.EditSse().SseCapturedBytes = 10;
          }, true, 1},
-        {"reason 3 without bytes", [](SessionItem& s) { s.SseCompletionReason = 3; }, true, 0},
-        {"issue flags", [](SessionItem& s) { s.SseIssueFlags = 4; }, true, 1},
+        {"reason 3 without bytes", [](SessionItem& s) { s.EditSse().SseCompletionReason = 3; }, true, 0},
+        {"issue flags", [](SessionItem& s) { s.EditSse().SseIssueFlags = 4; }, true, 1},
         {"own flag only with a fact", [](SessionItem& s) {
-             s.SseEndedCleanly = 1;
-             s.SseWasTruncated = 1;
+             s.EditSse().SseEndedCleanly = 1;
+             s.EditSse().SseWasTruncated = 1;
          }, true, 0},
-        {"last event id", [](SessionItem& s) { s.SseLastEventId = "x"; }, true, 0},
+        {"last event id", [](SessionItem& s) { s.EditSse().SseLastEventId = "x"; }, true, 0},
         {"negative counts are no fact", [](SessionItem& s) {
-             s.SseTotalEvents = -1;
-             s.SseCapturedBytes = -1;
+             s.EditSse().SseTotalEvents = -1;
+             s.EditSse().SseCapturedBytes = -1;
          }, false, 0},
-        {"events", [](SessionItem& s) { s.SseEvents.emplace_back(); }, true, 0},
+        {"events", [](SessionItem& s) { s.EditSse().SseEvents.emplace_back(); }, true, 0},
     };
     for (const auto& c : cases) {
         SessionItem item;

@@ -46,7 +46,7 @@ void ExpectSameRecords(const ItemList& expected, const ItemList& actual, bool sh
     for (size_t i = 0; i < expected.size(); ++i) {
         ExpectSameStoredFields(expected[i], actual[i], shortForm);
         EXPECT_EQ(actual[i].ProtocolVersion, expected[i].ProtocolVersion);
-        EXPECT_EQ(actual[i].SseWasTruncated, expected[i].SseWasTruncated);
+        EXPECT_EQ(actual[i].Sse().SseWasTruncated, expected[i].Sse().SseWasTruncated);
     }
 }
 

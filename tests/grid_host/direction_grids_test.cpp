@@ -221,7 +221,7 @@ TEST(DirectionGridRows, CellValuesAtAddAndAfterUpdate) {
     t->Response.ContentSizeRaw = 3072;
     t->Response.Header = "HTTP/1.1 200 OK\r\n\r\n";
     t->StatusCode = "200 OK";
-    t->GrpcStatus = "5";
+    t->EditGrpc().GrpcStatus = "5";
     t->Version = "HTTP/2";
     t->NegotiatedAlpn = "h2";
     t->ResponseContentType = "application/json";
@@ -258,7 +258,7 @@ TEST(DirectionGrids, TheStatusCellIsTheStatusText) {
         Grids grids;
         auto t = MakeOutbound(1);
         t->StatusCode = c.statusCode;
-        t->GrpcStatus = c.grpcStatus;
+        t->EditGrpc().GrpcStatus = c.grpcStatus;
         const CaptureTotals totals;
         std::vector<HttpTransaction*> list{t.get()};
         grids.outbound.AddTransactions(&list, nullptr, &totals);
@@ -379,8 +379,8 @@ TEST(DirectionGridCells, ChipsAndApplicationBadgesInBothGrids) {
     };
     const Case cases[] = {
         {"WebSocket", [](HttpTransaction& t) { t.IsWebsocket = 1; t.Response.Blocks.resize(3); }, "3 msg"},
-        {"Server-Sent Events", [](HttpTransaction& t) { t.IsSse = 1; t.SseEvents.resize(4); }, "4 evt"},
-        {"gRPC", [](HttpTransaction& t) { t.IsGrpc = 1; t.ResponseGrpcMessages.resize(2); }, "2 msg"},
+        {"Server-Sent Events", [](HttpTransaction& t) { t.IsSse = 1; t.EditSse().SseEvents.resize(4); }, "4 evt"},
+        {"gRPC", [](HttpTransaction& t) { t.IsGrpc = 1; t.EditGrpc().ResponseGrpcMessages.resize(2); }, "2 msg"},
         {"plain", [](HttpTransaction&) {}, ""},
     };
     for (bool outbound : {true, false}) {

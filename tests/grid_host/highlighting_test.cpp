@@ -494,7 +494,7 @@ TEST(Highlighting, TheBuiltInRulesPaintTheCellsTheirConditionsSelect) {
         {"503 with a gRPC status",
          [](HttpTransaction& t) {
              t.StatusCode = "HTTP/2 503";
-             t.GrpcStatus = "14";
+             t.EditGrpc().GrpcStatus = "14";
          },
          {{Status, kFailure}}},
         {"a status code alone", [](HttpTransaction& t) { t.StatusCode = "500"; }, {{Status, kFailure}}},

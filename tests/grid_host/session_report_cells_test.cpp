@@ -18,8 +18,8 @@ void Frames(HttpTransaction& t, int sent, int received) {
 }
 
 void GrpcRecords(HttpTransaction& t, int requests, int responses) {
-    t.RequestGrpcMessages.resize(static_cast<size_t>(requests));
-    t.ResponseGrpcMessages.resize(static_cast<size_t>(responses));
+    t.EditGrpc().RequestGrpcMessages.resize(static_cast<size_t>(requests));
+    t.EditGrpc().ResponseGrpcMessages.resize(static_cast<size_t>(responses));
 }
 
 TEST(SessionReportCellsTest, ChipTextAndHintFollowTheKindOfStream) {
@@ -36,24 +36,24 @@ TEST(SessionReportCellsTest, ChipTextAndHintFollowTheKindOfStream) {
         {"WebSocket, frames both ways", [](HttpTransaction& t) { t.IsWebsocket = 1; Frames(t, 2, 1); }, "3 msg", messages},
         {"WebSocket, no frames: no chip", [](HttpTransaction& t) { t.IsWebsocket = 1; }, "", messages},
         {"SSE, more events stored than declared",
-         [](HttpTransaction& t) { t.IsSse = 1; t.SseTotalEvents = 10; t.SseEvents.resize(12); }, "12 evt", events},
+         [](HttpTransaction& t) { t.IsSse = 1; t.EditSse().SseTotalEvents = 10; t.EditSse().SseEvents.resize(12); }, "12 evt", events},
         {"SSE, declared total larger",
-         [](HttpTransaction& t) { t.IsSse = 1; t.SseTotalEvents = 15; t.SseEvents.resize(2); }, "15 evt", events},
+         [](HttpTransaction& t) { t.IsSse = 1; t.EditSse().SseTotalEvents = 15; t.EditSse().SseEvents.resize(2); }, "15 evt", events},
         {"SSE without events", [](HttpTransaction& t) { t.IsSse = 1; }, "", events},
         {"WebSocket wins over the other kinds",
          [](HttpTransaction& t) { t.IsWebsocket = 1; t.IsSse = 1; t.IsGrpc = 1; Frames(t, 1, 0); }, "1 msg", messages},
         {"gRPC by its service with IsGrpc 0",
-         [](HttpTransaction& t) { t.GrpcService = "svc.Echo"; t.RequestGrpcMessageCount = 2; GrpcRecords(t, 0, 3); },
+         [](HttpTransaction& t) { t.EditGrpc().GrpcService = "svc.Echo"; t.EditGrpc().RequestGrpcMessageCount = 2; GrpcRecords(t, 0, 3); },
          "5 msg", messages},
         {"gRPC: per side the larger of declared and stored",
-         [](HttpTransaction& t) { t.IsGrpc = 1; t.RequestGrpcMessageCount = 1; GrpcRecords(t, 4, 2);
-                                   t.ResponseGrpcMessageCount = 5; }, "9 msg", messages},
-        {"gRPC by a declared count alone", [](HttpTransaction& t) { t.ResponseGrpcMessageCount = 2; }, "2 msg", messages},
+         [](HttpTransaction& t) { t.IsGrpc = 1; t.EditGrpc().RequestGrpcMessageCount = 1; GrpcRecords(t, 4, 2);
+                                   t.EditGrpc().ResponseGrpcMessageCount = 5; }, "9 msg", messages},
+        {"gRPC by a declared count alone", [](HttpTransaction& t) { t.EditGrpc().ResponseGrpcMessageCount = 2; }, "2 msg", messages},
         {"gRPC by stored records alone", [](HttpTransaction& t) { GrpcRecords(t, 1, 0); }, "1 msg", messages},
-        {"gRPC by its status text", [](HttpTransaction& t) { t.GrpcStatus = "0"; GrpcRecords(t, 0, 1); }, "1 msg", messages},
-        {"gRPC flag but no message: no chip nor hint", [](HttpTransaction& t) { t.IsGrpc = 1; t.GrpcMethod = "Ping"; }, "", ""},
+        {"gRPC by its status text", [](HttpTransaction& t) { t.EditGrpc().GrpcStatus = "0"; GrpcRecords(t, 0, 1); }, "1 msg", messages},
+        {"gRPC flag but no message: no chip nor hint", [](HttpTransaction& t) { t.IsGrpc = 1; t.EditGrpc().GrpcMethod = "Ping"; }, "", ""},
         {"negative declared counts count as none",
-         [](HttpTransaction& t) { t.IsGrpc = 1; t.RequestGrpcMessageCount = -4; GrpcRecords(t, 1, 0); }, "1 msg", messages},
+         [](HttpTransaction& t) { t.IsGrpc = 1; t.EditGrpc().RequestGrpcMessageCount = -4; GrpcRecords(t, 1, 0); }, "1 msg", messages},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,8 +78,8 @@ TEST(SessionReportCellsTest, CountsBelowOneGiveNoText) {
     EXPECT_EQ(FormatCount(1, CountFormat::Messages), "1 msg");
     EXPECT_EQ(FormatCount(2147483647, CountFormat::Events), "2147483647 evt");
     HttpTransaction huge;
-    huge.RequestGrpcMessageCount = 2147483647;
-    huge.ResponseGrpcMessageCount = 2147483647;
+    huge.EditGrpc().RequestGrpcMessageCount = 2147483647;
+    huge.EditGrpc().ResponseGrpcMessageCount = 2147483647;
     EXPECT_EQ(GetGrpcMessageCount(huge), 2147483647) << "the sum stops at the largest count";
 }
 

@@ -311,8 +311,8 @@ TEST_F(MainFrameWithStandIn, TheStoreHoldsEveryGeneratedBodyFrameMessageAndEvent
     std::set<std::string> covered;
     for (const SourceTransaction& t : expected) {
         const SessionItem& item = *t.Item;
-        if (item.IsGrpc && !item.RequestGrpcMessages.empty()) covered.insert("grpc");
-        if (item.IsSse && !item.SseEvents.empty()) covered.insert("sse");
+        if (item.IsGrpc && !item.Grpc().RequestGrpcMessages.empty()) covered.insert("grpc");
+        if (item.IsSse && !item.Sse().SseEvents.empty()) covered.insert("sse");
         for (const MessagePart* part : {&item.Request, &item.Response}) {
             int chunks = 0;
             for (const ContentBlock& block : part->Blocks) {
@@ -384,8 +384,8 @@ TEST_F(MainFrameWithStandIn, WithCaptureStoppedTheStoreStaysAsItIsWhileTrafficGo
         std::vector<std::string> lines;
         for (const auto& t : store.Transactions())
             lines.push_back(t->StatusCode + " " + std::to_string(t->Request.Blocks.size()) + " " +
-                            std::to_string(t->Response.Blocks.size()) + " " + std::to_string(t->SseEvents.size()) +
-                            " " + std::to_string(t->RequestGrpcMessages.size() + t->ResponseGrpcMessages.size()));
+                            std::to_string(t->Response.Blocks.size()) + " " + std::to_string(t->Sse().SseEvents.size()) +
+                            " " + std::to_string(t->Grpc().RequestGrpcMessages.size() + t->Grpc().ResponseGrpcMessages.size()));
         return lines;
     };
     const std::vector<std::string> contentsBefore = contents();

@@ -179,18 +179,18 @@ TEST_F(StreamPaneWindow, TheSelectedStreamsMessagesLiveWithTheirDetails) {
     EXPECT_FALSE(pane_->Logic().IsRefillDeferred());
 
     // Server-Sent Events and a gRPC call with its call rows.
-    HttpTransaction* sse = Find([](const HttpTransaction& t) { return t.IsSse != 0 && !t.SseEvents.empty(); });
+    HttpTransaction* sse = Find([](const HttpTransaction& t) { return t.IsSse != 0 && !t.Sse().SseEvents.empty(); });
     ASSERT_NE(sse, nullptr);
-    ASSERT_TRUE(SelectStream(sse, sse->SseEvents.size()));
+    ASSERT_TRUE(SelectStream(sse, sse->Sse().SseEvents.size()));
     EXPECT_EQ(pane_->Logic().ShownView().Protocol, "SSE");
     EXPECT_EQ(pane_->TypeFilter()->GetCount(), 2u);
     EXPECT_FALSE(pane_->Logic().UserChoseTab()) << "another protocol: the preferred tabs again";
 
     HttpTransaction* grpc = Find([](const HttpTransaction& t) {
-        return t.IsGrpc != 0 && !t.RequestGrpcMessages.empty() && !t.ResponseGrpcMessages.empty();
+        return t.IsGrpc != 0 && !t.Grpc().RequestGrpcMessages.empty() && !t.Grpc().ResponseGrpcMessages.empty();
     });
     ASSERT_NE(grpc, nullptr);
-    ASSERT_TRUE(SelectStream(grpc, grpc->RequestGrpcMessages.size() + grpc->ResponseGrpcMessages.size()));
+    ASSERT_TRUE(SelectStream(grpc, grpc->Grpc().RequestGrpcMessages.size() + grpc->Grpc().ResponseGrpcMessages.size()));
     EXPECT_EQ(pane_->RowTexts(1).at(3), "Request");
     PickTab("Info");
     EXPECT_FALSE(pane_->TextView()->IsShown());

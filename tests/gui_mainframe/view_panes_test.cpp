@@ -120,7 +120,7 @@ protected:
         http2->ProtocolVersion = kProtocolHttp2;
         http2->StreamId = 1;
         http2->Response.Header = "HTTP/2 200\r\ncontent-type: text/plain\r\ncontent-length: 2\r\n\r\n";
-        http2->ResponseMetadataRaw = ":status: 200\r\nx-exhdr-tls: 1.3\r\nserver: s\r\ncontent-type: text/plain";
+        http2->EditGrpc().ResponseMetadataRaw = ":status: 200\r\nx-exhdr-tls: 1.3\r\nserver: s\r\ncontent-type: text/plain";
         sessions.push_back(std::move(http2));
         auto gzip = MakeSession(kGzip, "Content-Type: text/plain\r\nContent-Encoding: gzip\r\n", std::string(300, 'z'));
         gzip->Response.ContentSizeUnzip = 1000;

@@ -44,10 +44,10 @@ TEST(ContentCategoryTest, OrderOfTests) {
         {"websocket with json", [](HttpTransaction& t) { t.IsWebsocket = 1; t.IsSse = 1; SetResponseType(t, "application/json"); },
          ContentCategory::WebSocket},
         {"sse", [](HttpTransaction& t) { t.IsSse = 1; t.IsGrpc = 1; }, ContentCategory::Sse},
-        {"grpc with json", [](HttpTransaction& t) { t.GrpcService = "s"; SetResponseType(t, "application/json"); },
+        {"grpc with json", [](HttpTransaction& t) { t.EditGrpc().GrpcService = "s"; SetResponseType(t, "application/json"); },
          ContentCategory::Grpc},
         {"grpc by sign and data",
-         [](HttpTransaction& t) { SetResponseType(t, "application/grpc"); t.ResponseGrpcMessageCount = 1; },
+         [](HttpTransaction& t) { SetResponseType(t, "application/grpc"); t.EditGrpc().ResponseGrpcMessageCount = 1; },
          ContentCategory::Grpc},
         {"grpc sign alone", type("application/grpc"), ContentCategory::Binary},
         // json

@@ -90,7 +90,7 @@ TEST(TransactionCaptionsTest, RequestSummaryAndCaption) {
         t.ExtraInfo = c.extra;
         t.Url = c.url;
         t.StatusCode = c.statusLine;
-        t.GrpcStatus = c.grpcStatus;
+        t.EditGrpc().GrpcStatus = c.grpcStatus;
         EXPECT_EQ(GetRequestSummary(&t), c.summary);
         EXPECT_EQ(GetTransactionCaption(&t), c.caption);
     }

@@ -50,37 +50,37 @@ TEST(TransactionTextsTest, IsGrpcTransaction) {
     const Case cases[] = {
         {"nothing", [](SessionItem&) {}, false},
         {"IsGrpc", [](SessionItem& t) { t.IsGrpc = 2; }, true},
-        {"service", [](SessionItem& t) { t.GrpcService = "pkg.Svc"; }, true},
-        {"method", [](SessionItem& t) { t.GrpcMethod = "Get"; }, true},
-        {"status", [](SessionItem& t) { t.GrpcStatus = "0"; }, true},
-        {"message", [](SessionItem& t) { t.GrpcMessage = "ok"; }, true},
+        {"service", [](SessionItem& t) { t.EditGrpc().GrpcService = "pkg.Svc"; }, true},
+        {"method", [](SessionItem& t) { t.EditGrpc().GrpcMethod = "Get"; }, true},
+        {"status", [](SessionItem& t) { t.EditGrpc().GrpcStatus = "0"; }, true},
+        {"message", [](SessionItem& t) { t.EditGrpc().GrpcMessage = "ok"; }, true},
         {"request messages", [](SessionItem& t) { t.FindOrAddGrpcMessage(0, 1); }, true},
         {"response messages", [](SessionItem& t) { t.FindOrAddGrpcMessage(1, 1); }, true},
         {"sign alone", sign, false},
-        {"data alone", [](SessionItem& t) { t.GrpcEncoding = "gzip"; t.RequestGrpcMessageCount = 3; }, false},
-        {"sign and encoding", [&](SessionItem& t) { sign(t); t.GrpcEncoding = "gzip"; }, true},
-        {"sign and accept-encoding", [&](SessionItem& t) { sign(t); t.GrpcAcceptEncoding = "identity"; }, true},
-        {"sign and request count", [&](SessionItem& t) { sign(t); t.RequestGrpcMessageCount = 1; }, true},
-        {"sign and response count", [&](SessionItem& t) { sign(t); t.ResponseGrpcMessageCount = 1; }, true},
-        {"negative count", [&](SessionItem& t) { sign(t); t.ResponseGrpcMessageCount = -1; }, false},
+        {"data alone", [](SessionItem& t) { t.EditGrpc().GrpcEncoding = "gzip"; t.EditGrpc().RequestGrpcMessageCount = 3; }, false},
+        {"sign and encoding", [&](SessionItem& t) { sign(t); t.EditGrpc().GrpcEncoding = "gzip"; }, true},
+        {"sign and accept-encoding", [&](SessionItem& t) { sign(t); t.EditGrpc().GrpcAcceptEncoding = "identity"; }, true},
+        {"sign and request count", [&](SessionItem& t) { sign(t); t.EditGrpc().RequestGrpcMessageCount = 1; }, true},
+        {"sign and response count", [&](SessionItem& t) { sign(t); t.EditGrpc().ResponseGrpcMessageCount = 1; }, true},
+        {"negative count", [&](SessionItem& t) { sign(t); t.EditGrpc().ResponseGrpcMessageCount = -1; }, false},
         {"response head sign",
          [](SessionItem& t) {
              t.Response.Header = "HTTP/2 200\r\nCONTENT-TYPE: APPLICATION/GRPC\r\n\r\n";
-             t.ResponseGrpcMessageCount = 1;
+             t.EditGrpc().ResponseGrpcMessageCount = 1;
          },
          true},
         {"two blanks after the colon",
          [](SessionItem& t) {
              t.Request.Header = "POST / HTTP/2\r\ncontent-type:  application/grpc\r\n\r\n";
-             t.RequestGrpcMessageCount = 1;
+             t.EditGrpc().RequestGrpcMessageCount = 1;
          },
          false},
         {"grpc-status in metadata",
-         [](SessionItem& t) { t.ResponseMetadataRaw = "Grpc-Status: 0\r\n"; t.GrpcEncoding = "gzip"; }, true},
+         [](SessionItem& t) { t.EditGrpc().ResponseMetadataRaw = "Grpc-Status: 0\r\n"; t.EditGrpc().GrpcEncoding = "gzip"; }, true},
         {"grpc-message in trailers",
-         [](SessionItem& t) { t.TrailersRaw = "grpc-message: x\r\n"; t.RequestGrpcMessageCount = 2; }, true},
+         [](SessionItem& t) { t.EditGrpc().TrailersRaw = "grpc-message: x\r\n"; t.EditGrpc().RequestGrpcMessageCount = 2; }, true},
         {"grpc-status in request metadata only",
-         [](SessionItem& t) { t.RequestMetadataRaw = "grpc-status: 0\r\n"; t.GrpcEncoding = "gzip"; }, false},
+         [](SessionItem& t) { t.EditGrpc().RequestMetadataRaw = "grpc-status: 0\r\n"; t.EditGrpc().GrpcEncoding = "gzip"; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +163,7 @@ TEST(TransactionTextsTest, StatusText) {
     for (const Case& c : cases) {
         SessionItem t;
         t.StatusCode = c.statusLine;
-        t.GrpcStatus = c.grpcStatus;  // no other gRPC sign is needed
+        t.EditGrpc().GrpcStatus = c.grpcStatus;  // no other gRPC sign is needed
         EXPECT_EQ(GetStatusText(&t), c.text) << c.statusLine << " | " << c.grpcStatus;
     }
     EXPECT_EQ(GetStatusText(nullptr), "");
@@ -186,8 +186,8 @@ TEST(TransactionTextsTest, GrpcCallName) {
     for (const Case& c : cases) {
         SessionItem t;
         t.IsGrpc = c.isGrpc;
-        t.GrpcService = c.service;
-        t.GrpcMethod = c.method;
+        t.EditGrpc().GrpcService = c.service;
+        t.EditGrpc().GrpcMethod = c.method;
         EXPECT_EQ(GetGrpcCallName(&t), c.name);
     }
     SessionItem plain;
@@ -213,10 +213,10 @@ TEST(TransactionTextsTest, MetadataTests) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::string(c.metadata)));
         SessionItem t;
-        t.RequestMetadataRaw = c.metadata;
+        t.EditGrpc().RequestMetadataRaw = c.metadata;
         EXPECT_EQ(HasRequestMetadata(&t), c.has);
         EXPECT_FALSE(HasResponseMetadata(&t));
-        std::swap(t.RequestMetadataRaw, t.ResponseMetadataRaw);
+        std::swap(t.EditGrpc().RequestMetadataRaw, t.EditGrpc().ResponseMetadataRaw);
         EXPECT_EQ(HasResponseMetadata(&t), c.has);
         EXPECT_FALSE(HasRequestMetadata(&t));
     }

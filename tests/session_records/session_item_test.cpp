@@ -18,24 +18,24 @@ TEST(SessionItemTest, NewRecordIsOutboundAndOtherwiseEmpty) {
     EXPECT_EQ(item.IsClient, 1);
     const int64_t numbers[] = {item.Id, item.ClientId, item.ServerId, item.ConnectionId, item.StreamId,
                                item.ProtocolVersion, item.ProcessId, item.Is64bit, item.IsGrpc,
-                               item.RequestGrpcMessageCount, item.ResponseGrpcMessageCount, item.IsSse,
-                               item.SseFinalResponseStateReceived, item.SseSummaryReceived, item.SseTotalEvents,
-                               item.SseFirstEventNumber, item.SseLastEventNumber, item.SseCapturedBytes,
-                               item.SseCompletionReason, item.SseIssueFlags, item.SseEndedCleanly,
-                               item.SseWasTruncated, item.IsError, item.IsModified, item.IsWebsocket,
+                               item.Grpc().RequestGrpcMessageCount, item.Grpc().ResponseGrpcMessageCount, item.IsSse,
+                               item.Sse().SseFinalResponseStateReceived, item.Sse().SseSummaryReceived, item.Sse().SseTotalEvents,
+                               item.Sse().SseFirstEventNumber, item.Sse().SseLastEventNumber, item.Sse().SseCapturedBytes,
+                               item.Sse().SseCompletionReason, item.Sse().SseIssueFlags, item.Sse().SseEndedCleanly,
+                               item.Sse().SseWasTruncated, item.IsError, item.IsModified, item.IsWebsocket,
                                item.IsBookmarked, item.Timings.conStart, item.Timings.recvEnd,
                                item.Timings.captureStart};
     for (size_t i = 0; i < std::size(numbers); ++i) EXPECT_EQ(numbers[i], 0) << "number " << i;
     const std::string_view texts[] = {item.User, item.App, item.IpAddr, item.Url, item.StatusCode,
-                                      item.Comment, item.NegotiatedAlpn, item.GrpcService, item.GrpcMethod,
-                                      item.GrpcStatus, item.GrpcMessage, item.GrpcEncoding,
-                                      item.GrpcAcceptEncoding, item.RequestMetadataRaw, item.ResponseMetadataRaw,
-                                      item.TrailersRaw, item.SseLastEventId, item.Request.Header,
+                                      item.Comment, item.NegotiatedAlpn, item.Grpc().GrpcService, item.Grpc().GrpcMethod,
+                                      item.Grpc().GrpcStatus, item.Grpc().GrpcMessage, item.Grpc().GrpcEncoding,
+                                      item.Grpc().GrpcAcceptEncoding, item.Grpc().RequestMetadataRaw, item.Grpc().ResponseMetadataRaw,
+                                      item.Grpc().TrailersRaw, item.Sse().SseLastEventId, item.Request.Header,
                                       item.Response.Header};
     for (size_t i = 0; i < std::size(texts); ++i) EXPECT_TRUE(texts[i].empty()) << "text " << i;
-    EXPECT_TRUE(item.RequestGrpcMessages.empty());
-    EXPECT_TRUE(item.ResponseGrpcMessages.empty());
-    EXPECT_TRUE(item.SseEvents.empty());
+    EXPECT_TRUE(item.Grpc().RequestGrpcMessages.empty());
+    EXPECT_TRUE(item.Grpc().ResponseGrpcMessages.empty());
+    EXPECT_TRUE(item.Sse().SseEvents.empty());
     EXPECT_TRUE(item.Request.Blocks.empty());
     EXPECT_TRUE(item.Response.Blocks.empty());
     EXPECT_EQ(item.Response.PendingFrame().OpCode, kBodyChunkOpCode);
@@ -70,7 +70,7 @@ TEST(SessionItemTest, DeriveProtocolVersion) {
         {"http/1.1 beats gRPC evidence",
          [](SessionItem& s) {
              s.NegotiatedAlpn = "http/1.1";
-             s.GrpcService = "svc";
+             s.EditGrpc().GrpcService = "svc";
          },
          11},
         {"unknown ALPN falls to gRPC evidence",
@@ -79,13 +79,13 @@ TEST(SessionItemTest, DeriveProtocolVersion) {
              s.IsGrpc = 1;
          },
          20},
-        {"response message count", [](SessionItem& s) { s.ResponseGrpcMessageCount = 1; }, 20},
-        {"request message count", [](SessionItem& s) { s.RequestGrpcMessageCount = 2; }, 20},
-        {"negative count is no evidence", [](SessionItem& s) { s.RequestGrpcMessageCount = -1; }, 0},
-        {"gRPC method", [](SessionItem& s) { s.GrpcMethod = "Get"; }, 20},
-        {"gRPC status", [](SessionItem& s) { s.GrpcStatus = "0"; }, 20},
-        {"gRPC message", [](SessionItem& s) { s.GrpcMessage = "ok"; }, 20},
-        {"encoding is no evidence", [](SessionItem& s) { s.GrpcEncoding = "gzip"; }, 0},
+        {"response message count", [](SessionItem& s) { s.EditGrpc().ResponseGrpcMessageCount = 1; }, 20},
+        {"request message count", [](SessionItem& s) { s.EditGrpc().RequestGrpcMessageCount = 2; }, 20},
+        {"negative count is no evidence", [](SessionItem& s) { s.EditGrpc().RequestGrpcMessageCount = -1; }, 0},
+        {"gRPC method", [](SessionItem& s) { s.EditGrpc().GrpcMethod = "Get"; }, 20},
+        {"gRPC status", [](SessionItem& s) { s.EditGrpc().GrpcStatus = "0"; }, 20},
+        {"gRPC message", [](SessionItem& s) { s.EditGrpc().GrpcMessage = "ok"; }, 20},
+        {"encoding is no evidence", [](SessionItem& s) { s.EditGrpc().GrpcEncoding = "gzip"; }, 0},
         {"already set stays",
          [](SessionItem& s) {
              s.ProtocolVersion = 11;
@@ -107,26 +107,26 @@ TEST(SessionItemTest, FindOrAddGrpcMessage) {
     ASSERT_NE(first, nullptr);
     first->Size = 42;
     EXPECT_EQ(item.FindOrAddGrpcMessage(1, 5), first);
-    EXPECT_EQ(item.ResponseGrpcMessages.size(), 1u);
+    EXPECT_EQ(item.Grpc().ResponseGrpcMessages.size(), 1u);
     EXPECT_EQ(first->Direction, 1u);
     EXPECT_EQ(first->Number, 5u);
 
     // Any direction but 1 is the request side, stored as given.
     GrpcMessageRecord* odd = item.FindOrAddGrpcMessage(2, 5);
-    ASSERT_EQ(item.RequestGrpcMessages.size(), 1u);
-    EXPECT_EQ(odd, &item.RequestGrpcMessages[0]);
+    ASSERT_EQ(item.Grpc().RequestGrpcMessages.size(), 1u);
+    EXPECT_EQ(odd, &item.Grpc().RequestGrpcMessages[0]);
     EXPECT_EQ(odd->Direction, 2u);
     EXPECT_EQ(odd->Size, 0u);
     EXPECT_EQ(item.FindOrAddGrpcMessage(0, 5), odd);
 
     // The first record of a number wins.
-    item.RequestGrpcMessages.push_back(GrpcMessageRecord{0, 5, 99, 0, 0, {}, {}});
-    EXPECT_EQ(item.FindOrAddGrpcMessage(0, 5), &item.RequestGrpcMessages[0]);
+    item.EditGrpc().RequestGrpcMessages.push_back(GrpcMessageRecord{0, 5, 99, 0, 0, {}, {}});
+    EXPECT_EQ(item.FindOrAddGrpcMessage(0, 5), &item.Grpc().RequestGrpcMessages[0]);
     GrpcMessageRecord* added = item.FindOrAddGrpcMessage(0, 6);
-    EXPECT_EQ(item.RequestGrpcMessages.size(), 3u);
-    EXPECT_EQ(added, &item.RequestGrpcMessages.back());
+    EXPECT_EQ(item.Grpc().RequestGrpcMessages.size(), 3u);
+    EXPECT_EQ(added, &item.Grpc().RequestGrpcMessages.back());
     EXPECT_EQ(added->Number, 6u);
-    EXPECT_EQ(item.ResponseGrpcMessages.size(), 1u);
+    EXPECT_EQ(item.Grpc().ResponseGrpcMessages.size(), 1u);
 }
 
 // The lookup must give what a walk from the front gives: the first record of
@@ -147,14 +147,14 @@ TEST(SessionItemTest, FindOrAddGrpcMessageMatchesAWalkFromTheFront) {
         if (seed % 2 == 0) {  // a loaded call: numbers in any order, some twice
             for (int i = 0; i < 100; ++i) {
                 const uint32_t number = rng() % 60;
-                item.ResponseGrpcMessages.push_back(GrpcMessageRecord{1, number, 0, 0, 0, {}, {}});
+                item.EditGrpc().ResponseGrpcMessages.push_back(GrpcMessageRecord{1, number, 0, 0, 0, {}, {}});
                 reference[1].push_back(GrpcMessageRecord{1, number, 0, 0, 0, {}, {}});
             }
         }
         uint32_t next[2] = {1, 1};
         for (int i = 0; i < 4000; ++i) {
             const uint32_t side = rng() % 2;
-            std::vector<GrpcMessageRecord>& list = (side == 1 ? item.ResponseGrpcMessages : item.RequestGrpcMessages).Edit();
+            std::vector<GrpcMessageRecord>& list = (side == 1 ? item.EditGrpc().ResponseGrpcMessages : item.EditGrpc().RequestGrpcMessages).Edit();
             const uint32_t what = rng() % 100;
             if (what < 2) {  // other code appends, sometimes a repeat or a lower number
                 const uint32_t number = what == 0 ? next[side] : rng() % (next[side] + 1);
@@ -181,7 +181,7 @@ TEST(SessionItemTest, FindOrAddGrpcMessageMatchesAWalkFromTheFront) {
             ASSERT_EQ(found->Direction, reference[side][expected].Direction);
         }
         for (uint32_t side : {0u, 1u}) {
-            const auto& list = side == 1 ? item.ResponseGrpcMessages : item.RequestGrpcMessages;
+            const auto& list = side == 1 ? item.Grpc().ResponseGrpcMessages : item.Grpc().RequestGrpcMessages;
             ASSERT_EQ(list.size(), reference[side].size());
             for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].Number, reference[side][i].Number);
         }
@@ -255,7 +255,7 @@ TEST(SessionItemTest, ClearSessionItemsFreesEveryRecordAndSkipsNull) {
         item->Request.AppendChunk(1, "body", 4, 0);
         item->Response.AddWebSocketFrameChunk(1, 1, 1, 0, 0, 0, 0, 100, false, "abc", 3, 0, 0, nullptr);
         item->FindOrAddGrpcMessage(1, 1)->WritePayload(0, "x", 1, 64);
-        item->SseEvents.push_back(SseEventRecord{1, 0, 1, "id", 0, {}, std::string(64, 'd'), 0});
+        item->EditSse().SseEvents.push_back(SseEventRecord{1, 0, 1, "id", 0, {}, std::string(64, 'd'), 0});
         items.push_back(item);
         items.push_back(nullptr);
     }

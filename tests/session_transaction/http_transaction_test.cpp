@@ -20,7 +20,7 @@ TEST(HttpTransactionTest, NewRecordHasInitialValues) {
     EXPECT_EQ(t.IsClient, 1);
     EXPECT_EQ(t.IsSse, 0);
     EXPECT_TRUE(t.Url.empty());
-    EXPECT_TRUE(t.SseEvents.empty());
+    EXPECT_TRUE(t.Sse().SseEvents.empty());
     EXPECT_EQ(t.Timings.recvEnd, 0);
     for (const SharedText* text : {&t.Scheme, &t.Version, &t.ServerName, &t.Method, &t.RequestContentType,
                                    &t.ResponseContentType}) {

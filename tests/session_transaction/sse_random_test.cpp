@@ -151,9 +151,9 @@ TEST(SseRandomTest, LongChunkStreamsKeepBoundsAndCountEveryLostEvent) {
             if (done) {
                 model.erase(number);
                 ++completed;
-                const auto stored = std::find_if(t.SseEvents.begin(), t.SseEvents.end(),
+                const auto stored = std::find_if(t.Sse().SseEvents.begin(), t.Sse().SseEvents.end(),
                                                  [&](const SseEventRecord& r) { return r.Number == number; });
-                ASSERT_NE(stored, t.SseEvents.end());
+                ASSERT_NE(stored, t.Sse().SseEvents.end());
                 ASSERT_EQ(stored->Data, Content(number, 0, length));
                 // Its left-over repeats are not sent.
                 std::erase_if(live, [number](const GeneratedEvent& g) { return g.number == number; });
@@ -162,13 +162,13 @@ TEST(SseRandomTest, LongChunkStreamsKeepBoundsAndCountEveryLostEvent) {
             }
         }
         EXPECT_EQ(t.SseDroppedEvents(), lost);
-        EXPECT_EQ(static_cast<uint64_t>(t.SseTotalEvents), t.SseEvents.size());
+        EXPECT_EQ(static_cast<uint64_t>(t.Sse().SseTotalEvents), t.Sse().SseEvents.size());
         // The streams exercised every way of losing and finishing an event.
         EXPECT_GT(completed, 500u);
         EXPECT_GT(lost, 50u);
         EXPECT_GT(overLimit, 0u);
         EXPECT_GT(byteEvictions, 0u);
-        EXPECT_TRUE(std::is_sorted(t.SseEvents.begin(), t.SseEvents.end(),
+        EXPECT_TRUE(std::is_sorted(t.Sse().SseEvents.begin(), t.Sse().SseEvents.end(),
                                    [](const SseEventRecord& a, const SseEventRecord& b) { return a.Number < b.Number; }));
     }
 }
@@ -209,15 +209,15 @@ SseEventRecord Event(int32_t number, std::string data, bool hasId = false, std::
 }
 
 void ExpectSameStore(const HttpTransaction& t, const LinearStore& ref) {
-    ASSERT_EQ(t.SseEvents.size(), ref.events.size());
+    ASSERT_EQ(t.Sse().SseEvents.size(), ref.events.size());
     for (size_t i = 0; i < ref.events.size(); ++i) {
-        ASSERT_EQ(t.SseEvents[i].Number, ref.events[i].Number) << "at " << i;
-        ASSERT_EQ(t.SseEvents[i].Data, ref.events[i].Data) << "at " << i;
+        ASSERT_EQ(t.Sse().SseEvents[i].Number, ref.events[i].Number) << "at " << i;
+        ASSERT_EQ(t.Sse().SseEvents[i].Data, ref.events[i].Data) << "at " << i;
     }
-    ASSERT_EQ(t.SseTotalEvents, ref.total);
-    ASSERT_EQ(t.SseFirstEventNumber, ref.first);
-    ASSERT_EQ(t.SseLastEventNumber, ref.last);
-    ASSERT_EQ(t.SseLastEventId, ref.lastId);
+    ASSERT_EQ(t.Sse().SseTotalEvents, ref.total);
+    ASSERT_EQ(t.Sse().SseFirstEventNumber, ref.first);
+    ASSERT_EQ(t.Sse().SseLastEventNumber, ref.last);
+    ASSERT_EQ(t.Sse().SseLastEventId, ref.lastId);
 }
 
 TEST(SseStoredEventsTest, InsertionKeepsAscendingOrderAndReplacesWithoutCounting) {
@@ -226,20 +226,20 @@ TEST(SseStoredEventsTest, InsertionKeepsAscendingOrderAndReplacesWithoutCounting
     t.AddSseEvent(Event(2, "two"));
     t.AddSseEvent(Event(9, "nine", false, "not an id"));
     t.AddSseEvent(Event(7, "seven", true, ""));
-    ASSERT_EQ(t.SseEvents.size(), 4u);
-    EXPECT_EQ(t.SseEvents[0].Number, 2);
-    EXPECT_EQ(t.SseEvents[1].Number, 5);
-    EXPECT_EQ(t.SseEvents[2].Number, 7);
-    EXPECT_EQ(t.SseEvents[3].Number, 9);
-    EXPECT_EQ(t.SseTotalEvents, 4);
-    EXPECT_EQ(t.SseFirstEventNumber, 2);
-    EXPECT_EQ(t.SseLastEventNumber, 9);
-    EXPECT_EQ(t.SseLastEventId, "");  // an id may be empty
+    ASSERT_EQ(t.Sse().SseEvents.size(), 4u);
+    EXPECT_EQ(t.Sse().SseEvents[0].Number, 2);
+    EXPECT_EQ(t.Sse().SseEvents[1].Number, 5);
+    EXPECT_EQ(t.Sse().SseEvents[2].Number, 7);
+    EXPECT_EQ(t.Sse().SseEvents[3].Number, 9);
+    EXPECT_EQ(t.Sse().SseTotalEvents, 4);
+    EXPECT_EQ(t.Sse().SseFirstEventNumber, 2);
+    EXPECT_EQ(t.Sse().SseLastEventNumber, 9);
+    EXPECT_EQ(t.Sse().SseLastEventId, "");  // an id may be empty
 
     t.AddSseEvent(Event(5, "FIVE", true, "again"));
-    EXPECT_EQ(t.SseTotalEvents, 4);
-    EXPECT_EQ(t.SseEvents[1].Data, "FIVE");
-    EXPECT_EQ(t.SseLastEventId, "again");
+    EXPECT_EQ(t.Sse().SseTotalEvents, 4);
+    EXPECT_EQ(t.Sse().SseEvents[1].Data, "FIVE");
+    EXPECT_EQ(t.Sse().SseLastEventId, "again");
 }
 
 TEST(SseStoredEventsTest, FastInsertionMatchesTheLinearOne) {
@@ -257,21 +257,21 @@ TEST(SseStoredEventsTest, FastInsertionMatchesTheLinearOne) {
                 for (int i = 0; i < 200; ++i) numbers.push_back(static_cast<int32_t>(rng() % 300) - 20);
                 if (start == Start::Ascending) std::sort(numbers.begin(), numbers.end());
                 for (int32_t n : numbers) {
-                    t.SseEvents.push_back(Event(n, "loaded " + std::to_string(n)));
+                    t.EditSse().SseEvents.push_back(Event(n, "loaded " + std::to_string(n)));
                     ref.events.push_back(Event(n, "loaded " + std::to_string(n)));
                 }
-                t.SseTotalEvents = ref.total = 200;
-                t.SseFirstEventNumber = ref.first = -3;
+                t.EditSse().SseTotalEvents = ref.total = 200;
+                t.EditSse().SseFirstEventNumber = ref.first = -3;
             }
             for (int i = 0; i < 3000; ++i) {
                 const uint32_t what = rng() % 100;
                 if (what == 0) {
                     // Other code appends or clears behind the store's back.
                     const SseEventRecord e = Event(static_cast<int32_t>(rng() % 400), "appended");
-                    t.SseEvents.push_back(e);
+                    t.EditSse().SseEvents.push_back(e);
                     ref.events.push_back(e);
                 } else if (what == 1 && start == Start::Empty) {
-                    t.SseEvents.clear();
+                    t.EditSse().SseEvents.clear();
                     ref.events.clear();
                 } else {
                     // Mostly in order, sometimes far back, sometimes a repeat.

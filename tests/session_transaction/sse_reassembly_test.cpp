@@ -65,14 +65,14 @@ TEST(SseReassemblyTest, ChunkSequences) {
         }
         EXPECT_EQ(completes, c.completes);
         if (c.data) {
-            ASSERT_EQ(t.SseEvents.size(), 1u);
-            EXPECT_EQ(t.SseEvents[0].Number, 7);
-            EXPECT_EQ(t.SseEvents[0].Data, *c.data);
+            ASSERT_EQ(t.Sse().SseEvents.size(), 1u);
+            EXPECT_EQ(t.Sse().SseEvents[0].Number, 7);
+            EXPECT_EQ(t.Sse().SseEvents[0].Data, *c.data);
             EXPECT_TRUE(t.PendingSseEvents().empty());
             EXPECT_EQ(t.PendingSseBytes(), 0u);
-            EXPECT_EQ(t.SseTotalEvents, 1);
+            EXPECT_EQ(t.Sse().SseTotalEvents, 1);
         } else {
-            EXPECT_TRUE(t.SseEvents.empty());
+            EXPECT_TRUE(t.Sse().SseEvents.empty());
             ASSERT_EQ(t.PendingSseEvents().size(), 1u);
             const SsePartialEvent& pending = t.PendingSseEvents().at(7);
             EXPECT_EQ(t.PendingSseBytes(), 2 * pending.Data.size());
@@ -86,14 +86,14 @@ TEST(SseReassemblyTest, CompletedEventTakesTheFieldsOfItsChunks) {
     HttpTransaction t;
     ASSERT_FALSE(t.AddSseEventChunk(Labelled(Chunk(3, 0, "data:", false), 9, "id-1", "update", 1000)));
     EXPECT_EQ(t.StreamId, 9u);
-    EXPECT_EQ(t.SseLastEventId, "id-1");
+    EXPECT_EQ(t.Sse().SseLastEventId, "id-1");
 
     SseEventChunkRecord last = Chunk(3, 5, "42", true);  // no id, type or stream id
     last.EventId = "ignored without its flag";
     last.Head.Time = 1500;
     ASSERT_TRUE(t.AddSseEventChunk(last));
-    ASSERT_EQ(t.SseEvents.size(), 1u);
-    const SseEventRecord& e = t.SseEvents[0];
+    ASSERT_EQ(t.Sse().SseEvents.size(), 1u);
+    const SseEventRecord& e = t.Sse().SseEvents[0];
     EXPECT_EQ(e.Number, 3);
     EXPECT_EQ(e.StreamId, 9u);
     EXPECT_EQ(e.HasEventId, 1);
@@ -102,9 +102,9 @@ TEST(SseReassemblyTest, CompletedEventTakesTheFieldsOfItsChunks) {
     EXPECT_EQ(e.EventType, "update");
     EXPECT_EQ(e.Timing, 1500);
     EXPECT_EQ(e.Data, "data:42");
-    EXPECT_EQ(t.SseFirstEventNumber, 3);
-    EXPECT_EQ(t.SseLastEventNumber, 3);
-    EXPECT_EQ(t.SseLastEventId, "id-1");
+    EXPECT_EQ(t.Sse().SseFirstEventNumber, 3);
+    EXPECT_EQ(t.Sse().SseLastEventNumber, 3);
+    EXPECT_EQ(t.Sse().SseLastEventId, "id-1");
     EXPECT_EQ(t.StreamId, 9u);
 }
 
@@ -118,10 +118,10 @@ TEST(SseReassemblyTest, EventNumberZeroOrBelowOnlyMarksTheStream) {
         EXPECT_FALSE(t.AddSseEventChunk(chunk));
         EXPECT_EQ(t.IsSse, 1);
         EXPECT_EQ(t.StreamId, 5u);
-        EXPECT_TRUE(t.SseLastEventId.empty());
+        EXPECT_TRUE(t.Sse().SseLastEventId.empty());
         EXPECT_TRUE(t.PendingSseEvents().empty());
-        EXPECT_TRUE(t.SseEvents.empty());
-        EXPECT_EQ(t.SseTotalEvents, 0);
+        EXPECT_TRUE(t.Sse().SseEvents.empty());
+        EXPECT_EQ(t.Sse().SseTotalEvents, 0);
     }
     // A stream id of 0 leaves the record's.
     HttpTransaction t;
@@ -147,8 +147,8 @@ TEST(SseReassemblyTest, RefusedChunkKeepsTheEffectsOfItsHead) {
         EXPECT_FALSE(t.AddSseEventChunk(Labelled(Chunk(2, c.offset, c.bytes, true), 77, "last", "kind", 123)));
         EXPECT_EQ(t.IsSse, 1);
         EXPECT_EQ(t.StreamId, 77u);
-        EXPECT_EQ(t.SseLastEventId, "last");
-        EXPECT_TRUE(t.SseEvents.empty());
+        EXPECT_EQ(t.Sse().SseLastEventId, "last");
+        EXPECT_TRUE(t.Sse().SseEvents.empty());
         if (c.stillPending) {
             ASSERT_EQ(t.PendingSseEvents().count(2), 1u);
             const SsePartialEvent& e = t.PendingSseEvents().at(2);
@@ -180,8 +180,8 @@ TEST(SseReassemblyTest, EventDataUpTo256KiB) {
     EXPECT_FALSE(t.AddSseEventChunk(Chunk(1, kMaxSseEventBytes - 4, tail, true)));
     EXPECT_EQ(t.PendingSseBytes(), 2 * kMaxSseEventBytes);
     EXPECT_TRUE(t.AddSseEventChunk(Chunk(1, 0, std::string(kMaxSseEventBytes - 4, 'a'), false)));
-    ASSERT_EQ(t.SseEvents.size(), 1u);
-    EXPECT_EQ(t.SseEvents[0].Data.size(), kMaxSseEventBytes);
+    ASSERT_EQ(t.Sse().SseEvents.size(), 1u);
+    EXPECT_EQ(t.Sse().SseEvents[0].Data.size(), kMaxSseEventBytes);
     EXPECT_EQ(t.PendingSseBytes(), 0u);
     EXPECT_EQ(t.SseDroppedEvents(), 0u);
 
@@ -278,27 +278,27 @@ TEST(SseStreamStateTest, SummaryTakesTheLargerValues) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "summary first " << c.summaryFirst << " on " << c.storedFirst);
         HttpTransaction t;
-        t.SseTotalEvents = c.storedTotal;
-        t.SseFirstEventNumber = c.storedFirst;
-        t.SseLastEventNumber = c.storedLast;
-        t.SseCapturedBytes = c.storedBytes;
+        t.EditSse().SseTotalEvents = c.storedTotal;
+        t.EditSse().SseFirstEventNumber = c.storedFirst;
+        t.EditSse().SseLastEventNumber = c.storedLast;
+        t.EditSse().SseCapturedBytes = c.storedBytes;
         SseSummaryRecord s;
         s.SseTotalEvents = c.summaryTotal;
         s.SseFirstEventNumber = c.summaryFirst;
         s.SseLastEventNumber = c.summaryLast;
         s.SseCapturedBytes = c.summaryBytes;
         t.ApplySseSummary(s);
-        EXPECT_EQ(t.SseTotalEvents, c.total);
-        EXPECT_EQ(t.SseFirstEventNumber, c.first);
-        EXPECT_EQ(t.SseLastEventNumber, c.last);
-        EXPECT_EQ(t.SseCapturedBytes, c.bytes);
+        EXPECT_EQ(t.Sse().SseTotalEvents, c.total);
+        EXPECT_EQ(t.Sse().SseFirstEventNumber, c.first);
+        EXPECT_EQ(t.Sse().SseLastEventNumber, c.last);
+        EXPECT_EQ(t.Sse().SseCapturedBytes, c.bytes);
     }
 }
 
 TEST(SseStreamStateTest, SummaryCopiesItsStateAndForgetsPendingEvents) {
     HttpTransaction t;
     t.StreamId = 3;
-    t.SseLastEventId = "from a chunk";
+    t.EditSse().SseLastEventId = "from a chunk";
     t.AddSseEventChunk(Chunk(1, 0, "pending", false));
     t.AddSseEventChunk(Chunk(2, 0, "pending too", false));
     t.AddSseEventChunk(Chunk(3, 0, "x", false));
@@ -314,11 +314,11 @@ TEST(SseStreamStateTest, SummaryCopiesItsStateAndForgetsPendingEvents) {
     t.ApplySseSummary(s);  // stream id 0, empty last id
     EXPECT_EQ(t.IsSse, 1);
     EXPECT_EQ(t.StreamId, 3u);
-    EXPECT_EQ(t.SseLastEventId, "");
-    EXPECT_EQ(t.SseCompletionReason, 4u);
-    EXPECT_EQ(t.SseIssueFlags, 0x12u);
-    EXPECT_EQ(t.SseEndedCleanly, 1);
-    EXPECT_EQ(t.SseWasTruncated, 1);
+    EXPECT_EQ(t.Sse().SseLastEventId, "");
+    EXPECT_EQ(t.Sse().SseCompletionReason, 4u);
+    EXPECT_EQ(t.Sse().SseIssueFlags, 0x12u);
+    EXPECT_EQ(t.Sse().SseEndedCleanly, 1);
+    EXPECT_EQ(t.Sse().SseWasTruncated, 1);
     EXPECT_EQ(t.Timings.conStart, 1);
     EXPECT_EQ(t.Timings.recvEnd, 6);
     EXPECT_EQ(t.Timings.reserved, 7);
@@ -332,8 +332,8 @@ TEST(SseStreamStateTest, SummaryCopiesItsStateAndForgetsPendingEvents) {
     s.SseEndedCleanly = 0;
     t.ApplySseSummary(s);
     EXPECT_EQ(t.StreamId, 11u);
-    EXPECT_EQ(t.SseLastEventId, "final-id");
-    EXPECT_EQ(t.SseEndedCleanly, 0);
+    EXPECT_EQ(t.Sse().SseLastEventId, "final-id");
+    EXPECT_EQ(t.Sse().SseEndedCleanly, 0);
 }
 
 TEST(SseStreamStateTest, FinalStateRaisesSizesAndReplacesTexts) {
@@ -349,8 +349,8 @@ TEST(SseStreamStateTest, FinalStateRaisesSizesAndReplacesTexts) {
     for (const auto& c : cases) {
         HttpTransaction t;
         t.StreamId = 2;
-        t.ResponseMetadataRaw = "old-meta";
-        t.TrailersRaw = "old-trailers";
+        t.EditGrpc().ResponseMetadataRaw = "old-meta";
+        t.EditGrpc().TrailersRaw = "old-trailers";
         t.Response.ContentSizeRaw = c.storedRaw;
         t.Response.ContentSizeUnzip = c.storedUnzip;
         SseFinalStateRecord s;
@@ -364,8 +364,8 @@ TEST(SseStreamStateTest, FinalStateRaisesSizesAndReplacesTexts) {
         EXPECT_EQ(t.Timings.captureStart, 8);
         EXPECT_EQ(t.Response.ContentSizeRaw, c.raw);
         EXPECT_EQ(t.Response.ContentSizeUnzip, c.unzip);
-        EXPECT_EQ(t.ResponseMetadataRaw, "");
-        EXPECT_EQ(t.TrailersRaw, "grpc-status: 0\r\n");
+        EXPECT_EQ(t.Grpc().ResponseMetadataRaw, "");
+        EXPECT_EQ(t.Grpc().TrailersRaw, "grpc-status: 0\r\n");
         s.StreamId = 6;
         t.ApplySseFinalResponseState(s);
         EXPECT_EQ(t.StreamId, 6u);
@@ -419,10 +419,10 @@ TEST(SseStreamStateTest, UpdateCapturedBytesOnlyRaises) {
     };
     for (const auto& c : cases) {
         HttpTransaction t;
-        t.SseCapturedBytes = c.storedBytes;
+        t.EditSse().SseCapturedBytes = c.storedBytes;
         t.Response.ContentSizeRaw = c.storedRaw;
         t.UpdateSseCapturedBytes(c.value, c.clamped);
-        EXPECT_EQ(t.SseCapturedBytes, c.bytes) << c.value;
+        EXPECT_EQ(t.Sse().SseCapturedBytes, c.bytes) << c.value;
         EXPECT_EQ(t.Response.ContentSizeRaw, c.raw) << c.value;
     }
 }

@@ -78,8 +78,8 @@ TEST_F(SessionFiles, ASavedFileOpensWithEveryRecordWhole) {
     // What the run covers: bodies, frames, gRPC messages and events.
     std::set<std::string> covered;
     for (const auto& item : expected) {
-        if (!item->RequestGrpcMessages.empty() || !item->ResponseGrpcMessages.empty()) covered.insert("grpc");
-        if (!item->SseEvents.empty()) covered.insert("events");
+        if (!item->Grpc().RequestGrpcMessages.empty() || !item->Grpc().ResponseGrpcMessages.empty()) covered.insert("grpc");
+        if (!item->Sse().SseEvents.empty()) covered.insert("events");
         for (const MessagePart* part : {&item->Request, &item->Response})
             for (const ContentBlock& block : part->Blocks) covered.insert(block.IsWebSocket ? "frames" : "bodies");
     }

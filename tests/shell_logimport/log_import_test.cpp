@@ -351,11 +351,11 @@ TEST_F(LogImportTest, ImportsTheSameTransactionsAsTheStandInReplay) {
         EXPECT_EQ(got->StreamId, want.StreamId);
         EXPECT_EQ(got->ProtocolVersion, want.ProtocolVersion);
         EXPECT_EQ(got->IsGrpc, want.IsGrpc);
-        EXPECT_EQ(got->GrpcService, want.GrpcService);
-        EXPECT_EQ(got->GrpcStatus, want.GrpcStatus);
-        EXPECT_EQ(got->RequestMetadataRaw, want.RequestMetadataRaw);
-        EXPECT_EQ(got->ResponseMetadataRaw, want.ResponseMetadataRaw);
-        EXPECT_EQ(got->TrailersRaw, want.TrailersRaw);
+        EXPECT_EQ(got->Grpc().GrpcService, want.Grpc().GrpcService);
+        EXPECT_EQ(got->Grpc().GrpcStatus, want.Grpc().GrpcStatus);
+        EXPECT_EQ(got->Grpc().RequestMetadataRaw, want.Grpc().RequestMetadataRaw);
+        EXPECT_EQ(got->Grpc().ResponseMetadataRaw, want.Grpc().ResponseMetadataRaw);
+        EXPECT_EQ(got->Grpc().TrailersRaw, want.Grpc().TrailersRaw);
         EXPECT_EQ(got->Request.ContentSizeRaw, want.Request.ContentSizeRaw);
         EXPECT_EQ(got->Response.ContentSizeRaw, want.Response.ContentSizeRaw);
         EXPECT_EQ(std::memcmp(&got->Timings, &want.Timings, 6 * sizeof(int64_t)), 0);

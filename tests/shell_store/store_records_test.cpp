@@ -378,12 +378,12 @@ TEST_F(RecordsTest, TheRequestHeadFillsEveryField) {
     EXPECT_EQ(t->ProtocolVersion, 20);
     EXPECT_EQ(t->NegotiatedAlpn, "h2");
     EXPECT_EQ(t->IsGrpc, 1);
-    EXPECT_EQ(t->GrpcService, "shop.Items");
-    EXPECT_EQ(t->GrpcMethod, "List");
-    EXPECT_EQ(t->GrpcEncoding, "gzip");
-    EXPECT_EQ(t->GrpcAcceptEncoding, "gzip,identity");
-    EXPECT_EQ(t->RequestMetadataRaw, "x-trace: 1\r\n");
-    EXPECT_EQ(t->RequestGrpcMessageCount, 3);
+    EXPECT_EQ(t->Grpc().GrpcService, "shop.Items");
+    EXPECT_EQ(t->Grpc().GrpcMethod, "List");
+    EXPECT_EQ(t->Grpc().GrpcEncoding, "gzip");
+    EXPECT_EQ(t->Grpc().GrpcAcceptEncoding, "gzip,identity");
+    EXPECT_EQ(t->Grpc().RequestMetadataRaw, "x-trace: 1\r\n");
+    EXPECT_EQ(t->Grpc().RequestGrpcMessageCount, 3);
     EXPECT_TRUE(t->Response.Header.empty());
     EXPECT_EQ(refresh.log.front(), "new row 31 " + std::to_string(r.RequestHead.size() + 120));
 }
@@ -421,11 +421,11 @@ TEST_F(RecordsTest, TheResponseHeadFillsEveryFieldButTheStreamId) {
     EXPECT_EQ(t->IsModified, 1);
     EXPECT_EQ(t->IsWebsocket, 1);
     EXPECT_EQ(t->StreamId, 0u);
-    EXPECT_EQ(t->GrpcStatus, "14");
-    EXPECT_EQ(t->GrpcMessage, "unavailable");
-    EXPECT_EQ(t->ResponseMetadataRaw, "server: x\r\n");
-    EXPECT_EQ(t->TrailersRaw, "grpc-status: 14\r\n");
-    EXPECT_EQ(t->ResponseGrpcMessageCount, 2);
+    EXPECT_EQ(t->Grpc().GrpcStatus, "14");
+    EXPECT_EQ(t->Grpc().GrpcMessage, "unavailable");
+    EXPECT_EQ(t->Grpc().ResponseMetadataRaw, "server: x\r\n");
+    EXPECT_EQ(t->Grpc().TrailersRaw, "grpc-status: 14\r\n");
+    EXPECT_EQ(t->Grpc().ResponseGrpcMessageCount, 2);
     EXPECT_EQ(t->Request.ContentSizeRaw, 5u);
     EXPECT_EQ(refresh.log.front(), "changed row 8 " + std::to_string(r.ResponseHead.size() + 64));
 }

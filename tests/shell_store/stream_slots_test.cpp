@@ -256,9 +256,9 @@ TEST_F(StreamSlotsTest, GrpcMessagesAssembleByDirectionAndNumber) {
     store->OnGrpcMessage(GrpcChunk(2, 0, 5, 3, 0, "req"));
     store->OnGrpcMessage(GrpcChunk(2, 1, 5, 10, 0, "abcdef"));
     HttpTransaction& call = Record(2);
-    ASSERT_EQ(call.RequestGrpcMessages.size(), 1u);
-    ASSERT_EQ(call.ResponseGrpcMessages.size(), 1u);
-    const GrpcMessageRecord& response = call.ResponseGrpcMessages[0];
+    ASSERT_EQ(call.Grpc().RequestGrpcMessages.size(), 1u);
+    ASSERT_EQ(call.Grpc().ResponseGrpcMessages.size(), 1u);
+    const GrpcMessageRecord& response = call.Grpc().ResponseGrpcMessages[0];
     EXPECT_EQ(response.Direction, 1u);
     EXPECT_EQ(response.Number, 5u);
     EXPECT_EQ(response.Size, 10u);
@@ -266,14 +266,14 @@ TEST_F(StreamSlotsTest, GrpcMessagesAssembleByDirectionAndNumber) {
     EXPECT_EQ(response.ParseSucceeded, 1u);
     EXPECT_EQ(response.Encoding, "gzip");
     EXPECT_EQ(response.Payload, "abcdefWXYZ");
-    EXPECT_EQ(call.RequestGrpcMessages[0].Payload, "req");
+    EXPECT_EQ(call.Grpc().RequestGrpcMessages[0].Payload, "req");
     EXPECT_EQ(OwnLines(refresh.log), (Log{"changed row 2 0", "forget shown row", "changed row 2 0", "forget shown row",
                                           "changed row 2 0", "forget shown row"}));
 
     // A chunk past the message's end is refused: nothing changes or queues.
     ClearLogs();
     store->OnGrpcMessage(GrpcChunk(2, 1, 5, 10, 8, "long"));
-    EXPECT_EQ(call.ResponseGrpcMessages[0].Payload, "abcdefWXYZ");
+    EXPECT_EQ(call.Grpc().ResponseGrpcMessages[0].Payload, "abcdefWXYZ");
     EXPECT_TRUE(refresh.log.empty());
     // No record: nothing at all.
     store->OnGrpcMessage(GrpcChunk(77, 0, 1, 1, 0, "z"));
@@ -371,17 +371,17 @@ TEST_F(StreamSlotsTest, EventChunksCountCapturedBytesAndEventNumbers) {
         EXPECT_EQ(t.IsSse, 1);
         EXPECT_EQ(t.GetTotalSize() - sizeBefore, step.growth);
         EXPECT_EQ(store->Totals().BytesReceived - receivedBefore, received);
-        EXPECT_EQ(t.SseFirstEventNumber, step.first);
-        EXPECT_EQ(t.SseLastEventNumber, step.last);
-        EXPECT_EQ(t.SseLastEventId, step.lastId);
+        EXPECT_EQ(t.Sse().SseFirstEventNumber, step.first);
+        EXPECT_EQ(t.Sse().SseLastEventNumber, step.last);
+        EXPECT_EQ(t.Sse().SseLastEventId, step.lastId);
         EXPECT_EQ(t.Timings.recvEnd, step.recvEnd);
         EXPECT_EQ(OwnLines(refresh.log), (Log{"changed row 5 " + std::to_string(step.growth), "forget shown row"}));
         EXPECT_TRUE(RanAfterEvent(refresh.log));
     }
-    EXPECT_EQ(t.SseCapturedBytes, 110);
+    EXPECT_EQ(t.Sse().SseCapturedBytes, 110);
     EXPECT_EQ(t.Response.ContentSizeRaw, 110u);
-    ASSERT_EQ(t.SseEvents.size(), 4u);
-    EXPECT_EQ(t.SseEvents[0].Data, "one");
+    ASSERT_EQ(t.Sse().SseEvents.size(), 4u);
+    EXPECT_EQ(t.Sse().SseEvents[0].Data, "one");
     EXPECT_EQ(store->Totals().LatestEnd, 2500);
 }
 
@@ -413,9 +413,9 @@ TEST_F(StreamSlotsTest, SseRefusalsForgetTheShownRowAndStop) {
         ClearLogs();
         c.fire();
         EXPECT_EQ(refresh.log, Log{"forget shown row"});
-        EXPECT_EQ(t.SseEvents.size(), 0u);
-        EXPECT_EQ(t.SseSummaryReceived, 0);
-        EXPECT_EQ(t.SseFinalResponseStateReceived, 0);
+        EXPECT_EQ(t.Sse().SseEvents.size(), 0u);
+        EXPECT_EQ(t.Sse().SseSummaryReceived, 0);
+        EXPECT_EQ(t.Sse().SseFinalResponseStateReceived, 0);
         EXPECT_EQ(t.Response.ContentSizeRaw, 0u);
         EXPECT_EQ(store->Totals().BytesReceived, totals.BytesReceived);
     }
@@ -448,11 +448,11 @@ TEST_F(StreamSlotsTest, SummaryAndFinalStateCompleteTheStream) {
     summary.SseEndedCleanly = 1;
     ClearLogs();
     store->OnSseSummary(summary);
-    EXPECT_EQ(t.SseSummaryReceived, 1);
-    EXPECT_EQ(t.SseTotalEvents, 4);
-    EXPECT_EQ(t.SseLastEventNumber, 4);
-    EXPECT_EQ(t.SseLastEventId, "last");
-    EXPECT_EQ(t.SseCapturedBytes, 90);
+    EXPECT_EQ(t.Sse().SseSummaryReceived, 1);
+    EXPECT_EQ(t.Sse().SseTotalEvents, 4);
+    EXPECT_EQ(t.Sse().SseLastEventNumber, 4);
+    EXPECT_EQ(t.Sse().SseLastEventId, "last");
+    EXPECT_EQ(t.Sse().SseCapturedBytes, 90);
     EXPECT_EQ(t.Response.ContentSizeRaw, 90u);
     EXPECT_EQ(t.Timings.recvEnd, 2700);
     EXPECT_EQ(t.Timings.captureStart, captureStart);  // the engine's eighth word does not replace it
@@ -469,10 +469,10 @@ TEST_F(StreamSlotsTest, SummaryAndFinalStateCompleteTheStream) {
     state.TrailersRaw = "grpc-status: 0";
     ClearLogs();
     store->OnSseFinalResponseState(state);
-    EXPECT_EQ(t.SseFinalResponseStateReceived, 1);
+    EXPECT_EQ(t.Sse().SseFinalResponseStateReceived, 1);
     EXPECT_EQ(t.Response.ContentSizeRaw, 150u);
     EXPECT_EQ(t.Response.ContentSizeUnzip, 400u);
-    EXPECT_EQ(t.TrailersRaw, "grpc-status: 0");
+    EXPECT_EQ(t.Grpc().TrailersRaw, "grpc-status: 0");
     EXPECT_EQ(t.Timings.recvEnd, 2800);
     EXPECT_EQ(t.Timings.captureStart, captureStart);
     EXPECT_EQ(store->Totals().BytesReceived, receivedBefore + 120);

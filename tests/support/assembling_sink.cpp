@@ -113,12 +113,12 @@ void AssemblingSink::OnSseSummary(const SseSummaryRecord& record) {
     HttpTransaction* t = Take(record.Head.TransactionId);
     if (t == nullptr) return;
     t->ApplySseSummary(record);
-    t->SseSummaryReceived = 1;
+    t->EditSse().SseSummaryReceived = 1;
 }
 
 void AssemblingSink::OnSseFinalResponseState(const SseFinalStateRecord& record) {
     HttpTransaction* t = Take(record.Head.TransactionId);
     if (t == nullptr) return;
     t->ApplySseFinalResponseState(record);
-    t->SseFinalResponseStateReceived = 1;
+    t->EditSse().SseFinalResponseStateReceived = 1;
 }

@@ -342,8 +342,8 @@ TEST(ViewSideTest, ContentIncompleteWhileBytesOrTheEventStreamAreMissing) {
         SCOPED_TRACE(c.name);
         HttpTransaction t;
         t.IsSse = c.isSse;
-        t.SseFinalResponseStateReceived = c.finalState;
-        t.SseSummaryReceived = c.summary;
+        t.EditSse().SseFinalResponseStateReceived = c.finalState;
+        t.EditSse().SseSummaryReceived = c.summary;
         for (velmora::session::MessagePart* part : {&t.Request, &t.Response}) {
             part->ContentSizeUnzip = c.unzip;
             part->ContentBytes = c.bytes;

@@ -52,8 +52,8 @@ TEST(GrpcStreamTest, ViewWithoutTransactionOrMessages) {
 
     HttpTransaction t;
     t.IsGrpc = 1;
-    t.GrpcService = "pkg.Greeter";
-    t.GrpcMethod = "Hello";
+    t.EditGrpc().GrpcService = "pkg.Greeter";
+    t.EditGrpc().GrpcMethod = "Hello";
     t.Response.Header = "HTTP/2 200\r\n\r\n";
     const StreamView view = BuildGrpcStreamView(&t);
     EXPECT_EQ(view.Protocol, "gRPC");
@@ -69,8 +69,8 @@ TEST(GrpcStreamTest, RequestMessagesThenResponseMessagesNumberedOnWithTheirSides
     t.IsGrpc = 1;
     t.Timings.sendStart = 10'000;
     t.Timings.recvStart = 12'250;
-    t.RequestGrpcMessages.Edit() = {Message(1, "a"), Message(2, "bb")};
-    t.ResponseGrpcMessages.Edit() = {Message(1, "ccc")};
+    t.EditGrpc().RequestGrpcMessages.Edit() = {Message(1, "a"), Message(2, "bb")};
+    t.EditGrpc().ResponseGrpcMessages.Edit() = {Message(1, "ccc")};
     // Heads of the transaction's parts are never the view's.
     t.Request.AppendChunk(1, "x", 1, 10'000);
     t.Response.Header = "HTTP/2 200\r\n\r\n";
@@ -211,8 +211,8 @@ TEST(GrpcStreamTest, ItemRowsInOrderWithTheirGroups) {
         t.Timings.sendStart = 2'000;
         t.Timings.recvStart = 3'000;
         t.Timings.captureStart = 1'500;
-        t.RequestMetadataRaw = c.requestMetadata;
-        t.ResponseMetadataRaw = c.responseMetadata;
+        t.EditGrpc().RequestMetadataRaw = c.requestMetadata;
+        t.EditGrpc().ResponseMetadataRaw = c.responseMetadata;
         const StreamDisplayItem item =
             c.response ? BuildGrpcResponseItem(c.message, 2, &t) : BuildGrpcRequestItem(c.message, 2, &t);
         EXPECT_EQ(item.Number, 2);
@@ -227,7 +227,7 @@ TEST(GrpcStreamTest, StatusCodeAndItsText) {
         "OUT_OF_RANGE", "UNIMPLEMENTED", "INTERNAL", "UNAVAILABLE", "DATA_LOSS", "UNAUTHENTICATED"};
     for (int code = 0; code <= 16; ++code) {
         HttpTransaction t;
-        t.GrpcStatus = std::to_string(code);
+        t.EditGrpc().GrpcStatus = std::to_string(code);
         EXPECT_EQ(GetGrpcStatusCode(&t), code);
         EXPECT_EQ(FormatGrpcStatus(&t), std::to_string(code) + " " + kNames[code]);
     }
@@ -263,8 +263,8 @@ TEST(GrpcStreamTest, StatusCodeAndItsText) {
         SCOPED_TRACE(std::string(c.status) + " | " + c.trailers);
         HttpTransaction t;
         t.IsGrpc = 1;
-        t.GrpcStatus = c.status;
-        t.TrailersRaw = c.trailers;
+        t.EditGrpc().GrpcStatus = c.status;
+        t.EditGrpc().TrailersRaw = c.trailers;
         EXPECT_EQ(GetGrpcStatusCode(&t), c.code);
         EXPECT_EQ(FormatGrpcStatus(&t), c.formatted);
         Rows statusRows;
@@ -297,24 +297,24 @@ TEST(GrpcStreamTest, CallSummaryRows) {
     full.NegotiatedAlpn = "h2";
     full.ConnectionId = 7;
     full.StreamId = 3;
-    full.GrpcService = " pkg.Svc ";
-    full.GrpcMethod = "Call";
-    full.GrpcStatus = "0";
-    full.GrpcMessage = " all done ";
-    full.GrpcEncoding = "gzip";  // not shown: the request has metadata
-    full.GrpcAcceptEncoding = "gzip";
-    full.RequestGrpcMessageCount = 1;  // fewer declared than captured
-    full.RequestGrpcMessages.Edit() = {Message(1, "a"), Message(2, "b")};
-    full.ResponseGrpcMessageCount = 5;  // more declared than captured
-    full.ResponseGrpcMessages.Edit() = {Message(1, "c")};
-    full.RequestMetadataRaw =
+    full.EditGrpc().GrpcService = " pkg.Svc ";
+    full.EditGrpc().GrpcMethod = "Call";
+    full.EditGrpc().GrpcStatus = "0";
+    full.EditGrpc().GrpcMessage = " all done ";
+    full.EditGrpc().GrpcEncoding = "gzip";  // not shown: the request has metadata
+    full.EditGrpc().GrpcAcceptEncoding = "gzip";
+    full.EditGrpc().RequestGrpcMessageCount = 1;  // fewer declared than captured
+    full.EditGrpc().RequestGrpcMessages.Edit() = {Message(1, "a"), Message(2, "b")};
+    full.EditGrpc().ResponseGrpcMessageCount = 5;  // more declared than captured
+    full.EditGrpc().ResponseGrpcMessages.Edit() = {Message(1, "c")};
+    full.EditGrpc().RequestMetadataRaw =
         ":authority: host\r\nx-exhdr-path: /pkg.Svc/Call\r\nX-Exhdr-Method: POST\r\nx-exhdr-authority: host\r\n"
         "x-exhdr-scheme: https\r\nuser-agent: grpc-go/1.6\r\n\r\nlonely line\r\n  \r\nanother one\r\n"
         "grpc-timeout: 1S\r\nTrailer: kept as a row here\r\n";
-    full.ResponseMetadataRaw =
+    full.EditGrpc().ResponseMetadataRaw =
         "content-type: application/grpc\nTrailer: Grpc-Status, Grpc-Message\ntrailers: X-Extra\ntrailer:\n"
         "grpc-status: 0\nGrpc-Message: hidden\nx-exhdr-path: /hidden\nx-exhdr-other: 1\nno colon here\n";
-    full.TrailersRaw = "grpc-status: 0\r\ngrpc-message: all done\r\nx-trace: abc\r\nstray\r\n:status: 200\r\n";
+    full.EditGrpc().TrailersRaw = "grpc-status: 0\r\ngrpc-message: all done\r\nx-trace: abc\r\nstray\r\n:status: 200\r\n";
     ExpectRows(BuildGrpcCallSummary(&full), {
                                                 {"Protocol", "HTTP/2", G},
                                                 {"Connection ID", "7", G},
@@ -343,16 +343,16 @@ TEST(GrpcStreamTest, CallSummaryRows) {
 
     // Nothing but the encodings: no ids, no RPC, no counts, blank metadata.
     HttpTransaction bare;
-    bare.GrpcEncoding = " gzip ";
-    bare.GrpcAcceptEncoding = "identity,gzip";
-    bare.RequestMetadataRaw = ":path: /x\r\n";
-    bare.ResponseMetadataRaw = " \r\n";
+    bare.EditGrpc().GrpcEncoding = " gzip ";
+    bare.EditGrpc().GrpcAcceptEncoding = "identity,gzip";
+    bare.EditGrpc().RequestMetadataRaw = ":path: /x\r\n";
+    bare.EditGrpc().ResponseMetadataRaw = " \r\n";
     ExpectRows(BuildGrpcCallSummary(&bare), {{"Encoding", "gzip", Rq}, {"Accept-Encoding", "identity,gzip", Rq}});
 
     // Declared counts without captured payloads.
     HttpTransaction counted;
-    counted.RequestGrpcMessageCount = 3;
-    counted.ResponseGrpcMessageCount = 0;
+    counted.EditGrpc().RequestGrpcMessageCount = 3;
+    counted.EditGrpc().ResponseGrpcMessageCount = 0;
     ExpectRows(BuildGrpcCallSummary(&counted), {{"Request Messages", "3", Rq}});
 }
 

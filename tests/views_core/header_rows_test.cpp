@@ -52,14 +52,14 @@ std::unique_ptr<HttpTransaction> Make(ViewSide side, const SessionTexts& texts) 
     t.StreamId = texts.stream;
     if (side == ViewSide::Request) {
         t.Request.Header = texts.head;
-        t.RequestMetadataRaw = texts.metadata;
+        t.EditGrpc().RequestMetadataRaw = texts.metadata;
         t.Response.Header = "HTTP/1.1 200 OK\r\nZ: response\r\n";
-        t.ResponseMetadataRaw = "z: response";
+        t.EditGrpc().ResponseMetadataRaw = "z: response";
     } else {
         t.Response.Header = texts.head;
-        t.ResponseMetadataRaw = texts.metadata;
+        t.EditGrpc().ResponseMetadataRaw = texts.metadata;
         t.Request.Header = "GET / HTTP/1.1\r\nZ: request\r\n";
-        t.RequestMetadataRaw = "z: request";
+        t.EditGrpc().RequestMetadataRaw = "z: request";
     }
     return made;
 }
@@ -115,7 +115,7 @@ TEST(HeaderRows, TheHeadersTabListsTheFirstLineThenTheFieldsOfTheSide) {
 
 TEST(HeaderRows, TrailersKeepTheirTextOrderAndEveryLine) {
     HttpTransaction t;
-    t.TrailersRaw = "grpc-status: 0\r\ngrpc-message: ok\r\nbare\r\n:x: y\r\n";
+    t.EditGrpc().TrailersRaw = "grpc-status: 0\r\ngrpc-message: ok\r\nbare\r\n:x: y\r\n";
     EXPECT_EQ(Texts(BuildTrailerRows(&t, ViewSide::Response)),
               (std::vector<std::string>{"#[Trailers]=", ":x=y", "grpc-status=0", "grpc-message=ok", "bare="}));
     EXPECT_TRUE(BuildTrailerRows(&t, ViewSide::Request).empty());
@@ -123,7 +123,7 @@ TEST(HeaderRows, TrailersKeepTheirTextOrderAndEveryLine) {
     t.IsWebsocket = 1;
     EXPECT_TRUE(BuildTrailerRows(&t, ViewSide::Response).empty());
     t.IsWebsocket = 0;
-    t.TrailersRaw = " \r\n\t\r\n ";
+    t.EditGrpc().TrailersRaw = " \r\n\t\r\n ";
     EXPECT_TRUE(BuildTrailerRows(&t, ViewSide::Response).empty()) << "a blank text gives no section row either";
 }
 
@@ -131,17 +131,17 @@ TEST(HeaderRows, TrailersKeepTheirTextOrderAndEveryLine) {
 // in the trailers and in the HTTP/2 metadata block alike.
 TEST(HeaderRows, ABlankLineInsideTrailersOrMetadataIsARowWithAnEmptyName) {
     HttpTransaction t;
-    t.TrailersRaw = "grpc-status: 0\r\n \t\r\ngrpc-message: ok";
+    t.EditGrpc().TrailersRaw = "grpc-status: 0\r\n \t\r\ngrpc-message: ok";
     EXPECT_EQ(Texts(BuildTrailerRows(&t, ViewSide::Response)),
               (std::vector<std::string>{"#[Trailers]=", "grpc-status=0", "=", "grpc-message=ok"}));
 
     t.ProtocolVersion = velmora::session::kProtocolHttp2;
     t.Response.Header = "HTTP/2 200\r\n:status: 200\r\nfrom-head: 1\r\n";
-    t.ResponseMetadataRaw = ":status: 200\r\n  \r\ncontent-type: text/plain";
+    t.EditGrpc().ResponseMetadataRaw = ":status: 200\r\n  \r\ncontent-type: text/plain";
     EXPECT_EQ(Texts(BuildHeaderRows(&t, ViewSide::Response)),
               (std::vector<std::string>{"#[Response]=HTTP/2 200", ":status=200", "=", "content-type=text/plain"}));
     // Metadata of blank lines only is no metadata: the head's fields show.
-    t.ResponseMetadataRaw = " \r\n\t\r\n";
+    t.EditGrpc().ResponseMetadataRaw = " \r\n\t\r\n";
     EXPECT_EQ(Texts(BuildHeaderRows(&t, ViewSide::Response)),
               (std::vector<std::string>{"#[Response]=HTTP/2 200", ":status=200", "from-head=1"}));
 }
@@ -206,7 +206,7 @@ TEST(HeaderRows, TheKeyRefillsOnlyForAnotherHeadMetadataOrTransaction) {
     EXPECT_FALSE(key.NeedsFill(&t, ViewSide::Response)) << "more body";
     t.Response.Header += "b: 2\r\n";
     EXPECT_TRUE(key.NeedsFill(&t, ViewSide::Response)) << "a changed head";
-    t.ResponseMetadataRaw += "\r\nb: 2";
+    t.EditGrpc().ResponseMetadataRaw += "\r\nb: 2";
     EXPECT_TRUE(key.NeedsFill(&t, ViewSide::Response)) << "changed metadata";
     t.StreamId = 0;
     t.ProtocolVersion = 11;

@@ -143,9 +143,9 @@ TEST(HttpViewTabs, EachOptionalTabFollowsItsRule) {
 
 TEST(HttpViewTabs, TrailersShowInTheResponseViewWhenTheyHoldMoreThanBlanks) {
     TabsSession s(3);
-    s.t.TrailersRaw = " \r\n\t";
+    s.t.EditGrpc().TrailersRaw = " \r\n\t";
     EXPECT_FALSE(IsTabApplicable(ViewSide::Response, tab::kTrailers, &s.entry, IsPngOrGif));
-    s.t.TrailersRaw = "grpc-status: 0\r\n";
+    s.t.EditGrpc().TrailersRaw = "grpc-status: 0\r\n";
     EXPECT_TRUE(IsTabApplicable(ViewSide::Response, tab::kTrailers, &s.entry, IsPngOrGif));
     EXPECT_FALSE(IsTabApplicable(ViewSide::Request, tab::kTrailers, &s.entry, IsPngOrGif));
 }
@@ -264,7 +264,7 @@ TEST(HttpViewTabs, TheCacheHoldsWhenAllFourKeyFieldsMatchAndEachAloneMissesIt) {
 TEST(HttpViewTabs, TheSseResponseViewIsNeverUpToDateNorStoredWhileItsRequestViewIs) {
     TabsSession s(12);
     s.t.IsSse = 1;
-    s.t.SseSummaryReceived = 1;
+    s.t.EditSse().SseSummaryReceived = 1;
     TabCache response(ViewSide::Response);
     TabCache request(ViewSide::Request);
     TabCacheKey key;
@@ -304,8 +304,8 @@ TEST(HttpViewTabs, ContentIsIncompleteWhileItsBytesAreShortOrAnSseResponseHasNot
         part.ContentSizeUnzip = c.unzip;
         part.ContentBytes = c.bytes;
         t.IsSse = c.sse;
-        t.SseFinalResponseStateReceived = c.finalState;
-        t.SseSummaryReceived = c.summary;
+        t.EditSse().SseFinalResponseStateReceived = c.finalState;
+        t.EditSse().SseSummaryReceived = c.summary;
         EXPECT_EQ(IsContentIncomplete(&t, c.side), c.incomplete);
     }
     EXPECT_FALSE(IsContentIncomplete(nullptr, ViewSide::Response));

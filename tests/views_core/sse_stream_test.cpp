@@ -174,7 +174,7 @@ TEST(SseStreamTest, OffsetsWithAndWithoutABase) {
         HttpTransaction t;
         t.Timings.captureStart = c.captureStart;
         t.Timings.sendStart = c.sendStart;
-        t.SseEvents.Edit() = {Event(1, "x", c.timing)};
+        t.EditSse().SseEvents.Edit() = {Event(1, "x", c.timing)};
         EXPECT_EQ(BuildSseStreamView(&t).Items.at(0).OffsetText, c.offset) << c.timing;
     }
     // Without a transaction the time stands as it is.
@@ -191,7 +191,7 @@ TEST(SseStreamTest, ItemsNumberedInListOrder) {
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(view.Items[i].Number, static_cast<int>(i) + 1);
         ASSERT_TRUE(BuildSseItemDetails(&t, view.Items[i]));
-        EXPECT_EQ(view.Items[i].Payload.Raw, t.SseEvents[i].Data);
+        EXPECT_EQ(view.Items[i].Payload.Raw, t.Sse().SseEvents[i].Data);
     }
 }
 
@@ -204,7 +204,7 @@ TEST(SseStreamTest, DetailsAreRefusedForAnEventThatChangedSinceTheList) {
     StreamView view = BuildSseStreamView(&t);
     ASSERT_EQ(view.Items.size(), 2u);
     t.AddSseEvent(Event(2, "second, replaced"));
-    ASSERT_EQ(t.SseEvents.size(), 2u);
+    ASSERT_EQ(t.Sse().SseEvents.size(), 2u);
     EXPECT_FALSE(BuildSseItemDetails(&t, view.Items[1]));
     EXPECT_FALSE(view.Items[1].DetailsReady);
     EXPECT_TRUE(view.Items[1].Payload.Raw.empty());

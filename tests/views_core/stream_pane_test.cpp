@@ -124,11 +124,11 @@ std::unique_ptr<HttpTransaction> WebSocket(uint32_t id, int frames) {
 
 void AddSseEvent(HttpTransaction& t, std::string data, std::string type = {}) {
     SseEventRecord e;
-    e.Number = static_cast<int32_t>(t.SseEvents.size() + 1);
+    e.Number = static_cast<int32_t>(t.Sse().SseEvents.size() + 1);
     e.Data = std::move(data);
     e.HasEventType = type.empty() ? 0 : 1;
     e.EventType = std::move(type);
-    t.SseEvents.push_back(std::move(e));
+    t.EditSse().SseEvents.push_back(std::move(e));
 }
 
 std::unique_ptr<HttpTransaction> Sse(uint32_t id, int events) {
@@ -141,7 +141,7 @@ std::unique_ptr<HttpTransaction> Sse(uint32_t id, int events) {
 }
 
 void AddGrpcMessage(HttpTransaction& t, bool request, std::string payload) {
-    std::vector<GrpcMessageRecord>& list = (request ? t.RequestGrpcMessages : t.ResponseGrpcMessages).Edit();
+    std::vector<GrpcMessageRecord>& list = (request ? t.EditGrpc().RequestGrpcMessages : t.EditGrpc().ResponseGrpcMessages).Edit();
     GrpcMessageRecord m;
     m.Direction = request ? 0 : 1;
     m.Number = static_cast<uint32_t>(list.size() + 1);
@@ -155,8 +155,8 @@ std::unique_ptr<HttpTransaction> Grpc(uint32_t id, int requests, int responses) 
     auto t = std::make_unique<HttpTransaction>();
     t->Id = id;
     t->IsGrpc = 1;
-    t->GrpcService = "demo.Echo";
-    t->GrpcMethod = "Chat";
+    t->EditGrpc().GrpcService = "demo.Echo";
+    t->EditGrpc().GrpcMethod = "Chat";
     for (int i = 0; i < requests; ++i) AddGrpcMessage(*t, true, "ask " + std::to_string(i + 1));
     for (int i = 0; i < responses; ++i) AddGrpcMessage(*t, false, "answer " + std::to_string(i + 1));
     return t;

@@ -150,19 +150,19 @@ TEST(StreamReuseTest, SseRebuildEqualsFullBuild) {
         // Stored events change only by a replacing event, which the
         // transaction counts; without one the kept items' bytes are not read.
         {"a byte changed by a replacing event", [](HttpTransaction& t) {
-             SseEventRecord changed = t.SseEvents[3];
+             SseEventRecord changed = t.Sse().SseEvents[3];
              changed.Data[0] = 'L';
              t.AddSseEvent(changed);
          }, 3},
         {"only the type changed by a replacing event", [](HttpTransaction& t) {
-             SseEventRecord changed = t.SseEvents[2];
+             SseEventRecord changed = t.Sse().SseEvents[2];
              changed.EventType = "delete";
              t.AddSseEvent(changed);
          }, 2},
-        {"only the id flag changed", [](HttpTransaction& t) { t.SseEvents.Edit()[0].HasEventId = 1; }, 0},
-        {"only the time changed", [](HttpTransaction& t) { t.SseEvents.Edit()[1].Timing = 1'250; }, 1},
+        {"only the id flag changed", [](HttpTransaction& t) { t.EditSse().SseEvents.Edit()[0].HasEventId = 1; }, 0},
+        {"only the time changed", [](HttpTransaction& t) { t.EditSse().SseEvents.Edit()[1].Timing = 1'250; }, 1},
         {"an earlier event inserted", [](HttpTransaction& t) { t.AddSseEvent(ReusedEvent(5, "five", 1'050)); }, 0},
-        {"an event removed", [](HttpTransaction& t) { t.SseEvents.Edit().pop_back(); }, 3},
+        {"an event removed", [](HttpTransaction& t) { t.EditSse().SseEvents.Edit().pop_back(); }, 3},
         {"the send start set later", [](HttpTransaction& t) { t.Timings.sendStart = 1'050; }, 0},
         {"the capture's zero time arrived", [](HttpTransaction& t) { t.Timings.captureStart = 900; }, 0},
         {"the response head arrived", [](HttpTransaction& t) { t.Response.Header = "HTTP/1.1 200 OK\r\n\r\n"; },
@@ -192,7 +192,7 @@ TEST(StreamReuseTest, SseRefreshesAfterAReplacedEventKeepWhatStayed) {
         ExpectSameView(checked, BuildSseStreamView(&t));
     }
     EXPECT_EQ(t.SseReplacedEvents(), 2u);
-    EXPECT_EQ(t.SseTotalEvents, 5);
+    EXPECT_EQ(t.Sse().SseTotalEvents, 5);
 }
 
 GrpcMessageRecord Message(uint32_t number, std::string payload, std::string encoding = {}) {
@@ -207,33 +207,33 @@ GrpcMessageRecord Message(uint32_t number, std::string payload, std::string enco
 
 void FillGrpc(HttpTransaction& t) {
     t.IsGrpc = 1;
-    t.GrpcService = "pkg.Svc";
-    t.GrpcMethod = "Stream";
+    t.EditGrpc().GrpcService = "pkg.Svc";
+    t.EditGrpc().GrpcMethod = "Stream";
     t.Timings.sendStart = 1'000;
-    t.RequestMetadataRaw = "user-agent: test\r\n";
-    t.RequestGrpcMessages.Edit() = {Message(1, "{\"q\":1}", "gzip"), Message(2, "query two", "gzip")};
-    t.ResponseGrpcMessages.Edit() = {Message(1, std::string("\x08\x01\x12\x03", 4), "gzip"), Message(2, "", "gzip")};
+    t.EditGrpc().RequestMetadataRaw = "user-agent: test\r\n";
+    t.EditGrpc().RequestGrpcMessages.Edit() = {Message(1, "{\"q\":1}", "gzip"), Message(2, "query two", "gzip")};
+    t.EditGrpc().ResponseGrpcMessages.Edit() = {Message(1, std::string("\x08\x01\x12\x03", 4), "gzip"), Message(2, "", "gzip")};
     // The last message's first chunk only: the rest of it is zero bytes yet.
-    ASSERT_TRUE(t.ResponseGrpcMessages.Edit()[1].WritePayload(0, "{\"r\":", 5, 7));
+    ASSERT_TRUE(t.EditGrpc().ResponseGrpcMessages.Edit()[1].WritePayload(0, "{\"r\":", 5, 7));
 }
 
 TEST(StreamReuseTest, GrpcRebuildEqualsFullBuild) {
     ExpectRebuilds({
         {"nothing changed", [](HttpTransaction&) {}, 4},
         {"a response message appended", [](HttpTransaction& t) {
-             t.ResponseGrpcMessages.push_back(Message(3, "three"));
+             t.EditGrpc().ResponseGrpcMessages.push_back(Message(3, "three"));
          }, 4},
         {"a request message appended moves the responses on", [](HttpTransaction& t) {
-             t.RequestGrpcMessages.push_back(Message(3, "three"));
+             t.EditGrpc().RequestGrpcMessages.push_back(Message(3, "three"));
          }, 2},
         {"a payload filled by a later chunk", [](HttpTransaction& t) {
-             ASSERT_TRUE(t.ResponseGrpcMessages.Edit()[1].WritePayload(5, "3}", 2, 7));
+             ASSERT_TRUE(t.EditGrpc().ResponseGrpcMessages.Edit()[1].WritePayload(5, "3}", 2, 7));
          }, 3},
-        {"a message's compressed flag set", [](HttpTransaction& t) { t.RequestGrpcMessages.Edit()[1].Compressed = 1; }, 1},
+        {"a message's compressed flag set", [](HttpTransaction& t) { t.EditGrpc().RequestGrpcMessages.Edit()[1].Compressed = 1; }, 1},
         {"the response metadata arrived", [](HttpTransaction& t) {
-             t.ResponseMetadataRaw = "content-type: application/grpc\r\nTrailer: grpc-status\r\n";
+             t.EditGrpc().ResponseMetadataRaw = "content-type: application/grpc\r\nTrailer: grpc-status\r\n";
          }, 2},
-        {"request metadata of pseudo-headers only", [](HttpTransaction& t) { t.RequestMetadataRaw = ":path: /x"; },
+        {"request metadata of pseudo-headers only", [](HttpTransaction& t) { t.EditGrpc().RequestMetadataRaw = ":path: /x"; },
          0},
         {"the response head arrived", [](HttpTransaction& t) {
              t.Response.Header = "HTTP/2 200\r\n\r\n";
@@ -242,8 +242,8 @@ TEST(StreamReuseTest, GrpcRebuildEqualsFullBuild) {
         {"the receive start set", [](HttpTransaction& t) { t.Timings.recvStart = 1'500; }, 2},
         {"the send start set later", [](HttpTransaction& t) { t.Timings.sendStart = 1'010; }, 0},
         {"trailers and status arrived", [](HttpTransaction& t) {
-             t.TrailersRaw = "grpc-status: 0\r\nx-trace: 1\r\n";
-             t.ResponseGrpcMessageCount = 9;
+             t.EditGrpc().TrailersRaw = "grpc-status: 0\r\nx-trace: 1\r\n";
+             t.EditGrpc().ResponseGrpcMessageCount = 9;
          }, 4},
         },
         FillGrpc, GrpcBuild);

@@ -142,7 +142,7 @@ SessionCellReader ReaderOfKind(ColumnKind kind) {
     case Status:
         return TextCells([](const SessionRow& r, std::string& buffer) {
             // Without a gRPC status the text is the status line as held, trimmed.
-            if (platform::TrimWhiteSpace(Of(r).GrpcStatus).empty()) {
+            if (platform::TrimWhiteSpace(Of(r).Grpc().GrpcStatus).empty()) {
                 return TrafficTextView(platform::TrimWhiteSpace(Of(r).StatusCode), buffer);
             }
             buffer = GetStatusText(&Of(r));

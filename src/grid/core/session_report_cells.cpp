@@ -24,16 +24,18 @@ int GetGrpcMessageCount(const HttpTransaction& transaction) {
     const auto side = [](int32_t declared, size_t stored) {
         return std::max<long long>(declared, static_cast<long long>(stored));
     };
-    const long long total = side(transaction.RequestGrpcMessageCount, transaction.RequestGrpcMessages.size()) +
-                            side(transaction.ResponseGrpcMessageCount, transaction.ResponseGrpcMessages.size());
+    const GrpcCallFields& grpc = transaction.Grpc();
+    const long long total = side(grpc.RequestGrpcMessageCount, grpc.RequestGrpcMessages.size()) +
+                            side(grpc.ResponseGrpcMessageCount, grpc.ResponseGrpcMessages.size());
     return static_cast<int>(std::min<long long>(total, INT32_MAX));
 }
 
 bool IsGrpcSession(const HttpTransaction& t, int count) {
     if (count <= 0) return false;
-    return t.IsGrpc != 0 || !t.GrpcService.empty() || !t.GrpcMethod.empty() || !t.GrpcStatus.empty() ||
-           !t.GrpcMessage.empty() || t.RequestGrpcMessageCount > 0 || t.ResponseGrpcMessageCount > 0 ||
-           !t.RequestGrpcMessages.empty() || !t.ResponseGrpcMessages.empty();
+    const GrpcCallFields& grpc = t.Grpc();
+    return t.IsGrpc != 0 || !grpc.GrpcService.empty() || !grpc.GrpcMethod.empty() || !grpc.GrpcStatus.empty() ||
+           !grpc.GrpcMessage.empty() || grpc.RequestGrpcMessageCount > 0 || grpc.ResponseGrpcMessageCount > 0 ||
+           !grpc.RequestGrpcMessages.empty() || !grpc.ResponseGrpcMessages.empty();
 }
 
 namespace {
@@ -46,7 +48,10 @@ std::string FormatMessageBadge(const HttpTransaction* transaction) {
     if (transaction == nullptr) return {};
     const HttpTransaction& t = *transaction;
     if (t.IsWebsocket != 0) return FormatCount(ClampedCount(t.Request.Blocks.size() + t.Response.Blocks.size()), CountFormat::Messages);
-    if (t.IsSse != 0) return FormatCount(std::max(t.SseTotalEvents, ClampedCount(t.SseEvents.size())), CountFormat::Events);
+    if (t.IsSse != 0) {
+        return FormatCount(std::max(t.Sse().SseTotalEvents, ClampedCount(t.Sse().SseEvents.size())),
+                           CountFormat::Events);
+    }
     const int count = GetGrpcMessageCount(t);
     return IsGrpcSession(t, count) ? FormatCount(count, CountFormat::Messages) : std::string();
 }

@@ -69,13 +69,17 @@ void CopyReplayFields(HttpTransaction& record, const SessionItem& item) {
     record.NegotiatedAlpn = item.NegotiatedAlpn;
     record.Request.WebSocketBytesOnWire = item.Request.WebSocketBytesOnWire;
     record.Response.WebSocketBytesOnWire = item.Response.WebSocketBytesOnWire;
-    record.RequestGrpcMessages = item.RequestGrpcMessages;
-    record.ResponseGrpcMessages = item.ResponseGrpcMessages;
-    record.RequestGrpcMessageCount = MessageCount(item.RequestGrpcMessageCount, item.RequestGrpcMessages.size());
-    record.ResponseGrpcMessageCount = MessageCount(item.ResponseGrpcMessageCount, item.ResponseGrpcMessages.size());
+    if (item.IsGrpcMade() || record.IsGrpcMade()) {
+        const GrpcCallFields& from = item.Grpc();
+        GrpcCallFields& grpc = record.EditGrpc();
+        grpc.RequestGrpcMessages = from.RequestGrpcMessages;
+        grpc.ResponseGrpcMessages = from.ResponseGrpcMessages;
+        grpc.RequestGrpcMessageCount = MessageCount(from.RequestGrpcMessageCount, from.RequestGrpcMessages.size());
+        grpc.ResponseGrpcMessageCount = MessageCount(from.ResponseGrpcMessageCount, from.ResponseGrpcMessages.size());
+    }
     record.IsSse = item.IsSse;
     TakeSseSummaryFields(record, item);
-    record.SseEvents = item.SseEvents;
+    if (item.IsSseMade() || record.IsSseMade()) record.EditSse().SseEvents = item.Sse().SseEvents;
 }
 
 // A replayed or imported batch: the grids stop redrawing, the slots take

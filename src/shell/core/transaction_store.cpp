@@ -605,11 +605,12 @@ void TransactionStore::OnSseEventChunk(const SseEventChunkRecord& chunk) {
     if (t == nullptr) return;
     t->IsSse = 1;
     t->AddSseEventChunk(chunk);
-    if (chunk.HasEventId != 0) t->SseLastEventId = chunk.EventId;
+    if (chunk.HasEventId != 0) t->EditSse().SseLastEventId = chunk.EventId;
     const int32_t number = chunk.Number;
     if (number > 0) {
-        if (t->SseFirstEventNumber <= 0 || t->SseFirstEventNumber > number) t->SseFirstEventNumber = number;
-        if (t->SseLastEventNumber < number) t->SseLastEventNumber = number;
+        SseStreamFields& sse = t->EditSse();
+        if (sse.SseFirstEventNumber <= 0 || sse.SseFirstEventNumber > number) sse.SseFirstEventNumber = number;
+        if (sse.SseLastEventNumber < number) sse.SseLastEventNumber = number;
     }
     FinishStreamEvent(*t, growth);
 }
@@ -622,7 +623,7 @@ void TransactionStore::OnSseSummary(const SseSummaryRecord& summary) {
     const int64_t captureStart = t->Timings.captureStart;
     t->ApplySseSummary(summary);
     if (t->IsClient != 0) t->Timings.captureStart = captureStart;
-    t->SseSummaryReceived = 1;
+    t->EditSse().SseSummaryReceived = 1;
     FinishStreamEvent(*t, growth);
 }
 
@@ -640,7 +641,7 @@ void TransactionStore::OnSseFinalResponseState(const SseFinalStateRecord& state)
     t->ApplySseFinalResponseState(state);
     // As with the response head: the capture's zero time the totals wrote.
     t->Timings.captureStart = timing.captureStart;
-    t->SseFinalResponseStateReceived = 1;
+    t->EditSse().SseFinalResponseStateReceived = 1;
     FinishStreamEvent(*t, t->GetTotalSize() - sizeBefore);
 }
 

@@ -178,8 +178,8 @@ StreamView BuildView(const HttpTransaction* transaction, StreamView* shown) {
     view.Protocol = kGrpcProtocol;
     if (transaction == nullptr) return view;
     view.CallSummary = BuildGrpcCallSummary(transaction);
-    const std::vector<GrpcMessageRecord>& requests = transaction->RequestGrpcMessages;
-    const std::vector<GrpcMessageRecord>& responses = transaction->ResponseGrpcMessages;
+    const std::vector<GrpcMessageRecord>& requests = transaction->Grpc().RequestGrpcMessages;
+    const std::vector<GrpcMessageRecord>& responses = transaction->Grpc().ResponseGrpcMessages;
     const SideInputs requestInputs = InputsOf(transaction, kRequestSide);
     const SideInputs responseInputs = InputsOf(transaction, kResponseSide);
     // Place i holds a request message below the request count, else a
@@ -261,9 +261,9 @@ void FormatGrpcPayload(StreamDisplayItem& item, const GrpcMessageRecord& message
 
 int GetGrpcStatusCode(const HttpTransaction* transaction) {
     if (transaction == nullptr) return -1;
-    const int status = ParseDigits(TrimWhiteSpace(transaction->GrpcStatus));
+    const int status = ParseDigits(TrimWhiteSpace(transaction->Grpc().GrpcStatus));
     if (status >= 0) return status;
-    const std::string_view trailers = transaction->TrailersRaw;
+    const std::string_view trailers = transaction->Grpc().TrailersRaw;
     const size_t key = FindNoCase(trailers, kStatusKey);
     if (key == std::string_view::npos) return -1;
     const size_t valueStart = key + kStatusKey.size();
@@ -335,20 +335,22 @@ std::vector<StreamDetailRow> BuildGrpcCallSummary(const HttpTransaction* transac
     if (t.StreamId != 0) rows.push_back(MakeStreamDetailRow("Stream ID", std::to_string(t.StreamId), general));
     AddIfNotBlank(rows, "RPC", GetGrpcCallName(transaction), general);
 
-    AddMessageCountRows(rows, "Request", t.RequestGrpcMessageCount, t.RequestGrpcMessages.size(), request);
+    AddMessageCountRows(rows, "Request", t.Grpc().RequestGrpcMessageCount, t.Grpc().RequestGrpcMessages.size(),
+                        request);
     if (HasRequestMetadata(transaction)) {
-        AddMetadataRows(rows, t.RequestMetadataRaw, request, false, false);
+        AddMetadataRows(rows, t.Grpc().RequestMetadataRaw, request, false, false);
     } else {
-        AddIfNotBlank(rows, "Encoding", t.GrpcEncoding, request);
-        AddIfNotBlank(rows, "Accept-Encoding", t.GrpcAcceptEncoding, request);
+        AddIfNotBlank(rows, "Encoding", t.Grpc().GrpcEncoding, request);
+        AddIfNotBlank(rows, "Accept-Encoding", t.Grpc().GrpcAcceptEncoding, request);
     }
 
     const std::string status = FormatGrpcStatus(transaction);
-    AddIfNotBlank(rows, "gRPC Status", status.empty() ? std::string_view(t.GrpcStatus) : status, response);
-    AddIfNotBlank(rows, "gRPC Message", t.GrpcMessage, response);
-    AddMessageCountRows(rows, "Response", t.ResponseGrpcMessageCount, t.ResponseGrpcMessages.size(), response);
-    AddMetadataRows(rows, t.ResponseMetadataRaw, response, true, true);
-    AddMetadataRows(rows, t.TrailersRaw, StreamRowGroup::Trailers, true, false);
+    AddIfNotBlank(rows, "gRPC Status", status.empty() ? std::string_view(t.Grpc().GrpcStatus) : status, response);
+    AddIfNotBlank(rows, "gRPC Message", t.Grpc().GrpcMessage, response);
+    AddMessageCountRows(rows, "Response", t.Grpc().ResponseGrpcMessageCount, t.Grpc().ResponseGrpcMessages.size(),
+                        response);
+    AddMetadataRows(rows, t.Grpc().ResponseMetadataRaw, response, true, true);
+    AddMetadataRows(rows, t.Grpc().TrailersRaw, StreamRowGroup::Trailers, true, false);
     return rows;
 }
 

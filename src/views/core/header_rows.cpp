@@ -29,7 +29,7 @@ std::string_view SectionCaption(ViewSide side) {
 }
 
 const std::string& SideMetadata(const SessionItem& transaction, ViewSide side) {
-    return side == ViewSide::Request ? transaction.RequestMetadataRaw : transaction.ResponseMetadataRaw;
+    return side == ViewSide::Request ? transaction.Grpc().RequestMetadataRaw : transaction.Grpc().ResponseMetadataRaw;
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ HeaderRows BuildHeaderRows(const SessionItem* transaction, ViewSide side) {
 HeaderRows BuildTrailerRows(const SessionItem* transaction, ViewSide side) {
     HeaderRows rows;
     if (transaction == nullptr || side != ViewSide::Response || transaction->IsWebsocket != 0) return rows;
-    AddHeaderBlockRows(rows, transaction->TrailersRaw, kTrailersSectionCaption);
+    AddHeaderBlockRows(rows, transaction->Grpc().TrailersRaw, kTrailersSectionCaption);
     return rows;
 }
 

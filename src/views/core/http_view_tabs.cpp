@@ -34,7 +34,7 @@ bool IsTabApplicable(ViewSide side, int tabId, const GridRowEntry* row, ContentT
         case tab::kImage:
             return isImageContentType != nullptr && isImageContentType(head);
         case tab::kTrailers:
-            return side == ViewSide::Response && !TrimWhiteSpace(transaction.TrailersRaw).empty();
+            return side == ViewSide::Response && !TrimWhiteSpace(transaction.Grpc().TrailersRaw).empty();
         default:
             return false;
     }

@@ -108,7 +108,7 @@ StreamView BuildView(const HttpTransaction* transaction, StreamView* shown) {
     StreamView view;
     view.Protocol = kSseProtocol;
     if (transaction == nullptr) return view;
-    const std::vector<SseEventRecord>& events = transaction->SseEvents;
+    const std::vector<SseEventRecord>& events = transaction->Sse().SseEvents;
     view.Items = TakeShownItems(shown, kSseProtocol, events.size());
     const int64_t offsetBase = StreamOffsetBase(transaction);
     KeepOrBuildItems(
@@ -138,8 +138,8 @@ StreamView BuildSseStreamView(const HttpTransaction* transaction, StreamView&& s
 bool BuildSseItemDetails(const HttpTransaction* transaction, StreamDisplayItem& item) {
     if (transaction == nullptr || item.DetailsReady || item.Number <= 0) return false;
     const size_t index = static_cast<size_t>(item.Number) - 1;
-    if (index >= transaction->SseEvents.size()) return false;
-    const SseEventRecord& event = transaction->SseEvents[index];
+    if (index >= transaction->Sse().SseEvents.size()) return false;
+    const SseEventRecord& event = transaction->Sse().SseEvents[index];
     if (!IsSameSseEvent(transaction, event, StreamOffsetBase(transaction), item.Source) &&
         !(item.Source == SseEventSource(transaction, event)))
         return false;

@@ -10,7 +10,7 @@ const MessagePart& SidePart(const SessionItem& transaction, ViewSide side) {
 bool IsContentIncomplete(const SessionItem* transaction, ViewSide side) {
     if (transaction == nullptr) return false;
     if (side == ViewSide::Response && transaction->IsSse != 0) {
-        return transaction->SseFinalResponseStateReceived == 0 && transaction->SseSummaryReceived == 0;
+        return transaction->Sse().SseFinalResponseStateReceived == 0 && transaction->Sse().SseSummaryReceived == 0;
     }
     const MessagePart& part = SidePart(*transaction, side);
     return part.ContentSizeUnzip > 0 && part.ContentBytes < part.ContentSizeUnzip;
