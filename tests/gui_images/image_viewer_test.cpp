@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/frame.h>
 
@@ -47,6 +48,24 @@ protected:
     }
     bool WaitForDecode() {
         return testsupport::PumpEventsUntil([this] { return !view_->IsDecodePending(); }, std::chrono::seconds(20));
+    }
+    // Shows a body the worker decodes and waits, without running the event
+    // loop, until the worker's result is queued: the application's queue
+    // (through which the results come back) is emptied first, and nothing else
+    // adds to it while the loop does not run.
+    bool ShowAndWaitForTheQueuedResult(const Bytes& png) {
+        if (!HandleQueuedEvents()) return false;
+        Show("image/png", png);
+        if (!view_->IsDecodePending()) return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!wxTheApp->HasPendingEvents()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    static bool HandleQueuedEvents() {
+        return testsupport::PumpEventsUntil([] { return !wxTheApp->HasPendingEvents(); }, std::chrono::seconds(20));
     }
 
     testsupport::TestEnvironment env_;
@@ -252,26 +271,33 @@ TEST_F(ImageViewerTest, LargeBodyDecodesOnTheWorker) {
 
 TEST_F(ImageViewerTest, StaleResultsAreDropped) {
     // The worker finishes while the event loop does not run; Clear comes first.
-    Show("image/png", LargePng(2100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(ShowAndWaitForTheQueuedResult(LargePng(2100)));
     view_->Clear();
-    testsupport::PumpEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(HandleQueuedEvents());
     EXPECT_EQ(view_->CurrentImage(), nullptr);
 
     // Another ShowImage in between: only the later body appears.
-    Show("image/png", LargePng(2100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(ShowAndWaitForTheQueuedResult(LargePng(2100)));
     Show("image/png", LargePng(2200));
     ASSERT_TRUE(WaitForDecode());
-    testsupport::PumpEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(HandleQueuedEvents());
     ASSERT_NE(view_->CurrentImage(), nullptr);
     EXPECT_EQ(view_->GetScrollSize(), wxSize(2200, 2200));
 
     Show("image/png", LargePng(2100));
     Show("image/png", Encode(Pattern(3, 3), wxBITMAP_TYPE_PNG));  // a small one shows at once
     EXPECT_EQ(view_->GetScrollSize(), wxSize(3, 3));
-    testsupport::PumpEventsUntil([] { return false; }, std::chrono::milliseconds(1500));
+    // The worker takes its jobs in order: once a job posted after the large
+    // one has come back, the large one was skipped or its result handled.
+    auto* behind = new CImageViewer(frame_);
+    Bytes padded = Encode(Pattern(8, 8), wxBITMAP_TYPE_BMP);
+    padded.resize((1u << 20) + 100, 0);  // over 1 MiB: decoded on the worker
+    behind->ShowImage(Part(padded), Head("image/bmp"));
+    ASSERT_TRUE(behind->IsDecodePending());
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !behind->IsDecodePending(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(HandleQueuedEvents());
     EXPECT_EQ(view_->GetScrollSize(), wxSize(3, 3));
+    behind->Destroy();
 }
 
 TEST_F(ImageViewerTest, DestroyingTheViewWithADecodeInFlight) {
@@ -279,7 +305,9 @@ TEST_F(ImageViewerTest, DestroyingTheViewWithADecodeInFlight) {
     EXPECT_TRUE(view_->IsDecodePending());
     view_->Destroy();
     view_ = nullptr;
-    testsupport::PumpEventsUntil([] { return false; }, std::chrono::milliseconds(1500));
+    // The last view lets the worker go, which finishes the decode it is in
+    // first; its result, queued behind, must find no view.
+    ASSERT_TRUE(HandleQueuedEvents());
 }
 
 }  // namespace
