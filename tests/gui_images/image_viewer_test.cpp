@@ -77,6 +77,12 @@ protected:
 
 // A body that declares more than 4 Mpx but is small: it goes to the worker.
 Bytes LargePng(int side) { return Encode(Pattern(side, side), wxBITMAP_TYPE_PNG); }
+// A body over 1 MiB goes there too, whatever its pixels: 8 x 8 and quick to decode.
+Bytes PaddedBmp() {
+    Bytes big = Encode(Pattern(8, 8), wxBITMAP_TYPE_BMP);
+    big.resize((1u << 20) + 100, 0);
+    return big;
+}
 
 TEST_F(ImageViewerTest, VirtualSizeAndBackgroundPerTheme) {
     Show("image/png", Encode(Pattern(40, 30), wxBITMAP_TYPE_PNG));
@@ -260,10 +266,7 @@ TEST_F(ImageViewerTest, LargeBodyDecodesOnTheWorker) {
         EXPECT_EQ(testsupport::PixelAt(drawn, 2, 2), color) << scrollX;
     }
 
-    // A body over 1 MiB goes there too, whatever its pixels.
-    Bytes big = Encode(Pattern(8, 8), wxBITMAP_TYPE_BMP);
-    big.resize((1u << 20) + 100, 0);
-    Show("image/bmp", big);
+    Show("image/bmp", PaddedBmp());
     EXPECT_TRUE(view_->IsDecodePending());
     ASSERT_TRUE(WaitForDecode());
     EXPECT_EQ(view_->GetScrollSize(), wxSize(8, 8));
@@ -290,9 +293,7 @@ TEST_F(ImageViewerTest, StaleResultsAreDropped) {
     // The worker takes its jobs in order: once a job posted after the large
     // one has come back, the large one was skipped or its result handled.
     auto* behind = new CImageViewer(frame_);
-    Bytes padded = Encode(Pattern(8, 8), wxBITMAP_TYPE_BMP);
-    padded.resize((1u << 20) + 100, 0);  // over 1 MiB: decoded on the worker
-    behind->ShowImage(Part(padded), Head("image/bmp"));
+    behind->ShowImage(Part(PaddedBmp()), Head("image/bmp"));
     ASSERT_TRUE(behind->IsDecodePending());
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !behind->IsDecodePending(); }, std::chrono::seconds(20)));
     ASSERT_TRUE(HandleQueuedEvents());
