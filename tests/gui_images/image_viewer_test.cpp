@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/frame.h>
 
@@ -48,6 +49,24 @@ protected:
     bool WaitForDecode() {
         return testsupport::PumpEventsUntil([this] { return !view_->IsDecodePending(); }, std::chrono::seconds(20));
     }
+    // Shows a body the worker decodes and waits, without running the event
+    // loop, until the worker's result is queued: the application's queue
+    // (through which the results come back) is emptied first, and nothing else
+    // adds to it while the loop does not run.
+    bool ShowAndWaitForTheQueuedResult(const Bytes& png) {
+        if (!HandleQueuedEvents()) return false;
+        Show("image/png", png);
+        if (!view_->IsDecodePending()) return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!wxTheApp->HasPendingEvents()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    static bool HandleQueuedEvents() {
+        return testsupport::PumpEventsUntil([] { return !wxTheApp->HasPendingEvents(); }, std::chrono::seconds(20));
+    }
 
     testsupport::TestEnvironment env_;
     velmora::platform::Profile profile_;
@@ -58,6 +77,12 @@ protected:
 
 // A body that declares more than 4 Mpx but is small: it goes to the worker.
 Bytes LargePng(int side) { return Encode(Pattern(side, side), wxBITMAP_TYPE_PNG); }
+// A body over 1 MiB goes there too, whatever its pixels: 8 x 8 and quick to decode.
+Bytes PaddedBmp() {
+    Bytes big = Encode(Pattern(8, 8), wxBITMAP_TYPE_BMP);
+    big.resize((1u << 20) + 100, 0);
+    return big;
+}
 
 TEST_F(ImageViewerTest, VirtualSizeAndBackgroundPerTheme) {
     Show("image/png", Encode(Pattern(40, 30), wxBITMAP_TYPE_PNG));
@@ -241,10 +266,7 @@ TEST_F(ImageViewerTest, LargeBodyDecodesOnTheWorker) {
         EXPECT_EQ(testsupport::PixelAt(drawn, 2, 2), color) << scrollX;
     }
 
-    // A body over 1 MiB goes there too, whatever its pixels.
-    Bytes big = Encode(Pattern(8, 8), wxBITMAP_TYPE_BMP);
-    big.resize((1u << 20) + 100, 0);
-    Show("image/bmp", big);
+    Show("image/bmp", PaddedBmp());
     EXPECT_TRUE(view_->IsDecodePending());
     ASSERT_TRUE(WaitForDecode());
     EXPECT_EQ(view_->GetScrollSize(), wxSize(8, 8));
@@ -252,26 +274,31 @@ TEST_F(ImageViewerTest, LargeBodyDecodesOnTheWorker) {
 
 TEST_F(ImageViewerTest, StaleResultsAreDropped) {
     // The worker finishes while the event loop does not run; Clear comes first.
-    Show("image/png", LargePng(2100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(ShowAndWaitForTheQueuedResult(LargePng(2100)));
     view_->Clear();
-    testsupport::PumpEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(HandleQueuedEvents());
     EXPECT_EQ(view_->CurrentImage(), nullptr);
 
     // Another ShowImage in between: only the later body appears.
-    Show("image/png", LargePng(2100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(ShowAndWaitForTheQueuedResult(LargePng(2100)));
     Show("image/png", LargePng(2200));
     ASSERT_TRUE(WaitForDecode());
-    testsupport::PumpEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(HandleQueuedEvents());
     ASSERT_NE(view_->CurrentImage(), nullptr);
     EXPECT_EQ(view_->GetScrollSize(), wxSize(2200, 2200));
 
     Show("image/png", LargePng(2100));
     Show("image/png", Encode(Pattern(3, 3), wxBITMAP_TYPE_PNG));  // a small one shows at once
     EXPECT_EQ(view_->GetScrollSize(), wxSize(3, 3));
-    testsupport::PumpEventsUntil([] { return false; }, std::chrono::milliseconds(1500));
+    // The worker takes its jobs in order: once a job posted after the large
+    // one has come back, the large one was skipped or its result handled.
+    auto* behind = new CImageViewer(frame_);
+    behind->ShowImage(Part(PaddedBmp()), Head("image/bmp"));
+    ASSERT_TRUE(behind->IsDecodePending());
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !behind->IsDecodePending(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(HandleQueuedEvents());
     EXPECT_EQ(view_->GetScrollSize(), wxSize(3, 3));
+    behind->Destroy();
 }
 
 TEST_F(ImageViewerTest, DestroyingTheViewWithADecodeInFlight) {
@@ -279,7 +306,9 @@ TEST_F(ImageViewerTest, DestroyingTheViewWithADecodeInFlight) {
     EXPECT_TRUE(view_->IsDecodePending());
     view_->Destroy();
     view_ = nullptr;
-    testsupport::PumpEventsUntil([] { return false; }, std::chrono::milliseconds(1500));
+    // The last view lets the worker go, which finishes the decode it is in
+    // first; its result, queued behind, must find no view.
+    ASSERT_TRUE(HandleQueuedEvents());
 }
 
 }  // namespace
