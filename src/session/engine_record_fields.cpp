@@ -26,19 +26,15 @@ void TakeRequestHeadFields(HttpTransaction& t, const RequestHeadersRecord& recor
     t.ProtocolVersion = static_cast<int32_t>(record.ProtocolVersion);
     t.NegotiatedAlpn = record.NegotiatedAlpn;
     t.IsGrpc = static_cast<int32_t>(record.IsGrpc);
-    // Most heads carry none of the call's fields: the record's block is made
-    // only for those that do.
-    if (t.IsGrpcMade() || !record.GrpcService.empty() || !record.GrpcMethod.empty() ||
-        !record.GrpcEncoding.empty() || !record.GrpcAcceptEncoding.empty() || !record.MetadataRaw.empty() ||
-        record.GrpcMessageCount != 0) {
-        GrpcCallFields& grpc = t.EditGrpc();
+    // Most heads carry none of the call's fields: they make no block.
+    t.UpdateGrpc([&record](GrpcCallFields& grpc) {
         grpc.GrpcService = record.GrpcService;
         grpc.GrpcMethod = record.GrpcMethod;
         grpc.GrpcEncoding = record.GrpcEncoding;
         grpc.GrpcAcceptEncoding = record.GrpcAcceptEncoding;
         grpc.RequestMetadataRaw = record.MetadataRaw;
         grpc.RequestGrpcMessageCount = static_cast<int32_t>(record.GrpcMessageCount);
-    }
+    });
 }
 
 void TakeResponseHeadFields(HttpTransaction& t, const ResponseHeadersRecord& record) {
@@ -50,15 +46,13 @@ void TakeResponseHeadFields(HttpTransaction& t, const ResponseHeadersRecord& rec
     t.Version = SplitStatusLine(record.StatusCode);
     t.IsModified = static_cast<int32_t>(record.Head.IsModified);
     t.IsWebsocket = static_cast<int32_t>(record.IsWebsocket);
-    if (t.IsGrpcMade() || !record.GrpcStatus.empty() || !record.GrpcMessage.empty() || !record.MetadataRaw.empty() ||
-        !record.TrailersRaw.empty() || record.GrpcMessageCount != 0) {
-        GrpcCallFields& grpc = t.EditGrpc();
+    t.UpdateGrpc([&record](GrpcCallFields& grpc) {
         grpc.GrpcStatus = record.GrpcStatus;
         grpc.GrpcMessage = record.GrpcMessage;
         grpc.ResponseMetadataRaw = record.MetadataRaw;
         grpc.TrailersRaw = record.TrailersRaw;
         grpc.ResponseGrpcMessageCount = static_cast<int32_t>(record.GrpcMessageCount);
-    }
+    });
 }
 
 RequestHeadersRecord RequestHeadRecordOf(const SessionItem& item) {
@@ -135,20 +129,20 @@ int AddWebSocketFrameChunk(MessagePart& part, const WebSocketFrameChunkRecord& c
 }
 
 void TakeSseSummaryFields(HttpTransaction& record, const SessionItem& item) {
-    if (!item.IsSseMade() && !record.IsSseMade()) return;
     const SseStreamFields& from = item.Sse();
-    SseStreamFields& to = record.EditSse();
-    to.SseFinalResponseStateReceived = from.SseFinalResponseStateReceived;
-    to.SseSummaryReceived = from.SseSummaryReceived;
-    to.SseTotalEvents = from.SseTotalEvents;
-    to.SseFirstEventNumber = from.SseFirstEventNumber;
-    to.SseLastEventNumber = from.SseLastEventNumber;
-    to.SseCapturedBytes = from.SseCapturedBytes;
-    to.SseLastEventId = from.SseLastEventId;
-    to.SseCompletionReason = from.SseCompletionReason;
-    to.SseIssueFlags = from.SseIssueFlags;
-    to.SseEndedCleanly = from.SseEndedCleanly;
-    to.SseWasTruncated = from.SseWasTruncated;
+    record.UpdateSse([&from](SseStreamFields& to) {
+        to.SseFinalResponseStateReceived = from.SseFinalResponseStateReceived;
+        to.SseSummaryReceived = from.SseSummaryReceived;
+        to.SseTotalEvents = from.SseTotalEvents;
+        to.SseFirstEventNumber = from.SseFirstEventNumber;
+        to.SseLastEventNumber = from.SseLastEventNumber;
+        to.SseCapturedBytes = from.SseCapturedBytes;
+        to.SseLastEventId = from.SseLastEventId;
+        to.SseCompletionReason = from.SseCompletionReason;
+        to.SseIssueFlags = from.SseIssueFlags;
+        to.SseEndedCleanly = from.SseEndedCleanly;
+        to.SseWasTruncated = from.SseWasTruncated;
+    });
 }
 
 }  // namespace velmora::session

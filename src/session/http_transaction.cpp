@@ -269,11 +269,10 @@ void HttpTransaction::ApplySseFinalResponseState(const SseFinalStateRecord& stat
     // Sizes are unsigned: a size of 2 GiB or more is larger, not negative.
     Response.ContentSizeRaw = std::max(Response.ContentSizeRaw, state.ContentSizeRaw);
     Response.ContentSizeUnzip = std::max(Response.ContentSizeUnzip, state.ContentSizeUnzip);
-    if (IsGrpcMade() || !state.MetadataRaw.empty() || !state.TrailersRaw.empty()) {
-        GrpcCallFields& grpc = EditGrpc();
+    UpdateGrpc([&state](GrpcCallFields& grpc) {
         grpc.ResponseMetadataRaw = state.MetadataRaw;
         grpc.TrailersRaw = state.TrailersRaw;
-    }
+    });
 }
 
 int32_t HttpTransaction::ClampSseCapturedBytes(int64_t value, int32_t& clamped) const {

@@ -19,18 +19,79 @@
 
 namespace velmora::session {
 
+// A block most records leave unmade: a container or a group of fields they
+// rarely fill. It costs one pointer until the first write makes it, and is
+// read as that block (an empty one while none is made). Reads never make it;
+// setting it to an empty value frees it, and an update that writes nothing
+// makes nothing. Empty means `empty()` for a container, else `IsEmpty()`.
+template <class Block>
+class LazyBlock {
+public:
+    // The block, or an empty one while none is made.
+    const Block& Get() const { return held_ ? *held_ : Empty(); }
+    // The block to change, made when there is none.
+    Block& Edit() {
+        if (!held_) held_ = std::make_unique<Block>();
+        return *held_;
+    }
+    // Whether the block is made (tests of what a record costs).
+    bool IsMade() const { return held_ != nullptr; }
+    void Reset() { held_.reset(); }
+    void DropIfEmpty() {
+        if (held_ && IsEmptyBlock(*held_)) held_.reset();
+    }
+    // Replaces the block; an empty value frees it.
+    template <class Value>
+    void Set(Value&& value) {
+        if (IsEmptyBlock(value)) {
+            held_.reset();
+        } else if (held_) {
+            *held_ = std::forward<Value>(value);
+        } else {
+            held_ = std::make_unique<Block>(std::forward<Value>(value));
+        }
+    }
+    // Lets `fill` write the block: the one made, or else a new one, kept only
+    // when `fill` left something in it.
+    template <class Fill>
+    void Update(Fill&& fill) {
+        if (held_) {
+            fill(*held_);
+            return;
+        }
+        Block made;
+        fill(made);
+        if (!IsEmptyBlock(made)) held_ = std::make_unique<Block>(std::move(made));
+    }
+
+private:
+    static bool IsEmptyBlock(const Block& block) {
+        if constexpr (requires { block.empty(); }) {
+            return block.empty();
+        } else {
+            return block.IsEmpty();
+        }
+    }
+    static const Block& Empty() {
+        static const Block empty;
+        return empty;
+    }
+
+    std::unique_ptr<Block> held_;
+};
+
 template <class Container>
 class LazyField : public ReadsAsContainer<LazyField<Container>, Container> {
 public:
     using typename ReadsAsContainer<LazyField<Container>, Container>::size_type;
 
     LazyField() = default;
-    LazyField(const Container& value) { Set(value); }  // NOLINT: reads as the container
-    LazyField(Container&& value) { Set(std::move(value)); }  // NOLINT
-    LazyField(const LazyField& other) { Set(other.Get()); }
+    LazyField(const Container& value) { block_.Set(value); }  // NOLINT: reads as the container
+    LazyField(Container&& value) { block_.Set(std::move(value)); }  // NOLINT
+    LazyField(const LazyField& other) { block_.Set(other.Get()); }
     LazyField(LazyField&&) noexcept = default;
     LazyField& operator=(const LazyField& other) {
-        if (this != &other) Set(other.Get());
+        if (this != &other) block_.Set(other.Get());
         return *this;
     }
     LazyField& operator=(LazyField&&) noexcept = default;
@@ -39,35 +100,26 @@ public:
     template <class Value>
         requires std::is_assignable_v<Container&, Value&&>
     LazyField& operator=(Value&& value) {
-        if (held_) {
-            *held_ = std::forward<Value>(value);
-            if (held_->empty()) held_.reset();
-        } else {
-            Container made;
-            made = std::forward<Value>(value);
-            Set(std::move(made));
-        }
+        block_.Update([&value](Container& held) { held = std::forward<Value>(value); });
+        block_.DropIfEmpty();
         return *this;
     }
 
     // The container, or an empty one while none was made.
-    const Container& Get() const { return held_ ? *held_ : Empty(); }
+    const Container& Get() const { return block_.Get(); }
     // The container to change, made when there is none.
-    Container& Edit() {
-        if (!held_) held_ = std::make_unique<Container>();
-        return *held_;
-    }
+    Container& Edit() { return block_.Edit(); }
     // Whether a container is made (tests of what a record costs).
-    bool IsMade() const { return held_ != nullptr; }
+    bool IsMade() const { return block_.IsMade(); }
 
-    void clear() { held_.reset(); }
+    void clear() { block_.Reset(); }
     void reserve(size_type n) {
         if (n != 0) Edit().reserve(n);
     }
     template <class... Args>
     void resize(Args&&... args) {
         Edit().resize(std::forward<Args>(args)...);
-        if (held_->empty()) held_.reset();
+        block_.DropIfEmpty();
     }
     template <class... Args>
     decltype(auto) push_back(Args&&... args) { return Edit().push_back(std::forward<Args>(args)...); }
@@ -76,39 +128,24 @@ public:
     template <class... Args>
     LazyField& append(Args&&... args) {
         Edit().append(std::forward<Args>(args)...);
-        if (held_->empty()) held_.reset();
+        block_.DropIfEmpty();
         return *this;
     }
     template <class... Args>
     LazyField& assign(Args&&... args) {
         Edit().assign(std::forward<Args>(args)...);
-        if (held_->empty()) held_.reset();
+        block_.DropIfEmpty();
         return *this;
     }
     template <class Value>
     LazyField& operator+=(Value&& value) {
         Edit() += std::forward<Value>(value);
-        if (held_->empty()) held_.reset();
+        block_.DropIfEmpty();
         return *this;
     }
 
 private:
-    static const Container& Empty() {
-        static const Container empty;
-        return empty;
-    }
-    template <class Value>
-    void Set(Value&& value) {
-        if (value.empty()) {
-            held_.reset();
-        } else if (held_) {
-            *held_ = std::forward<Value>(value);
-        } else {
-            held_ = std::make_unique<Container>(std::forward<Value>(value));
-        }
-    }
-
-    std::unique_ptr<Container> held_;
+    LazyBlock<Container> block_;
 };
 
 // A text most records leave empty.

@@ -66,26 +66,6 @@ bool GrpcCallFields::IsEmpty() const {
            ResponseGrpcMessageCount == 0 && RequestGrpcMessages.empty() && ResponseGrpcMessages.empty();
 }
 
-const GrpcCallFields& SessionItem::NoGrpcCallFields() {
-    static const GrpcCallFields none;
-    return none;
-}
-
-GrpcCallFields& SessionItem::EditGrpc() {
-    if (!grpc_) grpc_ = std::make_unique<GrpcCallFields>();
-    return *grpc_;
-}
-
-void SessionItem::SetGrpc(GrpcCallFields&& fields) {
-    if (fields.IsEmpty()) {
-        grpc_.reset();
-    } else if (grpc_) {
-        *grpc_ = std::move(fields);
-    } else {
-        grpc_ = std::make_unique<GrpcCallFields>(std::move(fields));
-    }
-}
-
 // ---------------------------------------------------------------------------
 // SseStreamFields
 
@@ -99,26 +79,6 @@ bool SseStreamFields::IsEmpty() const {
 bool SseStreamFields::DerivedTruncation() const {
     constexpr uint32_t kSseCompletionCut = 3;
     return SseIssueFlags != 0 || (SseCompletionReason == kSseCompletionCut && SseCapturedBytes > 0);
-}
-
-const SseStreamFields& SessionItem::NoSseStreamFields() {
-    static const SseStreamFields none;
-    return none;
-}
-
-SseStreamFields& SessionItem::EditSse() {
-    if (!sse_) sse_ = std::make_unique<SseStreamFields>();
-    return *sse_;
-}
-
-void SessionItem::SetSse(SseStreamFields&& fields) {
-    if (fields.IsEmpty()) {
-        sse_.reset();
-    } else if (sse_) {
-        *sse_ = std::move(fields);
-    } else {
-        sse_ = std::make_unique<SseStreamFields>(std::move(fields));
-    }
 }
 
 RecordStreamState& SessionItem::EditStreamState() {

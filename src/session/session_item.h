@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "link/timing_block.h"
@@ -179,24 +180,32 @@ struct SessionItem {
 
     // The gRPC fields; empty ones while the block is not made. Reading
     // makes nothing.
-    const GrpcCallFields& Grpc() const { return grpc_ ? *grpc_ : NoGrpcCallFields(); }
+    const GrpcCallFields& Grpc() const { return grpc_.Get(); }
     // The gRPC fields to change, made when there are none.
-    GrpcCallFields& EditGrpc();
+    GrpcCallFields& EditGrpc() { return grpc_.Edit(); }
     // Replaces every gRPC field; a set that is all empty frees the block.
-    void SetGrpc(GrpcCallFields&& fields);
+    void SetGrpc(GrpcCallFields&& fields) { grpc_.Set(std::move(fields)); }
+    // Lets `fill` write gRPC fields; one that writes only empty values makes
+    // no block.
+    template <class Fill>
+    void UpdateGrpc(Fill&& fill) { grpc_.Update(std::forward<Fill>(fill)); }
     // Whether the gRPC block is made (tests of what a record costs).
-    bool IsGrpcMade() const { return grpc_ != nullptr; }
+    bool IsGrpcMade() const { return grpc_.IsMade(); }
 
     // The event stream's fields; empty ones while the block is not made.
     // Reading makes nothing.
-    const SseStreamFields& Sse() const { return sse_ ? *sse_ : NoSseStreamFields(); }
+    const SseStreamFields& Sse() const { return sse_.Get(); }
     // The event stream's fields to change, made when there are none.
-    SseStreamFields& EditSse();
+    SseStreamFields& EditSse() { return sse_.Edit(); }
     // Replaces every event stream field; a set that is all empty frees the
     // block.
-    void SetSse(SseStreamFields&& fields);
+    void SetSse(SseStreamFields&& fields) { sse_.Set(std::move(fields)); }
+    // Lets `fill` write event stream fields; one that writes only empty
+    // values makes no block.
+    template <class Fill>
+    void UpdateSse(Fill&& fill) { sse_.Update(std::forward<Fill>(fill)); }
     // Whether the event stream block is made (tests of what a record costs).
-    bool IsSseMade() const { return sse_ != nullptr; }
+    bool IsSseMade() const { return sse_.IsMade(); }
 
     // The record of that number in ResponseGrpcMessages when direction is 1,
     // else in RequestGrpcMessages (the first of that number wins). A missing
@@ -230,16 +239,12 @@ struct SessionItem {
     bool ReadXml(const formats::XmlElementRef& element, bool shortForm);
 
 protected:
-    // What Grpc() reads while the block is not made: every field empty.
-    static const GrpcCallFields& NoGrpcCallFields();
-    // What Sse() reads while the block is not made: every field empty.
-    static const SseStreamFields& NoSseStreamFields();
     // The stream state, made when there is none.
     RecordStreamState& EditStreamState();
-    // Null until a field of the call is set.
-    std::unique_ptr<GrpcCallFields> grpc_;
-    // Null until a field of the event stream is set.
-    std::unique_ptr<SseStreamFields> sse_;
+    // Unmade until a field of the call is set.
+    LazyBlock<GrpcCallFields> grpc_;
+    // Unmade until a field of the event stream is set.
+    LazyBlock<SseStreamFields> sse_;
     // Null until a gRPC message, an event or a WebSocket decoding needs it.
     // Declared last: it goes first when the record is destroyed.
     std::unique_ptr<RecordStreamState> streamState_;

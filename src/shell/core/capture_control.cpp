@@ -69,17 +69,16 @@ void CopyReplayFields(HttpTransaction& record, const SessionItem& item) {
     record.NegotiatedAlpn = item.NegotiatedAlpn;
     record.Request.WebSocketBytesOnWire = item.Request.WebSocketBytesOnWire;
     record.Response.WebSocketBytesOnWire = item.Response.WebSocketBytesOnWire;
-    if (item.IsGrpcMade() || record.IsGrpcMade()) {
-        const GrpcCallFields& from = item.Grpc();
-        GrpcCallFields& grpc = record.EditGrpc();
+    const GrpcCallFields& from = item.Grpc();
+    record.UpdateGrpc([&from](GrpcCallFields& grpc) {
         grpc.RequestGrpcMessages = from.RequestGrpcMessages;
         grpc.ResponseGrpcMessages = from.ResponseGrpcMessages;
         grpc.RequestGrpcMessageCount = MessageCount(from.RequestGrpcMessageCount, from.RequestGrpcMessages.size());
         grpc.ResponseGrpcMessageCount = MessageCount(from.ResponseGrpcMessageCount, from.ResponseGrpcMessages.size());
-    }
+    });
     record.IsSse = item.IsSse;
     TakeSseSummaryFields(record, item);
-    if (item.IsSseMade() || record.IsSseMade()) record.EditSse().SseEvents = item.Sse().SseEvents;
+    record.UpdateSse([&item](SseStreamFields& sse) { sse.SseEvents = item.Sse().SseEvents; });
 }
 
 // A replayed or imported batch: the grids stop redrawing, the slots take
