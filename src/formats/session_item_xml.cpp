@@ -497,16 +497,8 @@ bool SessionItem::ReadXml(const XmlElementRef& element, bool shortForm) {
         ReadCDataElement(response, "TrailersRaw", grpc.TrailersRaw);
         if (shortForm) {
             Response.ClearBlocks();
-            sse.SseSummaryReceived = 0;
-            sse.SseTotalEvents = 0;
-            sse.SseFirstEventNumber = 0;
-            sse.SseLastEventNumber = 0;
-            sse.SseCapturedBytes = 0;
-            sse.SseLastEventId.clear();
-            sse.SseCompletionReason = 0;
-            sse.SseIssueFlags = 0;
-            sse.SseEndedCleanly = 0;
-            sse.SseWasTruncated = 0;
+            // The short form keeps of the stream only that its final state came.
+            sse = SseStreamFields{.SseFinalResponseStateReceived = sse.SseFinalResponseStateReceived};
         } else {
             ReadGrpcMessagesElement(response, grpc.ResponseGrpcMessages);
             if (!ReadContentElement(response, Response)) return false;
