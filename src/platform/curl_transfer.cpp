@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
-
 namespace velmora::platform {
 
 namespace {
@@ -42,12 +40,9 @@ CurlLibrary LoadCurl() {
 }  // namespace
 
 const CurlLibrary& Curl() {
-    // Made once; later callers wait for the first.
     static const CurlLibrary library = LoadCurl();
     return library;
 }
-
-void InitWebRequests() { Curl(); }
 
 CurlEasy MakeCurlEasy() {
     if (!Curl().loaded) return nullptr;

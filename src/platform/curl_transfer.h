@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/web_request.h"  // InitWebRequests
-
 namespace velmora::platform {
 
 // libcurl's functions the transfers use. The program does not link libcurl:
@@ -32,8 +30,8 @@ struct CurlLibrary {
 };
 
 // libcurl, loaded and initialised once, by the first call on any thread
-// (InitWebRequests); not `loaded` when it cannot be, and then every transfer
-// fails as when libcurl makes no handle.
+// (later callers wait for it); not `loaded` when it cannot be, and then every
+// transfer fails as when libcurl makes no handle.
 const CurlLibrary& Curl();
 
 struct CurlEasyDeleter {
@@ -41,8 +39,7 @@ struct CurlEasyDeleter {
 };
 using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 
-// A new easy handle (after InitWebRequests); null when libcurl is not there
-// or cannot make one.
+// A new easy handle; null when libcurl is not there or cannot make one.
 CurlEasy MakeCurlEasy();
 
 // An owned list of header lines for CURLOPT_HTTPHEADER.

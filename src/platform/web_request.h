@@ -13,11 +13,6 @@
 
 namespace velmora::platform {
 
-// Loads libcurl and runs its global initialisation, once per process, on
-// whichever thread calls first (further calls wait for that one, then return
-// at once). Every transfer's entry point calls it; nothing else needs to.
-void InitWebRequests();
-
 struct WebRequestOptions {
     static constexpr size_t kNoBodyLimit = std::numeric_limits<size_t>::max();
 

@@ -10,9 +10,9 @@
 // events ask of the refresh and of the window goes through the two seams
 // below, which the main window implements. UI thread only (a large batch of
 // freed records goes to a thread of its own: FreeRecords).
+#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <set>
