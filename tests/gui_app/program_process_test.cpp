@@ -138,28 +138,11 @@ TEST_F(ProgramProcess, ACopyKilledOutrightIsCountedAsACrashByTheNextStart) {
     EXPECT_EQ(StoredInt("TmCleanExit"), 1);
 }
 
-// The web engine is loaded with the first captured page shown, not with the
-// program: a start that shows traffic but no page maps none of its libraries.
-TEST_F(ProgramProcess, AStartWithoutAShownPageLoadsNoWebEngine) {
-    EngineProcess engine(env_, {"--rate", "100"});
-    ASSERT_TRUE(engine.WaitReady()) << engine.Stderr();
-    ProgramRun run(env_.Path("program"));
-    ASSERT_TRUE(IsUp(run)) << run.Errors();
-    ASSERT_TRUE(engine.WaitForLine("program attached"));
-    const std::string maps = testsupport::ReadFileText("/proc/" + std::to_string(run.Pid()) + "/maps");
-    ASSERT_NE(maps.find("libgtk-3"), std::string::npos) << "the maps were not read";
-    for (const char* library : {"libwebkit2gtk", "libjavascriptcoregtk", "libwx_gtk3u_webview", "libvelmora_web_view"})
-        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
-    run.Signal(SIGTERM);
-    EXPECT_EQ(run.Wait(), 0) << run.Errors();
-    engine.Signal(SIGTERM);
-    EXPECT_EQ(engine.Wait(), 0);
-}
-
-// Nor does a start load what it does not use: libcurl comes with the first
+// A start that shows traffic but no page maps nothing it does not use: the
+// web engine comes with the first captured page shown, libcurl with the first
 // transfer, and the OpenGL driver, which the toolkit would load to choose its
 // visuals, not at all.
-TEST_F(ProgramProcess, AStartLoadsNeitherTheTransferLibraryNorAnOpenGlDriver) {
+TEST_F(ProgramProcess, AStartWithoutAShownPageLoadsNeitherTheWebEngineNorTheTransferLibraryNorAnOpenGlDriver) {
     EngineProcess engine(env_, {"--rate", "100"});
     ASSERT_TRUE(engine.WaitReady()) << engine.Stderr();
     ProgramRun run(env_.Path("program"));
@@ -167,7 +150,8 @@ TEST_F(ProgramProcess, AStartLoadsNeitherTheTransferLibraryNorAnOpenGlDriver) {
     ASSERT_TRUE(engine.WaitForLine("program attached"));
     const std::string maps = testsupport::ReadFileText("/proc/" + std::to_string(run.Pid()) + "/maps");
     ASSERT_NE(maps.find("libgtk-3"), std::string::npos) << "the maps were not read";
-    for (const char* library : {"libcurl", "libGLX", "libGL.so", "libEGL", "_dri.so"})
+    for (const char* library : {"libwebkit2gtk", "libjavascriptcoregtk", "libwx_gtk3u_webview", "libvelmora_web_view",
+                                "libcurl", "libGLX", "libGL.so", "libEGL", "_dri.so"})
         EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 0) << run.Errors();
