@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "grid/core/report_view_geometry.h"  // ReportCellPadding
 #include "grid/handler_command.h"
 #include "panes/core/main_ids.h"
 #include "tools/core/chart_row_menu.h"
@@ -92,8 +93,34 @@ void CChartsReportControl::ApplyTheme(ThemeId theme) {
 }
 
 void CChartsReportControl::OnSize(wxSizeEvent& event) {
+    FitLabelColumn();
     if (report_ != nullptr) report_->SetSize(GetClientSize());
     event.Skip();
+}
+
+void CChartsReportControl::OnChartRebuilt() {
+    const ReportColumn* label = model_.FindColumn(0);
+    const ReportColumn* value = model_.FindColumn(chart_.ValueColumn());
+    if (label == nullptr || value == nullptr || label == value) return;
+    labelParts_ = label->GetWidth();
+    valueParts_ = value->GetWidth();
+    FitLabelColumn();
+}
+
+void CChartsReportControl::FitLabelColumn() {
+    ReportColumn* label = model_.FindColumn(0);
+    if (report_ == nullptr || paintManager_ == nullptr || label == nullptr || chart_.ValueColumn() <= 0) return;
+    const wxFont bold = paintManager_->GetTextFont().Bold();
+    int widest = 0;
+    for (const ReportRecord* summary : model_.GetPinnedRecords(RecordPin::Footer)) {
+        int width = 0, height = 0;
+        report_->GetTextExtent(wxString::FromUTF8(model_.GetCaption(*summary, 0)), &width, &height, nullptr, nullptr,
+                               &bold);
+        widest = std::max(widest, width);
+    }
+    if (widest > 0) widest += 2 * ReportCellPadding(kLogicalDpi);
+    label->SetAutoSize(false);
+    label->SetWidth(ChartLabelColumnWidth(GetClientSize().x, labelParts_, valueParts_, widest));
 }
 
 // ---- Dialog -----------------------------------------------------------------------
@@ -189,6 +216,7 @@ void CChartsBaseDlg::RebuildChart(const std::vector<const GridRowEntry*>& rows) 
     if (report != nullptr) report->BeginUpdate();
     chart_.Rebuild(rows, [this](const std::vector<const GridRowEntry*>& given) { BuildRows(given); },
                    IsSortAscending());
+    if (view_ != nullptr) view_->OnChartRebuilt();
     if (report != nullptr) report->EndUpdate();
 }
 

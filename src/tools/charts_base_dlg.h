@@ -68,15 +68,23 @@ public:
     CGrid* Report() const { return report_; }
     CChartsPaintManager* PaintManager() const { return paintManager_; }
     void ApplyTheme(ThemeId theme);
+    // Called with the report's update open once the chart has made its
+    // columns and rows anew: takes the columns' ratio and fits the label column.
+    void OnChartRebuilt();
 
 private:
     void OnLayoutChanged() override {}
     void OnSize(wxSizeEvent& event);
+    // The label column as wide as ChartLabelColumnWidth asks for the view's
+    // width and the summary captions in their bold font; the value column
+    // fills the rest.
+    void FitLabelColumn();
 
     ReportModel& model_;
     const ChartReport& chart_;
     CGrid* report_ = nullptr;
     CChartsPaintManager* paintManager_ = nullptr;  // owned by the report
+    int labelParts_ = 1, valueParts_ = 1;          // the columns' widths as the chart made them
 };
 
 class CChartsBaseDlg : public CPaneBaseDlg, public IChartRowTexts {

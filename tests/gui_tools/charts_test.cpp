@@ -1,14 +1,17 @@
 // The five chart panes in panes of their own: what each pane is, the bars'
 // tooltips as the report asks for them, and the row menu with a recording
-// main window (the values it holds while the chosen command runs, and after).
+// main window (the values it holds while the chosen command runs, and after),
+// and the label column's width in a narrow and a wide pane.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "grid/core/report_view_geometry.h"  // ReportCellPadding
 #include "grid/grid_control.h"  // GridNotifyEvent
 #include "panes/core/pane_ids.h"
 #include "panes/tool_pane_host.h"
@@ -193,6 +196,40 @@ TEST_F(ChartPanes, RowMenuHoldsTheValuesWhileItsCommandRunsAndClearsThemAfter) {
         // Cleared afterwards, whether a command ran or not.
         EXPECT_FALSE(frame_->valid);
         EXPECT_EQ(frame_->values, ChartRuleValues{});
+    }
+}
+
+TEST_F(ChartPanes, TheSummaryCaptionsShowWholeInANarrowPaneAndTheColumnsKeepTheirRatioInAWideOne) {
+    auto* domains = Show<CChartDomainsDlg>(PaneId::TopDomains);
+    CGrid* report = domains->View()->Report();
+    const ReportModel& model = Model(domains);
+    const wxFont bold = report->GetPaintManager().GetTextFont().Bold();
+    int widest = 0;
+    for (const ReportRecord* summary : model.GetPinnedRecords(RecordPin::Footer)) {
+        int width = 0, height = 0;
+        report->GetTextExtent(wxString::FromUTF8(model.GetCaption(*summary, 0)), &width, &height, nullptr, nullptr, &bold);
+        widest = std::max(widest, width);
+    }
+    const int needed = widest + 2 * ReportCellPadding(96);
+    // Narrow, wide by a resize alone, narrow again and rebuilt there.
+    for (const int paneWidth : {330, 900, 330}) {
+        SCOPED_TRACE(paneWidth);
+        frame_->SetClientSize(paneWidth, 400);
+        if (paneWidth == 330) domains->ShowRecords(sessions_.Rows(), true);
+        const auto settled = [&] {
+            const int view = report->GetClientSize().x;
+            return view > paneWidth - 40 && view <= paneWidth &&
+                   model.FindColumn(0)->GetWidth() + model.FindColumn(1)->GetWidth() == view;
+        };
+        ASSERT_TRUE(testsupport::PumpEventsUntil(settled));
+        const int view = report->GetClientSize().x;
+        const int label = model.FindColumn(0)->GetWidth();
+        if (paneWidth == 330) {
+            ASSERT_LT(view * 50 / 130, needed);  // the share alone would cut the captions
+            EXPECT_GE(label, needed);
+        } else {
+            EXPECT_NEAR(label, view * 50 / 130, 1);
+        }
     }
 }
 

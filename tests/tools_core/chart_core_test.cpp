@@ -423,4 +423,22 @@ TEST(ChartPaneLayout, ButtonAtTheTopRightAndTheChartBelow) {
     }
 }
 
+TEST(ChartPaneLayout, TheLabelColumnTakesItsShareWidenedToTheSummariesUpToHalfTheView) {
+    struct Case {
+        int view, label, value, widestSummary, expected;
+    };
+    const Case cases[] = {
+        {1300, 50, 80, 140, 500},  // wide: the share, the summaries fit in it
+        {300, 50, 80, 140, 140},   // narrow: widened to the summaries
+        {200, 50, 80, 140, 100},   // narrower still: never past half the view
+        {300, 300, 200, 140, 180}, // a label column made wider than the value column keeps its share
+        {300, 50, 80, 0, 115},     // no summaries
+        {0, 50, 80, 140, 0},
+        {-5, 0, 0, 140, 0},        // degenerate widths give no negative column
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChartLabelColumnWidth(c.view, c.label, c.value, c.widestSummary), c.expected)
+            << c.view << " " << c.label << ":" << c.value << " " << c.widestSummary;
+}
+
 }  // namespace

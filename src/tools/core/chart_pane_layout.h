@@ -16,4 +16,11 @@ struct ChartPaneLayout {
 // across (`dpiX`) and down (`dpiY`); the chart's height is never negative.
 ChartPaneLayout LayoutChartPane(const ViewRect& client, int dpiX, int dpiY);
 
+// The label column's width in a chart view `viewWidth` wide whose label and
+// value columns were made `labelWidth` and `valueWidth` wide: its share of the
+// view in that ratio, widened to `widestSummary` (the summary rows' captions
+// with the cell's padding) so that they show whole, but never past half the
+// view, which leaves the bars their room. The value column takes the rest.
+int ChartLabelColumnWidth(int viewWidth, int labelWidth, int valueWidth, int widestSummary);
+
 }  // namespace velmora::ui
