@@ -133,7 +133,7 @@ bool CMainFrame::CreateMainWindow() {
 }
 
 bool CMainFrame::OnCreate() {
-    if (!CreateStatusBar()) return false;
+    if (!BuildStatusBar()) return false;
 
     // The ribbon's place on top, the docking host under it.
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -418,7 +418,7 @@ protected:
 
 }  // namespace
 
-bool CMainFrame::CreateStatusBar() {
+bool CMainFrame::BuildStatusBar() {
     // wx ids stop at 32767: the standard status-bar id cannot be a window id.
     statusBar_ = new CountersStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE);
     statusBar_->SetFieldsCount(static_cast<int>(statusTexts_.size()));

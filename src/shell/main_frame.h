@@ -201,7 +201,7 @@ public:
     const RefreshScheduler& Scheduler() const { return scheduler_; }
 
     // The status bar.
-    bool CreateStatusBar();
+    bool BuildStatusBar();
     void UpdateStatusBar() override;
     void SetStatusPaneText(int id, const wxString& text);
     void SetStatusRequestCount(int count);

@@ -11,7 +11,7 @@ namespace velmora::ui {
 
 class CMainFrame;
 
-class CMainFrameOnlineServices : private ISharedLogsWindow {
+class CMainFrameOnlineServices final : private ISharedLogsWindow {
 public:
     explicit CMainFrameOnlineServices(CMainFrame& frame);
     CMainFrameOnlineServices(const CMainFrameOnlineServices&) = delete;

@@ -73,7 +73,7 @@ void CComposerExtras::ShowSavePopup(wxWindow* button) {
         if (!alive.expired()) SaveRequest();
     });
     savePopup_ = popup;
-    popup->SetName(proposed);
+    popup->SetProposedName(proposed);
     ShowPopupAbove(popup, button);
     popup->NameField()->SetFocus();
 }

@@ -80,7 +80,7 @@ CHttpSubmitterSaveDlg::CHttpSubmitterSaveDlg(wxWindow* composer, std::function<v
     OnThemeChanged();
 }
 
-void CHttpSubmitterSaveDlg::SetName(const std::string& bytes) {
+void CHttpSubmitterSaveDlg::SetProposedName(const std::string& bytes) {
     name_->ChangeValue(BytesToWx(bytes));
 }
 

@@ -45,7 +45,7 @@ public:
     // `onSave` runs on the composer after OK (or Enter in the name).
     CHttpSubmitterSaveDlg(wxWindow* composer, std::function<void()> onSave);
 
-    void SetName(const std::string& bytes);
+    void SetProposedName(const std::string& bytes);
     // The name as typed, in bytes.
     std::string Name() const;
     void OnThemeChanged() override;

@@ -53,7 +53,7 @@ CImageViewer::CImageViewer(wxWindow* parent, wxWindowID id)
     SetScrollRate(1, 1);
     target_->deliver = [this](ViewImages&& images) {
         pending_ = false;
-        Show(std::move(images));
+        ShowImages(std::move(images));
     };
     Bind(wxEVT_PAINT, &CImageViewer::OnPaint, this);
     Bind(wxEVT_TIMER, &CImageViewer::OnTimer, this, kAnimationTimerId);
@@ -92,10 +92,10 @@ void CImageViewer::ShowImage(const MessagePart& part, std::string_view head) {
         worker_->Post({target_, target_->generation.load(), extension, std::move(body)});
         return;
     }
-    Show(DecodeForView(extension, body->data(), body->size()));
+    ShowImages(DecodeForView(extension, body->data(), body->size()));
 }
 
-void CImageViewer::Show(ViewImages&& images) {
+void CImageViewer::ShowImages(ViewImages&& images) {
     animation_ = std::move(images.animation);
     single_ = std::move(images.single);
     const wxImage* image = CurrentImage();

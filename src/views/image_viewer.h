@@ -62,7 +62,7 @@ public:
 
 private:
     wxImage* MutableCurrentImage();
-    void Show(ViewImages&& images);
+    void ShowImages(ViewImages&& images);
     void StartAnimation();
     void ImageChanged();
     void CopyImage();
