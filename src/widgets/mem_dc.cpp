@@ -1,7 +1,9 @@
 #include "widgets/mem_dc.h"
 
+#include <wx/bitmap.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcprint.h>
+#include <wx/dcmemory.h>
 #include <wx/dcps.h>
 #include <wx/window.h>
 
@@ -12,6 +14,21 @@ bool IsPrintingDC(const wxDC& dc) {
 }
 
 CMemDCQel::CMemDCQel(wxWindow* window) {
+    if (window->GetClientSize().x <= 0 || window->GetClientSize().y <= 0) {
+        // The toolkit can draw a window before the window has heard of its
+        // size: a buffer of the size known then (none) would be copied back
+        // with a scale of zero, which puts the toolkit's drawing context in
+        // error and loses the drawing of the whole top-level window for that
+        // frame. Such a paint is validated and its drawing dropped; the size,
+        // when it arrives, repaints the window.
+        paintDirect_ = std::make_unique<wxPaintDC>(window);
+        scratchBitmap_ = std::make_unique<wxBitmap>(1, 1);
+        scratch_ = std::make_unique<wxMemoryDC>(*scratchBitmap_);
+        target_ = paintDirect_.get();
+        drawOn_ = scratch_.get();
+        buffered_ = false;
+        return;
+    }
     paintBuffer_ = std::make_unique<wxBufferedPaintDC>(window);
     target_ = paintBuffer_.get();
     drawOn_ = paintBuffer_.get();

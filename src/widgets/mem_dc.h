@@ -2,14 +2,18 @@
 // Flicker-free painting for owner-drawn controls: drawing goes to a memory
 // bitmap that reaches the screen in one copy when the object ends. The area
 // being painted is first filled with the target's background colour. A printing
-// context is drawn on directly, since it has no screen to flicker.
+// context is drawn on directly, since it has no screen to flicker; what is drawn
+// on a window that has no size yet is dropped.
 #include <memory>
 
 #include <wx/dc.h>
 #include <wx/gdicmn.h>
 
+class wxBitmap;
 class wxBufferedDC;
 class wxBufferedPaintDC;
+class wxMemoryDC;
+class wxPaintDC;
 class wxWindow;
 
 namespace velmora::ui {
@@ -30,7 +34,8 @@ public:
 
     wxDC& GetDC() { return *drawOn_; }
     wxDC* operator->() { return drawOn_; }
-    // False when drawing goes straight to a printing context.
+    // False when drawing goes straight to a printing context, and when a
+    // window is painted before it has heard of its size (the drawing is dropped).
     bool IsBuffered() const { return buffered_; }
     // The area being painted, in logical coordinates.
     const wxRect& GetPaintRect() const { return rect_; }
@@ -38,6 +43,9 @@ public:
 private:
     void FillBackground(const wxColour& colour);
 
+    std::unique_ptr<wxPaintDC> paintDirect_;
+    std::unique_ptr<wxBitmap> scratchBitmap_;  // before the context drawing on it
+    std::unique_ptr<wxMemoryDC> scratch_;
     std::unique_ptr<wxBufferedPaintDC> paintBuffer_;
     std::unique_ptr<wxBufferedDC> buffer_;
     wxDC* target_ = nullptr;

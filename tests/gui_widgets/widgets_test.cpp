@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstring>
 #include <wx/dcmemory.h>
 #include <wx/dcps.h>
 #include <wx/dialog.h>
@@ -208,6 +211,54 @@ TEST_F(WidgetsTest, MemDcInAPaintHandlerPaintsTheUpdateArea) {
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !painted.IsEmpty(); }));
     EXPECT_TRUE(buffered);
     EXPECT_TRUE(wxRect(canvas->GetClientSize()).Contains(painted));
+}
+
+// The toolkit's "drawing failure" warnings (a frame whose drawing context went
+// into error) since the first call; every other message goes on as before.
+int DrawingFailures() {
+    static int failures = 0;
+    static const bool installed = [] {
+        g_log_set_writer_func(
+            [](GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data) {
+                for (gsize i = 0; i < count; ++i)
+                    if (std::strcmp(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0 &&
+                        std::strstr(static_cast<const char*>(fields[i].value), "drawing failure") != nullptr)
+                        ++failures;
+                return g_log_writer_default(level, fields, count, data);
+            },
+            nullptr, nullptr);
+        return true;
+    }();
+    (void)installed;
+    return failures;
+}
+
+TEST_F(WidgetsTest, MemDcOfAWindowDrawnBeforeItKnowsItsSizeLeavesTheToolkitsDrawingSound) {
+    // The toolkit may draw a window with a size the window no longer (or not
+    // yet) knows, as at start-up; a failed copy there put the context of the
+    // whole frame in error, and the frame was not drawn.
+    auto* canvas = new wxWindow(panel_, wxID_ANY, wxPoint(0, 0), wxSize(50, 30), wxHSCROLL | wxALWAYS_SHOW_SB);
+    canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    canvas->SetScrollbar(wxHORIZONTAL, 0, 10, 100);
+    int paints = 0;
+    canvas->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+        CMemDCQel dc(canvas);
+        dc->SetPen(wxPen(ToWxColour(0x00FF00)));
+        dc->DrawLine(0, 0, 40, 20);
+        ++paints;
+    });
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return paints > 0; }));
+    // Shorter than its scroll bar: no client area left, while the toolkit
+    // still has the old size of the area until its next layout pass, and
+    // draws it.
+    canvas->SetSize(50, 4);
+    ASSERT_EQ(canvas->GetClientSize().y, 0);
+    const int failuresBefore = DrawingFailures();
+    paints = 0;
+    canvas->Refresh();
+    canvas->Update();
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(DrawingFailures(), failuresBefore);
 }
 
 }  // namespace
