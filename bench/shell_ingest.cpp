@@ -26,15 +26,22 @@
 // anonymous and swapped, as the memory guard reads them) over the sessions
 // held, for heads only, the small mix and the default mix, with the
 // transactions' every message fed through the reader's dispatch into the
-// store and each new record added as a row to the sessions-grid core of its
+// store (body chunks cut from the body heap, as the window's reader cuts
+// them) and each new record added as a row to the sessions-grid core of its
 // direction (both populated, as the window holds them). Each mix runs in a
 // child process of its own, so that one mix's freed heap does not serve the
-// next. Budgets: heads only 700 bytes, the small mix 1,500 bytes (so that a
-// million small-mix sessions stay below the guard's 1500 MiB), the default
-// mix the bytes it holds (heads, bodies, gRPC messages and event data) plus 1,500.
+// next, and the transactions are generated in a process of their own, as the
+// engine makes them, and handed over through a pipe one message at a time.
+// Budgets: heads only 700 bytes, the small mix 1,500 bytes (so that a million
+// small-mix sessions stay below the guard's 1500 MiB), the default mix the
+// bytes it holds (heads, bodies, gRPC messages and event data) plus 1,500.
 //
-// Under each figure, where its bytes go (records, texts, block lists,
-// payloads, the store's other share, grid rows, beyond the heap).
+// Under each figure, the bytes held by kind and where the private bytes go
+// (records, texts, block lists, payloads, gRPC calls, event streams, the
+// store's other share, grid rows, the body heap's regions beyond their
+// payloads, beyond both heaps). Fixed costs (the body heap region being cut,
+// the grids' first tables) weigh more the fewer sessions are held: the
+// default mix's count is a parameter.
 //
 // Usage: bench_shell_ingest [transactions per run, default 200000] [runs, default 3] [seed, default 1]
 //                           [chunk messages per stream run, default 600000] [chunk bytes, default 64]
@@ -312,6 +319,90 @@ private:
     const CaptureTotals& totals_;
 };
 
+// The window's sink: the reader cuts body chunks from the body heap, as the
+// main window has it do.
+uint8_t* AllocateBodyChunk(uint32_t length) noexcept { return AllocateBodyBytes(length).release(); }
+void FreeBodyChunk(uint8_t* bytes) noexcept { FreeBodyBytes{}(bytes); }
+constexpr ChunkHeap kBodyChunkHeap{&AllocateBodyChunk, &FreeBodyChunk};
+
+class WindowSink : public bench::StoreSink {
+public:
+    using bench::StoreSink::StoreSink;
+    const ChunkHeap* BodyChunkHeap() const override { return &kBodyChunkHeap; }
+};
+
+// The engine's side: a process of its own generates the transactions and
+// writes their transaction-channel messages, each after its 32-bit length, to
+// `fd` (the generator's own memory, bodies of megabytes among it, stays out of
+// the measured process, as the engine's does).
+[[noreturn]] void ProduceMessages(HeldMix mix, uint64_t sessions, uint64_t seed, int fd) {
+    GeneratorSettings settings;
+    settings.Seed = seed;
+    settings.Count = sessions;
+    settings.Rate = 0;
+    settings.Sizes = mix == HeldMix::Default ? GeneratorSettings{}.Sizes : SizeMix::Small;
+    TrafficGenerator generator(settings);
+    FILE* out = fdopen(fd, "wb");
+    if (out == nullptr) _exit(1);
+    std::setvbuf(out, nullptr, _IOFBF, 1 << 20);
+    const auto send = [out](const MessageBuffer& message) {
+        const auto length = static_cast<uint32_t>(message.Size());
+        if (std::fwrite(&length, sizeof length, 1, out) != 1 ||
+            std::fwrite(message.Data(), 1, length, out) != length) {
+            _exit(1);
+        }
+    };
+    uint32_t nextId = 1;
+    int64_t lastSendStart = 0;
+    while (const std::optional<SourceTransaction> t = generator.Next()) {
+        PlanContext context;
+        context.TransactionId = nextId++;
+        context.AnnounceConnection = false;
+        context.LastOutboundSendStart = &lastSendStart;
+        if (mix == HeldMix::HeadsOnly) {
+            const PlannedHeads heads = PlanHeads(*t, context);
+            send(BuildRequestHeadersMessage(heads.Request));
+            if (heads.Response) send(BuildResponseHeadersMessage(*heads.Response));
+        } else {
+            PlanTransaction(*t, context, [&](EngineChannel channel, MessageBuffer&& message) {
+                if (channel == EngineChannel::Transaction) send(message);
+            });
+        }
+    }
+    std::fclose(out);
+    _exit(0);
+}
+
+// Reads the producer's messages one at a time into one buffer, as the
+// window's reader does, and dispatches each into `sink`.
+class MessageReader {
+public:
+    explicit MessageReader(int fd) : in_(fdopen(fd, "rb")) {
+        if (in_ != nullptr) std::setvbuf(in_, nullptr, _IOFBF, 1 << 20);
+        bytes_.reserve(1 << 20);
+    }
+    ~MessageReader() {
+        if (in_ != nullptr) std::fclose(in_);
+    }
+    MessageReader(const MessageReader&) = delete;
+    MessageReader& operator=(const MessageReader&) = delete;
+
+    // False at the end of the messages.
+    bool DispatchNext(HttpReaderEvents& sink) {
+        uint32_t length = 0;
+        if (in_ == nullptr || std::fread(&length, sizeof length, 1, in_) != 1) return false;
+        bytes_.resize(length);
+        if (std::fread(bytes_.data(), 1, length, in_) != length) return false;
+        MessageBuffer message = MessageBuffer::Wrap(bytes_);
+        DispatchTransactionMessage(message, sink);
+        return true;
+    }
+
+private:
+    FILE* in_;
+    std::vector<std::byte> bytes_;
+};
+
 // Where a held session's private bytes go, in bytes a session. The record
 // parts are counted from the records (what malloc hands out for each
 // allocation); the grids' rows and the store's share are what the heap gives
@@ -324,10 +415,16 @@ struct HeldBreakdown {
     double payloads = 0;      // the body blocks' payload allocations
     double payloadBytes = 0;  // the bytes in them
     double blocks = 0;        // body blocks
-    double sideData = 0;      // gRPC messages and completed events with their lists
+    double grpcData = 0;      // gRPC call blocks and messages with their lists
+    double eventData = 0;     // event-stream blocks and completed events with their lists
+    double heads = 0;         // the held bytes by kind: heads,
+    double bodies = 0;        // body blocks,
+    double messageBytes = 0;  // gRPC message payloads
+    double eventBytes = 0;    // and event data
     double storeRest = 0;     // the store's index, shared texts, side fields, memos
     double gridRows = 0;      // both grids' rows
-    double outsideHeap = 0;   // freed but held heap, body heap regions, page rounding
+    double regionRest = 0;    // the body heap's regions beyond the payloads cut from them
+    double outsideHeap = 0;   // freed but held heap, page rounding
     size_t bodyHeapPayloads = 0;  // payloads in the body heap's regions rather than malloc's heap
     size_t sharedTexts = 0;       // distinct values in the shared texts' table
 };
@@ -347,12 +444,18 @@ size_t MallocChunk(size_t bytes) { return std::max<size_t>(32, (bytes + 8 + 15) 
 size_t StringHeap(const std::string& text) { return text.capacity() > 15 ? MallocChunk(text.capacity() + 1) : 0; }
 
 HeldResult MeasureHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
-    GeneratorSettings settings;
-    settings.Seed = seed;
-    settings.Count = sessions;
-    settings.Rate = 0;
-    settings.Sizes = mix == HeldMix::Default ? GeneratorSettings{}.Sizes : SizeMix::Small;
-    TrafficGenerator generator(settings);
+    HeldResult result;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return result;
+    std::fflush(nullptr);
+    const pid_t producer = fork();
+    if (producer < 0) return result;
+    if (producer == 0) {
+        close(pipeFds[0]);
+        ProduceMessages(mix, sessions, seed, pipeFds[1]);
+    }
+    close(pipeFds[1]);
+    MessageReader reader(pipeFds[0]);
 
     velmora::platform::Profile profile;
     UsageOnceFlags flags;
@@ -365,73 +468,67 @@ HeldResult MeasureHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
     inbound->CreateAllColumns();
     RowRefresh refresh(*outbound, *inbound, rowTotals);
     auto store = std::make_unique<TransactionStore>(refresh, notices, usage, profile);
-    auto sink = std::make_unique<bench::StoreSink>(*store);
+    auto sink = std::make_unique<WindowSink>(*store);
     store->SetCaptureStopped(false);
 
     malloc_trim(0);
     const uint64_t before = PrivateBytes();
     const size_t heapBefore = HeapInUse();
     const auto start = Clock::now();
-    uint32_t nextId = 1;
-    int64_t lastSendStart = 0;
-    HeldResult result;
-    while (const std::optional<SourceTransaction> t = generator.Next()) {
-        PlanContext context;
-        context.TransactionId = nextId++;
-        context.AnnounceConnection = false;
-        context.LastOutboundSendStart = &lastSendStart;
-        if (mix == HeldMix::HeadsOnly) {
-            const PlannedHeads heads = PlanHeads(*t, context);
-            store->OnRequestHeaders(heads.Request);
-            if (heads.Response) store->OnResponseHeaders(*heads.Response);
-        } else {
-            PlanTransaction(*t, context, [&](EngineChannel channel, MessageBuffer&& message) {
-                if (channel == EngineChannel::Transaction) DispatchTransactionMessage(message, *sink);
-            });
-        }
+    while (reader.DispatchNext(*sink)) {
     }
+    int status = 0;
+    waitpid(producer, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return result;
     outbound->Model().Populate();
     inbound->Model().Populate();
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const uint64_t after = PrivateBytes();
     const size_t heapFull = HeapInUse();
-    result.breakdown.bodyHeapPayloads = ReadBodyHeapFigures().Payloads;
+    const BodyHeapFigures bodyHeap = ReadBodyHeapFigures();
+    const double regionBytes = static_cast<double>(bodyHeap.Regions * kBodyHeapRegionBytes) -
+                               static_cast<double>(bodyHeap.ReturnedPages) * 4096.0;
+    result.breakdown.bodyHeapPayloads = bodyHeap.Payloads;
     result.breakdown.sharedTexts = SharedText::TableSize();
     result.sessions = store->Count();
-    uint64_t held = 0;
-    double record = 0, texts = 0, blockLists = 0, payloads = 0, payloadBytes = 0, blocks = 0, sideData = 0;
+    uint64_t heads = 0, bodies = 0, messageBytes = 0, eventBytes = 0;
+    double record = 0, texts = 0, blockLists = 0, payloadBytes = 0, blocks = 0, grpcData = 0, eventData = 0;
+    double mallocPayloads = 0, regionPayloads = 0;
     for (const auto& t : store->Transactions()) {
-        held += t->Request.Header.size() + t->Response.Header.size() + t->Request.ContentBytes + t->Response.ContentBytes;
+        heads += t->Request.Header.size() + t->Response.Header.size();
+        bodies += t->Request.ContentBytes + t->Response.ContentBytes;
         // A gRPC call's messages and an event stream's events are held
         // beside the blocks.
         const GrpcCallFields& grpc = t->Grpc();
         for (const auto* messages : {&grpc.RequestGrpcMessages.Get(), &grpc.ResponseGrpcMessages.Get()})
-            for (const GrpcMessageRecord& message : *messages) held += message.Payload.size();
-        for (const SseEventRecord& event : t->Sse().SseEvents.Get()) held += event.Data.size();
+            for (const GrpcMessageRecord& message : *messages) messageBytes += message.Payload.size();
+        for (const SseEventRecord& event : t->Sse().SseEvents.Get()) eventBytes += event.Data.size();
         record += MallocChunk(sizeof(HttpTransaction));
         texts += StringHeap(t->Request.Header) + StringHeap(t->Response.Header) + StringHeap(t->Url);
         for (const MessagePart* part : {&t->Request, &t->Response}) {
             if (part->Blocks.capacity() != 0) blockLists += MallocChunk(part->Blocks.capacity() * sizeof(ContentBlock));
             for (const ContentBlock& block : part->Blocks) {
-                if (block.Length != 0) payloads += MallocChunk(block.Length);
+                // The body heap cuts its payloads 16-byte aligned.
+                if (IsInBodyHeap(block.Payload.get())) regionPayloads += (block.Length + 15) & ~15u;
+                else if (block.Length != 0) mallocPayloads += MallocChunk(block.Length);
                 payloadBytes += block.Length;
             }
             blocks += static_cast<double>(part->Blocks.size());
         }
-        if (t->IsGrpcMade()) sideData += MallocChunk(sizeof(GrpcCallFields));
-        if (t->IsSseMade()) sideData += MallocChunk(sizeof(SseStreamFields));
+        if (t->IsGrpcMade()) grpcData += MallocChunk(sizeof(GrpcCallFields));
+        if (t->IsSseMade()) eventData += MallocChunk(sizeof(SseStreamFields));
         for (const auto* messages : {&grpc.RequestGrpcMessages, &grpc.ResponseGrpcMessages}) {
             if (!messages->IsMade()) continue;
-            sideData += MallocChunk(sizeof(std::vector<GrpcMessageRecord>)) +
+            grpcData += MallocChunk(sizeof(std::vector<GrpcMessageRecord>)) +
                         MallocChunk(messages->Get().capacity() * sizeof(GrpcMessageRecord));
             for (const GrpcMessageRecord& message : messages->Get())
-                sideData += StringHeap(message.Payload) + StringHeap(message.Encoding);
+                grpcData += StringHeap(message.Payload) + StringHeap(message.Encoding);
         }
         if (t->Sse().SseEvents.IsMade()) {
-            sideData += MallocChunk(sizeof(std::vector<SseEventRecord>)) +
-                        MallocChunk(t->Sse().SseEvents.Get().capacity() * sizeof(SseEventRecord));
+            eventData += MallocChunk(sizeof(std::vector<SseEventRecord>)) +
+                         MallocChunk(t->Sse().SseEvents.Get().capacity() * sizeof(SseEventRecord));
             for (const SseEventRecord& event : t->Sse().SseEvents.Get())
-                sideData += StringHeap(event.EventId) + StringHeap(event.EventType) + StringHeap(event.Data);
+                eventData += StringHeap(event.EventId) + StringHeap(event.EventType) + StringHeap(event.Data);
         }
     }
     // Destroyed in this order, each one's share is what the heap gets back.
@@ -444,19 +541,26 @@ HeldResult MeasureHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
     if (result.sessions != 0) {
         const auto perSession = [&](double bytes) { return bytes / static_cast<double>(result.sessions); };
         result.bytesPerSession = perSession(static_cast<double>(after - std::min(after, before)));
-        result.heldPerSession = perSession(static_cast<double>(held));
+        result.heldPerSession = perSession(static_cast<double>(heads + bodies + messageBytes + eventBytes));
         HeldBreakdown& b = result.breakdown;
+        b.heads = perSession(static_cast<double>(heads));
+        b.bodies = perSession(static_cast<double>(bodies));
+        b.messageBytes = perSession(static_cast<double>(messageBytes));
+        b.eventBytes = perSession(static_cast<double>(eventBytes));
         b.record = perSession(record);
         b.texts = perSession(texts);
         b.blockLists = perSession(blockLists);
-        b.payloads = perSession(payloads);
+        b.payloads = perSession(mallocPayloads + regionPayloads);
+        b.regionRest = perSession(regionBytes - regionPayloads);
         b.payloadBytes = perSession(payloadBytes);
         b.blocks = perSession(blocks);
-        b.sideData = perSession(sideData);
+        b.grpcData = perSession(grpcData);
+        b.eventData = perSession(eventData);
         b.gridRows = perSession(static_cast<double>(heapFull) - static_cast<double>(heapWithoutGrids));
         b.storeRest = perSession(static_cast<double>(heapWithoutGrids) - static_cast<double>(heapWithoutStore)) -
-                      b.record - b.texts - b.blockLists - b.payloads - b.sideData;
-        b.outsideHeap = result.bytesPerSession - perSession(static_cast<double>(heapFull) - static_cast<double>(heapBefore));
+                      b.record - b.texts - b.blockLists - perSession(mallocPayloads) - b.grpcData - b.eventData;
+        b.outsideHeap = result.bytesPerSession -
+                        perSession(static_cast<double>(heapFull) - static_cast<double>(heapBefore) + regionBytes);
     }
     return result;
 }
@@ -476,12 +580,14 @@ bool PrintHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
                     HeldMixName(mix), static_cast<unsigned long long>(r.sessions), r.seconds, r.bytesPerSession,
                     r.heldPerSession, budget, pass ? "pass" : "short");
         const HeldBreakdown& b = r.breakdown;
+        std::printf("  held: heads %.0f, bodies %.0f, gRPC messages %.0f, event data %.0f\n", b.heads, b.bodies,
+                    b.messageBytes, b.eventBytes);
         std::printf("  of which: record %.0f, head and URL texts %.0f, block lists %.0f (%.1f blocks), payload "
-                    "allocations %.0f (%.0f bytes), gRPC messages and events %.0f, the store's index, shared texts "
-                    "(%zu distinct) and other side fields %.0f, grid rows %.0f, outside the heap's live allocations "
-                    "%.0f (%zu payloads in the body heap)\n",
-                    b.record, b.texts, b.blockLists, b.blocks, b.payloads, b.payloadBytes, b.sideData, b.sharedTexts,
-                    b.storeRest, b.gridRows, b.outsideHeap, b.bodyHeapPayloads);
+                    "allocations %.0f (%.0f bytes), gRPC calls %.0f, event streams %.0f, the store's index, shared texts "
+                    "(%zu distinct) and other side fields %.0f, grid rows %.0f, the body heap's regions beyond their "
+                    "payloads %.0f (%zu payloads in them), outside the heap's live allocations %.0f\n",
+                    b.record, b.texts, b.blockLists, b.blocks, b.payloads, b.payloadBytes, b.grpcData, b.eventData, b.sharedTexts,
+                    b.storeRest, b.gridRows, b.regionRest, b.bodyHeapPayloads, b.outsideHeap);
         std::fflush(stdout);
         _exit(pass ? 0 : 3);
     }

@@ -24,7 +24,7 @@
 namespace velmora::session {
 namespace {
 
-constexpr size_t kRegionBytes = size_t{2} << 20;
+constexpr size_t kRegionBytes = kBodyHeapRegionBytes;
 constexpr size_t kPageBytes = 4096;
 constexpr size_t kRegionPages = kRegionBytes / kPageBytes;
 constexpr uint32_t kLargestRegionPayload = 256u << 10;
@@ -71,13 +71,21 @@ public:
     uint8_t* Allocate(uint32_t length) {
         const size_t need = ((size_t{length} + kAlignment - 1) & ~(kAlignment - 1)) + kGapBytes;
         std::lock_guard lock(mutex_);
-        if (current_ == nullptr || current_->used + need > kRegionBytes) {
+        // The room a region had left when a payload did not fit is filled
+        // first: the chunks of a large body would leave half a chunk unused
+        // at the end of every region.
+        Region* into = Fits(tail_, need) ? tail_ : current_;
+        if (!Fits(into, need)) {
             Region* opened = OpenRegion();
             if (opened == nullptr) return nullptr;
-            // The region left behind goes when its last payload does.
+            // A tail holds payloads (an emptied one takes any payload), so
+            // the region that stops being the tail, like any other region
+            // left behind, goes when its last payload does.
+            if (current_ != nullptr && Rest(current_) > Rest(tail_)) tail_ = current_;
             current_ = opened;
+            into = current_;
         }
-        Region& region = *current_;
+        Region& region = *into;
         const Slot slot{static_cast<uint32_t>(region.used), length};
         try {
             region.slots.push_back(slot);
@@ -105,7 +113,7 @@ public:
         CountPages(region, *slot, -1);
         Poison(bytes, slot->length);
         if (--region.payloads == 0) {
-            if (&region == current_) {
+            if (&region == current_ || &region == tail_) {
                 // Cut again from the start; the pages given back are mapped
                 // afresh when touched.
                 Empty(region);
@@ -123,9 +131,9 @@ public:
         for (auto& [key, held] : regions_) {
             Region& region = *held;
             if (!region.mayHaveIdlePages) continue;
-            // The region being cut may have an idle page at its end that a
-            // later payload moves past: it is looked at again next time.
-            region.mayHaveIdlePages = &region == current_;
+            // The regions being cut may have an idle page at their end that
+            // a later payload moves past: they are looked at again next time.
+            region.mayHaveIdlePages = &region == current_ || &region == tail_;
             const size_t wholePages = region.used / kPageBytes;  // pages that nothing is cut from any more
             size_t page = 0;
             while (page < wholePages) {
@@ -144,6 +152,11 @@ public:
         }
     }
 
+    bool Holds(const uint8_t* bytes) {
+        std::lock_guard lock(mutex_);
+        return regions_.find(Key(bytes)) != regions_.end();
+    }
+
     BodyHeapFigures Figures() {
         std::lock_guard lock(mutex_);
         BodyHeapFigures figures;
@@ -160,6 +173,11 @@ private:
     using Regions = std::unordered_map<uintptr_t, std::unique_ptr<Region>>;  // by base / kRegionBytes
 
     static uintptr_t Key(const uint8_t* base) { return reinterpret_cast<uintptr_t>(base) / kRegionBytes; }
+
+    static bool Fits(const Region* region, size_t need) {
+        return region != nullptr && region->used + need <= kRegionBytes;
+    }
+    static size_t Rest(const Region* region) { return region == nullptr ? 0 : kRegionBytes - region->used; }
 
     static void Empty(Region& region) {
         region.slots.clear();
@@ -234,7 +252,8 @@ private:
     std::mutex mutex_;
     Regions regions_;             // mapped regions, the kept ones among them
     std::vector<Region*> kept_;   // regions without payloads, at most kMaxKeptRegions
-    Region* current_ = nullptr;
+    Region* current_ = nullptr;  // the region payloads are cut from
+    Region* tail_ = nullptr;     // the one left with the most room, filled first
 };
 
 // Made on first use and never destroyed: records freed while the process
@@ -267,5 +286,7 @@ BodyBytes CopyBodyBytes(const void* data, uint32_t length) noexcept {
 void ReturnFreedBodyBytes() noexcept { TheHeap().ReturnIdlePages(); }
 
 BodyHeapFigures ReadBodyHeapFigures() noexcept { return TheHeap().Figures(); }
+
+bool IsInBodyHeap(const uint8_t* bytes) noexcept { return bytes != nullptr && TheHeap().Holds(bytes); }
 
 }  // namespace velmora::session

@@ -8,7 +8,9 @@
 // one fault rather than 512.
 //
 // A payload above 256 KiB, or one the regions cannot place, comes from
-// malloc. A region whose last payload is freed is kept for later payloads
+// malloc. When a payload does not fit the rest of the region being cut, a
+// fresh region takes it and the larger of the two rests left behind is
+// filled first by the payloads that fit it. A region whose last payload is freed is kept for later payloads
 // (up to 1500 MiB of such regions, the memory guard's limit; beyond that it
 // goes back to the system at once). ReturnFreedBodyBytes gives the kept regions back, and the pages of a
 // partly freed region that no payload touches any more. Space freed inside a
@@ -24,6 +26,9 @@
 #include "link/owned_bytes.h"
 
 namespace velmora::session {
+
+// The size of a region.
+constexpr size_t kBodyHeapRegionBytes = size_t{2} << 20;
 
 struct FreeBodyBytes {
     FreeBodyBytes() = default;
@@ -52,5 +57,7 @@ struct BodyHeapFigures {
     size_t ReturnedPages = 0;  // 4 KiB pages of mapped regions given back
 };
 BodyHeapFigures ReadBodyHeapFigures() noexcept;
+// Whether `bytes` lie in one of the regions (tests and benchmarks).
+bool IsInBodyHeap(const uint8_t* bytes) noexcept;
 
 }  // namespace velmora::session

@@ -205,6 +205,9 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
     record.Timing = event.Timing;
     record.Data = std::move(event.Data);
     record.Data.resize(static_cast<size_t>(expected));
+    // The data grew by doubling as its chunks came; the stored event keeps
+    // only its bytes (up to half the buffer was spare).
+    record.Data.shrink_to_fit();
     ReleasePendingSseBytes(charge);
     pending.erase(at);
     if (pending.empty()) state.PendingSseEvents.clear();

@@ -97,6 +97,53 @@ TEST(BodyHeapTest, EmptiedRegionsAreKeptForReuseUntilGivenBack) {
     EXPECT_LE(returned.Regions, before.Regions + 1);
 }
 
+TEST(BodyHeapTest, TheRoomALargePayloadLeftIsFilledBySmallerOnes) {
+    const auto region = [](const BodyBytes& bytes) {
+        return reinterpret_cast<uintptr_t>(bytes.get()) / kBodyHeapRegionBytes;
+    };
+    const auto atRegionStart = [](const BodyBytes& bytes) {
+        return reinterpret_cast<uintptr_t>(bytes.get()) % kBodyHeapRegionBytes == 0;
+    };
+    // Small payloads until one opens a region: whatever earlier payloads
+    // left, every rest is now smaller than one of them.
+    std::vector<BodyBytes> held;
+    do {
+        held.push_back(AllocateBodyBytes(16));
+        ASSERT_NE(held.back(), nullptr);
+    } while (!atRegionStart(held.back()));
+    const uintptr_t first = region(held.back());
+
+    // Large payloads until one does not fit the rest of that region.
+    constexpr uint32_t kLarge = 200000;
+    uintptr_t second = first;
+    uint32_t number = 0;
+    std::vector<HeldPayload> large;
+    while (second == first) {
+        large.push_back({AllocateBodyBytes(kLarge), kLarge});
+        ASSERT_NE(large.back().bytes, nullptr);
+        FillPayload(large.back().bytes.get(), kLarge, number++);
+        second = region(large.back().bytes);
+    }
+    ASSERT_EQ(large.size(), 11u);  // ten fit, with about 95 KiB to spare
+    EXPECT_TRUE(atRegionStart(large.back().bytes));
+
+    // Payloads that fit the room the first region has left go there; one
+    // that does not goes on in the second region.
+    std::vector<HeldPayload> small;
+    for (uint32_t i = 0; i < 20; ++i) {
+        small.push_back({AllocateBodyBytes(4000), 4000});
+        ASSERT_NE(small.back().bytes, nullptr);
+        EXPECT_EQ(region(small.back().bytes), first) << "payload " << i;
+        FillPayload(small.back().bytes.get(), 4000, number++);
+    }
+    const BodyBytes larger = AllocateBodyBytes(100000);
+    EXPECT_EQ(region(larger), second);
+
+    number = 0;
+    for (const HeldPayload& each : large) EXPECT_TRUE(PayloadHolds(each.bytes.get(), each.length, number++));
+    for (const HeldPayload& each : small) EXPECT_TRUE(PayloadHolds(each.bytes.get(), each.length, number++));
+}
+
 TEST(BodyHeapTest, KeptRegionsAreBounded) {
     // 800 regions of untouched payloads (1.6 GiB of address space), all
     // freed: those beyond the 1500 MiB kept go back at once.

@@ -2,6 +2,7 @@
 // and the stream summary, final state and captured-byte counters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <string>
@@ -188,6 +189,36 @@ TEST(SseReassemblyTest, EventDataUpTo256KiB) {
     EXPECT_FALSE(t.AddSseEventChunk(Chunk(2, kMaxSseEventBytes - 4, tail + "!", false)));
     EXPECT_EQ(t.SseDroppedEvents(), 1u);
     EXPECT_TRUE(t.PendingSseEvents().empty());
+}
+
+TEST(SseReassemblyTest, AStoredEventKeepsItsBytesWithoutTheRoomItsChunksGrew) {
+    // The engine's chunk size: a long event's data grows chunk by chunk.
+    constexpr uint32_t kChunk = 24064;
+    const uint32_t lengths[] = {40, kChunk, 60000, 4 * kChunk, 200000};
+    for (const uint32_t length : lengths) {
+        std::string data(length, '\0');
+        for (uint32_t i = 0; i < length; ++i) data[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+        for (const bool lastFirst : {false, true}) {
+            SCOPED_TRACE(std::to_string(length) + (lastFirst ? " bytes, the last chunk first" : " bytes in order"));
+            std::vector<SseEventChunkRecord> chunks;
+            for (uint32_t at = 0; at < length; at += kChunk) {
+                const uint32_t count = std::min(kChunk, length - at);
+                chunks.push_back(Chunk(3, at, std::string_view(data).substr(at, count), at + count == length));
+            }
+            if (lastFirst) std::rotate(chunks.begin(), chunks.end() - 1, chunks.end());
+            HttpTransaction t;
+            for (size_t i = 0; i < chunks.size(); ++i) {
+                EXPECT_EQ(t.AddSseEventChunk(chunks[i]), i + 1 == chunks.size()) << "chunk " << i;
+            }
+            ASSERT_EQ(t.Sse().SseEvents.size(), 1u);
+            const std::string& stored = t.Sse().SseEvents[0].Data;
+            EXPECT_TRUE(stored == data);
+            // What the string's heap buffer holds beyond the bytes: at most
+            // its allocation rounding, not the doubled room of its growth.
+            EXPECT_LT(stored.capacity() - stored.size(), 16u);
+            EXPECT_EQ(t.PendingSseBytes(), 0u);
+        }
+    }
 }
 
 TEST(SseReassemblyTest, A257thEventEvictsTheLowestOther) {
