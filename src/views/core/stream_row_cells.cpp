@@ -11,14 +11,7 @@ void StreamRowCells::SetRow(const ReportRecord& record, const StreamDisplayItem&
     const size_t slot = SlotOf(record);
     if (slot == SIZE_MAX) return;
     Row row;
-    const std::array<std::string, 6> texts = StreamRowTexts(item);
-    size_t length = 0;
-    for (const std::string& text : texts) length += text.size();
-    row.texts.reserve(length);
-    for (size_t i = 0; i < texts.size(); ++i) {
-        row.texts += texts[i];
-        row.ends[i] = static_cast<uint32_t>(row.texts.size());
-    }
+    AppendStreamRowTexts(item, row.texts, row.ends);
     row.direction = item.Direction;
     row.record = &record;
     while (rows_.size() <= slot) rows_.emplace_back();

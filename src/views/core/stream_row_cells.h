@@ -1,6 +1,6 @@
 #pragma once
 // The cells of the stream-messages list: each row keeps the six texts it was
-// added with (StreamRowTexts) in one string, and the direction its tooltip
+// added with (AppendStreamRowTexts) in one string, and the direction its tooltip
 // names. A list of a long stream holds one such row per message, so a row is
 // kept small: no cell objects of its own. The list keys its records by small
 // positive numbers (the pane by the item's number), and the rows are kept in
