@@ -7,7 +7,10 @@
 //   - then a Server-Sent-Events stream the same way.
 // For each timer pass it prints the refresh (the view's update and the new
 // rows appended) and the paint of the list, as median, 95th percentile and
-// maximum over the first and the last tenth of the run and over all passes;
+// maximum over the first and the last tenth of the run and over all passes,
+// with the median of the page faults a refresh took (memory the pane touched
+// for the first time: on some virtual machines each costs tens of
+// microseconds); whether every pass stayed within the budget;
 // the delay from the last message's ShowRecord to its row painted; and the
 // heap bytes per message held by the pane (view and rows) and in all.
 //
@@ -16,12 +19,14 @@
 // Targets: every pass under 16 ms and not growing with the count; the last
 // row shown within two timer periods (300 ms).
 #include <malloc.h>
+#include <sys/resource.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,27 +55,47 @@ namespace {
 constexpr int kPerSecond = 10000;
 constexpr int kTickMs = 10;
 
-size_t HeapBytes() { return mallinfo2().uordblks; }
+// Bytes in use, blocks the allocator mapped on their own (large arrays)
+// included.
+size_t HeapBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Minor page faults of the calling thread so far.
+long ThreadFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+constexpr double kPassBudgetMs = 16;
 
 struct Pass {
     size_t rows;
     double refresh;
     double paint;
+    long faults;  // during the refresh
 };
 
 void PrintStats(const char* what, const std::vector<Pass>& passes, size_t from, size_t to) {
-    std::vector<double> refresh, paint;
+    std::vector<double> refresh, paint, faults;
     for (size_t i = from; i < to && i < passes.size(); ++i) {
         refresh.push_back(passes[i].refresh);
         paint.push_back(passes[i].paint);
+        faults.push_back(static_cast<double>(passes[i].faults));
     }
     if (refresh.empty()) return;
     const Stats r = Summarize(refresh);
     const Stats p = Summarize(paint);
-    std::printf("  %-22s %4zu passes, rows %7zu..%7zu: refresh median %6.2f p95 %6.2f max %6.2f ms | paint median "
-                "%6.2f p95 %6.2f max %6.2f ms | budget 16 ms a pass: median %s\n",
+    double worst = 0;
+    for (size_t i = 0; i < refresh.size(); ++i) worst = std::max(worst, refresh[i] + paint[i]);
+    std::printf("  %-22s %4zu passes, rows %7zu..%7zu: refresh median %6.2f p95 %6.2f max %6.2f ms (faults median "
+                "%4.0f) | paint median %6.2f p95 %6.2f max %6.2f ms | budget %.0f ms a pass: median %s, every pass "
+                "%s\n",
                 what, refresh.size(), passes[from].rows, passes[std::min(to, passes.size()) - 1].rows, r.median, r.p95,
-                r.max, p.median, p.p95, p.max, r.median + p.median < 16 ? "pass" : "short");
+                r.max, Summarize(faults).median, p.median, p.p95, p.max, kPassBudgetMs,
+                r.median + p.median < kPassBudgetMs ? "pass" : "short", worst < kPassBudgetMs ? "pass" : "short");
 }
 
 // Runs one live stream through the pane: `add(t, i)` adds message i (from 0).
@@ -100,11 +125,14 @@ void RunLive(const char* name, wxFrame* frame, HttpTransaction& t, int total,
     pane->Bind(
         wxEVT_TIMER,
         [&](wxTimerEvent&) {
+            const long faults = ThreadFaults();
             const auto start = PaintClock::now();
             pane->Logic().OnRefreshTimer();
             const auto refreshed = PaintClock::now();
+            const long refreshFaults = ThreadFaults() - faults;
             const double paint = bench::PaintPass(list, bitmap);
-            passes.push_back({static_cast<size_t>(list->GetModel().GetRowCount()), Ms(refreshed - start), paint});
+            passes.push_back(
+                {static_cast<size_t>(list->GetModel().GetRowCount()), Ms(refreshed - start), paint, refreshFaults});
             if (added == total && list->GetModel().GetRowCount() == total && lastDelay < 0) {
                 lastDelay = Ms(PaintClock::now() - lastShown);
                 done = true;
@@ -135,7 +163,7 @@ void RunLive(const char* name, wxFrame* frame, HttpTransaction& t, int total,
     const size_t heapFull = HeapBytes();
     pane->ClearStream();
     const size_t heapCleared = HeapBytes();
-    std::printf("%s: %d messages in %.1f s\n", name, total, seconds);
+    std::printf("%s: %d messages in %.1f s (load %s)\n", name, total, seconds, bench::LoadAverageText().c_str());
     const size_t tenth = std::max<size_t>(1, passes.size() / 10);
     PrintStats("first tenth", passes, 0, tenth);
     PrintStats("last tenth", passes, passes.size() - tenth, passes.size());

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "grid/core/report_model.h"
 
 using namespace velmora::ui;
@@ -44,6 +48,50 @@ TEST(StreamRowCellsTest, EachRowKeepsTheTextsItWasAddedWith) {
     EXPECT_EQ(cells.RowCount(), 1u);
     model.RemoveAllRecords();
     EXPECT_EQ(cells.RowCount(), 0u);
+}
+
+// Rows are found by their record's key: each record sees its own row only,
+// also after a record of the same key was removed and another took the key.
+TEST(StreamRowCellsTest, ARecordFindsItsOwnRowByItsKey) {
+    StreamRowCells cells;
+    ReportModel model(&cells);
+    const auto add = [&](intptr_t key, const std::string& preview) {
+        StreamDisplayItem item;
+        item.Number = static_cast<int>(key);
+        item.PreviewText = preview;
+        ReportRecord* record = model.AddRecord(reinterpret_cast<void*>(key));
+        cells.SetRow(*record, item);
+        return record;
+    };
+    std::vector<ReportRecord*> records;
+    for (intptr_t key = 1; key <= 600; ++key) records.push_back(add(key, "p" + std::to_string(key)));
+    ReportRecord* gone = records[299];
+    model.RemoveRecord(gone);
+    model.Populate();
+    ReportRecord* again = add(300, "again");
+    ReportRecord* sparse = add(5000, "far");
+    ReportRecord* noNumber = add(0, "none");
+    model.Populate();
+
+    const struct {
+        const ReportRecord* record;
+        const char* preview;  // null: no row
+    } cases[] = {{records[0], "p1"}, {records[298], "p299"}, {again, "again"}, {records[599], "p600"},
+                 {sparse, "far"}, {noNumber, nullptr}};
+    for (const auto& c : cases) {
+        if (c.preview == nullptr) {
+            EXPECT_EQ(cells.GetCellClass(*c.record, 5), CellClass::None);
+            EXPECT_EQ(model.GetCaption(*c.record, 5), "");
+        } else {
+            EXPECT_EQ(cells.GetCellClass(*c.record, 5), CellClass::Text) << c.preview;
+            EXPECT_EQ(model.GetCaption(*c.record, 5), c.preview);
+        }
+    }
+    EXPECT_EQ(cells.RowCount(), 601u);
+    model.RemoveRecord(sparse);
+    model.Populate();
+    EXPECT_EQ(cells.RowCount(), 600u);
+    EXPECT_EQ(model.GetCaption(*records[599], 5), "p600");
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ StreamView BuildView(const HttpTransaction* transaction, StreamView* shown) {
                                    : Place{responses[i - requests.size()], kResponseSide, responseInputs};
     };
     const size_t count = requests.size() + responses.size();
-    view.Items = TakeShownItems(shown, kGrpcProtocol, count);
+    view.Items = TakeShownItems(shown, kGrpcProtocol);
     KeepOrBuildItems(
         view.Items, count,
         [&](size_t i) {

@@ -109,7 +109,7 @@ StreamView BuildView(const HttpTransaction* transaction, StreamView* shown) {
     view.Protocol = kSseProtocol;
     if (transaction == nullptr) return view;
     const std::vector<SseEventRecord>& events = transaction->Sse().SseEvents;
-    view.Items = TakeShownItems(shown, kSseProtocol, events.size());
+    view.Items = TakeShownItems(shown, kSseProtocol);
     const int64_t offsetBase = StreamOffsetBase(transaction);
     KeepOrBuildItems(
         view.Items, events.size(),

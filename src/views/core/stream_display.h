@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "session/websocket_decoder.h"
+#include "views/core/chunked_vector.h"
 
 namespace velmora::ui {
 
@@ -163,10 +164,14 @@ DetailTab EffectivePreferredTab(const StreamDisplayItem& item);
 // direction, type and size.
 bool IsSameStreamMessage(const StreamDisplayItem& a, const StreamDisplayItem& b);
 
+// The items of a view: a long stream's list grows by appends without
+// moving the items it holds.
+using StreamItems = ChunkedVector<StreamDisplayItem>;
+
 // The messages of one stream.
 struct StreamView {
     std::string Protocol;  // "WebSocket", "SSE" or "gRPC"; empty for the empty view
-    std::vector<StreamDisplayItem> Items;  // in display order
+    StreamItems Items;     // in display order
     std::vector<StreamDetailRow> CallSummary;  // gRPC: rows of the whole call
     // WebSocket: the parts' block counts (all blocks) and the response head
     // when the view was built or last extended, which tell a refresh whether

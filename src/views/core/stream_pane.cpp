@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <utility>
 
 #include "platform/ascii_case.h"
@@ -73,12 +75,50 @@ bool PassesFilter(const StreamDisplayItem& item, const StreamFilter& filter) {
     return PassesType(item, filter) && PassesDirection(item, filter) && PassesSearch(item, filter);
 }
 
-std::array<std::string, 6> StreamRowTexts(const StreamDisplayItem& item) {
-    const char* arrow = item.Direction == StreamDirection::Sent       ? "->"
-                        : item.Direction == StreamDirection::Received ? "<-"
-                                                                      : "";
-    return {std::to_string(item.Number), arrow, BytesToUtf8(item.OffsetText), BytesToUtf8(item.TypeText),
-            BytesToUtf8(item.BytesText), BytesToUtf8(item.PreviewText)};
+namespace {
+
+// Whether every byte is below 0x80, eight at a time: such bytes are their
+// own UTF-8.
+bool IsAscii(std::string_view bytes) {
+    size_t i = 0;
+    uint64_t bits = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        bits |= word;
+    }
+    for (; i < bytes.size(); ++i) bits |= static_cast<unsigned char>(bytes[i]);
+    return (bits & 0x8080808080808080ULL) == 0;
+}
+
+void AppendAsUtf8(std::string& out, std::string_view bytes) {
+    if (IsAscii(bytes)) out += bytes;
+    else out += BytesToUtf8(bytes);
+}
+
+}  // namespace
+
+void AppendStreamRowTexts(const StreamDisplayItem& item, std::string& out, std::array<uint32_t, 6>& ends) {
+    const std::string_view arrow = item.Direction == StreamDirection::Sent       ? "->"
+                                   : item.Direction == StreamDirection::Received ? "<-"
+                                                                                 : "";
+    out.reserve(out.size() + 16 + arrow.size() + item.OffsetText.size() + item.TypeText.size() +
+                item.BytesText.size() + item.PreviewText.size());
+    const auto mark = [&](size_t i) { ends[i] = static_cast<uint32_t>(out.size()); };
+    std::array<char, 16> number{};
+    const auto written = std::to_chars(number.data(), number.data() + number.size(), item.Number);
+    out.append(number.data(), written.ptr);
+    mark(0);
+    out += arrow;
+    mark(1);
+    AppendAsUtf8(out, item.OffsetText);
+    mark(2);
+    AppendAsUtf8(out, item.TypeText);
+    mark(3);
+    AppendAsUtf8(out, item.BytesText);
+    mark(4);
+    AppendAsUtf8(out, item.PreviewText);
+    mark(5);
 }
 
 // ---- details ----

@@ -67,7 +67,7 @@ struct StreamInfoCategory {
 std::vector<StreamInfoCategory> BuildInfoCategories(std::string_view filterProtocol, const StreamView& view,
                                                     const StreamDisplayItem* item);
 
-// The list's columns, in order; column i shows cell i of StreamRowTexts.
+// The list's columns, in order; column i shows text i of AppendStreamRowTexts.
 struct StreamListColumn {
     std::string_view caption;
     int width;
@@ -83,9 +83,10 @@ inline constexpr std::array<StreamListColumn, 6> kStreamListColumns{{
     {"Preview", 102, CellAlignment::Left, {}},
 }};
 
-// The display texts of an item's row: number, direction arrow, offset,
-// type, size and preview.
-std::array<std::string, 6> StreamRowTexts(const StreamDisplayItem& item);
+// Appends the display texts of an item's row to `out`, one after another:
+// number, direction arrow, offset, type, size and preview, each as UTF-8;
+// ends[i] is where text i ends in `out`.
+void AppendStreamRowTexts(const StreamDisplayItem& item, std::string& out, std::array<uint32_t, 6>& ends);
 
 // What the text view is to show: a text with its syntax kind, or nothing.
 struct StreamTextContent {

@@ -1,6 +1,5 @@
 #include "views/core/stream_reuse.h"
 
-#include <algorithm>
 
 #include <xxhash.h>
 #if defined(__x86_64__)
@@ -28,14 +27,13 @@ void StreamBytesHash::Add(std::string_view bytes) {
     value_ = HashBytes(bytes, value_ ^ (bytes.size() * 0x9E3779B97F4A7C15ULL));
 }
 
-std::vector<StreamDisplayItem> TakeShownItems(StreamView* shown, std::string_view protocol, size_t count) {
-    std::vector<StreamDisplayItem> items;
+StreamItems TakeShownItems(StreamView* shown, std::string_view protocol) {
+    StreamItems items;
     if (shown != nullptr && shown->Protocol == protocol) items = std::move(shown->Items);
-    if (items.capacity() < count) items.reserve(std::max(count + count / 2, items.capacity() * 2));
     return items;
 }
 
-bool IsReusable(const std::vector<StreamDisplayItem>& items, size_t index, const StreamItemSource& source) {
+bool IsReusable(const StreamItems& items, size_t index, const StreamItemSource& source) {
     return index < items.size() && items[index].Number == static_cast<int>(index) + 1 &&
            items[index].Source == source;
 }

@@ -29,20 +29,19 @@ private:
 };
 
 // The items a builder starts from: the shown view's (taken from it) when it
-// is of `protocol`, else none. Sized for `count` items with room to grow, so
-// that a stream growing by a few items a refresh is not moved every time.
-std::vector<StreamDisplayItem> TakeShownItems(StreamView* shown, std::string_view protocol, size_t count);
+// is of `protocol`, else none.
+StreamItems TakeShownItems(StreamView* shown, std::string_view protocol);
 
 // Whether the kept item at `index` may stand for the item about to be built
 // there from `source`: it is numbered by its place and built from the same
 // source.
-bool IsReusable(const std::vector<StreamDisplayItem>& items, size_t index, const StreamItemSource& source);
+bool IsReusable(const StreamItems& items, size_t index, const StreamItemSource& source);
 
 // Makes `items` (from TakeShownItems) the `count` items of the view: keeps
 // those that are reusable up to the first that is not, drops the rest, and
 // appends buildAt(i, sourceAt(i)) for every place from there.
 template <typename SourceAt, typename BuildAt>
-void KeepOrBuildItems(std::vector<StreamDisplayItem>& items, size_t count, SourceAt&& sourceAt, BuildAt&& buildAt) {
+void KeepOrBuildItems(StreamItems& items, size_t count, SourceAt&& sourceAt, BuildAt&& buildAt) {
     size_t kept = 0;
     while (kept < count && IsReusable(items, kept, sourceAt(kept))) ++kept;
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(std::min(kept, items.size())), items.end());
@@ -54,7 +53,7 @@ void KeepOrBuildItems(std::vector<StreamDisplayItem>& items, size_t count, Sourc
 // the records it is unsure of are hashed, and a kept item takes the new
 // source. A refresh of an unchanged stream then costs what was added.
 template <typename QuickSame, typename SourceAt, typename BuildAt>
-void KeepOrBuildItems(std::vector<StreamDisplayItem>& items, size_t count, QuickSame&& quickSame, SourceAt&& sourceAt,
+void KeepOrBuildItems(StreamItems& items, size_t count, QuickSame&& quickSame, SourceAt&& sourceAt,
                       BuildAt&& buildAt) {
     size_t kept = 0;
     while (kept < count && kept < items.size() && items[kept].Number == static_cast<int>(kept) + 1) {

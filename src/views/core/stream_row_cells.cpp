@@ -1,26 +1,47 @@
 #include "views/core/stream_row_cells.h"
 
+#include <cstdint>
+
+#include "grid/core/report_record.h"
 #include "views/core/stream_pane.h"
 
 namespace velmora::ui {
 
 void StreamRowCells::SetRow(const ReportRecord& record, const StreamDisplayItem& item) {
+    const size_t slot = SlotOf(record);
+    if (slot == SIZE_MAX) return;
     Row row;
-    const std::array<std::string, 6> texts = StreamRowTexts(item);
-    size_t length = 0;
-    for (const std::string& text : texts) length += text.size();
-    row.texts.reserve(length);
-    for (size_t i = 0; i < texts.size(); ++i) {
-        row.texts += texts[i];
-        row.ends[i] = static_cast<uint32_t>(row.texts.size());
-    }
+    AppendStreamRowTexts(item, row.texts, row.ends);
     row.direction = item.Direction;
-    rows_[&record] = std::move(row);
+    row.record = &record;
+    while (rows_.size() <= slot) rows_.emplace_back();
+    if (rows_[slot].record == nullptr) ++count_;
+    rows_[slot] = std::move(row);
+}
+
+size_t StreamRowCells::SlotOf(const ReportRecord& record) {
+    const auto key = reinterpret_cast<intptr_t>(record.GetKey());
+    // Keys past the int range are no item number either.
+    return key >= 1 && key <= INT32_MAX ? static_cast<size_t>(key) - 1 : SIZE_MAX;
 }
 
 const StreamRowCells::Row* StreamRowCells::Find(const ReportRecord& record) const {
-    auto found = rows_.find(&record);
-    return found != rows_.end() ? &found->second : nullptr;
+    const size_t slot = SlotOf(record);
+    if (slot >= rows_.size() || rows_[slot].record != &record) return nullptr;
+    return &rows_[slot];
+}
+
+void StreamRowCells::OnRecordRemoved(const ReportRecord& record) {
+    const size_t slot = SlotOf(record);
+    if (slot >= rows_.size() || rows_[slot].record != &record) return;
+    rows_[slot] = Row{};
+    --count_;
+    while (!rows_.empty() && rows_.back().record == nullptr) rows_.pop_back();
+}
+
+void StreamRowCells::OnAllRecordsRemoved() {
+    rows_.clear();
+    count_ = 0;
 }
 
 CellClass StreamRowCells::GetCellClass(const ReportRecord& record, int item) const {

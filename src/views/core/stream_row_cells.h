@@ -1,41 +1,50 @@
 #pragma once
 // The cells of the stream-messages list: each row keeps the six texts it was
-// added with (StreamRowTexts) in one string, and the direction its tooltip
+// added with (AppendStreamRowTexts) in one string, and the direction its tooltip
 // names. A list of a long stream holds one such row per message, so a row is
-// kept small: no cell objects of its own.
+// kept small: no cell objects of its own. The list keys its records by small
+// positive numbers (the pane by the item's number), and the rows are kept in
+// a table indexed by the key: a row is added without hashing, and a growing
+// list never moves nor rehashes the rows it holds.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "grid/core/cell_source.h"
+#include "views/core/chunked_vector.h"
 #include "views/core/stream_display.h"
 
 namespace velmora::ui {
 
 class StreamRowCells : public CellSource {
 public:
-    // The row of `record` shows `item`.
+    // The row of `record` shows `item`. A record whose key is no number from
+    // 1 up gets no row.
     void SetRow(const ReportRecord& record, const StreamDisplayItem& item);
-    size_t RowCount() const { return rows_.size(); }
+    size_t RowCount() const { return count_; }
 
     CellClass GetCellClass(const ReportRecord& record, int item) const override;
     void GetCaption(const ReportRecord& record, int item, std::string& out) const override;
     std::string GetTooltip(const ReportRecord& record, int item) const override;
     bool AllowsConcurrentReads() const override { return true; }
-    void OnRecordRemoved(const ReportRecord& record) override { rows_.erase(&record); }
-    void OnAllRecordsRemoved() override { rows_.clear(); }
+    void OnRecordRemoved(const ReportRecord& record) override;
+    void OnAllRecordsRemoved() override;
 
 private:
     struct Row {
         std::string texts;                // the six texts one after another
         std::array<uint32_t, 6> ends{};   // where each ends in `texts`
         StreamDirection direction = StreamDirection::None;
+        const ReportRecord* record = nullptr;  // null: no row at this key
     };
+    // The place of `record`'s key in rows_, or SIZE_MAX for a key that is no
+    // number from 1 up.
+    static size_t SlotOf(const ReportRecord& record);
     const Row* Find(const ReportRecord& record) const;
 
-    std::unordered_map<const ReportRecord*, Row> rows_;
+    ChunkedVector<Row> rows_;  // at key - 1
+    size_t count_ = 0;         // rows with a record
 };
 
 }  // namespace velmora::ui

@@ -80,8 +80,6 @@ std::vector<CollectedWebSocketFrame> CollectBothSides(const HttpTransaction& tra
 
 void AppendItems(StreamView& view, const std::vector<CollectedWebSocketFrame>& frames,
                  const HttpTransaction& transaction) {
-    // No reserve here: an exact one on every update would copy the whole
-    // list each time; the vector's own growth keeps appends cheap.
     for (const CollectedWebSocketFrame& frame : frames) {
         view.Items.push_back(BuildWebSocketItem(frame, static_cast<int>(view.Items.size()) + 1, &transaction));
     }
@@ -146,10 +144,13 @@ std::string FormatWebSocketOpcode(int32_t opCode) {
 
 bool IsCompressedUndecoded(const ContentBlock& block) { return block.Compress && !block.PayloadDecoded; }
 
-bool GetWebSocketTextPayload(const ContentBlock& block, std::string_view bytes, bool compressedUndecoded,
-                             std::string& text, std::string& state) {
-    text.clear();
-    state.clear();
+namespace {
+
+// GetWebSocketTextPayload without copies: `text` is a view into `bytes`.
+bool FindWebSocketText(const ContentBlock& block, std::string_view bytes, bool compressedUndecoded,
+                       std::string_view& text, std::string_view& state) {
+    text = {};
+    state = {};
     if (!HasExaminedPayload(block.OpCode)) return false;
     if (bytes.empty()) {
         state = kPayloadStateNone;
@@ -175,18 +176,30 @@ bool GetWebSocketTextPayload(const ContentBlock& block, std::string_view bytes, 
     return false;
 }
 
+}  // namespace
+
+bool GetWebSocketTextPayload(const ContentBlock& block, std::string_view bytes, bool compressedUndecoded,
+                             std::string& text, std::string& state) {
+    std::string_view found;
+    std::string_view reason;
+    const bool available = FindWebSocketText(block, bytes, compressedUndecoded, found, reason);
+    text = found;
+    state = reason;
+    return available;
+}
+
 std::string_view PayloadBytes(const ContentBlock& block) {
     if (!block.Payload || block.Length == 0) return {};
     return std::string_view(reinterpret_cast<const char*>(block.Payload.get()), block.Length);
 }
 
 std::string MakeWebSocketPreview(const ContentBlock& block) {
-    std::string text;
-    std::string state;
-    if (GetWebSocketTextPayload(block, PayloadBytes(block), IsCompressedUndecoded(block), text, state)) {
+    std::string_view text;
+    std::string_view state;
+    if (FindWebSocketText(block, PayloadBytes(block), IsCompressedUndecoded(block), text, state)) {
         return MakePreviewText(text);
     }
-    return state;
+    return std::string(state);
 }
 
 void AddWebSocketFrameRows(std::vector<StreamDetailRow>& rows, const StreamDisplayItem& item, int32_t opCode) {
@@ -228,7 +241,6 @@ StreamView BuildWebSocketStreamView(const HttpTransaction* transaction) {
     view.Protocol = kWebSocketProtocol;
     if (!transaction) return view;
     std::vector<CollectedWebSocketFrame> frames = CollectBothSides(*transaction, 0, 0);
-    view.Items.reserve(frames.size());
     AppendItems(view, frames, *transaction);
     RecordBuiltState(view, *transaction);
     return view;
