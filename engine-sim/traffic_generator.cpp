@@ -346,6 +346,16 @@ double PlainGzipRatio() {
     return ratio;
 }
 
+// Makes the stock and its ratios now: a generator whose mix cuts pieces from
+// them makes them before its first transaction, so that what they cost once
+// (some 16 MB and tens of milliseconds) falls on the process's start rather
+// than on a transaction, or on what a caller measures across transactions.
+void MakeStock() {
+    JsonGzipRatio();
+    PlainGzipRatio();
+    BinaryStock();
+}
+
 }  // namespace
 
 // An open connection that later requests may reuse.
@@ -365,7 +375,9 @@ TrafficGenerator::TrafficGenerator(const GeneratorSettings& settings)
       random_(settings.Seed),
       gzip_(std::make_unique<Gzipper>()),
       clientDeflater_(std::make_unique<Deflater>()),
-      serverDeflater_(std::make_unique<Deflater>()) {}
+      serverDeflater_(std::make_unique<Deflater>()) {
+    if (settings_.Sizes != SizeMix::Small) MakeStock();
+}
 
 TrafficGenerator::~TrafficGenerator() = default;
 
