@@ -1,10 +1,16 @@
 // The engine stand-in's generator driven through the five channels and the
 // engine reader (queued mode, drain passes on an event-loop window) into a
-// sink that only counts: transactions a second and payload megabytes a
-// second, for a small and a large size mix; and the stand-in alone for each
-// mix (what making and planning the transactions costs it), beside its budget.
+// sink that only counts: transactions a second, messages a second as a share
+// of the reader's bound and payload megabytes a second, for each size mix
+// (what the link alone delivers); and the stand-in alone for each mix (what
+// making and planning the transactions costs it), beside its budget.
 //
-//   bench_engine_sim [small-count] [large-count] [mixed-count]
+//   bench_engine_sim [--only link|stand-in] [--seed N] [--notify PERCENT]
+//                    [small-count] [large-count] [mixed-count]
+//
+// A count of 0 leaves that mix out. --seed and --notify are the generator's
+// (as velmora-engine's options of those names) for the link runs, so that a
+// run can send what a whole-window run sends.
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,7 +72,12 @@ private:
     }
 };
 
-void Run(const char* name, SizeMix sizes, uint64_t count) {
+struct LinkSettings {
+    uint64_t Seed = 1;
+    uint32_t NotifyPercent = GeneratorSettings{}.NotifyPercent;
+};
+
+void Run(const char* name, SizeMix sizes, uint64_t count, const LinkSettings& link) {
     if (count == 0) return;
     EngineLog log(static_cast<std::FILE*>(nullptr));
     EngineHost host(log, EngineHostOptions{});
@@ -88,7 +99,8 @@ void Run(const char* name, SizeMix sizes, uint64_t count) {
     while (!host.IsProgramAttached()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
     GeneratorSettings settings;
-    settings.Seed = 1;
+    settings.Seed = link.Seed;
+    settings.NotifyPercent = link.NotifyPercent;
     settings.Count = count;
     settings.Rate = 0;
     settings.Sizes = sizes;
@@ -99,9 +111,12 @@ void Run(const char* name, SizeMix sizes, uint64_t count) {
     while (sink.Messages.load() < messages) std::this_thread::sleep_for(std::chrono::microseconds(200));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    std::printf("%-6s %8llu transactions %9llu messages %8.1f MB in %6.2f s: %9.0f transactions/s %8.1f MB/s\n", name,
-                static_cast<unsigned long long>(count), static_cast<unsigned long long>(messages),
+    const double bound = HttpReader::kPassMaxMessages * 1000.0 / HttpReader::kRearmIntervalMs;
+    std::printf("%-6s %8llu transactions %9llu messages %8.1f MB in %6.2f s: %9.0f transactions/s %9.0f messages/s "
+                "(%5.1f%% of the bound) %8.1f MB/s\n",
+                name, static_cast<unsigned long long>(count), static_cast<unsigned long long>(messages),
                 static_cast<double>(sink.Bytes.load()) / 1e6, seconds, static_cast<double>(count) / seconds,
+                static_cast<double>(messages) / seconds, 100.0 * static_cast<double>(messages) / seconds / bound,
                 static_cast<double>(sink.Bytes.load()) / 1e6 / seconds);
     loop.Invoke([&] {
         reader.Stop();
@@ -160,22 +175,51 @@ void RunStandInAlone(const char* name, SizeMix sizes, uint64_t count, double bud
 }  // namespace
 
 int main(int argc, char** argv) {
-    const uint64_t smallCount = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 20000;
-    const uint64_t largeCount = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 200;
-    const uint64_t mixedCount = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 2000;
+    bool link = true;
+    bool standIn = true;
+    LinkSettings linkSettings;
+    std::vector<uint64_t> counts;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (arg == "--only" && value != nullptr) {
+            link = std::string(value) == "link";
+            standIn = std::string(value) == "stand-in";
+            ++i;
+        } else if (arg == "--seed" && value != nullptr) {
+            linkSettings.Seed = std::strtoull(value, nullptr, 10);
+            ++i;
+        } else if (arg == "--notify" && value != nullptr) {
+            linkSettings.NotifyPercent = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
+            ++i;
+        } else {
+            counts.push_back(std::strtoull(arg.c_str(), nullptr, 10));
+        }
+    }
+    const auto count = [&counts](size_t index, uint64_t otherwise) {
+        return index < counts.size() ? counts[index] : otherwise;
+    };
+    const uint64_t smallCount = count(0, 20000);
+    const uint64_t largeCount = count(1, 200);
+    const uint64_t mixedCount = count(2, 2000);
     const std::string folder = std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     setenv("VELMORA_IPC_NAMESPACE", ("bench" + std::to_string(getpid()) + "_").c_str(), 1);
     setenv("VELMORA_DATA_DIR", folder.c_str(), 1);
-    std::printf("generator -> channels -> engine reader (queued) -> counting sink\n");
-    std::printf("(the reader's drain passes take at most %d messages every %u ms: %u messages/s at most)\n",
-                HttpReader::kPassMaxMessages, HttpReader::kRearmIntervalMs,
-                HttpReader::kPassMaxMessages * 1000 / HttpReader::kRearmIntervalMs);
-    Run("small", SizeMix::Small, smallCount);
-    Run("large", SizeMix::Large, largeCount);
-    RunStandInAlone("small", SizeMix::Small, smallCount, 3.0);
-    RunStandInAlone("mixed", SizeMix::Mixed, mixedCount, 1.0);
-    RunStandInAlone("large", SizeMix::Large, largeCount, 1.0);
+    if (link) {
+        std::printf("generator -> channels -> engine reader (queued) -> counting sink\n");
+        std::printf("(the reader's drain passes take at most %d messages every %u ms: %u messages/s at most)\n",
+                    HttpReader::kPassMaxMessages, HttpReader::kRearmIntervalMs,
+                    HttpReader::kPassMaxMessages * 1000 / HttpReader::kRearmIntervalMs);
+        Run("small", SizeMix::Small, smallCount, linkSettings);
+        Run("large", SizeMix::Large, largeCount, linkSettings);
+        Run("mixed", SizeMix::Mixed, mixedCount, linkSettings);
+    }
+    if (standIn) {
+        RunStandInAlone("small", SizeMix::Small, smallCount, 3.0);
+        RunStandInAlone("mixed", SizeMix::Mixed, mixedCount, 1.0);
+        RunStandInAlone("large", SizeMix::Large, largeCount, 1.0);
+    }
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -20,7 +20,15 @@
 #   done"; the median and the 95th percentile, budget: within 50 ms;
 # - beside them, the whole window's processor time (all its threads) and the
 #   stand-in's, each as a share of one core: which of the two, or the machine,
-#   held the rate back.
+#   held the rate back;
+# - for the mixed and large mixes (mixed is the stand-in's default), what the
+#   link alone delivers of the same traffic (bench_engine_sim: the same seed,
+#   count and notifications through the channels and the reader into a sink
+#   that only counts, run after the window has closed) and the window's rate
+#   as a share of it; budget for the mixed mix: at least 90 %, the same
+#   allowance the small mix has against the bound (which the link alone
+#   reaches with the small mix, and does not limit the mixed one: its large
+#   bodies are few messages for their bytes).
 # Figures on a loaded machine are the machine's as much as the program's:
 # print `uptime` beside them.
 #
@@ -28,7 +36,8 @@
 # display's: "none" as the fourth argument leaves them out, for rates comparable
 # with runs without input. Run it under xvfb-run -s "-screen 0 1920x1200x24".
 #
-# Usage: bench/whole_window.sh [transactions, default 20000] [sizes: small (default), mixed or large]
+# Usage: bench/whole_window.sh [transactions, default 20000]
+#                              [sizes: small (default), mixed (the stand-in's default) or large]
 #                              [build folder, default build] [input: wheel (default) or none]
 set -u
 count=${1:-20000}
@@ -48,10 +57,19 @@ export XDG_CONFIG_HOME="$dir/config"
 
 probe="$build/bench/bench_gui_live_wheel"
 [ "$input" = none ] || [ -x "$probe" ] || { echo "whole_window: $probe is not built" >&2; exit 2; }
+link_bench="$build/bench/bench_engine_sim"
+case "$sizes" in
+  small) link_counts= ;;
+  mixed) link_counts="0 0 $count" ;;
+  large) link_counts="0 $count 0" ;;
+  *) echo "whole_window: sizes must be small, mixed or large" >&2; exit 2 ;;
+esac
+[ -z "$link_counts" ] || [ -x "$link_bench" ] || { echo "whole_window: $link_bench is not built" >&2; exit 2; }
+seed=7
 probe_pid=
 trap '[ -z "$probe_pid" ] || kill "$probe_pid" 2>/dev/null; window_bench_finish' EXIT
 
-"$build/velmora-engine" --rate 0 --count "$count" --sizes "$sizes" --seed 7 --notify 0 >"$dir/engine.log" 2>&1 &
+"$build/velmora-engine" --rate 0 --count "$count" --sizes "$sizes" --seed "$seed" --notify 0 >"$dir/engine.log" 2>&1 &
 engine_pid=$!
 for _ in $(seq 1 200); do grep -q '^ready' "$dir/engine.log" && break; sleep 0.05; done
 VELMORA_ROWS_AT_CLOSE="$dir/rows.txt" "$build/velmora" >"$dir/window.log" 2>&1 &
@@ -111,6 +129,17 @@ if [ -n "$shown" ]; then
   echo "  sessions sent $sent, shown $shown (budget all shown: $([ "$shown" -ge "$sent" ] && echo pass || echo short))"
 else
   echo "  sessions sent $sent, shown: not written (the window did not close in time)"
+fi
+if [ -n "$link_counts" ]; then
+  # shellcheck disable=SC2086
+  link_line=$("$link_bench" --only link --seed "$seed" --notify 0 $link_counts | grep "^$sizes ")
+  link_rate=$(sed -n 's/.*: *\([0-9]*\) transactions\/s.*/\1/p' <<<"$link_line")
+  awk -v n="$sent" -v s0="$start" -v s1="$end" -v link="$link_rate" -v sizes="$sizes" 'BEGIN {
+    share = 100 * n / (s1 - s0) / link
+    printf "  the link alone, the same traffic: %8.0f transactions/s; the window took %5.1f%% of it", link, share
+    if (sizes == "mixed") printf " (budget 90%%: %s)", (share >= 90 ? "pass" : "short")
+    printf "\n"
+  }'
 fi
 if grep -q 'CFirstRunDlg' "$dir/window.log"; then
   echo "  (the window ran its first run: what arrived before capture was on is dropped, as on every first run)"

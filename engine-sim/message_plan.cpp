@@ -17,6 +17,15 @@ namespace {
 // the program refuses messages above 32 MiB.
 constexpr uint32_t kMaxBlockMessageBytes = 16u << 20;
 
+// A record's chunk that borrows `length` bytes of the transaction for the
+// message built from it: the message takes its own copy, and the record
+// frees nothing.
+OwnedBytes Borrow(const void* data, uint32_t length) {
+    if (length == 0) return {};
+    auto* bytes = const_cast<uint8_t*>(static_cast<const uint8_t*>(data));
+    return OwnedBytes(BytePtr(bytes, FreeBytes{+[](uint8_t*) noexcept {}}), length);
+}
+
 class Planner {
 public:
     Planner(const SourceTransaction& transaction, const PlanContext& context, const MessageOutput& output)
@@ -141,7 +150,7 @@ private:
                 record.Head = Head(Shift(block.Timing));
                 record.PacketId = static_cast<uint32_t>(block.PacketId);
                 record.Length = std::min(kMaxBlockMessageBytes, block.Length - at);
-                record.Data.CopyFrom(block.Payload.get() + at, record.Length);
+                record.Data = Borrow(block.Payload.get() + at, record.Length);
                 Send(EngineChannel::Transaction,
                      request ? BuildRequestContentMessage(record) : BuildResponseContentMessage(record));
             }
@@ -165,7 +174,7 @@ private:
                 record.Encoding = message.Encoding;
                 record.Offset = at;
                 record.ChunkLength = std::min(kBodyChunkBytes, size - at);
-                record.Data.CopyFrom(bytes + at, record.ChunkLength);
+                record.Data = Borrow(bytes + at, record.ChunkLength);
                 Send(EngineChannel::Transaction, BuildGrpcMessageChunkMessage(record));
                 at += record.ChunkLength;
             } while (at < size);
@@ -224,7 +233,7 @@ private:
                 record.Offset = at;
                 record.ChunkLength = std::min(kBodyChunkBytes, block.Length - at);
                 record.LastChunk = at + record.ChunkLength == block.Length ? 1 : 0;
-                record.Data.CopyFrom(block.Payload.get() + at, record.ChunkLength);
+                record.Data = Borrow(block.Payload.get() + at, record.ChunkLength);
                 record.WireBytes = frame.WireBytes;
                 Send(EngineChannel::Transaction, BuildWebSocketFrameChunkMessage(record));
                 at += record.ChunkLength;
@@ -255,7 +264,7 @@ private:
                 record.Offset = at;
                 record.ChunkLength = std::min(kSseChunkBytes, length - at);
                 record.FinalChunk = at + record.ChunkLength == length ? 1 : 0;
-                record.Data.CopyFrom(event.Data.data() + at, record.ChunkLength);
+                record.Data = Borrow(event.Data.data() + at, record.ChunkLength);
                 // Each event's bytes count once it is complete; the stream's
                 // last chunk carries the whole count.
                 record.CapturedBytes = record.FinalChunk ? (lastEvent ? total : captured) : 0;

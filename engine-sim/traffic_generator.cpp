@@ -77,6 +77,16 @@ std::string FitTo(std::string text, uint32_t size) {
     return text;
 }
 
+// `text` between `before` and `after`, copied once.
+std::string Around(std::string_view before, const std::string& text, std::string_view after) {
+    std::string whole;
+    whole.reserve(before.size() + text.size() + after.size());
+    whole += before;
+    whole += text;
+    whole += after;
+    return whole;
+}
+
 std::string Crlf(std::initializer_list<std::string> lines) {
     std::string head;
     for (const std::string& line : lines) {
@@ -111,6 +121,95 @@ std::string Header(bool http2, std::string name, const std::string& value) {
     return name + ": " + value;
 }
 
+// Bodies, frames, gRPC messages and events of kStockPieceBytes and more are
+// cut from texts made once for the process (one for each kind of content, the
+// same in every process): making megabytes of JSON items, words or random
+// bytes anew for each large body took the stand-in most of its time for the
+// large mix. Where the cut starts is the generator's draw, so a seed still
+// gives the same traffic byte for byte; smaller pieces are made fresh.
+constexpr uint32_t kStockPieceBytes = 65536;
+// The longest piece cut from the stock (the longest body, 4 MiB) and the room
+// around it for where a cut starts.
+constexpr size_t kStockLongestPiece = 4u << 20;
+constexpr size_t kStockBytes = kStockLongestPiece + (1u << 20);
+constexpr uint64_t kStockSeed = 0x5eedb0d1e5ull;
+
+bool CutFromStock(uint32_t size) { return size >= kStockPieceBytes && size <= kStockLongestPiece; }
+
+// The stock's own draws, apart from any generator's.
+class StockRandom {
+public:
+    uint32_t Uniform(uint32_t low, uint32_t high) {
+        return low + static_cast<uint32_t>(random_() % (uint64_t{high} - low + 1));
+    }
+    uint64_t Word() { return random_(); }
+
+private:
+    std::mt19937_64 random_{kStockSeed};
+};
+
+// JSON items as the fresh bodies hold them, each followed by a comma, and
+// where each starts (then the end of the text).
+struct JsonStock {
+    std::string Items;
+    std::vector<uint32_t> Starts;
+};
+
+const JsonStock& JsonItemsStock() {
+    static const JsonStock stock = [] {
+        StockRandom random;
+        JsonStock made;
+        made.Items.reserve(kStockBytes + 128);
+        char digits[16];
+        for (uint32_t n = 1; made.Items.size() < kStockBytes; ++n) {
+            made.Starts.push_back(static_cast<uint32_t>(made.Items.size()));
+            const std::string_view id(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+            made.Items += "{\"id\":";
+            made.Items += id;
+            made.Items += ",\"name\":\"";
+            made.Items += kWords[n % 16];
+            made.Items += '-';
+            made.Items += id;
+            made.Items += "\",\"score\":";
+            made.Items.append(digits, std::to_chars(digits, digits + sizeof digits, random.Uniform(0, 9999)).ptr);
+            made.Items += ",\"active\":";
+            made.Items += n % 3 ? "true" : "false";
+            made.Items += "},";
+        }
+        made.Starts.push_back(static_cast<uint32_t>(made.Items.size()));
+        return made;
+    }();
+    return stock;
+}
+
+// Words and line breaks as the fresh texts hold them.
+const std::string& PlainStock() {
+    static const std::string stock = [] {
+        StockRandom random;
+        std::string made;
+        made.reserve(kStockBytes + 16);
+        while (made.size() < kStockBytes) {
+            made += kWords[random.Uniform(0, 15)];
+            made += random.Uniform(0, 11) == 0 ? '\n' : ' ';
+        }
+        return made;
+    }();
+    return stock;
+}
+
+const std::string& BinaryStock() {
+    static const std::string stock = [] {
+        StockRandom random;
+        std::string made(kStockBytes, '\0');
+        for (size_t i = 0; i < made.size(); i += 8) {
+            const uint64_t word = random.Word();
+            std::memcpy(made.data() + i, &word, std::min<size_t>(8, made.size() - i));
+        }
+        return made;
+    }();
+    return stock;
+}
+
 int64_t Spread(int64_t from, int64_t to, size_t index, size_t count) {
     if (count <= 1 || to <= from) return to;
     return from + (to - from) * static_cast<int64_t>(index + 1) / static_cast<int64_t>(count);
@@ -130,7 +229,10 @@ uint64_t SseEventWireBytes(const SseEventRecord& event) {
     uint64_t bytes = 0;
     if (event.HasEventId) bytes += 4 + event.EventId.size() + 1;
     if (event.HasEventType) bytes += 7 + event.EventType.size() + 1;
-    const uint64_t lines = 1 + std::count(event.Data.begin(), event.Data.end(), '\n');
+    uint64_t lines = 1;
+    const char* const end = event.Data.data() + event.Data.size();
+    for (const char* at = event.Data.data(); (at = static_cast<const char*>(std::memchr(at, '\n', end - at))) != nullptr; ++at)
+        ++lines;
     bytes += event.Data.size() - (lines - 1) + lines * 7;  // "data: " + line + "\n" per line
     return bytes + 1;
 }
@@ -222,6 +324,40 @@ private:
     z_stream stream_{};
 };
 
+namespace {
+
+// What gzip makes of the stock's text, as a share of its size: a body cut
+// from the stock has its gzip size told from it, with no compression of its
+// own (the stock is alike throughout, so one megabyte of it tells any cut
+// within a few percent).
+double StockGzipRatio(std::string_view stock) {
+    const std::string_view sample = stock.substr(0, 1u << 20);
+    TrafficGenerator::Gzipper gzip;
+    return static_cast<double>(gzip.Compress(sample).size()) / static_cast<double>(sample.size());
+}
+
+double JsonGzipRatio() {
+    static const double ratio = StockGzipRatio(JsonItemsStock().Items);
+    return ratio;
+}
+
+double PlainGzipRatio() {
+    static const double ratio = StockGzipRatio(PlainStock());
+    return ratio;
+}
+
+// Makes the stock and its ratios now: a generator whose mix cuts pieces from
+// them makes them before its first transaction, so that what they cost once
+// (some 16 MB and tens of milliseconds) falls on the process's start rather
+// than on a transaction, or on what a caller measures across transactions.
+void MakeStock() {
+    JsonGzipRatio();
+    PlainGzipRatio();
+    BinaryStock();
+}
+
+}  // namespace
+
 // An open connection that later requests may reuse.
 struct TrafficGenerator::Connection {
     uint32_t Id = 0;
@@ -239,7 +375,9 @@ TrafficGenerator::TrafficGenerator(const GeneratorSettings& settings)
       random_(settings.Seed),
       gzip_(std::make_unique<Gzipper>()),
       clientDeflater_(std::make_unique<Deflater>()),
-      serverDeflater_(std::make_unique<Deflater>()) {}
+      serverDeflater_(std::make_unique<Deflater>()) {
+    if (settings_.Sizes != SizeMix::Small) MakeStock();
+}
 
 TrafficGenerator::~TrafficGenerator() = default;
 
@@ -300,6 +438,24 @@ uint32_t TrafficGenerator::GzippedSize(std::string_view body) {
 }
 
 std::string TrafficGenerator::JsonText(uint32_t size) {
+    if (CutFromStock(size)) {
+        // The items of the stock from the first that starts at or after a
+        // drawn place, as many whole ones as fit.
+        const JsonStock& stock = JsonItemsStock();
+        constexpr std::string_view kOpen = "{\"items\":[";
+        constexpr std::string_view kClose = "]}";
+        const size_t room = size - kOpen.size() - kClose.size();
+        const uint32_t from = Uniform(0, static_cast<uint32_t>(stock.Items.size() - room - 256));
+        const auto first = std::lower_bound(stock.Starts.begin(), stock.Starts.end(), from);
+        // Items first..last-1 end (their comma left out) within `room` bytes.
+        const auto last = std::upper_bound(first, stock.Starts.end(), *first + room + 1) - 1;
+        std::string text;
+        text.reserve(size);
+        text += kOpen;
+        text.append(stock.Items, *first, *last - 1 - *first);
+        text += kClose;
+        return FitTo(std::move(text), size);
+    }
     // Written in place: bodies of megabytes are made of these items.
     std::string text;
     text.reserve(std::max<size_t>(size, 16));
@@ -330,6 +486,12 @@ std::string TrafficGenerator::JsonText(uint32_t size) {
 
 std::string TrafficGenerator::BinaryBytes(uint32_t size) {
     static const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+    if (CutFromStock(size)) {
+        const std::string& stock = BinaryStock();
+        std::string bytes = stock.substr(Uniform(0, static_cast<uint32_t>(stock.size() - size)), size);
+        std::memcpy(bytes.data(), kPngSignature, 8);
+        return bytes;
+    }
     std::string bytes(size, '\0');
     for (uint32_t i = 0; i < size; i += 8) {
         const uint64_t word = random_();
@@ -340,6 +502,10 @@ std::string TrafficGenerator::BinaryBytes(uint32_t size) {
 }
 
 std::string TrafficGenerator::PlainText(uint32_t size) {
+    if (CutFromStock(size)) {
+        const std::string& stock = PlainStock();
+        return stock.substr(Uniform(0, static_cast<uint32_t>(stock.size() - size)), size);
+    }
     std::string text;
     while (text.size() < size) {
         text += kWords[Uniform(0, 15)];
@@ -482,6 +648,7 @@ void TrafficGenerator::MakeHttp(SourceTransaction& t, bool http2) {
     std::string contentType = "application/json";
     std::string body;
     const uint32_t size = BodySize(false);
+    double stockGzipRatio = 0;  // for a body cut from the stock
     switch (status) {
         case 204:
         case 304: break;
@@ -490,19 +657,23 @@ void TrafficGenerator::MakeHttp(SourceTransaction& t, bool http2) {
         case 500: contentType = "text/plain"; body = "internal error " + std::to_string(Uniform(1000, 9999)); break;
         default:
             switch (kind) {
-                case Body::Html: contentType = "text/html; charset=utf-8"; body = "<!DOCTYPE html><html><body><p>" + PlainText(size) + "</p></body></html>"; break;
-                case Body::Script: contentType = "application/javascript"; body = "function f(){return " + JsonText(size) + ";}"; break;
+                case Body::Html: contentType = "text/html; charset=utf-8"; body = Around("<!DOCTYPE html><html><body><p>", PlainText(size), "</p></body></html>"); break;
+                case Body::Script: contentType = "application/javascript"; body = Around("function f(){return ", JsonText(size), ";}"); break;
                 case Body::Image: contentType = "image/png"; body = BinaryBytes(size); break;
                 case Body::Text: contentType = "text/plain; charset=utf-8"; body = PlainText(size); break;
                 case Body::Json: body = JsonText(size); break;
             }
+            if (CutFromStock(size) && kind != Body::Image)
+                stockGzipRatio = kind == Body::Html || kind == Body::Text ? PlainGzipRatio() : JsonGzipRatio();
             break;
     }
     // The engine hands over the decoded body; a compressed one keeps its
     // Content-Encoding, and its wire size is what the head and the raw size
     // tell.
     const bool gzipped = kind != Body::Image && body.size() > 256 && Chance(40);
-    const uint32_t wireBytes = gzipped ? GzippedSize(body) : static_cast<uint32_t>(body.size());
+    const uint32_t wireBytes = !gzipped                 ? static_cast<uint32_t>(body.size())
+                               : stockGzipRatio != 0 ? static_cast<uint32_t>(stockGzipRatio * static_cast<double>(body.size()))
+                                                     : GzippedSize(body);
     item.StatusCode = StatusLine(http2, status);
     item.Response.Header =
         Crlf({item.StatusCode, Header(http2, "Date", "Tue, 11 Jun 2024 10:00:00 GMT"),

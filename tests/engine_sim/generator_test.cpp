@@ -11,6 +11,7 @@
 #include "platform/ascii_case.h"
 #include "rules/default_rules.h"
 #include "traffic_generator.h"
+#include "views/core/content_tree.h"
 
 using namespace velmora::rules;
 using velmora::platform::ContainsNoCase;
@@ -196,6 +197,46 @@ TEST(TrafficGenerator, EveryTransactionKeepsTheEngineDuties) {
             }
         }
         EXPECT_EQ(encodings, (std::set<bool>{false, true}));
+    }
+}
+
+// Every JSON body and event the generator makes, fresh (small) or cut from
+// the stock it keeps for large ones, is a whole document of whole items,
+// padded to its size with blanks only.
+TEST(TrafficGenerator, JsonBodiesAndEventsAreWholeDocumentsOfWholeItems) {
+    for (const SizeMix sizes : {SizeMix::Small, SizeMix::Large}) {
+        SCOPED_TRACE(static_cast<int>(sizes));
+        GeneratorSettings settings;
+        settings.Seed = 11;
+        settings.Sizes = sizes;
+        int checked = 0;
+        const auto check = [&checked](const std::string& text) {
+            if (text.size() < 12) return;  // no room for the brackets: cut as they come
+            SCOPED_TRACE(text.substr(0, 80));
+            velmora::ui::TreeNode root;
+            std::string_view rest;
+            ASSERT_TRUE(velmora::ui::ReadPlainJsonTree(text, root, velmora::ui::JsonRealText::Tree, &rest));
+            EXPECT_TRUE(rest.empty());
+            ASSERT_EQ(root.Children.size(), 1u);
+            const velmora::ui::TreeNode& items = *root.Children[0];
+            EXPECT_EQ(items.Name, "items");
+            EXPECT_TRUE(!items.Children.empty() || text.size() < 128) << "no item in a body with room for one";
+            for (const auto& entry : items.Children) {
+                ASSERT_EQ(entry->Children.size(), 4u);
+                EXPECT_EQ(entry->Children[3]->Name, "score");
+            }
+            ++checked;
+        };
+        for (const SourceTransaction& t : Generate(settings, sizes == SizeMix::Large ? 8 : 200)) {
+            const SessionItem& item = *t.Item;
+            if (ContainsNoCase(item.Request.Header, "\r\ncontent-type: application/json\r\n"))
+                check(Body(item.Request));
+            const std::string& response = item.Response.Header;
+            if (ContainsNoCase(response, "\r\ncontent-type: application/json\r\n") && FirstLine(response).find(" 20") != std::string::npos)
+                check(Body(item.Response));
+            for (const SseEventRecord& event : item.Sse().SseEvents) check(event.Data);
+        }
+        EXPECT_GT(checked, sizes == SizeMix::Large ? 4 : 100);
     }
 }
 
