@@ -1,7 +1,7 @@
 #pragma once
-// Steps timed against a budget: each step runs five times (after an untimed
-// preparation) and the median of the wall times is printed beside the budget
-// with "pass" or "short", the median of the process's CPU time (all its
+// Steps timed against a budget: each step runs five times unless told
+// otherwise (after an untimed preparation) and the median of the wall times
+// is printed beside the budget with "pass" or "short", the median of the process's CPU time (all its
 // threads) beside it; and the machine's figures that the times depend on.
 #include <time.h>
 
@@ -64,12 +64,15 @@ struct StepTimes {
     double cpuMs = 0;
 };
 
-// Runs `step` kBudgetRepeats times, each after `prepare`; `detail` (may be
-// empty) is asked after the last run for what the step produced.
+// Runs `step` `repeats` times, each after `prepare`; `detail` (may be
+// empty) is asked after the last run for what the step produced. A step of a
+// few milliseconds needs more runs than five for a steady median on a shared
+// machine.
 inline StepTimes BudgetStep(const char* name, double budgetMs, const std::function<void()>& prepare,
-                            const std::function<void()>& step, const std::function<std::string()>& detail = {}) {
+                            const std::function<void()>& step, const std::function<std::string()>& detail = {},
+                            int repeats = kBudgetRepeats) {
     std::vector<double> wall, cpu;
-    for (int i = 0; i < kBudgetRepeats; ++i) {
+    for (int i = 0; i < repeats; ++i) {
         if (prepare) prepare();
         const double cpuStart = ProcessCpuMs();
         const auto start = std::chrono::steady_clock::now();

@@ -1,5 +1,7 @@
-// The structure grid's tree over synthetic transactions. Printed, each the
-// median of five runs beside its budget with "pass" or "short":
+// The structure grid's tree over synthetic transactions. Printed, each a
+// median beside its budget with "pass" or "short" (the rebuilds of 10,000 take
+// a few milliseconds: their medians are of 41 runs, those of 100,000 of 11,
+// the rest of five):
 //   - ShowDirection (clear, add, populate) over a full grid at 10,000 and
 //     100,000 outbound transactions in three shapes: as many hosts; one host
 //     with as many directories (arriving in shuffled order); 3,000 hosts with
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
             std::snprintf(name, sizeof name, "%s, %zu transactions", NameOf(shape), count);
             const bench::StepTimes times = bench::BudgetStep(
                 name, kRebuildBudgetMs, {}, [&] { grid.ShowDirection(transactions, 1); },
-                [&] { return std::to_string(grid.GetNodeCount()) + " nodes"; });
+                [&] { return std::to_string(grid.GetNodeCount()) + " nodes"; }, count == 10000 ? 41 : 11);
             if (count == 10000) {
                 small = times.wallMs;
             } else {
