@@ -606,7 +606,8 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
                 continue;
             }
             walk.pop_back();
-            for (uint32_t k = leafStart[at]; k != leafStart[at + 1]; ++k) order.push_back(leafOrder[k] | BatchScratch::kLeaf);
+            for (uint32_t k = leafStart[at]; k != leafStart[at + 1]; ++k)
+                order.push_back(leafOrder[k] | BatchScratch::kLeaf);
         }
     }
     // A node the batch made gets its directories in caption order, each at

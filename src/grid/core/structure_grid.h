@@ -212,7 +212,7 @@ private:
     std::vector<TreeCells*> freeCells_;
     ReportRecord* total_ = nullptr;
     TreeCells* totalCells_ = nullptr;
-    // While AddTransactionBatch makes nodes: its number, else 0.
+    // While AddTransactionBatch makes records: its number, else 0.
     uint32_t batch_ = 0;
     uint32_t batches_ = 0;
     std::unique_ptr<BatchScratch> scratch_;
