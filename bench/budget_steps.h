@@ -64,23 +64,41 @@ struct StepTimes {
     double cpuMs = 0;
 };
 
-// Runs `step` kBudgetRepeats times, each after `prepare`; `detail` (may be
-// empty) is asked after the last run for what the step produced.
-inline StepTimes BudgetStep(const char* name, double budgetMs, const std::function<void()>& prepare,
-                            const std::function<void()>& step, const std::function<std::string()>& detail = {}) {
+// The runs of a step, timed one at a time and kept for their medians.
+// Steps whose figures are compared with each other alternate their runs
+// this way, so that both see the same load of a shared machine.
+struct StepRuns {
     std::vector<double> wall, cpu;
-    for (int i = 0; i < kBudgetRepeats; ++i) {
-        if (prepare) prepare();
+
+    void Run(const std::function<void()>& step) {
         const double cpuStart = ProcessCpuMs();
         const auto start = std::chrono::steady_clock::now();
         step();
         wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         cpu.push_back(ProcessCpuMs() - cpuStart);
     }
-    const StepTimes times{MedianOf(wall), MedianOf(cpu)};
+    StepTimes Medians() const { return {MedianOf(wall), MedianOf(cpu)}; }
+};
+
+// A step's medians beside its budget with "pass" or "short", and what it
+// produced when `detail` is not empty.
+inline void PrintStep(const char* name, double budgetMs, const StepTimes& times, const std::string& detail) {
     std::printf("  %-58s median %8.1f ms (cpu %8.1f), budget %6.1f ms: %s%s%s\n", name, times.wallMs, times.cpuMs,
-                budgetMs, times.wallMs <= budgetMs ? "pass" : "short", detail ? "; " : "",
-                detail ? detail().c_str() : "");
+                budgetMs, times.wallMs <= budgetMs ? "pass" : "short", detail.empty() ? "" : "; ", detail.c_str());
+}
+
+// Runs `step` kBudgetRepeats times, each after `prepare`, and prints the
+// medians; `detail` (may be empty) is asked after the last run for what the
+// step produced.
+inline StepTimes BudgetStep(const char* name, double budgetMs, const std::function<void()>& prepare,
+                            const std::function<void()>& step, const std::function<std::string()>& detail = {}) {
+    StepRuns runs;
+    for (int i = 0; i < kBudgetRepeats; ++i) {
+        if (prepare) prepare();
+        runs.Run(step);
+    }
+    const StepTimes times = runs.Medians();
+    PrintStep(name, budgetMs, times, detail ? detail() : std::string());
     return times;
 }
 

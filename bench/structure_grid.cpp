@@ -1,10 +1,14 @@
-// The structure grid's tree over synthetic transactions. Printed, each the
-// median of five runs beside its budget with "pass" or "short":
+// The structure grid's tree over synthetic transactions. Printed, each a
+// median beside its budget with "pass" or "short":
 //   - ShowDirection (clear, add, populate) over a full grid at 10,000 and
 //     100,000 outbound transactions in three shapes: as many hosts; one host
 //     with as many directories (arriving in shuffled order); 3,000 hosts with
 //     paths one to six directories deep. Budget 500 ms, and growth from
-//     10,000 to 100,000 at most 15 times;
+//     10,000 to 100,000 at most 15 times. The rebuilds of 10,000 take a few
+//     milliseconds: each shape's runs alternate, eleven times, four of 10,000
+//     with one of 100,000 (each size after an untimed run of its own, as
+//     when its runs follow each other), so that the two medians the growth
+//     compares see the same load;
 //   - 100,000 UpdateTransaction calls on the third shape at 100,000 (budget
 //     200 ms);
 //   - RemoveTransaction of 10,000 leaves of it inside one update bracket,
@@ -93,27 +97,36 @@ int main(int argc, char** argv) {
                 bench::LoadAverageText().c_str());
     for (Shape shape : {Shape::ManyHosts, Shape::OneHostManyDirectories, Shape::DeepPaths}) {
         if (only >= 0 && static_cast<int>(shape) != only) continue;
-        double small = 0;
-        for (size_t count : {size_t{10000}, size_t{100000}}) {
-            const auto owned = MakeTransactions(shape, count);
-            const std::vector<HttpTransaction*> transactions = Pointers(owned);
-            StructureGrid grid;
-            grid.CreateAllColumns();
-            // Once into the empty grid; each step rebuilds over the full one.
-            grid.ShowDirection(transactions, 1);
-            char name[96];
-            std::snprintf(name, sizeof name, "%s, %zu transactions", NameOf(shape), count);
-            const bench::StepTimes times = bench::BudgetStep(
-                name, kRebuildBudgetMs, {}, [&] { grid.ShowDirection(transactions, 1); },
-                [&] { return std::to_string(grid.GetNodeCount()) + " nodes"; });
-            if (count == 10000) {
-                small = times.wallMs;
-            } else {
-                const double growth = times.wallMs / small;
-                std::printf("  %-58s x%.1f, budget x%.0f: %s\n", "  growth from 10,000 to 100,000", growth,
-                            kGrowthBudget, growth <= kGrowthBudget ? "pass" : "short");
+        constexpr size_t kCounts[] = {10000, 100000};
+        constexpr int kRunsOf[] = {4, 1};  // in each round
+        constexpr int kRounds = 11;
+        std::vector<std::unique_ptr<HttpTransaction>> owned[2];
+        std::vector<HttpTransaction*> transactions[2];
+        StructureGrid grids[2];
+        bench::StepRuns runs[2];
+        for (int size = 0; size < 2; ++size) {
+            owned[size] = MakeTransactions(shape, kCounts[size]);
+            transactions[size] = Pointers(owned[size]);
+            grids[size].CreateAllColumns();
+            // Once into the empty grid; each run rebuilds over the full one.
+            grids[size].ShowDirection(transactions[size], 1);
+        }
+        for (int round = 0; round < kRounds; ++round) {
+            for (int size = 0; size < 2; ++size) {
+                const auto rebuild = [&] { grids[size].ShowDirection(transactions[size], 1); };
+                rebuild();
+                for (int run = 0; run < kRunsOf[size]; ++run) runs[size].Run(rebuild);
             }
         }
+        for (int size = 0; size < 2; ++size) {
+            char name[96];
+            std::snprintf(name, sizeof name, "%s, %zu transactions", NameOf(shape), kCounts[size]);
+            bench::PrintStep(name, kRebuildBudgetMs, runs[size].Medians(),
+                             std::to_string(grids[size].GetNodeCount()) + " nodes");
+        }
+        const double growth = runs[1].Medians().wallMs / runs[0].Medians().wallMs;
+        std::printf("  %-58s x%.1f, budget x%.0f: %s\n", "  growth from 10,000 to 100,000", growth, kGrowthBudget,
+                    growth <= kGrowthBudget ? "pass" : "short");
     }
 
     if (only >= 0) return 0;

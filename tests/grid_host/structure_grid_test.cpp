@@ -329,6 +329,56 @@ TEST(StructureGridSums, NodesAndTotalFollowTheirLeaves) {
     }
 }
 
+// A batch that holds one id more than once gives the id the leaf of its
+// first arrival; the places of the repeats still get their directories.
+// The batch makes its records in tree order, where a repeat may come first.
+TEST(StructureGridTree, AnIdRepeatedInABatchKeepsTheLeafOfItsFirstArrival) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint32_t, std::string>> requests;  // id and path on host "h"
+        std::vector<std::string> tree;
+        std::vector<std::string> treeWithoutTheFirst;  // after removing the first arrival
+    };
+    const Case cases[] = {
+        {"the repeat's directory sorts first",
+         {{1, "/z/x"}, {1, "/a/y"}},
+         {"h 1", "  a 0", "  z 1", "    x 1", "Total 1"},
+         {"h 0", "  a 0", "Total 0"}},
+        {"both below one directory",
+         {{1, "/a/x"}, {1, "/a/y"}},
+         {"h 1", "  a 1", "    x 1", "Total 1"},
+         {"Total 0"}},
+        {"three arrivals of one id among others, the first last in the walk",
+         {{1, "/b/p"}, {2, "/a/q"}, {1, "/a/r"}, {3, "/c/s"}, {1, "/0/t"}},
+         {"h 3", "  0 0", "  a 1", "    q 1", "  b 1", "    p 1", "  c 1", "    s 1", "Total 3"},
+         {"h 2", "  0 0", "  a 1", "    q 1", "  c 1", "    s 1", "Total 2"}},
+        {"a repeat right below the host",
+         {{1, "/d/e/x"}, {1, "/y"}, {2, "/d/z"}},
+         {"h 2", "  d 2", "    e 1", "      x 1", "    z 1", "Total 2"},
+         {"h 1", "  d 1", "    z 1", "Total 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<HttpTransaction>> owned;
+        for (const auto& [id, path] : c.requests) {
+            owned.push_back(MakeRequest(id, {"h", path}));
+            owned.back()->Response.ContentSizeRaw = 1000 * static_cast<int64_t>(owned.size());
+        }
+        Structure rebuilt;
+        rebuilt.ShowDirection(Pointers(owned), 1);
+        EXPECT_EQ(Dump(rebuilt), c.tree);
+        CheckAllSums(rebuilt);
+        // Outside an update bracket the model takes a record out at once.
+        Structure fed;
+        fed.AddTransactionBatch(Pointers(owned));
+        EXPECT_EQ(Dump(fed), c.tree);
+        CheckAllSums(fed);
+        // The id's row is the first arrival's: removing it empties that place.
+        fed.RemoveTransaction(owned.front().get());
+        EXPECT_EQ(Dump(fed), c.treeWithoutTheFirst);
+    }
+}
+
 TEST(StructureGridRemoval, EmptiedNodesGoUpToTheFirstThatKeepsChildren) {
     Structure grid;
     auto deep = MakeRequest(1, {"h", "/a/b/c/page"});

@@ -8,6 +8,7 @@
 #include "platform/text_bytes.h"
 #include "platform/white_space.h"
 #include "session/http_transaction.h"
+#include "grid/core/cell_source.h"
 #include "grid/core/grid_commands.h"
 #include "widgets/core/cell_format.h"
 
@@ -319,13 +320,13 @@ ReportRecord* StructureGrid::NodeOfPlace(const StructurePlace& place) {
 }
 
 StructureGrid::TreeCells* StructureGrid::MakeLeaf(HttpTransaction* transaction, ReportRecord* node,
-                                                  TreeCells* nodeCells, std::string caption) {
+                                                  TreeCells* nodeCells, std::string caption, double kilobytes) {
     ReportRecord* leaf = node != nullptr ? Model().AddRecord(nullptr, node) : nullptr;
     if (leaf == nullptr) return nullptr;
     TreeCells* cells = NewCells(leaf);
     cells->caption = std::move(caption);
     cells->count = 1;
-    cells->kilobytes = Kilobytes(transaction->GetTotalSize());
+    cells->kilobytes = kilobytes;
     cells->parent = nodeCells;
     if (cells->parent != nullptr) ++cells->parent->leafChildren;
     MapRecord(transaction, leaf);
@@ -336,7 +337,8 @@ void StructureGrid::AddTransactionRow(HttpTransaction* transaction, const Captur
     if (!TakesTransaction(transaction)) return;
     StructurePlace place = PlaceOfTransaction(*transaction);
     ReportRecord* node = NodeOfPlace(place);
-    if (const TreeCells* leaf = MakeLeaf(transaction, node, CellsOf(node), std::move(place.leafCaption)))
+    if (const TreeCells* leaf = MakeLeaf(transaction, node, CellsOf(node), std::move(place.leafCaption),
+                                         Kilobytes(transaction->GetTotalSize())))
         AddToAncestorsOf(leaf, leaf->kilobytes, 1);
 }
 
@@ -359,7 +361,10 @@ struct PlaceNode {
 };
 
 // The directories of PlaceNodes by parent and caption, in slots of an index
-// and its hash, so that a look-up rarely reads a node.
+// and a hash, so that a look-up rarely reads a node. A directory's hash is
+// that of its whole path from its host (PlaceHash), which a look-up knows
+// before it has found the directories above: the slots of a place's
+// directories can be loaded ahead all at once.
 class PlaceNodeTable {
 public:
     struct Slot {
@@ -374,16 +379,27 @@ public:
     };
     using Slots = SlotTable<Slot, SlotTraits>;
 
-    // Empty, with room for about `count` directories; `slots` is kept from
-    // batch to batch.
+    // Empty, with room for `count` directories; `slots` is kept from batch
+    // to batch.
     PlaceNodeTable(std::vector<PlaceNode>& nodes, Slots& slots, size_t count) : nodes_(nodes), slots_(slots) {
         slots_.Reset(count + 1);
     }
 
-    // The directory `caption` below node `parent`, added when missing.
-    uint32_t FindOrAdd(uint32_t parent, std::string_view caption) {
-        const size_t captionHash = std::hash<std::string_view>()(caption);
-        const uint32_t hash = Hash(parent, captionHash);
+    // The hash of a host's first directory level, and of the level below a
+    // directory of hash `above` whose caption hashes to `captionHash`.
+    static uint64_t HostHash(uint32_t host) { return (uint64_t{host} + 1) * 0x9E3779B97F4A7C15ull; }
+    static uint64_t PlaceHash(uint64_t above, size_t captionHash) {
+        const uint64_t mixed = (above ^ captionHash) * 0xC2B2AE3D27D4EB4Full;
+        return mixed ^ (mixed >> 29);
+    }
+    static uint32_t SlotHash(uint64_t placeHash) { return static_cast<uint32_t>(placeHash ^ (placeHash >> 32)); }
+
+    // Starts loading the slot where a look-up of that hash begins.
+    void Prefetch(uint32_t hash) const { slots_.Prefetch(hash); }
+
+    // The directory `caption` below node `parent`, added when missing;
+    // `hash` is SlotHash of its PlaceHash.
+    uint32_t FindOrAdd(uint32_t parent, std::string_view caption, size_t captionHash, uint32_t hash) {
         const auto [slot, added] = slots_.FindOrInsert(
             hash,
             [&](const Slot& each) {
@@ -402,11 +418,6 @@ public:
     }
 
 private:
-    static uint32_t Hash(uint32_t parent, size_t captionHash) {
-        const uint64_t mixed = (captionHash ^ (uint64_t{parent} * 0x9E3779B97F4A7C15ull));
-        return static_cast<uint32_t>(mixed ^ (mixed >> 32));
-    }
-
     std::vector<PlaceNode>& nodes_;
     Slots& slots_;
 };
@@ -427,7 +438,17 @@ struct StructureGrid::BatchScratch {
     struct Pending {
         HttpTransaction* transaction;
         std::string leafCaption;
-        uint32_t node;  // the place's last node in `nodes`
+        double kilobytes;  // read with the place, while the transaction is in cache
+        // The host's index in `nodes`, then the place's last node.
+        uint32_t node;
+        uint32_t directoriesEnd;  // the place's directories end here in `directories`
+    };
+    // A directory of a place as its path has it.
+    struct Directory {
+        const char* text;
+        uint32_t size;
+        uint32_t hash;  // PlaceNodeTable::SlotHash of its place
+        size_t captionHash;
     };
     struct Made {
         uint32_t parent;
@@ -442,36 +463,57 @@ struct StructureGrid::BatchScratch {
         size_t size = 0;
         TreeCells* cells = nullptr;
     };
+    // A node on the walk that orders the records, and the place in `made`
+    // of its next directory.
+    struct Step {
+        uint32_t node;
+        uint32_t next;
+    };
+    // A record to make: a directory (its index in `nodes`) or, with
+    // kLeaf, a leaf (its index in `pending`).
+    static constexpr uint32_t kLeaf = 1u << 31;
     std::vector<Pending> pending;
+    std::vector<Directory> directories;
     std::vector<PlaceNode> nodes;
     PlaceNodeTable::Slots slots;
-    std::vector<Made> made;
     std::vector<KnownHost> hosts;
+    // The directories by parent, each parent's in caption order: node i's
+    // are made[dirStart[i]] up to made[dirStart[i + 1]].
+    std::vector<Made> made;
+    std::vector<uint32_t> dirStart;
+    // The places in `pending` by node, each node's in arrival order: node
+    // i's are leafOrder[leafStart[i]] up to leafOrder[leafStart[i + 1]].
+    std::vector<uint32_t> leafOrder;
+    std::vector<uint32_t> leafStart;
+    std::vector<uint32_t> leafFill;
+    std::vector<Step> walk;
+    std::vector<uint32_t> order;
 };
 
 StructureGrid::~StructureGrid() = default;
 
 void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& transactions) {
     if (!scratch_) scratch_ = std::make_unique<BatchScratch>();
-    std::vector<BatchScratch::Pending>& pending = scratch_->pending;
-    std::vector<PlaceNode>& nodes = scratch_->nodes;
+    BatchScratch& scratch = *scratch_;
+    std::vector<BatchScratch::Pending>& pending = scratch.pending;
+    std::vector<PlaceNode>& nodes = scratch.nodes;
+    std::vector<BatchScratch::Directory>& directories = scratch.directories;
     pending.clear();
+    directories.clear();
     nodes.clear();
-    PlaceNodeTable places(nodes, scratch_->slots, transactions.size());
-    std::vector<BatchScratch::KnownHost>& hosts = scratch_->hosts;
+    std::vector<BatchScratch::KnownHost>& hosts = scratch.hosts;
     hosts.assign(std::bit_ceil(std::clamp<size_t>(transactions.size(), 64, 4096)), {});
     const size_t hostMask = hosts.size() - 1;
     nodes_.Reserve(nodes_.Size() + transactions.size());
     cells_.Reserve(cells_.Size() + transactions.size() * 2);
     batch_ = ++batches_ != 0 ? batches_ : ++batches_;
+    // Hosts made in arrival order; the directories of the places only read.
     for (HttpTransaction* transaction : transactions) {
         if (!TakesTransaction(transaction)) continue;
         if (FindRecord(transaction->Id) != nullptr) {
             UpdateTransaction(transaction, 0);
             continue;
         }
-        // Hosts made in arrival order; the directories of the places only
-        // noted.
         const std::string_view host = HostOf(*transaction);
         BatchScratch::KnownHost& known = hosts[(reinterpret_cast<uintptr_t>(host.data()) >> 4) & hostMask];
         TreeCells* hostCells = known.cells;
@@ -485,16 +527,41 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
             hostCells->placedIndex = static_cast<uint32_t>(nodes.size());
             nodes.emplace_back().cells = hostCells;
         }
-        uint32_t node = hostCells->placedIndex;
-        std::string leafCaption =
-            WalkPlace(*transaction, [&](std::string_view directory) { node = places.FindOrAdd(node, directory); });
-        pending.push_back({transaction, std::move(leafCaption), node});
+        uint64_t placeHash = PlaceNodeTable::HostHash(hostCells->placedIndex);
+        std::string leafCaption = WalkPlace(*transaction, [&](std::string_view directory) {
+            const size_t captionHash = HashOfCaption(directory);
+            placeHash = PlaceNodeTable::PlaceHash(placeHash, captionHash);
+            directories.push_back({directory.data(), static_cast<uint32_t>(directory.size()),
+                                   PlaceNodeTable::SlotHash(placeHash), captionHash});
+        });
+        pending.push_back({transaction, std::move(leafCaption), Kilobytes(transaction->GetTotalSize()),
+                           hostCells->placedIndex, static_cast<uint32_t>(directories.size())});
     }
-    // The directories by parent, each parent's in caption order: a parent
-    // comes before its children, and each new directory then goes to the end
-    // of its parent's when the batch made the parent.
+    // Each place's directories found or noted, the slots of those a few
+    // places ahead loading meanwhile.
+    PlaceNodeTable places(nodes, scratch.slots, directories.size());
+    constexpr size_t kPlacesAhead = 4;
+    const auto directoriesOf = [&pending](size_t i) {
+        return std::pair<uint32_t, uint32_t>(i == 0 ? 0 : pending[i - 1].directoriesEnd, pending[i].directoriesEnd);
+    };
+    for (size_t i = 0; i < pending.size(); ++i) {
+        if (i + kPlacesAhead < pending.size()) {
+            const auto [from, to] = directoriesOf(i + kPlacesAhead);
+            for (uint32_t d = from; d != to; ++d) places.Prefetch(directories[d].hash);
+        }
+        const auto [from, to] = directoriesOf(i);
+        uint32_t node = pending[i].node;
+        for (uint32_t d = from; d != to; ++d) {
+            const BatchScratch::Directory& directory = directories[d];
+            node = places.FindOrAdd(node, std::string_view(directory.text, directory.size), directory.captionHash,
+                                    directory.hash);
+        }
+        pending[i].node = node;
+    }
+    // Each node's directories in caption order and its leaves in arrival
+    // order (a node's index is above its parent's).
     using Made = BatchScratch::Made;
-    std::vector<Made>& made = scratch_->made;
+    std::vector<Made>& made = scratch.made;
     made.clear();
     for (uint32_t i = 0; i < nodes.size(); ++i)
         if (nodes[i].parent != PlaceNode::kHost) made.push_back({nodes[i].parent, i, CaptionPrefix(nodes[i].caption)});
@@ -503,30 +570,78 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
         return nodes[a.index].caption < nodes[b.index].caption;
     });
+    std::vector<uint32_t>& dirStart = scratch.dirStart;
+    std::vector<uint32_t>& leafStart = scratch.leafStart;
+    dirStart.assign(nodes.size() + 1, 0);
+    leafStart.assign(nodes.size() + 1, 0);
+    for (const Made& m : made) ++dirStart[m.parent + 1];
+    for (const BatchScratch::Pending& p : pending) ++leafStart[p.node + 1];
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        dirStart[i + 1] += dirStart[i];
+        leafStart[i + 1] += leafStart[i];
+    }
+    std::vector<uint32_t>& leafOrder = scratch.leafOrder;
+    std::vector<uint32_t>& leafFill = scratch.leafFill;
+    leafOrder.resize(pending.size());
+    leafFill.assign(leafStart.begin(), leafStart.end() - 1);
+    for (uint32_t i = 0; i < pending.size(); ++i) leafOrder[leafFill[pending[i].node]++] = i;
+
+    // The records are made in the order the model's passes visit them (a
+    // node, its directories' subtrees, then its leaves), so that those
+    // passes, and the tree's own cells, read memory in its order.
+    std::vector<uint32_t>& order = scratch.order;
+    order.clear();
+    std::vector<BatchScratch::Step>& walk = scratch.walk;
+    walk.clear();
+    for (uint32_t host = 0; host < nodes.size(); ++host) {
+        if (nodes[host].parent != PlaceNode::kHost) continue;
+        walk.push_back({host, dirStart[host]});
+        while (!walk.empty()) {
+            BatchScratch::Step& step = walk.back();
+            const uint32_t at = step.node;
+            if (step.next != dirStart[at + 1]) {
+                const uint32_t directory = made[step.next++].index;
+                order.push_back(directory);
+                walk.push_back({directory, dirStart[directory]});
+                continue;
+            }
+            walk.pop_back();
+            for (uint32_t k = leafStart[at]; k != leafStart[at + 1]; ++k)
+                order.push_back(leafOrder[k] | BatchScratch::kLeaf);
+        }
+    }
+    // A node the batch made gets its directories in caption order, each at
+    // the end of its parent's; a node made before gets each where
+    // FindChildIndex places it. The places and transactions a few records
+    // ahead are loaded while one is made.
     cells_.Reserve(cells_.Size() + made.size() + pending.size() + 1);
     nodes_.Reserve(nodes_.Size() + made.size());
-    for (const Made& m : made) {
-        auto* parentCells = static_cast<TreeCells*>(nodes[m.parent].cells);
+    constexpr size_t kAhead = CellSource::kPrefetchAhead;
+    const auto prefetch = [&](size_t i, bool deep) {
+        if (i >= order.size()) return;
+        if ((order[i] & BatchScratch::kLeaf) == 0) {
+            __builtin_prefetch(&nodes[order[i]]);
+        } else if (!deep) {
+            __builtin_prefetch(&pending[order[i] & ~BatchScratch::kLeaf]);
+        } else {
+            __builtin_prefetch(pending[order[i] & ~BatchScratch::kLeaf].transaction);
+        }
+    };
+    bool anyLeaf = false;
+    for (size_t i = 0; i < order.size(); ++i) {
+        prefetch(i + 2 * kAhead, false);
+        prefetch(i + kAhead, true);
+        if ((order[i] & BatchScratch::kLeaf) != 0) {
+            anyLeaf |= MakeBatchLeaf(order[i] & ~BatchScratch::kLeaf);
+            continue;
+        }
+        PlaceNode& directory = nodes[order[i]];
+        auto* parentCells = static_cast<TreeCells*>(nodes[directory.parent].cells);
         if (parentCells == nullptr) continue;
-        PlaceNode& node = nodes[m.index];
-        node.cells = NodeBelow(const_cast<ReportRecord*>(parentCells->record), parentCells, node.caption,
-                               node.captionHash);
+        directory.cells = NodeBelow(const_cast<ReportRecord*>(parentCells->record), parentCells, directory.caption,
+                                    directory.captionHash);
     }
     batch_ = 0;
-    // Leaves in arrival order (a repeated id keeps its first row); their
-    // sums gather in their places' nodes first.
-    bool anyLeaf = false;
-    for (BatchScratch::Pending& p : pending) {
-        PlaceNode& node = nodes[p.node];
-        if (FindRecord(p.transaction->Id) != nullptr) continue;
-        auto* nodeCells = static_cast<TreeCells*>(node.cells);
-        ReportRecord* nodeRecord = nodeCells != nullptr ? const_cast<ReportRecord*>(nodeCells->record) : nullptr;
-        const TreeCells* leaf = MakeLeaf(p.transaction, nodeRecord, nodeCells, std::move(p.leafCaption));
-        if (leaf == nullptr) continue;
-        node.kilobytes += leaf->kilobytes;
-        ++node.count;
-        anyLeaf = true;
-    }
     if (!anyLeaf) return;
     // Children come after their parents: each node's sums go to its cells
     // and on to its parent's, the hosts' to Total.
@@ -552,6 +667,33 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
         totalCells_->count += count;
         totalCells_->kilobytes += kilobytes;
     }
+}
+
+bool StructureGrid::MakeBatchLeaf(uint32_t arrival) {
+    std::vector<PlaceNode>& nodes = scratch_->nodes;
+    BatchScratch::Pending& p = scratch_->pending[arrival];
+    PlaceNode& node = nodes[p.node];
+    auto* nodeCells = static_cast<TreeCells*>(node.cells);
+    if (nodeCells == nullptr) return false;
+    if (ReportRecord* shown = FindRecord(p.transaction->Id)) {
+        // A repeated id keeps the leaf of its first arrival, which may come
+        // later on the walk than a repeat.
+        TreeCells* other = CellsOf(shown);
+        if (other == nullptr || other->placedBatch != batch_ || other->placedIndex < arrival) return false;
+        PlaceNode& otherNode = nodes[scratch_->pending[other->placedIndex].node];
+        --otherNode.count;
+        otherNode.kilobytes -= other->kilobytes;
+        if (other->parent != nullptr) --other->parent->leafChildren;
+        Model().RemoveRecord(shown);
+    }
+    TreeCells* leaf = MakeLeaf(p.transaction, const_cast<ReportRecord*>(nodeCells->record), nodeCells,
+                               std::move(p.leafCaption), p.kilobytes);
+    if (leaf == nullptr) return false;
+    leaf->placedBatch = batch_;
+    leaf->placedIndex = arrival;
+    node.kilobytes += leaf->kilobytes;
+    ++node.count;
+    return true;
 }
 
 void StructureGrid::ShowDirection(const std::vector<HttpTransaction*>& transactions, int direction) {

@@ -140,7 +140,8 @@ private:
         bool node = false;
         uint32_t batch = 0;  // nodes: the batch that made it, 0 outside one
         // Hosts: the last batch that placed transactions below it, and its
-        // index among that batch's nodes.
+        // index among that batch's nodes; leaves: the batch that made it,
+        // and its index among that batch's new transactions.
         uint32_t placedBatch = 0;
         uint32_t placedIndex = 0;
         // The parent's cells (cells keep their addresses); a record outlives
@@ -184,10 +185,15 @@ private:
     // GetOrCreateNode with the parent's cells and the name's hash at hand;
     // the node's cells.
     TreeCells* NodeBelow(ReportRecord* parent, TreeCells* parentCells, std::string_view name, size_t nameHash);
-    // A leaf below `node` (whose cells are `nodeCells`), its sums not yet in
-    // its ancestors; null for a null node.
+    // A leaf of `kilobytes` below `node` (whose cells are `nodeCells`), its
+    // sums not yet in its ancestors; null for a null node.
     TreeCells* MakeLeaf(session::HttpTransaction* transaction, ReportRecord* node, TreeCells* nodeCells,
-                        std::string caption);
+                        std::string caption, double kilobytes);
+    struct BatchScratch;
+    // The leaf of the running batch's place `arrival` (its index in the
+    // batch's pending list), unless an earlier place holds the id; true when
+    // made.
+    bool MakeBatchLeaf(uint32_t arrival);
     // AddToAncestors for the record of `own`.
     void AddToAncestorsOf(const TreeCells* own, double kilobytes, int countDelta);
     void ForgetTree();
@@ -206,10 +212,9 @@ private:
     std::vector<TreeCells*> freeCells_;
     ReportRecord* total_ = nullptr;
     TreeCells* totalCells_ = nullptr;
-    // While AddTransactionBatch makes nodes: its number, else 0.
+    // While AddTransactionBatch makes records: its number, else 0.
     uint32_t batch_ = 0;
     uint32_t batches_ = 0;
-    struct BatchScratch;
     std::unique_ptr<BatchScratch> scratch_;
 };
 
