@@ -41,12 +41,13 @@
 // store's other share, grid rows, the body heap's regions beyond their
 // payloads, beyond both heaps). Fixed costs (the body heap region being cut,
 // the grids' first tables) weigh more the fewer sessions are held: the
-// default mix's count is a parameter.
+// default mix is held by the thousands the guard's limit allows (about 22,000
+// at its 1500 MiB), 16,000 unless its parameter says otherwise.
 //
 // Usage: bench_shell_ingest [transactions per run, default 200000] [runs, default 3] [seed, default 1]
 //                           [chunk messages per stream run, default 600000] [chunk bytes, default 64]
 //                           [sessions held: heads only and small mix, default 200000]
-//                           [sessions held: default mix, default 4000]
+//                           [sessions held: default mix, default 16000]
 //        bench_shell_ingest --memory-only [sessions held, small] [sessions held, default mix]
 #include <malloc.h>
 #include <sys/wait.h>
@@ -604,19 +605,21 @@ bool PrintHeldSessions(uint64_t smallSessions, uint64_t defaultSessions, uint64_
     return pass;
 }
 
+constexpr uint64_t kHeldDefaultMix = 16000;
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--memory-only") {
         const uint64_t small = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 200000;
-        const uint64_t mixed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 4000;
+        const uint64_t mixed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : kHeldDefaultMix;
         return PrintHeldSessions(small, mixed, 1) ? 0 : 1;
     }
     const uint64_t transactions = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
     const uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
     const uint64_t heldSmall = argc > 6 ? std::strtoull(argv[6], nullptr, 10) : 200000;
-    const uint64_t heldDefault = argc > 7 ? std::strtoull(argv[7], nullptr, 10) : 4000;
+    const uint64_t heldDefault = argc > 7 ? std::strtoull(argv[7], nullptr, 10) : kHeldDefaultMix;
     PrintHeldSessions(heldSmall, heldDefault, seed);
     std::printf("\n");
     std::printf("transaction store ingest: %llu generated transactions per run (small sizes), seed %llu\n",
