@@ -14,12 +14,18 @@
 #include "grid/core/parallel_chunks.h"
 #include "grid/core/report_model.h"
 #include "platform/ascii_case.h"
+#include "platform/bulk_memory.h"
 
 namespace velmora::ui {
 
 using namespace velmora::platform;
 
 namespace {
+
+// A sort's arrays: an entry or more for every record, filled once and dropped.
+template <class T>
+using BulkVector = std::vector<T, BulkAllocator<T>>;
+using BulkString = std::basic_string<char, std::char_traits<char>, BulkAllocator<char>>;
 
 // The key pass's remembered captions are judged after this many look-ups.
 constexpr size_t kRememberSample = 1024;
@@ -44,11 +50,11 @@ struct SortKey {
 struct ColumnKeys {
     int item;
     bool ascending;
-    std::vector<SortKey> keys;
-    std::vector<std::string> arenas;  // the captions' bytes, one arena per chunk
+    BulkVector<SortKey> keys;
+    std::vector<BulkString> arenas;  // the captions' bytes, one arena per chunk
     // When the column holds few distinct captions: each caption key's place
     // among them (equal captions, equal places), so one number orders it.
-    std::vector<uint32_t> places;
+    BulkVector<uint32_t> places;
     bool anyCustom = false;  // a cell the source compares itself
 };
 
@@ -98,10 +104,11 @@ private:
     std::vector<uint32_t> lengths_;
 };
 
-void ReadKeys(const ReportModel& model, const std::vector<ReportRecord*>& level, ColumnKeys& column, int workers) {
-    column.keys.assign(level.size(), SortKey{});
-    column.arenas.assign(static_cast<size_t>(workers), std::string());
-    column.places.assign(level.size(), 0);
+void ReadKeys(const ReportModel& model, std::span<ReportRecord* const> level, ColumnKeys& column, int workers) {
+    // Every key and place is written by the pass below.
+    column.keys.resize(level.size());
+    column.arenas.assign(static_cast<size_t>(workers), BulkString());
+    column.places.resize(level.size());
     std::vector<DistinctCaptions> distinct;
     std::vector<uint8_t> custom(static_cast<size_t>(workers), 0);
     // Beyond about one distinct caption in eight, or 16,384 in a chunk, the
@@ -109,11 +116,11 @@ void ReadKeys(const ReportModel& model, const std::vector<ReportRecord*>& level,
     const size_t limit = std::min<size_t>(level.size() / static_cast<size_t>(workers) / 8 + 64, 16384);
     for (int c = 0; c < workers; ++c) distinct.emplace_back(limit);
     RunInChunks(level.size(), workers, [&](size_t begin, size_t end, int chunk) {
-        std::string& arena = column.arenas[static_cast<size_t>(chunk)];
+        BulkString& arena = column.arenas[static_cast<size_t>(chunk)];
         DistinctCaptions& seen = distinct[static_cast<size_t>(chunk)];
         arena.reserve((end - begin) * 64);  // pages are only taken as they fill
         std::string caption;
-        std::vector<size_t> offsets;
+        BulkVector<size_t> offsets;
         offsets.reserve(end - begin);
         // Captions read as views of texts that outlive the pass (a shared
         // text, a constant) come back with the same bytes at the same place:
@@ -132,6 +139,8 @@ void ReadKeys(const ReportModel& model, const std::vector<ReportRecord*>& level,
         for (size_t i = begin; i < end; ++i) {
             if (i + CellSource::kPrefetchAhead < end) model.PrefetchCells(*level[i + CellSource::kPrefetchAhead]);
             SortKey& key = column.keys[i];
+            key = SortKey{};
+            column.places[i] = 0;
             key.rank = RankOf(model.GetCellClass(*level[i], column.item));
             if (key.rank == kNumberRank) {
                 offsets.push_back(0);
@@ -170,7 +179,7 @@ void ReadKeys(const ReportModel& model, const std::vector<ReportRecord*>& level,
     });
     column.anyCustom = std::find(custom.begin(), custom.end(), 1) != custom.end();
     if (std::any_of(distinct.begin(), distinct.end(), [](const DistinctCaptions& d) { return d.Overflowed(); })) {
-        std::vector<uint32_t>().swap(column.places);
+        BulkVector<uint32_t>().swap(column.places);
         return;
     }
     // Every chunk's distinct captions in order: a chunk's ids become places.
@@ -300,7 +309,7 @@ void SortEntries(Entry* entries, size_t n, int workers) {
         std::sort(entries, entries + n, EntryLess);
         return;
     }
-    std::vector<Entry> buffer(n);
+    BulkVector<Entry> buffer(n);
     if (workers <= 1 || n < 4096) {
         SortEntryRange(entries, n, buffer.data());
         return;
@@ -337,7 +346,7 @@ void SortEntries(Entry* entries, size_t n, int workers) {
 // A stable merge sort; every access is bounded, so a comparison that
 // contradicts itself gives some order but never a fault.
 template <class Less>
-void StableSortRange(std::vector<Entry>& entries, size_t begin, size_t end, Less less) {
+void StableSortRange(BulkVector<Entry>& entries, size_t begin, size_t end, Less less) {
     const size_t n = end - begin;
     Entry* data = entries.data() + begin;
     constexpr size_t kRun = 24;
@@ -354,7 +363,7 @@ void StableSortRange(std::vector<Entry>& entries, size_t begin, size_t end, Less
         }
     }
     if (n <= kRun) return;
-    std::vector<Entry> buffer(n);
+    BulkVector<Entry> buffer(n);
     Entry* from = data;
     Entry* to = buffer.data();
     for (size_t width = kRun; width < n; width *= 2) {
@@ -372,14 +381,14 @@ void StableSortRange(std::vector<Entry>& entries, size_t begin, size_t end, Less
 
 class LevelSorter {
 public:
-    LevelSorter(const ReportModel& model, const std::vector<ReportRecord*>& level, std::vector<ColumnKeys>& columns)
+    LevelSorter(const ReportModel& model, std::span<ReportRecord* const> level, std::vector<ColumnKeys>& columns)
         : source_(model.GetCellSource()), level_(level), columns_(columns), first_(columns.front()) {}
 
-    std::vector<Entry> Sort(int workers) {
+    BulkVector<Entry> Sort(int workers) {
         const size_t n = level_.size();
         exact_ = !first_.places.empty();
         skip_ = exact_ ? 0 : CommonCaptionPrefix(workers);
-        std::vector<Entry> entries(n);
+        BulkVector<Entry> entries(n);
         RunInChunks(n, workers, [&](size_t begin, size_t end, int) {
             for (size_t i = begin; i < end; ++i) entries[i] = MakeEntry(static_cast<uint32_t>(i), 0);
         });
@@ -397,6 +406,10 @@ public:
     }
 
 private:
+    // Runs of up to this many captions are ordered by whole comparisons: their
+    // captions stay in the cache, where one more pass of coarse keys costs more.
+    static constexpr size_t kSmallRun = 256;
+
     struct Task {
         size_t begin, end, depth;  // the run's captions agree in bytes [skip_, skip_ + depth)
         bool sharesNoMore = false;  // and no further: their shared bytes were skipped
@@ -406,7 +419,7 @@ private:
     // threads (the largest runs first where they are few enough to rank),
     // unless a source compares cells itself (its comparison is only ever
     // called from one thread).
-    void ResolveRuns(std::vector<Entry>& entries, std::vector<Task>& tasks, int workers) const {
+    void ResolveRuns(BulkVector<Entry>& entries, std::vector<Task>& tasks, int workers) const {
         const bool anyCustom =
             std::any_of(columns_.begin(), columns_.end(), [](const ColumnKeys& c) { return c.anyCustom; });
         if (workers <= 1 || anyCustom) {
@@ -468,7 +481,7 @@ private:
     const SortKey& FirstKey(const Entry& entry) const { return first_.keys[entry.index]; }
 
     template <class Fn>
-    static void ForEachRun(const std::vector<Entry>& entries, size_t begin, size_t end, Fn&& fn) {
+    static void ForEachRun(const BulkVector<Entry>& entries, size_t begin, size_t end, Fn&& fn) {
         for (size_t i = begin; i < end;) {
             size_t j = i + 1;
             while (j < end && entries[j].rank == entries[i].rank && entries[j].key == entries[i].key) ++j;
@@ -477,12 +490,16 @@ private:
         }
     }
 
-    void Resolve(std::vector<Entry>& entries, const Task& task, std::vector<Task>& tasks, int workers) const {
+    void Resolve(BulkVector<Entry>& entries, const Task& task, std::vector<Task>& tasks, int workers) const {
         const Rank rank = FirstKey(entries[task.begin]).rank;
         if (rank != kCaptionRank || exact_) {
             // Equal numbers or equal captions: the later sort columns and
             // record order decide; custom cells: the source too.
             if (rank == kCustomRank || columns_.size() > 1) SortByAllColumns(entries, task.begin, task.end);
+            return;
+        }
+        if (task.end - task.begin <= kSmallRun) {
+            SortByAllColumns(entries, task.begin, task.end);
             return;
         }
         // The run agrees in its first skip_ + depth bytes, zero-padded. A caption
@@ -530,7 +547,7 @@ private:
     }
 
     // How many bytes from `from` on the captions of the entries all share.
-    size_t SharedBytes(const std::vector<Entry>& entries, size_t begin, size_t end, size_t from, int workers) const {
+    size_t SharedBytes(const BulkVector<Entry>& entries, size_t begin, size_t end, size_t from, int workers) const {
         return SharedWith(FirstKey(entries[begin]), from, end - begin,
                           [&](size_t i) -> const SortKey& { return FirstKey(entries[begin + i]); }, workers);
     }
@@ -557,7 +574,7 @@ private:
     }
 
     // Every sort column in turn, then record order.
-    void SortByAllColumns(std::vector<Entry>& entries, size_t begin, size_t end) const {
+    void SortByAllColumns(BulkVector<Entry>& entries, size_t begin, size_t end) const {
         StableSortRange(entries, begin, end, [&](const Entry& ea, const Entry& eb) {
             const uint32_t a = ea.index, b = eb.index;
             for (const ColumnKeys& column : columns_) {
@@ -584,7 +601,7 @@ private:
     }
 
     const CellSource* source_;
-    const std::vector<ReportRecord*>& level_;
+    std::span<ReportRecord* const> level_;
     const std::vector<ColumnKeys>& columns_;
     const ColumnKeys& first_;
     size_t skip_ = 0;
@@ -593,7 +610,7 @@ private:
 
 }  // namespace
 
-void SortRecords(const ReportModel& model, const std::vector<SortColumn>& order, std::vector<ReportRecord*>& level,
+void SortRecords(const ReportModel& model, const std::vector<SortColumn>& order, std::span<ReportRecord*> level,
                  int workers) {
     if (level.size() < 2 || level.size() > UINT32_MAX) return;
     if (workers < 1) workers = 1;
@@ -606,10 +623,12 @@ void SortRecords(const ReportModel& model, const std::vector<SortColumn>& order,
     }
     if (columns.empty()) return;
     for (ColumnKeys& column : columns) ReadKeys(model, level, column, workers);
-    const std::vector<Entry> entries = LevelSorter(model, level, columns).Sort(workers);
-    std::vector<ReportRecord*> sorted(level.size());
-    for (size_t i = 0; i < entries.size(); ++i) sorted[i] = level[entries[i].index];
-    level.swap(sorted);
+    const BulkVector<Entry> entries = LevelSorter(model, level, columns).Sort(workers);
+    BulkVector<ReportRecord*> sorted(level.size());
+    RunInChunks(entries.size(), workers, [&](size_t begin, size_t end, int) {
+        for (size_t i = begin; i < end; ++i) sorted[i] = level[entries[i].index];
+    });
+    std::copy(sorted.begin(), sorted.end(), level.begin());
 }
 
 }  // namespace velmora::ui

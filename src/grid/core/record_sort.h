@@ -1,5 +1,6 @@
 #pragma once
 // Ordering the records of one level by a report's sort columns.
+#include <span>
 #include <vector>
 
 namespace velmora::ui {
@@ -15,7 +16,7 @@ struct SortColumn;
 // naming no column are left out. Cells are read, and the bulk of the sorting
 // done, on up to `workers` threads. Memory-safe whatever the source's
 // comparison answers.
-void SortRecords(const ReportModel& model, const std::vector<SortColumn>& order, std::vector<ReportRecord*>& level,
+void SortRecords(const ReportModel& model, const std::vector<SortColumn>& order, std::span<ReportRecord*> level,
                  int workers);
 
 }  // namespace velmora::ui

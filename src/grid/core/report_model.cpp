@@ -344,9 +344,13 @@ void ReportModel::PlacePendingRecords() {
 }
 
 void ReportModel::ReindexRows(size_t from) {
-    for (size_t i = from; i < rows_.size(); ++i) {
-        rows_[i]->rowIndex_ = static_cast<int32_t>(i);
-        rows_[i]->Set(ReportRecord::kHasRow, true);
+    if (from < rows_.size()) {
+        RunInChunks(rows_.size() - from, RecordWriteWorkers(rows_.size() - from), [&](size_t begin, size_t end, int) {
+            for (size_t i = from + begin; i < from + end; ++i) {
+                rows_[i]->rowIndex_ = static_cast<int32_t>(i);
+                rows_[i]->Set(ReportRecord::kHasRow, true);
+            }
+        });
     }
     ++rowsGeneration_;
 }
@@ -364,13 +368,17 @@ bool ReportModel::ApplyRecordFilter(const ReportRecord* record, std::string_view
     return !filter.Passes(*record, scratch);
 }
 
+int ReportModel::RecordWriteWorkers(size_t records) const {
+    return workerThreads_ == 1 ? 1 : SliceCountFor(records, workerThreads_, kMinRecordsPerWorker);
+}
+
 int ReportModel::WorkerCount(size_t items) const {
     if (workerThreads_ == 1 || !source_ || !source_->AllowsConcurrentReads()) return 1;
     return SliceCountFor(items, workerThreads_, kMinRecordsPerWorker);
 }
 
 std::vector<uint8_t> ReportModel::TestRecords(const RecordFilter& filter,
-                                              const std::vector<ReportRecord*>& records) const {
+                                              std::span<ReportRecord* const> records) const {
     std::vector<uint8_t> passes(records.size(), 0);
     RunInChunks(records.size(), WorkerCount(records.size()), [&](size_t begin, size_t end, int) {
         RecordFilter::Scratch scratch;
@@ -382,25 +390,36 @@ std::vector<uint8_t> ReportModel::TestRecords(const RecordFilter& filter,
     return passes;
 }
 
-void ReportModel::SortLevel(std::vector<ReportRecord*>& level) const {
+void ReportModel::SortLevel(std::span<ReportRecord*> level) const {
     if (sortOrder_.empty() || level.size() < 2) return;
     SortRecords(*this, sortOrder_, level, WorkerCount(level.size()));
 }
 
-std::vector<ReportRecord*> ReportModel::SortedShownChildren(const ReportRecord* parent) const {
+ReportModel::RecordList ReportModel::SortedShownChildren(const ReportRecord* parent, bool* anyOpen) const {
     const std::vector<ReportRecord*>& children = parent ? parent->children_ : topLevel_;
-    std::vector<ReportRecord*> shown;
+    RecordList shown;
     shown.reserve(children.size());
+    bool open = false;
     for (ReportRecord* child : children) {
-        if (child->Has(ReportRecord::kInTree)) shown.push_back(child);
+        if (!child->Has(ReportRecord::kInTree)) continue;
+        shown.push_back(child);
+        open = open || (child->IsExpanded() && !child->children_.empty());
     }
+    if (anyOpen) *anyOpen = open;
     SortLevel(shown);
     return shown;
 }
 
-void ReportModel::AppendSubtreeRows(const ReportRecord* record, std::vector<ReportRecord*>& out) const {
-    std::vector<std::pair<std::vector<ReportRecord*>, size_t>> stack;
-    stack.emplace_back(SortedShownChildren(record), 0);
+void ReportModel::AppendSubtreeRows(const ReportRecord* record, RecordList& out) const {
+    std::vector<std::pair<RecordList, size_t>> stack;
+    bool anyOpen = false;
+    stack.emplace_back(SortedShownChildren(record, &anyOpen), 0);
+    const RecordList& top = stack.back().first;
+    if (!anyOpen) {  // a flat level: its rows as they are
+        out.insert(out.end(), top.begin(), top.end());
+        return;
+    }
+    out.reserve(out.size() + top.size());
     while (!stack.empty()) {
         auto& [level, next] = stack.back();
         if (next == level.size()) {
@@ -414,18 +433,22 @@ void ReportModel::AppendSubtreeRows(const ReportRecord* record, std::vector<Repo
 }
 
 void ReportModel::RebuildRows() {
-    std::vector<ReportRecord*> rows;
+    RecordList rows;
     AppendSubtreeRows(nullptr, rows);
-    SetRows(std::move(rows));
+    SetRows(rows);
 }
 
-void ReportModel::SetRows(std::vector<ReportRecord*> rows) {
+void ReportModel::SetRows(const RecordList& rows) {
     ReportRecord* topRecord = topRow_ >= 0 && static_cast<size_t>(topRow_) < rows_.size() ? rows_[topRow_] : nullptr;
-    for (ReportRecord* row : rows_) {
-        row->Set(ReportRecord::kHasRow, false);
-        row->rowIndex_ = -1;
-    }
-    rows_.swap(rows);
+    RunInChunks(rows_.size(), RecordWriteWorkers(rows_.size()), [&](size_t begin, size_t end, int) {
+        for (size_t i = begin; i < end; ++i) {
+            rows_[i]->Set(ReportRecord::kHasRow, false);
+            rows_[i]->rowIndex_ = -1;
+        }
+    });
+    // Into the pages the old rows had; given back when the list halves.
+    if (rows.size() < rows_.capacity() / 2) std::vector<ReportRecord*>().swap(rows_);
+    rows_.assign(rows.begin(), rows.end());
     ReindexRows(0);
     if (topRecord && topRecord->Has(ReportRecord::kHasRow)) {
         topRow_ = topRecord->rowIndex_;
@@ -441,7 +464,7 @@ void ReportModel::Populate() {
     settledTopLevel_ = topLevel_.size();
 
     // Every record in pre-order, so a parent comes before its subtree.
-    std::vector<ReportRecord*> order;
+    RecordList order;
     order.reserve(liveRecords_);
     VisitRecords([&](ReportRecord* r) {
         order.push_back(r);
@@ -526,7 +549,7 @@ void ReportModel::SetExpanded(ReportRecord* record, bool expanded) {
     if (!record->Has(ReportRecord::kHasRow)) return;
     const size_t at = static_cast<size_t>(record->rowIndex_) + 1;
     if (expanded) {
-        std::vector<ReportRecord*> subtree;
+        RecordList subtree;
         AppendSubtreeRows(record, subtree);
         if (subtree.empty()) return;
         rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), subtree.begin(), subtree.end());
@@ -678,7 +701,7 @@ std::vector<ReportRecord*> ReportModel::GetSelectedRecords() const {
         if (remaining == 0 || row->IsExpanded() || row->children_.empty()) continue;
         // The collapsed part below the row, in the order it would show.
         std::vector<ReportRecord*> hidden;
-        std::vector<std::pair<std::vector<ReportRecord*>, size_t>> stack;
+        std::vector<std::pair<RecordList, size_t>> stack;
         stack.emplace_back(SortedShownChildren(row), 0);
         while (!stack.empty() && remaining > 0) {
             auto& [level, next] = stack.back();

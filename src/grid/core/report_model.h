@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,6 +35,7 @@
 #include "grid/core/record_filter.h"
 #include "grid/core/report_column.h"
 #include "grid/core/report_record.h"
+#include "platform/bulk_memory.h"
 #include "widgets/core/color.h"
 
 namespace velmora::ui {
@@ -288,18 +290,25 @@ private:
     void FreeSubtree(ReportRecord* record);
     void FreeAllRecords();
     void ForgetRecord(ReportRecord* record);
-    // The record's children that are shown, in display order.
-    std::vector<ReportRecord*> SortedShownChildren(const ReportRecord* parent) const;
+    // Lists of records a pass over every record makes and drops.
+    using RecordList = std::vector<ReportRecord*, platform::BulkAllocator<ReportRecord*>>;
+    // The record's children that are shown, in display order; `anyOpen`, when
+    // given, tells whether one of them shows rows below its own.
+    RecordList SortedShownChildren(const ReportRecord* parent, bool* anyOpen = nullptr) const;
     // Rows of the shown, expanded part below `record`, in display order.
-    void AppendSubtreeRows(const ReportRecord* record, std::vector<ReportRecord*>& out) const;
-    // Rows changed from `from` on: renumber them.
+    void AppendSubtreeRows(const ReportRecord* record, RecordList& out) const;
+    // The threads a pass that writes that many records' own fields runs on
+    // (the cell source is not read).
+    int RecordWriteWorkers(size_t records) const;
+    // Rows changed from `from` on: renumber them (on the worker threads: each
+    // record has one row, so each chunk writes records of its own).
     void ReindexRows(size_t from);
-    void SetRows(std::vector<ReportRecord*> rows);
+    void SetRows(const RecordList& rows);
     // The rows of the shown tree as the flags of the last populate have it.
     void RebuildRows();
     // Tests `records` against the filters on the worker threads; one byte per record.
-    std::vector<uint8_t> TestRecords(const RecordFilter& filter, const std::vector<ReportRecord*>& records) const;
-    void SortLevel(std::vector<ReportRecord*>& level) const;
+    std::vector<uint8_t> TestRecords(const RecordFilter& filter, std::span<ReportRecord* const> records) const;
+    void SortLevel(std::span<ReportRecord*> level) const;
     // A row's styles in the light and the dark theme.
     uint32_t InternStyleSet(ThemedStyleSet sets);
     const StyleSet& ShownStyles(const ReportRecord& record) const {
@@ -312,11 +321,15 @@ private:
     // descends below a record only when visit answers true.
     template <class Visit>
     void VisitRecords(Visit visit) {
-        std::vector<ReportRecord*> stack(topLevel_.rbegin(), topLevel_.rend());
-        while (!stack.empty()) {
-            ReportRecord* record = stack.back();
-            stack.pop_back();
-            if (visit(record)) stack.insert(stack.end(), record->children_.rbegin(), record->children_.rend());
+        std::vector<ReportRecord*> stack;
+        for (ReportRecord* top : topLevel_) {
+            if (!visit(top)) continue;
+            stack.assign(top->children_.rbegin(), top->children_.rend());
+            while (!stack.empty()) {
+                ReportRecord* record = stack.back();
+                stack.pop_back();
+                if (visit(record)) stack.insert(stack.end(), record->children_.rbegin(), record->children_.rend());
+            }
         }
     }
 

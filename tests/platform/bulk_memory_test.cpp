@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/bulk_memory.h"
+
+using namespace velmora::platform;
+
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// Every byte of [block, block + bytes) holds the pattern of `seed`.
+bool HoldsPattern(const unsigned char* block, size_t bytes, unsigned seed) {
+    for (size_t i = 0; i < bytes; ++i) {
+        if (block[i] != static_cast<unsigned char>((i * 131 + seed) >> 3)) return false;
+    }
+    return true;
+}
+
+void WritePattern(unsigned char* block, size_t bytes, unsigned seed) {
+    for (size_t i = 0; i < bytes; ++i) block[i] = static_cast<unsigned char>((i * 131 + seed) >> 3);
+}
+
+TEST(BulkMemory, HugePageMappingsAreAlignedWholeAndFreedOnTheirOwn) {
+    // Lengths below, at and past a huge page and one not a multiple of it.
+    const size_t sizes[] = {1, kHugePage - 1, kHugePage, kHugePage + 1, 3 * kHugePage + 12345};
+    for (const size_t bytes : sizes) {
+        SCOPED_TRACE(bytes);
+        auto* first = static_cast<unsigned char*>(MapHugePages(bytes));
+        auto* second = static_cast<unsigned char*>(MapHugePages(bytes));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % kHugePage, 0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(second) % kHugePage, 0u);
+        WritePattern(first, bytes, 1);
+        WritePattern(second, bytes, 2);
+        EXPECT_TRUE(HoldsPattern(first, bytes, 1));
+        // Unmapping one leaves the other (often its neighbour) whole.
+        UnmapHugePages(first, bytes);
+        EXPECT_TRUE(HoldsPattern(second, bytes, 2));
+        UnmapHugePages(second, bytes);
+    }
+    EXPECT_THROW(MapHugePages(0), std::bad_alloc);
+    EXPECT_THROW(MapHugePages(SIZE_MAX - kHugePage), std::bad_alloc);
+}
+
+TEST(BulkMemory, ContainersKeepTheirValuesThroughGrowthAndMoves) {
+    // Small and large element counts, so both the heap and (outside sanitizer
+    // builds) the mapped blocks are used and swapped between.
+    std::vector<uint64_t, BulkAllocator<uint64_t>> small(100), large;
+    for (size_t i = 0; i < small.size(); ++i) small[i] = i * 3;
+    for (uint64_t i = 0; i < 700'000; ++i) large.push_back(i * 7);  // grows across the mapping threshold
+    small.swap(large);
+    ASSERT_EQ(small.size(), 700'000u);
+    ASSERT_EQ(large.size(), 100u);
+    for (size_t i = 0; i < small.size(); ++i) ASSERT_EQ(small[i], i * 7) << i;
+    for (size_t i = 0; i < large.size(); ++i) ASSERT_EQ(large[i], i * 3) << i;
+    auto moved = std::move(small);
+    EXPECT_EQ(moved.back(), uint64_t{699'999} * 7);
+    // Values given are kept; strings of the allocator work as strings.
+    std::vector<int, BulkAllocator<int>> filled(kHugePage, 5);
+    EXPECT_EQ(filled.front() + filled.back(), 10);
+    std::basic_string<char, std::char_traits<char>, BulkAllocator<char>> text;
+    for (int i = 0; i < 300'000; ++i) text.append("abcdefgh");
+    EXPECT_EQ(text.size(), 2'400'000u);
+    EXPECT_EQ(text.substr(2'399'992), "abcdefgh");
+}
+
+}  // namespace
