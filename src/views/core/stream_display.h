@@ -111,8 +111,8 @@ struct StreamItemSource {
     // records then: while both hold, with the sizes, numbers and times, the
     // record is the one the item was built from, without hashing its bytes
     // again. Not compared.
-    const void* Bytes = nullptr;
     uint32_t Replaced = 0;
+    const void* Bytes = nullptr;
 
     friend bool operator==(const StreamItemSource& a, const StreamItemSource& b) {
         return a.BytesHash == b.BytesHash && a.Length == b.Length && a.Time == b.Time &&
@@ -137,13 +137,15 @@ struct StreamDisplayItem {
     // decoded: ShownRows and ShownPrettyText make what it shows until then.
     std::vector<StreamDetailRow> Rows;
     StreamPayloadText Payload;
-    DetailTab PreferredTab = DetailTab::NotSet;
     std::shared_ptr<StreamDisplayItemDetails> Details;  // WebSocket, once decoded
     // WebSocket only: where the frame's block lies and what it says.
     uint32_t BlockIndex = 0;  // in its part's blocks
     int32_t PacketId = 0;
     int64_t Timing = 0;       // the block's time, milliseconds
-    bool IsSent = false;      // the block is in the request part
+    // Every protocol: the tab the message opens on (beside the flags, in one
+    // word with them).
+    DetailTab PreferredTab = DetailTab::NotSet;
+    bool IsSent = false;      // WebSocket: the block is in the request part
     // Rows, Payload and PreferredTab are final; false for WebSocket items
     // until their frame is decoded.
     bool DetailsReady = true;
