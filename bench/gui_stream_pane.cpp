@@ -14,7 +14,10 @@
 // the delay from the last message's ShowRecord to its row painted; and the
 // heap bytes per message held by the pane (view and rows) and in all.
 //
-//   xvfb-run -a bench_gui_stream_pane [messages = 100000]
+//   xvfb-run -a bench_gui_stream_pane [messages = 100000] [websocket | sse]
+//
+// Named, only that stream is run: each run's figures then start from a heap
+// that the other run did not leave behind.
 //
 // Targets: every pass under 16 ms and not growing with the count; the last
 // row shown within two timer periods (300 ms).
@@ -180,6 +183,7 @@ void RunLive(const char* name, wxFrame* frame, HttpTransaction& t, int total,
 
 int main(int argc, char** argv) {
     const int total = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const std::string only = argc > 2 ? argv[2] : "";
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "no display\n");
@@ -189,7 +193,7 @@ int main(int argc, char** argv) {
     frame->SetSizer(new wxBoxSizer(wxVERTICAL));
     frame->Show();
 
-    {
+    if (only != "sse") {
         HttpTransaction ws;
         ws.Id = 1;
         ws.IsWebsocket = 1;
@@ -203,7 +207,7 @@ int main(int argc, char** argv) {
                                       static_cast<uint32_t>(payload.size()), 10 + i / 10, 0);
         });
     }
-    {
+    if (only != "websocket") {
         HttpTransaction sse;
         sse.Id = 2;
         sse.IsSse = 1;

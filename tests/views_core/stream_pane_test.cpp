@@ -574,6 +574,46 @@ TEST(StreamPaneFilterTest, SearchLooksInTextsAndRowValuesButNotNamesOrHex) {
     }
 }
 
+// A frame not decoded yet keeps no rows nor Pretty text of its own: the
+// search still finds it by every value its info rows and its Pretty tab show,
+// and by nothing else.
+TEST(StreamPaneFilterTest, AFrameNotDecodedYetIsFoundByWhatItsDetailsShow) {
+    auto t = WebSocket(5, 0);
+    AddFrame(*t, true, kWebSocketTextOpCode, "hello frame");
+    AddFrame(*t, false, 3, "ab");  // an op code without a name
+    const StreamView view = BuildWebSocketStreamView(t.get());
+    ASSERT_EQ(view.Items.size(), 2u);
+    for (const StreamDisplayItem& item : view.Items) {
+        ASSERT_FALSE(item.DetailsReady);
+        std::vector<std::string> shown{std::string(ShownPrettyText(item))};
+        for (const StreamDetailRow& row : ShownRows(item)) shown.push_back(row.Value);
+        ASSERT_EQ(shown.size(), 6u) << item.Number;  // Pretty, direction, type, offset, bytes, op code
+        for (const std::string& value : shown) {
+            StreamFilter f;
+            f.search = value;
+            EXPECT_TRUE(PassesFilter(item, f)) << item.Number << " '" << value << "'";
+        }
+    }
+    const struct {
+        size_t index;
+        const char* search;
+        bool passes;
+    } cases[] = {
+        {0, "text (1)", true},
+        {1, "Unknown (3)", true},
+        {0, "Unknown (3)", false},
+        {1, "(1)", false},
+        {0, "Opcode", false},  // a row's name
+        {1, "recv", true},
+        {0, "recv", false},
+    };
+    for (const auto& c : cases) {
+        StreamFilter f;
+        f.search = c.search;
+        EXPECT_EQ(PassesFilter(view.Items[c.index], f), c.passes) << c.index << " '" << c.search << "'";
+    }
+}
+
 // ---- selection and details ----
 
 std::vector<std::pair<std::string, std::vector<std::string>>> Describe(const std::vector<StreamInfoCategory>& cats) {

@@ -231,8 +231,10 @@ TEST(WebSocketStreamTest, AnItemShowsItsRawFrame) {
     EXPECT_EQ(sent.TypeText, "Text");
     EXPECT_EQ(sent.BytesText, "8");
     EXPECT_EQ(sent.PreviewText, "{\"a\": 1}");
-    EXPECT_EQ(sent.Payload.Pretty, sent.PreviewText);
-    EXPECT_TRUE(sent.Payload.Raw.empty() && sent.Payload.Hex.empty());
+    // The Pretty text and the rows are made when shown, not kept.
+    EXPECT_EQ(ShownPrettyText(sent), sent.PreviewText);
+    EXPECT_TRUE(sent.Payload.Pretty.empty() && sent.Payload.Raw.empty() && sent.Payload.Hex.empty());
+    EXPECT_TRUE(sent.Rows.empty() && received.Rows.empty());
     EXPECT_FALSE(sent.Payload.IsJson);
     EXPECT_EQ(sent.PreferredTab, DetailTab::Pretty);
     EXPECT_EQ(sent.Details, nullptr);
@@ -245,21 +247,24 @@ TEST(WebSocketStreamTest, AnItemShowsItsRawFrame) {
         {"Bytes", "8", StreamRowGroup::Request},
         {"Opcode", "Text (1)", StreamRowGroup::General},
     };
-    ASSERT_EQ(sent.Rows.size(), sentRows.size());
+    const std::vector<StreamDetailRow> sentShown = ShownRows(sent);
+    ASSERT_EQ(sentShown.size(), sentRows.size());
     for (size_t i = 0; i < sentRows.size(); ++i) {
-        EXPECT_EQ(sent.Rows[i].Name, std::get<0>(sentRows[i])) << i;
-        EXPECT_EQ(sent.Rows[i].Value, std::get<1>(sentRows[i])) << i;
-        EXPECT_EQ(sent.Rows[i].Group, std::get<2>(sentRows[i])) << i;
+        EXPECT_EQ(sentShown[i].Name, std::get<0>(sentRows[i])) << i;
+        EXPECT_EQ(sentShown[i].Value, std::get<1>(sentRows[i])) << i;
+        EXPECT_EQ(sentShown[i].Group, std::get<2>(sentRows[i])) << i;
     }
 
     EXPECT_TRUE(received.OffsetText.empty());
     EXPECT_EQ(received.PreviewText, kPayloadStateBinary);
-    ASSERT_EQ(received.Rows.size(), 4u);
-    EXPECT_EQ(received.Rows[0].Value, "Recv");
-    EXPECT_EQ(received.Rows[0].Group, StreamRowGroup::Response);
-    EXPECT_EQ(received.Rows[2].Name, "Bytes");
-    EXPECT_EQ(received.Rows[2].Group, StreamRowGroup::Response);
-    EXPECT_EQ(received.Rows[3].Value, "Binary (2)");
+    EXPECT_EQ(ShownPrettyText(received), kPayloadStateBinary);
+    const std::vector<StreamDetailRow> receivedShown = ShownRows(received);
+    ASSERT_EQ(receivedShown.size(), 4u);
+    EXPECT_EQ(receivedShown[0].Value, "Recv");
+    EXPECT_EQ(receivedShown[0].Group, StreamRowGroup::Response);
+    EXPECT_EQ(receivedShown[2].Name, "Bytes");
+    EXPECT_EQ(receivedShown[2].Group, StreamRowGroup::Response);
+    EXPECT_EQ(receivedShown[3].Value, "Binary (2)");
 }
 
 // A view, unchanged in everything a refresh may change.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "views/core/websocket_stream.h"
+
 namespace velmora::ui {
 using namespace velmora::session;
 
@@ -36,6 +38,21 @@ const StreamPayloadText& EffectivePayload(const StreamDisplayItem& item) {
 
 DetailTab EffectivePreferredTab(const StreamDisplayItem& item) {
     return HasDecodedDetails(item) ? item.Details->PreferredTab : item.PreferredTab;
+}
+
+bool ShowsRawFrameRows(const StreamDisplayItem& item) { return !item.DetailsReady && item.Rows.empty(); }
+
+std::vector<StreamDetailRow> ShownRows(const StreamDisplayItem& item) {
+    if (!ShowsRawFrameRows(item)) return EffectiveRows(item);
+    std::vector<StreamDetailRow> rows;
+    rows.reserve(5);
+    AddWebSocketFrameRows(rows, item, item.OpCode);
+    return rows;
+}
+
+std::string_view ShownPrettyText(const StreamDisplayItem& item) {
+    if (!item.DetailsReady && item.Payload.Pretty.empty()) return item.PreviewText;
+    return EffectivePayload(item).Pretty;
 }
 
 bool IsSameStreamMessage(const StreamDisplayItem& a, const StreamDisplayItem& b) {

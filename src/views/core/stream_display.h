@@ -111,8 +111,8 @@ struct StreamItemSource {
     // records then: while both hold, with the sizes, numbers and times, the
     // record is the one the item was built from, without hashing its bytes
     // again. Not compared.
-    const void* Bytes = nullptr;
     uint32_t Replaced = 0;
+    const void* Bytes = nullptr;
 
     friend bool operator==(const StreamItemSource& a, const StreamItemSource& b) {
         return a.BytesHash == b.BytesHash && a.Length == b.Length && a.Time == b.Time &&
@@ -128,19 +128,24 @@ struct StreamDisplayItem {
     std::string OffsetText;   // time since the session start; may be empty
     std::string DirectionCaption;
     StreamDirection Direction = StreamDirection::None;
+    int32_t OpCode = 0;        // WebSocket: the frame's op code
     std::string TypeText;      // WebSocket opcode name, SSE event type, gRPC "Request"/"Response"
     std::string CategoryText;  // gRPC: request or response message; else empty
     std::string BytesText;     // payload size in decimal
     std::string PreviewText;   // one-line preview or a short state text
+    // A WebSocket item keeps no rows nor payload texts until its frame is
+    // decoded: ShownRows and ShownPrettyText make what it shows until then.
     std::vector<StreamDetailRow> Rows;
     StreamPayloadText Payload;
-    DetailTab PreferredTab = DetailTab::NotSet;
     std::shared_ptr<StreamDisplayItemDetails> Details;  // WebSocket, once decoded
     // WebSocket only: where the frame's block lies and what it says.
     uint32_t BlockIndex = 0;  // in its part's blocks
     int32_t PacketId = 0;
     int64_t Timing = 0;       // the block's time, milliseconds
-    bool IsSent = false;      // the block is in the request part
+    // Every protocol: the tab the message opens on (beside the flags, in one
+    // word with them).
+    DetailTab PreferredTab = DetailTab::NotSet;
+    bool IsSent = false;      // WebSocket: the block is in the request part
     // Rows, Payload and PreferredTab are final; false for WebSocket items
     // until their frame is decoded.
     bool DetailsReady = true;
@@ -158,6 +163,16 @@ bool HasDecodedDetails(const StreamDisplayItem& item);
 const std::vector<StreamDetailRow>& EffectiveRows(const StreamDisplayItem& item);
 const StreamPayloadText& EffectivePayload(const StreamDisplayItem& item);
 DetailTab EffectivePreferredTab(const StreamDisplayItem& item);
+
+// Whether the item shows the rows of its raw frame, made from the item when
+// asked for: a WebSocket item not decoded yet that keeps no rows of its own.
+bool ShowsRawFrameRows(const StreamDisplayItem& item);
+// The rows the info grid shows: the raw frame's (AddWebSocketFrameRows) when
+// ShowsRawFrameRows, else EffectiveRows.
+std::vector<StreamDetailRow> ShownRows(const StreamDisplayItem& item);
+// The Pretty tab's text: for an item not decoded yet that keeps none, its
+// preview; else the effective payload's.
+std::string_view ShownPrettyText(const StreamDisplayItem& item);
 
 // Whether two items show the same message (decoded details carry over from
 // one to the other across a refresh): the same number, packet id, side,

@@ -62,8 +62,16 @@ bool PassesSearch(const StreamDisplayItem& item, const StreamFilter& filter) {
     if (needle.empty()) return true;
     const StreamPayloadText& payload = EffectivePayload(item);
     for (std::string_view text : {std::string_view(item.PreviewText), std::string_view(item.TypeText),
-                                  std::string_view(payload.Pretty), std::string_view(payload.Raw)})
+                                  ShownPrettyText(item), std::string_view(payload.Raw)})
         if (ContainsNoCase(text, needle)) return true;
+    if (ShowsRawFrameRows(item)) {
+        // The values of the raw frame's rows, read from the item instead of
+        // made: the rest of them are its type (above) and its op code.
+        for (std::string_view text : {std::string_view(item.DirectionCaption), std::string_view(item.OffsetText),
+                                      std::string_view(item.BytesText)})
+            if (ContainsNoCase(text, needle)) return true;
+        return ContainsNoCase(FormatWebSocketOpcode(item.OpCode), needle);
+    }
     for (const StreamDetailRow& row : EffectiveRows(item))
         if (ContainsNoCase(row.Value, needle)) return true;
     return false;
@@ -150,7 +158,7 @@ int GroupIndex(StreamRowGroup group) {
 std::vector<StreamInfoCategory> BuildInfoCategories(std::string_view filterProtocol, const StreamView& view,
                                                     const StreamDisplayItem* item) {
     std::vector<StreamDetailRow> itemRows;
-    if (item != nullptr) itemRows = EffectiveRows(*item);
+    if (item != nullptr) itemRows = ShownRows(*item);
     std::vector<const StreamDetailRow*> rows;
     if (filterProtocol == kGrpcProtocol) {
         const StreamRowGroup itemGroup = item != nullptr ? RowGroupOfDirection(item->Direction) : StreamRowGroup::General;
@@ -190,7 +198,7 @@ StreamTextContent StreamTextFor(const StreamDisplayItem* item, DetailTab tab, st
     } else if (tab == DetailTab::Hex) {
         content.text = payload.Hex;
     } else {
-        content.text = payload.Pretty;
+        content.text = ShownPrettyText(*item);
         content.kind = payload.IsJson ? LexerKind::Json : LexerKind::None;
     }
     return content;

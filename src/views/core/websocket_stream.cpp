@@ -228,11 +228,9 @@ StreamDisplayItem BuildWebSocketItem(const CollectedWebSocketFrame& frame, int n
     item.PacketId = block.PacketId;
     item.Timing = block.Timing;
     item.DetailsReady = false;
+    item.OpCode = block.OpCode;
     item.PreviewText = MakeWebSocketPreview(block);
-    item.Payload.Pretty = item.PreviewText;
     item.PreferredTab = DetailTab::Pretty;
-    item.Rows.reserve(5);
-    AddWebSocketFrameRows(item.Rows, item, block.OpCode);
     return item;
 }
 

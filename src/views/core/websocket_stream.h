@@ -99,7 +99,9 @@ std::string MakeWebSocketPreview(const session::ContentBlock& block);
 // the item has one), bytes and op code.
 void AddWebSocketFrameRows(std::vector<StreamDetailRow>& rows, const StreamDisplayItem& item, int32_t opCode);
 
-// The undecoded item of `frame`, numbered `number`.
+// The undecoded item of `frame`, numbered `number`: the list's texts and
+// the preview; its rows and Pretty text are made when shown (ShownRows,
+// ShownPrettyText).
 StreamDisplayItem BuildWebSocketItem(const CollectedWebSocketFrame& frame, int number,
                                      const session::HttpTransaction* transaction);
 
