@@ -39,10 +39,9 @@ constexpr uint32_t kLargestRegionPayload = 256u << 10;
 constexpr size_t kMaxKeptRegions = 750;
 // Fresh regions are mapped and touched ahead by a worker of the heap: the
 // kernel clears a huge page at its first touch, and doing that in the copy
-// of a body took a third of the thread that takes in the link's messages. At
-// most this many wait so, 4 MiB resident beyond the payloads and the kept
-// regions (what the memory guard reads is off by no more).
-constexpr size_t kReadyRegions = 2;
+// of a body took a third of the thread that takes in the link's messages.
+// With two ready the worker fell behind bursts of large bodies.
+constexpr size_t kReadyRegions = kBodyHeapReadyRegions;
 // Payloads are 16-byte aligned, as malloc's are.
 constexpr size_t kAlignment = 16;
 #ifdef VELMORA_BODY_HEAP_ASAN

@@ -253,7 +253,7 @@ TEST(BodyHeapTest, ConcurrencyFreshRegionsAreMadeReadyAheadWhileThreadsCutThem) 
             }
             FillPayload(payload.bytes.get(), length, seed + i);
             held.push_back(std::move(payload));
-            if (ReadBodyHeapFigures().ReadyRegions > 2) *bounded = false;
+            if (ReadBodyHeapFigures().ReadyRegions > kBodyHeapReadyRegions) *bounded = false;
         }
         for (uint32_t i = 0; i < held.size(); ++i) {
             if (!PayloadHolds(held[i].bytes.get(), held[i].length, seed + i)) *intact = false;
@@ -281,7 +281,7 @@ TEST(BodyHeapTest, ConcurrencyFreshRegionsAreMadeReadyAheadWhileThreadsCutThem) 
         return held.back().get();
     };
     ASSERT_NE(openRegion(), nullptr);
-    EXPECT_EQ(WaitForReadyRegions(2), 2u);
+    EXPECT_EQ(WaitForReadyRegions(kBodyHeapReadyRegions), kBodyHeapReadyRegions);
     // The next region opened is one made ready: its pages are in memory
     // before any payload was written to it.
     uint8_t* start = openRegion();
@@ -290,7 +290,7 @@ TEST(BodyHeapTest, ConcurrencyFreshRegionsAreMadeReadyAheadWhileThreadsCutThem) 
     unsigned char resident = 0;
     ASSERT_EQ(mincore(start, 4096, &resident), 0);
     EXPECT_EQ(resident & 1, 1);
-    EXPECT_EQ(WaitForReadyRegions(2), 2u);
+    EXPECT_EQ(WaitForReadyRegions(kBodyHeapReadyRegions), kBodyHeapReadyRegions);
 
     // Given back with the kept regions, and not made again until a fresh
     // region is opened.
