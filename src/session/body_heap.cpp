@@ -3,10 +3,13 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +37,11 @@ constexpr uint32_t kLargestRegionPayload = 256u << 10;
 // as many as fill the memory guard's limit (1500 MiB): no more than a
 // capture may hold. ReturnFreedBodyBytes gives them all back.
 constexpr size_t kMaxKeptRegions = 750;
+// Fresh regions are mapped and touched ahead by a worker of the heap: the
+// kernel clears a huge page at its first touch, and doing that in the copy
+// of a body took a third of the thread that takes in the link's messages.
+// With two ready the worker fell behind bursts of large bodies.
+constexpr size_t kReadyRegions = kBodyHeapReadyRegions;
 // Payloads are 16-byte aligned, as malloc's are.
 constexpr size_t kAlignment = 16;
 #ifdef VELMORA_BODY_HEAP_ASAN
@@ -68,6 +76,23 @@ struct Region {
 
 class Heap {
 public:
+    Heap() = default;
+    Heap(const Heap&) = delete;
+    Heap& operator=(const Heap&) = delete;
+
+    // Stops the worker and gives back the regions it made ready; payloads
+    // must all be freed by then.
+    ~Heap() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        readyWanted_.notify_all();
+        if (worker_.joinable()) worker_.join();
+        for (uint8_t* base : ready_) munmap(base, kRegionBytes);
+        while (!regions_.empty()) CloseRegion(regions_.begin());
+    }
+
     uint8_t* Allocate(uint32_t length) {
         const size_t need = ((size_t{length} + kAlignment - 1) & ~(kAlignment - 1)) + kGapBytes;
         std::lock_guard lock(mutex_);
@@ -128,6 +153,10 @@ public:
         std::lock_guard lock(mutex_);
         for (Region* region : kept_) CloseRegion(regions_.find(Key(region->base)));
         kept_.clear();
+        // Made ready again once a fresh region is opened.
+        topUp_ = false;
+        for (uint8_t* base : ready_) munmap(base, kRegionBytes);
+        ready_.clear();
         for (auto& [key, held] : regions_) {
             Region& region = *held;
             if (!region.mayHaveIdlePages) continue;
@@ -162,6 +191,7 @@ public:
         BodyHeapFigures figures;
         figures.Regions = regions_.size() - kept_.size();
         figures.KeptRegions = kept_.size();
+        figures.ReadyRegions = ready_.size();
         for (const auto& [key, region] : regions_) {
             figures.Payloads += region->payloads;
             figures.ReturnedPages += region->returnedPages;
@@ -212,13 +242,7 @@ private:
     // A fresh region aligned to its size, asked to be kept on huge pages
     // (where the system has none to give, on small pages). Null when the
     // system refuses.
-    Region* OpenRegion() {
-        if (!kept_.empty()) {
-            // Already poisoned: every payload freed in it was.
-            Region* reused = kept_.back();
-            kept_.pop_back();
-            return reused;
-        }
+    static uint8_t* MapRegion() {
         void* mapped = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED) return nullptr;
         auto* raw = static_cast<uint8_t*>(mapped);
@@ -229,18 +253,84 @@ private:
             munmap(base + kRegionBytes, static_cast<size_t>(raw + 2 * kRegionBytes - (base + kRegionBytes)));
         }
         madvise(base, kRegionBytes, MADV_HUGEPAGE);
+        return base;
+    }
+
+    // A region to cut payloads from: a kept one, else one made ready, else
+    // one mapped here; the worker is asked to make the next ones ready.
+    Region* OpenRegion() {
+        if (!kept_.empty()) {
+            // Already poisoned: every payload freed in it was.
+            Region* reused = kept_.back();
+            kept_.pop_back();
+            return reused;
+        }
+        uint8_t* base = nullptr;
+        if (!ready_.empty()) {
+            base = ready_.back();
+            ready_.pop_back();
+        } else {
+            base = MapRegion();
+            if (base == nullptr) return nullptr;
+        }
+        AskForReadyRegions();
         Region* region = nullptr;
         try {
             auto made = std::make_unique<Region>();
             made->base = base;
             region = made.get();
-            regions_.emplace(at / kRegionBytes, std::move(made));
+            regions_.emplace(Key(base), std::move(made));
         } catch (const std::bad_alloc&) {
             munmap(base, kRegionBytes);
             return nullptr;
         }
         Poison(base, kRegionBytes);
         return region;
+    }
+
+    // With mutex_ held. Without a worker (no thread to be had) regions are
+    // mapped as they are needed.
+    void AskForReadyRegions() {
+        if (stopping_) return;
+        topUp_ = true;
+        if (!worker_.joinable()) {
+            try {
+                worker_ = std::thread([this] { MakeRegionsReady(); });
+            } catch (const std::system_error&) {
+                return;
+            }
+        }
+        readyWanted_.notify_one();
+    }
+
+    // The worker: maps and touches regions, without the lock, until
+    // kReadyRegions are ready, and waits to be asked again.
+    void MakeRegionsReady() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            readyWanted_.wait(lock, [this] { return stopping_ || (topUp_ && ready_.size() < kReadyRegions); });
+            if (stopping_) return;
+            lock.unlock();
+            uint8_t* base = MapRegion();
+            if (base != nullptr) {
+                volatile uint8_t* touch = base;
+                for (size_t page = 0; page < kRegionBytes; page += kPageBytes) touch[page] = 0;
+            }
+            lock.lock();
+            if (base == nullptr) {
+                topUp_ = false;  // the system refused: the next region opened asks again
+            } else if (stopping_ || !topUp_ || ready_.size() >= kReadyRegions) {
+                // Given back meanwhile, or stopping.
+                munmap(base, kRegionBytes);
+            } else {
+                try {
+                    ready_.push_back(base);
+                } catch (const std::bad_alloc&) {
+                    munmap(base, kRegionBytes);
+                    topUp_ = false;
+                }
+            }
+        }
     }
 
     void CloseRegion(Regions::iterator at) {
@@ -254,10 +344,15 @@ private:
     std::vector<Region*> kept_;   // regions without payloads, at most kMaxKeptRegions
     Region* current_ = nullptr;  // the region payloads are cut from
     Region* tail_ = nullptr;     // the one left with the most room, filled first
+    std::vector<uint8_t*> ready_;  // regions mapped and touched ahead, at most kReadyRegions
+    bool topUp_ = false;           // the worker is to make regions ready
+    bool stopping_ = false;
+    std::condition_variable readyWanted_;
+    std::thread worker_;  // started with the first fresh region; mutex_ guards all above
 };
 
 // Made on first use and never destroyed: records freed while the process
-// ends still find it.
+// ends still find it (its worker waits, asleep, until the process ends).
 Heap& TheHeap() {
     static Heap* heap = new Heap;
     return *heap;

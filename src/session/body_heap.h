@@ -12,7 +12,10 @@
 // fresh region takes it and the larger of the two rests left behind is
 // filled first by the payloads that fit it. A region whose last payload is freed is kept for later payloads
 // (up to 1500 MiB of such regions, the memory guard's limit; beyond that it
-// goes back to the system at once). ReturnFreedBodyBytes gives the kept regions back, and the pages of a
+// goes back to the system at once). A worker thread of the heap maps and
+// touches up to four fresh regions ahead of need, so that the thread cutting
+// payloads does not wait for the kernel to clear their pages.
+// ReturnFreedBodyBytes gives the kept and the ready regions back, and the pages of a
 // partly freed region that no payload touches any more. Space freed inside a
 // region is not cut again.
 //
@@ -29,6 +32,9 @@ namespace velmora::session {
 
 // The size of a region.
 constexpr size_t kBodyHeapRegionBytes = size_t{2} << 20;
+// The most fresh regions made ready ahead: 8 MiB resident beyond the
+// payloads and the kept regions, all that the memory guard's reading is off by.
+constexpr size_t kBodyHeapReadyRegions = 4;
 
 struct FreeBodyBytes {
     FreeBodyBytes() = default;
@@ -53,6 +59,7 @@ void ReturnFreedBodyBytes() noexcept;
 struct BodyHeapFigures {
     size_t Regions = 0;        // regions mapped that payloads are or were cut from
     size_t KeptRegions = 0;    // regions mapped and kept without payloads
+    size_t ReadyRegions = 0;   // fresh regions mapped and touched ahead, at most kBodyHeapReadyRegions
     size_t Payloads = 0;       // payloads alive in them
     size_t ReturnedPages = 0;  // 4 KiB pages of mapped regions given back
 };

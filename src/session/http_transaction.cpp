@@ -171,19 +171,29 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
         while (state.PendingSseBytes > kMaxPendingSseBytes - growth) {
             if (!EvictPendingSseEvent(number)) return false;
         }
-        event.Data.resize(end);
-        event.ReceivedMap.resize(end);
         state.PendingSseBytes += growth;
     }
 
-    if (count > 0) {
-        std::memcpy(event.Data.data() + offset, chunk.Data.Data.get(), count);
-        for (uint32_t i = offset; i < end; ++i) {
-            if (event.ReceivedMap[i] == 0) {
-                event.ReceivedMap[i] = 1;
-                ++event.ReceivedCount;
-            }
-        }
+    // The bytes below the data's end are written over and marked where they
+    // were missing; those past it are appended (both buffers grow by doubling,
+    // and a gap before the chunk is the only part filled with zeros).
+    const auto* bytes = reinterpret_cast<const char*>(chunk.Data.Data.get());
+    const uint32_t held = static_cast<uint32_t>(event.Data.size());
+    const uint32_t within = std::min(end, held);
+    if (offset < within) {
+        std::memcpy(event.Data.data() + offset, bytes, within - offset);
+        uint8_t* marks = event.ReceivedMap.data();
+        const auto missing = static_cast<uint32_t>(std::count(marks + offset, marks + within, uint8_t{0}));
+        std::memset(marks + offset, 1, within - offset);
+        event.ReceivedCount += missing;
+    }
+    if (end > held) {
+        const uint32_t from = std::max(offset, held);
+        event.Data.append(offset > held ? offset - held : 0, '\0');
+        event.Data.append(bytes + (from - offset), end - from);
+        event.ReceivedMap.insert(event.ReceivedMap.end(), from - held, uint8_t{0});
+        event.ReceivedMap.insert(event.ReceivedMap.end(), end - from, uint8_t{1});
+        event.ReceivedCount += end - from;
     }
     if (chunk.FinalChunk != 0) event.ExpectedLength = static_cast<int32_t>(end);
 

@@ -1,7 +1,9 @@
 #include "session/body_heap.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -222,6 +224,81 @@ TEST(BodyHeapTest, ThreadsMakeAndFreePayloadsAtOnce) {
     for (uint32_t t = 0; t < 4; ++t) threads.emplace_back(work, t * 100000, &intact[t]);
     for (std::thread& thread : threads) thread.join();
     for (const bool each : intact) EXPECT_TRUE(each);
+}
+
+// Waits (up to 10 s, for a loaded machine) until the heap's worker has made
+// `regions` ready; the figure read last.
+size_t WaitForReadyRegions(size_t regions) {
+    for (int i = 0; i < 1000; ++i) {
+        const size_t ready = ReadBodyHeapFigures().ReadyRegions;
+        if (ready >= regions) return ready;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return ReadBodyHeapFigures().ReadyRegions;
+}
+
+TEST(BodyHeapTest, ConcurrencyFreshRegionsAreMadeReadyAheadWhileThreadsCutThem) {
+    ReturnFreedBodyBytes();
+    EXPECT_EQ(ReadBodyHeapFigures().ReadyRegions, 0u);
+    // Threads open fresh regions one after the other (nothing is kept) while
+    // the worker maps the next ones; each checks its bytes and the bound.
+    auto work = [](uint32_t seed, bool* intact, bool* bounded) {
+        std::vector<HeldPayload> held;
+        for (uint32_t i = 0; i < 120; ++i) {  // about 15 MiB a thread
+            const uint32_t length = 64000 + (seed * 7919 + i * 104729) % 190000;  // all cut from regions
+            HeldPayload payload{AllocateBodyBytes(length), length};
+            if (!payload.bytes || !IsInBodyHeap(payload.bytes.get())) {
+                *intact = false;
+                return;
+            }
+            FillPayload(payload.bytes.get(), length, seed + i);
+            held.push_back(std::move(payload));
+            if (ReadBodyHeapFigures().ReadyRegions > kBodyHeapReadyRegions) *bounded = false;
+        }
+        for (uint32_t i = 0; i < held.size(); ++i) {
+            if (!PayloadHolds(held[i].bytes.get(), held[i].length, seed + i)) *intact = false;
+        }
+    };
+    bool intact[4] = {true, true, true, true};
+    bool bounded[4] = {true, true, true, true};
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 4; ++t) threads.emplace_back(work, t * 1000, &intact[t], &bounded[t]);
+    for (std::thread& thread : threads) thread.join();
+    for (const bool each : intact) EXPECT_TRUE(each);
+    for (const bool each : bounded) EXPECT_TRUE(each);
+
+    // The threads' regions were kept; with them given back, the next region
+    // is a fresh one, and opening it asks the worker for the ones after it.
+    ReturnFreedBodyBytes();
+    ASSERT_EQ(ReadBodyHeapFigures().KeptRegions, 0u);
+    std::vector<BodyBytes> held;
+    const auto openRegion = [&held]() -> uint8_t* {
+        const size_t regions = ReadBodyHeapFigures().Regions;
+        while (ReadBodyHeapFigures().Regions == regions) {
+            held.push_back(AllocateBodyBytes(256u << 10));
+            if (!held.back()) return nullptr;
+        }
+        return held.back().get();
+    };
+    ASSERT_NE(openRegion(), nullptr);
+    EXPECT_EQ(WaitForReadyRegions(kBodyHeapReadyRegions), kBodyHeapReadyRegions);
+    // The next region opened is one made ready: its pages are in memory
+    // before any payload was written to it.
+    uint8_t* start = openRegion();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(start) % kBodyHeapRegionBytes, 0u);
+    unsigned char resident = 0;
+    ASSERT_EQ(mincore(start, 4096, &resident), 0);
+    EXPECT_EQ(resident & 1, 1);
+    EXPECT_EQ(WaitForReadyRegions(kBodyHeapReadyRegions), kBodyHeapReadyRegions);
+
+    // Given back with the kept regions, and not made again until a fresh
+    // region is opened.
+    held.clear();
+    ReturnFreedBodyBytes();
+    EXPECT_EQ(ReadBodyHeapFigures().ReadyRegions, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ReadBodyHeapFigures().ReadyRegions, 0u);
 }
 
 TEST(BodyHeapTest, BlocksTakeBodyHeapAndMallocBuffersAlike) {
