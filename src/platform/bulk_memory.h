@@ -10,6 +10,9 @@
 
 namespace velmora::platform {
 
+// The huge page's size, the boundary MapHugePages aligns its mappings to.
+inline constexpr size_t kHugePageBytes = size_t{2} << 20;
+
 // At least `bytes` bytes, aligned for any object; throws std::bad_alloc when
 // no memory is left. Freed with FreeBulk and the same `bytes`.
 void* AllocateBulk(size_t bytes);

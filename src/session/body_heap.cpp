@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/bulk_memory.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMORA_BODY_HEAP_ASAN 1
 #elif defined(__has_feature)
@@ -28,6 +30,8 @@ namespace velmora::session {
 namespace {
 
 constexpr size_t kRegionBytes = kBodyHeapRegionBytes;
+// A region is found from a payload's address by its alignment to its size.
+static_assert(kRegionBytes == platform::kHugePageBytes, "regions are mapped on huge-page boundaries");
 constexpr size_t kPageBytes = 4096;
 constexpr size_t kRegionPages = kRegionBytes / kPageBytes;
 constexpr uint32_t kLargestRegionPayload = 256u << 10;
@@ -89,7 +93,7 @@ public:
         }
         readyWanted_.notify_all();
         if (worker_.joinable()) worker_.join();
-        for (uint8_t* base : ready_) munmap(base, kRegionBytes);
+        for (uint8_t* base : ready_) platform::UnmapHugePages(base, kRegionBytes);
         while (!regions_.empty()) CloseRegion(regions_.begin());
     }
 
@@ -155,7 +159,7 @@ public:
         kept_.clear();
         // Made ready again once a fresh region is opened.
         topUp_ = false;
-        for (uint8_t* base : ready_) munmap(base, kRegionBytes);
+        for (uint8_t* base : ready_) platform::UnmapHugePages(base, kRegionBytes);
         ready_.clear();
         for (auto& [key, held] : regions_) {
             Region& region = *held;
@@ -243,17 +247,11 @@ private:
     // (where the system has none to give, on small pages). Null when the
     // system refuses.
     static uint8_t* MapRegion() {
-        void* mapped = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED) return nullptr;
-        auto* raw = static_cast<uint8_t*>(mapped);
-        const uintptr_t at = (reinterpret_cast<uintptr_t>(raw) + kRegionBytes - 1) & ~(uintptr_t{kRegionBytes} - 1);
-        auto* base = reinterpret_cast<uint8_t*>(at);
-        if (base != raw) munmap(raw, static_cast<size_t>(base - raw));
-        if (base + kRegionBytes != raw + 2 * kRegionBytes) {
-            munmap(base + kRegionBytes, static_cast<size_t>(raw + 2 * kRegionBytes - (base + kRegionBytes)));
+        try {
+            return static_cast<uint8_t*>(platform::MapHugePages(kRegionBytes));
+        } catch (const std::bad_alloc&) {
+            return nullptr;
         }
-        madvise(base, kRegionBytes, MADV_HUGEPAGE);
-        return base;
     }
 
     // A region to cut payloads from: a kept one, else one made ready, else
@@ -281,7 +279,7 @@ private:
             region = made.get();
             regions_.emplace(Key(base), std::move(made));
         } catch (const std::bad_alloc&) {
-            munmap(base, kRegionBytes);
+            platform::UnmapHugePages(base, kRegionBytes);
             return nullptr;
         }
         Poison(base, kRegionBytes);
@@ -321,12 +319,12 @@ private:
                 topUp_ = false;  // the system refused: the next region opened asks again
             } else if (stopping_ || !topUp_ || ready_.size() >= kReadyRegions) {
                 // Given back meanwhile, or stopping.
-                munmap(base, kRegionBytes);
+                platform::UnmapHugePages(base, kRegionBytes);
             } else {
                 try {
                     ready_.push_back(base);
                 } catch (const std::bad_alloc&) {
-                    munmap(base, kRegionBytes);
+                    platform::UnmapHugePages(base, kRegionBytes);
                     topUp_ = false;
                 }
             }
@@ -335,7 +333,7 @@ private:
 
     void CloseRegion(Regions::iterator at) {
         Unpoison(at->second->base, kRegionBytes);
-        munmap(at->second->base, kRegionBytes);
+        platform::UnmapHugePages(at->second->base, kRegionBytes);
         regions_.erase(at);
     }
 

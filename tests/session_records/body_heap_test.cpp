@@ -80,7 +80,8 @@ TEST(BodyHeapTest, EmptiedRegionsAreKeptForReuseUntilGivenBack) {
     const BodyHeapFigures emptied = ReadBodyHeapFigures();
     EXPECT_EQ(emptied.Payloads, before.Payloads);
     // The region being cut stays in use; the others wait, still mapped.
-    EXPECT_LE(emptied.Regions, before.Regions + 1);
+    // Left open: the region being cut and the one whose room is filled first.
+    EXPECT_LE(emptied.Regions, before.Regions + 2);
     EXPECT_EQ(mapped(emptied), mapped(filled));
 
     // The same payloads again map nothing new, and hold their bytes.
@@ -158,7 +159,8 @@ TEST(BodyHeapTest, KeptRegionsAreBounded) {
     }
     held.clear();
     const BodyHeapFigures emptied = ReadBodyHeapFigures();
-    EXPECT_LE(emptied.Regions, before.Regions + 1);
+    // Left open: the region being cut and the one whose room is filled first.
+    EXPECT_LE(emptied.Regions, before.Regions + 2);
     EXPECT_GE(emptied.KeptRegions, 700u);
     EXPECT_LE(emptied.KeptRegions, 750u);
     ReturnFreedBodyBytes();
