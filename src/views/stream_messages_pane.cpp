@@ -267,25 +267,40 @@ void CPaneMessagesEvents::OnDropDownClosed(wxCommandEvent&) {
 // ---- the details ----
 
 void CPaneMessagesEvents::ShowInfo(const std::vector<StreamInfoCategory>& categories) {
-    // The expanded categories and the selection survive the refill.
-    const wxString state = info_->SaveEditableState(wxPropertyGrid::ExpandedState | wxPropertyGrid::SelectionState);
+    // The selection survives the refill, and so does a category the user
+    // closed (by its caption, the same across messages); the others show open.
+    const wxString state = info_->SaveEditableState(wxPropertyGrid::SelectionState);
+    wxPGProperty* root = info_->GetRoot();
+    for (unsigned i = 0; i < root->GetChildCount(); ++i) {
+        const wxPGProperty* category = root->Item(i);
+        const std::string caption = category->GetLabel().utf8_string();
+        if (category->IsExpanded()) {
+            closedInfoCategories_.erase(caption);
+        } else {
+            closedInfoCategories_.insert(caption);
+        }
+    }
     info_->Freeze();
     info_->Clear();
     info_->HideNativeScrollBar();
     info_->Sync();
     int serial = 0;
     for (const StreamInfoCategory& category : categories) {
-        wxPGProperty* parent = info_->Append(new wxPropertyCategory(
-            wxString::FromUTF8(BytesToUtf8(category.Caption)), wxString::Format("c%d", serial++)));
+        const wxString caption = wxString::FromUTF8(BytesToUtf8(category.Caption));
+        wxPGProperty* parent = info_->Append(new wxPropertyCategory(caption, wxString::Format("c%d", serial++)));
         for (const StreamDetailRow& row : category.Rows) {
             wxPGProperty* property = info_->AppendIn(
                 parent, new wxStringProperty(wxString::FromUTF8(BytesToUtf8(row.Name)), wxString::Format("r%d", serial++),
                                              wxString::FromUTF8(BytesToUtf8(row.Value))));
             property->ChangeFlag(wxPG_PROP_READONLY, true);
         }
-        info_->Expand(parent);
+        if (closedInfoCategories_.count(caption.utf8_string()) != 0) {
+            info_->Collapse(parent);
+        } else {
+            info_->Expand(parent);
+        }
     }
-    info_->RestoreEditableState(state, wxPropertyGrid::ExpandedState | wxPropertyGrid::SelectionState);
+    info_->RestoreEditableState(state, wxPropertyGrid::SelectionState);
     info_->Thaw();
     info_->HideNativeScrollBar();
     info_->Sync();

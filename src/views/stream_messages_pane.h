@@ -12,6 +12,7 @@
 #include <wx/timer.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,7 @@ private:
     CThemedScrollBar* listBar_ = nullptr;
     wxAuiNotebook* tabs_ = nullptr;
     CMyPropertyGrid* info_ = nullptr;
+    std::set<std::string> closedInfoCategories_;  // captions of the categories the user closed
     CSyntaxEditControl* text_ = nullptr;
     bool laying_ = false;       // LayoutChildren is running
     bool rowsRemoved_ = false;  // the rows were removed since the last commit

@@ -197,7 +197,22 @@ TEST_F(StreamPaneWindow, TheSelectedStreamsMessagesLiveWithTheirDetails) {
     CMyPropertyGrid* info = pane_->InfoGrid();
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(info->IsShown());
-    EXPECT_NE(info->GetPropertyByLabel("Call"), nullptr);
+    ASSERT_NE(info->GetPropertyByLabel("Call"), nullptr);
+    // Every category shows its rows; one the user closes stays closed for the
+    // next message while the others show theirs.
+    const auto openCategories = [&] {
+        std::vector<std::string> open;
+        for (unsigned i = 0; i < info->GetRoot()->GetChildCount(); ++i)
+            if (info->GetRoot()->Item(i)->IsExpanded()) open.push_back(info->GetRoot()->Item(i)->GetLabel().utf8_string());
+        return open;
+    };
+    ASSERT_GE(info->GetRoot()->GetChildCount(), 2u);
+    EXPECT_EQ(openCategories().size(), info->GetRoot()->GetChildCount());
+    info->Collapse(info->GetPropertyByLabel("Call"));
+    pane_->Logic().SelectByNumber(2);
+    ASSERT_NE(info->GetPropertyByLabel("Call"), nullptr);
+    EXPECT_FALSE(info->GetPropertyByLabel("Call")->IsExpanded());
+    EXPECT_EQ(openCategories().size() + 1, info->GetRoot()->GetChildCount());
 }
 
 TEST_F(StreamPaneWindow, SeveralRowsAndClearedSessionsEmptyThePaneWithoutALaterRefresh) {
