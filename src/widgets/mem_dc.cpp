@@ -14,7 +14,7 @@ bool IsPrintingDC(const wxDC& dc) {
 }
 
 CMemDCQel::CMemDCQel(wxWindow* window) {
-    if (window->GetClientSize().x <= 0 || window->GetClientSize().y <= 0) {
+    if (const wxSize client = window->GetClientSize(); client.x <= 0 || client.y <= 0) {
         // The toolkit can draw a window before the window has heard of its
         // size: a buffer of the size known then (none) would be copied back
         // with a scale of zero, which puts the toolkit's drawing context in
@@ -24,20 +24,18 @@ CMemDCQel::CMemDCQel(wxWindow* window) {
         paintDirect_ = std::make_unique<wxPaintDC>(window);
         scratchBitmap_ = std::make_unique<wxBitmap>(1, 1);
         scratch_ = std::make_unique<wxMemoryDC>(*scratchBitmap_);
-        target_ = paintDirect_.get();
         drawOn_ = scratch_.get();
         buffered_ = false;
         return;
     }
     paintBuffer_ = std::make_unique<wxBufferedPaintDC>(window);
-    target_ = paintBuffer_.get();
     drawOn_ = paintBuffer_.get();
     rect_ = window->GetUpdateRegion().GetBox();
     if (rect_.IsEmpty()) rect_ = wxRect(window->GetClientSize());
     FillBackground(window->GetBackgroundColour());
 }
 
-CMemDCQel::CMemDCQel(wxDC& target) : target_(&target) {
+CMemDCQel::CMemDCQel(wxDC& target) {
     wxCoord x = 0, y = 0, w = 0, h = 0;
     target.GetClippingBox(&x, &y, &w, &h);
     rect_ = w > 0 && h > 0 ? wxRect(x, y, w, h) : wxRect(target.GetSize());

@@ -48,7 +48,6 @@ private:
     std::unique_ptr<wxMemoryDC> scratch_;
     std::unique_ptr<wxBufferedPaintDC> paintBuffer_;
     std::unique_ptr<wxBufferedDC> buffer_;
-    wxDC* target_ = nullptr;
     wxDC* drawOn_ = nullptr;
     bool buffered_ = true;
     wxRect rect_;
