@@ -211,6 +211,7 @@ TEST_F(WidgetsTest, MemDcInAPaintHandlerPaintsTheUpdateArea) {
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !painted.IsEmpty(); }));
     EXPECT_TRUE(buffered);
     EXPECT_TRUE(wxRect(canvas->GetClientSize()).Contains(painted));
+    canvas->Destroy();  // no later paint reaches the handler's captured locals
 }
 
 // The toolkit's "drawing failure" warnings (a frame whose drawing context went
@@ -259,6 +260,7 @@ TEST_F(WidgetsTest, MemDcOfAWindowDrawnBeforeItKnowsItsSizeLeavesTheToolkitsDraw
     canvas->Update();
     EXPECT_EQ(paints, 1);
     EXPECT_EQ(DrawingFailures(), failuresBefore);
+    canvas->Destroy();  // no later paint reaches the handler's captured locals
 }
 
 }  // namespace
