@@ -52,12 +52,15 @@ protected:
         engine_ = std::make_unique<EngineProcess>(env_, arguments);
         ASSERT_TRUE(engine_->WaitReady()) << engine_->Stderr();
     }
-    // Pumps until the reader, the store and the row queue are quiet.
+    // Pumps until the stand-in has written everything and the reader, the
+    // store and the row queue are quiet. A transaction is counted at its first
+    // message: its later ones (the response's end) may still be on their way
+    // until the stand-in is done, and would show a selected row again.
     bool PumpUntilSettled(size_t expected) {
         return testsupport::PumpEventsUntil(
             [&] {
-                return frame_->Store().Count() == expected && frame_->Reader().QueuedMessageCount() == 0 &&
-                       frame_->Scheduler().QueuedNewCount() == 0;
+                return !engine_->Lines("source done").empty() && frame_->Store().Count() == expected &&
+                       frame_->Reader().QueuedMessageCount() == 0 && frame_->Scheduler().QueuedNewCount() == 0;
             },
             seconds(60));
     }
