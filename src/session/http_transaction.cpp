@@ -132,8 +132,34 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
     const int32_t number = chunk.Number;
     if (number <= 0) return false;
 
-    // The pending map is made for the event and given up with its last one.
     RecordStreamState& state = EditStreamState();
+    const uint32_t count = std::min(chunk.ChunkLength, chunk.Data.Length);
+    const uint32_t offset = chunk.Offset;
+    const auto* bytes = reinterpret_cast<const char*>(chunk.Data.Data.get());
+
+    // An event whose one chunk is all of it is stored at once, without a
+    // pending entry, when its place and its transient charge fit beside what
+    // is pending; otherwise it takes the general way below, which evicts to
+    // make them.
+    const std::map<int32_t, SsePartialEvent>& pendingNow = state.PendingSseEvents.Get();
+    if (offset == 0 && chunk.FinalChunk != 0 && count <= kMaxSseEventBytes &&
+        state.PendingSseBytes <= kMaxPendingSseBytes - 2 * count && pendingNow.size() < kMaxPendingSseEvents &&
+        pendingNow.count(number) == 0) {
+        if (chunk.HasEventId != 0) EditSse().SseLastEventId = chunk.EventId;
+        SseEventRecord record;
+        record.Number = number;
+        record.StreamId = chunk.StreamId;
+        record.HasEventId = chunk.HasEventId != 0 ? 1 : 0;
+        if (record.HasEventId != 0) record.EventId = chunk.EventId;
+        record.HasEventType = chunk.HasEventType != 0 ? 1 : 0;
+        if (record.HasEventType != 0) record.EventType = chunk.EventType;
+        record.Timing = chunk.Head.Time;
+        record.Data.assign(bytes, count);
+        AddSseEvent(std::move(record));
+        return true;
+    }
+
+    // The pending map is made for the event and given up with its last one.
     std::map<int32_t, SsePartialEvent>& pending = state.PendingSseEvents.Edit();
     auto at = pending.find(number);
     if (at == pending.end()) {
@@ -155,8 +181,6 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
     }
     event.Timing = chunk.Head.Time;
 
-    const uint32_t count = std::min(chunk.ChunkLength, chunk.Data.Length);
-    const uint32_t offset = chunk.Offset;
     if (count > UINT32_MAX - offset) return false;  // offset + count wraps
     const uint32_t end = offset + count;
 
@@ -174,25 +198,31 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
         state.PendingSseBytes += growth;
     }
 
-    // The bytes below the data's end are written over and marked where they
-    // were missing; those past it are appended (both buffers grow by doubling,
-    // and a gap before the chunk is the only part filled with zeros).
-    const auto* bytes = reinterpret_cast<const char*>(chunk.Data.Data.get());
+    // The bytes below the data's end are written over and those past it are
+    // appended (the data grows by doubling). While no chunk has left a gap,
+    // the data is whole and needs no marks; the first gap makes the received
+    // map, in which only the gap is zero.
     const uint32_t held = static_cast<uint32_t>(event.Data.size());
     const uint32_t within = std::min(end, held);
+    const bool marked = !event.ReceivedMap.empty() || offset > held;
+    if (marked && event.ReceivedMap.empty()) event.ReceivedMap.assign(held, uint8_t{1});
     if (offset < within) {
         std::memcpy(event.Data.data() + offset, bytes, within - offset);
-        uint8_t* marks = event.ReceivedMap.data();
-        const auto missing = static_cast<uint32_t>(std::count(marks + offset, marks + within, uint8_t{0}));
-        std::memset(marks + offset, 1, within - offset);
-        event.ReceivedCount += missing;
+        if (marked) {
+            uint8_t* marks = event.ReceivedMap.data();
+            const auto missing = static_cast<uint32_t>(std::count(marks + offset, marks + within, uint8_t{0}));
+            std::memset(marks + offset, 1, within - offset);
+            event.ReceivedCount += missing;
+        }
     }
     if (end > held) {
         const uint32_t from = std::max(offset, held);
         event.Data.append(offset > held ? offset - held : 0, '\0');
         event.Data.append(bytes + (from - offset), end - from);
-        event.ReceivedMap.insert(event.ReceivedMap.end(), from - held, uint8_t{0});
-        event.ReceivedMap.insert(event.ReceivedMap.end(), end - from, uint8_t{1});
+        if (marked) {
+            event.ReceivedMap.insert(event.ReceivedMap.end(), from - held, uint8_t{0});
+            event.ReceivedMap.insert(event.ReceivedMap.end(), end - from, uint8_t{1});
+        }
         event.ReceivedCount += end - from;
     }
     if (chunk.FinalChunk != 0) event.ExpectedLength = static_cast<int32_t>(end);
@@ -200,7 +230,8 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
     const int32_t expected = event.ExpectedLength;
     if (expected < 0 || event.ReceivedCount < static_cast<uint32_t>(expected) ||
         event.Data.size() < static_cast<size_t>(expected) ||
-        (expected > 0 && std::memchr(event.ReceivedMap.data(), 0, static_cast<size_t>(expected)) != nullptr)) {
+        (marked && expected > 0 &&
+         std::memchr(event.ReceivedMap.data(), 0, static_cast<size_t>(expected)) != nullptr)) {
         return false;
     }
 

@@ -32,13 +32,17 @@ struct SsePartialEvent {
     std::string EventType;            // the last type carried
     int64_t Timing = 0;               // message time of the latest chunk, milliseconds
     std::string Data;                 // as long as the highest chunk end seen
-    std::vector<uint8_t> ReceivedMap;  // one per byte of Data: 1 once it arrived
+    // One per byte of Data, 1 once it arrived; made only when a chunk left a
+    // gap before it. Empty, every byte of Data arrived (chunks in order, the
+    // usual case, need no marks).
+    std::vector<uint8_t> ReceivedMap;
     uint32_t ReceivedCount = 0;       // distinct data bytes received
     int32_t ExpectedLength = -1;      // the data length once a final chunk fixed it
 
-    // What the event counts against the pending-bytes bound: its data and its
-    // received map, so each data byte twice.
-    uint32_t Charge() const { return static_cast<uint32_t>(Data.size() + ReceivedMap.size()); }
+    // What the event counts against the pending-bytes bound: its data and a
+    // received map of the same length, so each data byte twice, whether or
+    // not the map was made (the bound does not depend on the chunks' order).
+    uint32_t Charge() const { return static_cast<uint32_t>(2 * Data.size()); }
 };
 
 struct RecordStreamState {

@@ -107,7 +107,8 @@ TEST(SseRandomTest, LongChunkStreamsKeepBoundsAndCountEveryLostEvent) {
             // Bounds and the charge of what is pending.
             uint64_t dataBytes = 0;
             for (const auto& [n, partial] : t.PendingSseEvents()) {
-                ASSERT_EQ(partial.ReceivedMap.size(), partial.Data.size());
+                // The received map is made at the first gap and then marks every byte.
+                ASSERT_TRUE(partial.ReceivedMap.empty() || partial.ReceivedMap.size() == partial.Data.size());
                 dataBytes += partial.Data.size();
             }
             ASSERT_EQ(t.PendingSseBytes(), 2 * dataBytes);
