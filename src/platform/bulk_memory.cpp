@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace velmora::platform {
@@ -24,9 +25,11 @@ constexpr bool kSanitized = false;
 
 size_t MappedLength(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
 
+std::atomic<size_t> gMappedBytes{0};
+
 }  // namespace
 
-bool IsBulkMapped(size_t bytes) { return !kSanitized && bytes >= kHugePage; }
+bool IsBulkMapped(size_t bytes) { return !kSanitized && bytes >= kHugePage / 2; }
 
 void* MapHugePages(size_t bytes) {
     if (bytes == 0 || bytes > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
@@ -48,15 +51,26 @@ void UnmapHugePages(void* block, size_t bytes) noexcept {
     if (block != nullptr) munmap(block, MappedLength(bytes));
 }
 
+void AdviseHugePages(void* block, size_t bytes) noexcept {
+    const auto begin = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHugePage - 1);
+    if (block != nullptr && begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+size_t MappedBulkBytes() { return gMappedBytes.load(std::memory_order_relaxed); }
+
 void* AllocateBulk(size_t bytes) {
-    if (IsBulkMapped(bytes)) return MapHugePages(bytes);
-    return ::operator new(bytes == 0 ? 1 : bytes);
+    if (!IsBulkMapped(bytes)) return ::operator new(bytes == 0 ? 1 : bytes);
+    void* block = MapHugePages(bytes);
+    gMappedBytes.fetch_add(MappedLength(bytes), std::memory_order_relaxed);
+    return block;
 }
 
 void FreeBulk(void* block, size_t bytes) noexcept {
     if (block == nullptr) return;
     if (IsBulkMapped(bytes)) {
         UnmapHugePages(block, bytes);
+        gMappedBytes.fetch_sub(MappedLength(bytes), std::memory_order_relaxed);
     } else {
         ::operator delete(block);
     }

@@ -1,9 +1,11 @@
 #pragma once
 // Memory for the large arrays a pass over every record fills and drops
-// (sort keys, row lists): blocks of 2 MiB and more are mapped apart, in huge
-// pages where the system grants them, so that filling one takes a page fault
-// every 2 MiB instead of every 4 KiB; smaller blocks come from the heap. A
-// mapped block goes back to the system when it is freed.
+// (sort keys, row lists): blocks of 1 MiB and more are mapped apart in whole
+// huge pages of 2 MiB, backed by huge pages where the system grants them, so
+// that filling one takes a page fault every 2 MiB instead of every 4 KiB;
+// smaller blocks come from the heap. A mapped block goes back to the system
+// when it is freed, and the next one costs the same few faults whatever the
+// heap kept or gave back meanwhile.
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -27,6 +29,15 @@ bool IsBulkMapped(size_t bytes);
 // when it cannot be mapped. Unmapped with UnmapHugePages and the same `bytes`.
 void* MapHugePages(size_t bytes);
 void UnmapHugePages(void* block, size_t bytes) noexcept;
+
+// Asks for huge pages under the whole huge pages inside [block, block +
+// bytes) (a hint the system may ignore): for a large block made elsewhere,
+// before it is first written.
+void AdviseHugePages(void* block, size_t bytes) noexcept;
+
+// The bytes of the blocks AllocateBulk mapped that FreeBulk has not yet
+// unmapped (memory a count of heap blocks misses).
+size_t MappedBulkBytes();
 
 // An allocator for containers of such arrays. An element made without a
 // value is left uninitialised (the pass writes it), so a container sized up

@@ -69,4 +69,31 @@ TEST(BulkMemory, ContainersKeepTheirValuesThroughGrowthAndMoves) {
     EXPECT_EQ(text.substr(2'399'992), "abcdefgh");
 }
 
+TEST(BulkMemory, MappedBlocksAreCountedUntilFreedAndAdviceKeepsContents) {
+    // Below and at the size from which blocks are mapped (never in a
+    // sanitizer build), and past a huge page.
+    const size_t sizes[] = {4096, kHugePage / 2 - 1, kHugePage / 2, kHugePage + 1};
+    for (const size_t bytes : sizes) {
+        SCOPED_TRACE(bytes);
+        const size_t before = MappedBulkBytes();
+        auto* block = static_cast<unsigned char*>(AllocateBulk(bytes));
+        const size_t counted = MappedBulkBytes() - before;
+        if (IsBulkMapped(bytes)) {
+            EXPECT_EQ(counted % kHugePage, 0u);
+            EXPECT_GE(counted, bytes);
+            EXPECT_LT(counted, bytes + kHugePage);
+        } else {
+            EXPECT_EQ(counted, 0u);
+        }
+        // Advice over the whole block and over a part at an odd start leaves every byte as written.
+        WritePattern(block, bytes, 3);
+        AdviseHugePages(block, bytes);
+        AdviseHugePages(block + 7, bytes / 3);
+        EXPECT_TRUE(HoldsPattern(block, bytes, 3));
+        FreeBulk(block, bytes);
+        EXPECT_EQ(MappedBulkBytes(), before);
+    }
+    EXPECT_FALSE(IsBulkMapped(kHugePage / 2 - 1));
+}
+
 }  // namespace
