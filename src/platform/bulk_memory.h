@@ -3,9 +3,10 @@
 // (sort keys, row lists): blocks of 1 MiB and more are mapped apart in whole
 // huge pages of 2 MiB, backed by huge pages where the system grants them, so
 // that filling one takes a page fault every 2 MiB instead of every 4 KiB;
-// smaller blocks come from the heap. A mapped block goes back to the system
-// when it is freed, and the next one costs the same few faults whatever the
-// heap kept or gave back meanwhile.
+// smaller blocks come from the heap. A freed mapped block is kept for the
+// next one of its length, within a bound, and its pages are left for the
+// system to take back; the next block costs the same few faults, or none,
+// whatever the heap kept or gave back meanwhile.
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -35,9 +36,21 @@ void UnmapHugePages(void* block, size_t bytes) noexcept;
 // before it is first written.
 void AdviseHugePages(void* block, size_t bytes) noexcept;
 
-// The bytes of the blocks AllocateBulk mapped that FreeBulk has not yet
-// unmapped (memory a count of heap blocks misses).
+// The bytes of the mapped blocks AllocateBulk handed out that FreeBulk has
+// not yet taken back (memory a count of heap blocks misses).
 size_t MappedBulkBytes();
+
+// A mapping as MapHugePages makes one, or a mapping of the same length given
+// back lately (holding what was left in it, or zeros where the system took
+// its pages back). Given back with ReleaseHugePages and the same `bytes`.
+void* AcquireHugePages(size_t bytes);
+// Keeps the mapping for a later AcquireHugePages of its length, its pages
+// left for the system to take back whenever it runs short of memory; past
+// kKeptHugePageBytes the mappings kept longest are unmapped.
+void ReleaseHugePages(void* block, size_t bytes) noexcept;
+inline constexpr size_t kKeptHugePageBytes = size_t{256} << 20;
+// The bytes of the mappings kept now.
+size_t KeptHugePageBytes();
 
 // An allocator for containers of such arrays. An element made without a
 // value is left uninitialised (the pass writes it), so a container sized up

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "report_fixture.h"
 
@@ -220,6 +222,27 @@ TEST(Selection, ARecordJustAddedCanBeSelectedAndFocused) {
     EXPECT_EQ(report.Selected(), Captions{"new"});
     EXPECT_TRUE(report.model.SetFocusedRecord(added));
     EXPECT_EQ(report.model.GetRowIndex(added), 10);
+}
+
+// Run under the thread sanitizer: a flat list long enough for four threads to
+// mark its records, some selected ones switched off.
+TEST(SelectionConcurrency, APopulateOnFourThreadsDeselectsExactlyTheRecordsLeavingTheTree) {
+    constexpr uintptr_t kRecords = 70'000;
+    ReportModel model;
+    model.SetWorkerThreads(4);
+    std::vector<ReportRecord*> records;
+    for (uintptr_t i = 0; i < kRecords; ++i) records.push_back(model.AddRecord(reinterpret_cast<void*>(i)));
+    model.Populate();
+    std::vector<ReportRecord*> kept;
+    for (uintptr_t i = 0; i < kRecords; ++i) {
+        if (i % 5 == 0) model.SetSelected(records[i], true);
+        if (i % 3 == 0) model.SetRecordVisible(records[i], false);
+        if (i % 5 == 0 && i % 3 != 0) kept.push_back(records[i]);
+    }
+    model.Populate();
+    EXPECT_EQ(model.GetRowCount(), static_cast<int>(kRecords - (kRecords + 2) / 3));
+    EXPECT_EQ(model.GetSelectedCount(), kept.size());
+    EXPECT_EQ(model.GetSelectedRecords(), kept);
 }
 
 }  // namespace

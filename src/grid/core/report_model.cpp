@@ -502,40 +502,68 @@ void ReportModel::Populate() {
     std::vector<ReportRecord*>().swap(pendingRecords_);
     settledTopLevel_ = topLevel_.size();
 
-    // Every record in pre-order, so a parent comes before its subtree.
+    // Every record in pre-order, so a parent comes before its subtree; when
+    // no record has a parent, the top level as it is.
+    const bool flat = liveRecords_ == topLevel_.size();
     RecordList order;
-    order.reserve(liveRecords_);
-    VisitRecords([&](ReportRecord* r) {
-        order.push_back(r);
-        return true;
-    });
+    if (!flat) {
+        order.reserve(liveRecords_);
+        VisitRecords([&](ReportRecord* r) {
+            order.push_back(r);
+            return true;
+        });
+    }
+    const std::span<ReportRecord* const> records = flat ? std::span<ReportRecord* const>(topLevel_) : order;
 
     const RecordFilter filter(*this, filterText_, ColumnValueFilters, ExactMatchColumns);
     std::vector<uint8_t> passes;
-    if (filter.IsActive()) passes = TestRecords(filter, order);
+    if (filter.IsActive()) passes = TestRecords(filter, records);
     auto ownPass = [&](size_t i) { return passes.empty() || passes[i] != 0; };
 
     constexpr uint16_t kDescendantShown = ReportRecord::kScratch;
+    if (flat && !parentVisible_) {
+        // No record waits for a parent's mark: on the worker threads, each
+        // chunk marking records of its own and counting those it deselects.
+        const int workers = RecordWriteWorkers(records.size());
+        std::vector<size_t> deselected(static_cast<size_t>(workers), 0);
+        RunInChunks(records.size(), workers, [&](size_t begin, size_t end, int chunk) {
+            size_t count = 0;
+            for (size_t i = begin; i < end; ++i) {
+                ReportRecord* r = records[i];
+                const bool inTree = r->IsVisible() && ownPass(i);
+                r->Set(ReportRecord::kInTree, inTree);
+                if (!inTree && r->IsSelected()) {
+                    r->Set(ReportRecord::kSelected, false);
+                    ++count;
+                }
+            }
+            deselected[static_cast<size_t>(chunk)] = count;
+        });
+        for (const size_t count : deselected) selectedCount_ -= count;
+        passes = {};
+        RebuildRows();
+        return;
+    }
     if (parentVisible_) {
-        // Shown when it passes or a descendant is shown; descendants come later in `order`.
-        for (size_t i = order.size(); i-- > 0;) {
-            ReportRecord* r = order[i];
+        // Shown when it passes or a descendant is shown; descendants come later in `records`.
+        for (size_t i = records.size(); i-- > 0;) {
+            ReportRecord* r = records[i];
             const bool shown = r->IsVisible() && (ownPass(i) || r->Has(kDescendantShown));
             r->Set(kDescendantShown, false);
             r->Set(ReportRecord::kInTree, shown);
             if (shown && r->parent_) r->parent_->Set(kDescendantShown, true);
         }
-        for (ReportRecord* r : order) {
+        for (ReportRecord* r : records) {
             if (r->parent_ && !r->parent_->Has(ReportRecord::kInTree)) r->Set(ReportRecord::kInTree, false);
         }
     } else {
-        for (size_t i = 0; i < order.size(); ++i) {
-            ReportRecord* r = order[i];
+        for (size_t i = 0; i < records.size(); ++i) {
+            ReportRecord* r = records[i];
             const bool parentInTree = !r->parent_ || r->parent_->Has(ReportRecord::kInTree);
             r->Set(ReportRecord::kInTree, parentInTree && r->IsVisible() && ownPass(i));
         }
     }
-    for (ReportRecord* r : order) {
+    for (ReportRecord* r : records) {
         if (r->IsSelected() && !r->Has(ReportRecord::kInTree)) {
             r->Set(ReportRecord::kSelected, false);
             --selectedCount_;
