@@ -287,6 +287,9 @@ TEST(ReportTree, ManyRecordsKeepTheirAddressesAndRemovedOnesAreMadeAgain) {
     ASSERT_EQ(model.GetRowCount(), static_cast<int>(kRecords + 1));
     EXPECT_EQ(model.GetRowIndex(added[kRecords - 1]), static_cast<int>(kRecords));
 
+    // Removals in one bracket, the top row on a removed row: the rows close
+    // up in order and the top row moves to the next surviving one.
+    model.SetTopRowIndex(model.GetRowIndex(added[150'000]));
     std::set<const ReportRecord*> removed;
     model.BeginUpdate();
     for (uintptr_t i = 0; i < kRecords; i += 3) {
@@ -296,6 +299,12 @@ TEST(ReportTree, ManyRecordsKeepTheirAddressesAndRemovedOnesAreMadeAgain) {
     model.EndUpdate();
     const size_t left = kRecords + 1 - removed.size();
     EXPECT_EQ(model.GetRecordTotal(), left);
+    ASSERT_EQ(model.GetRowCount(), static_cast<int>(left));
+    for (int row = 0; row < model.GetRowCount(); ++row) {
+        ASSERT_EQ(model.GetRowRecord(row), model.GetChild(nullptr, static_cast<size_t>(row))) << row;
+        ASSERT_EQ(model.GetRowIndex(model.GetRowRecord(row)), row) << row;
+    }
+    EXPECT_EQ(model.GetRowRecord(model.GetTopRowIndex()), added[150'001]);
     for (uintptr_t i = 0; i < removed.size(); ++i) {
         const ReportRecord* record = model.AddRecord(key(kRecords + 1 + i));
         ASSERT_EQ(removed.count(record), 1u) << i;

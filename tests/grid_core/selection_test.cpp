@@ -225,8 +225,9 @@ TEST(Selection, ARecordJustAddedCanBeSelectedAndFocused) {
 }
 
 // Run under the thread sanitizer: a flat list long enough for four threads to
-// mark its records, some selected ones switched off.
-TEST(SelectionConcurrency, APopulateOnFourThreadsDeselectsExactlyTheRecordsLeavingTheTree) {
+// mark its records, some selected ones switched off, then to close up the
+// rows of records removed in one bracket.
+TEST(SelectionConcurrency, FourThreadsDeselectRecordsLeavingTheTreeAndCloseUpRemovedRows) {
     constexpr uintptr_t kRecords = 70'000;
     ReportModel model;
     model.SetWorkerThreads(4);
@@ -242,6 +243,21 @@ TEST(SelectionConcurrency, APopulateOnFourThreadsDeselectsExactlyTheRecordsLeavi
     model.Populate();
     EXPECT_EQ(model.GetRowCount(), static_cast<int>(kRecords - (kRecords + 2) / 3));
     EXPECT_EQ(model.GetSelectedCount(), kept.size());
+    EXPECT_EQ(model.GetSelectedRecords(), kept);
+
+    model.BeginUpdate();
+    for (uintptr_t i = 1; i < kRecords; i += 4) model.RemoveRecord(records[i]);
+    model.EndUpdate();
+    std::vector<ReportRecord*> rows, rowsLeft;
+    for (uintptr_t i = 0; i < kRecords; ++i) {
+        if (i % 3 != 0 && i % 4 != 1) rowsLeft.push_back(records[i]);
+    }
+    for (int row = 0; row < model.GetRowCount(); ++row) {
+        rows.push_back(model.GetRowRecord(row));
+        ASSERT_EQ(model.GetRowIndex(rows.back()), row);
+    }
+    EXPECT_EQ(rows, rowsLeft);
+    std::erase_if(kept, [&](const ReportRecord* r) { return r->IsRemoved(); });
     EXPECT_EQ(model.GetSelectedRecords(), kept);
 }
 
