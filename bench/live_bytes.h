@@ -1,15 +1,23 @@
 #pragma once
 // The bytes a benchmark holds on the heap, counted by replacing the global
-// operators new and delete. Include it in exactly one file of a benchmark.
+// operators new and delete, and in the blocks platform bulk memory maps.
+// Include it in exactly one file of a benchmark.
 #include <malloc.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "platform/bulk_memory.h"
+
 namespace bench {
 inline std::atomic<long long> gLiveBytes{0};
+
+// The heap bytes and the mapped bulk blocks held now.
+inline long long HeldBytes() {
+    return gLiveBytes + static_cast<long long>(velmora::platform::MappedBulkBytes());
 }
+}  // namespace bench
 
 // The replaced operators pair malloc with free themselves.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

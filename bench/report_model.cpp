@@ -14,17 +14,24 @@
 //     it must not grow with the number of records.
 // Filter and sort passes run on the processors the process may use and, for
 // comparison, on one thread. At 1,000,000 records the budgeted steps run five
-// times and print their median beside the budget with "pass" or "short"
-// (bench/budget_steps.h): adding and populating 600 ms, each filter 150 ms,
-// the removal 300 ms.
+// times on all those processors and five times on one thread, alternating,
+// and print each median beside the budget with "pass" or "short"
+// (bench/budget_steps.h) and the page faults of a run: adding and populating
+// 600 ms, each filter 150 ms, the removal 300 ms; and then whether the step
+// on all the threads is never slower than on one ("pass" or "short").
+// `--budgeted` runs only these steps.
+#include <sys/resource.h>
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <ctime>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "grid/core/report_model.h"
 #include "grid/core/report_view_hit_test.h"
@@ -191,31 +198,107 @@ void AddRecords(ReportModel& model, size_t count) {
     for (size_t i = 0; i < count; ++i) model.AddRecord(reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
 }
 
+// The minor page faults the process has taken so far (a first touch of a page each).
+long long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// A budgeted step on `workers` threads and on one: the runs alternate, so
+// both see the same load of a shared machine, and each is timed after
+// `prepare(threads)`. Printed: each median beside the budget, the page
+// faults a run takes (median), and whether the step on `workers` threads is
+// at most as slow as on one.
+void ThreadedStep(const char* name, double budgetMs, int workers, const std::function<void(int)>& prepare,
+                  const std::function<void()>& step, const std::function<std::string()>& detail = {}) {
+    const int threads[] = {workers, 1};
+    bench::StepRuns runs[2];
+    std::vector<double> faults[2];
+    for (int i = 0; i < bench::kBudgetRepeats; ++i) {
+        for (int t = 0; t < 2; ++t) {
+            if (prepare) prepare(threads[t]);
+            const long long before = PageFaults();
+            runs[t].Run(step);
+            faults[t].push_back(static_cast<double>(PageFaults() - before));
+        }
+    }
+    for (int t = 0; t < 2; ++t) {
+        char label[160];
+        std::snprintf(label, sizeof label, "%s, %d thread%s", name, threads[t], threads[t] == 1 ? "" : "s");
+        char faulted[48];
+        std::snprintf(faulted, sizeof faulted, "%.0f page faults", bench::MedianOf(faults[t]));
+        const std::string shown = detail ? detail() : std::string();
+        bench::PrintStep(label, budgetMs, runs[t].Medians(), shown.empty() ? faulted : shown + ", " + faulted);
+    }
+    const double many = runs[0].Medians().wallMs, one = runs[1].Medians().wallMs;
+    char label[160];
+    std::snprintf(label, sizeof label, "%s, %d threads against 1", name, workers);
+    std::printf("  %-58s %8.1f ms against %8.1f ms, never slower: %s\n", label, many, one,
+                many <= one ? "pass" : "short");
+}
+
+// The budgeted steps at `count` records, each on `workers` threads and on one.
+void RunBudgetedSteps(size_t count, int workers) {
+    std::printf("\n%zu records, budgeted steps on %d threads and on 1 (load %s)\n", count, workers,
+                LoadAverage().c_str());
+    SessionLikeSource source;
+    std::unique_ptr<ReportModel> model;
+    const auto newModel = [&](int threads) {
+        model.reset();
+        model = std::make_unique<ReportModel>(&source);
+        model->SetWorkerThreads(threads);
+        AddColumns(*model);
+    };
+    for (const Item sortItem : {kDuration, kUrl}) {
+        const std::string name = std::string("add + populate sorted by ") + (sortItem == kUrl ? "Url" : "Duration");
+        ThreadedStep(
+            name.c_str(), 600, workers,
+            [&](int threads) {
+                newModel(threads);
+                model->SetSortColumn(sortItem, true);
+            },
+            [&] {
+                AddRecords(*model, count);
+                model->Populate();
+            });
+    }
+
+    newModel(workers);
+    AddRecords(*model, count);
+    model->Populate();
+    const auto rows = [&] { return std::to_string(model->GetRowCount()) + " rows"; };
+    model->SetFilterText("example json");
+    ThreadedStep("populate, two-word filter \"example json\"", 150, workers,
+                 [&](int threads) { model->SetWorkerThreads(threads); }, [&] { model->Populate(); }, rows);
+    model->SetFilterText("");
+    model->ColumnValueFilters[kTypeCategory] = "json";
+    ThreadedStep("populate, one-value filter json (exact column)", 150, workers,
+                 [&](int threads) { model->SetWorkerThreads(threads); }, [&] { model->Populate(); }, rows);
+
+    std::vector<ReportRecord*> marked;
+    ThreadedStep(
+        "remove 30 % inside an update bracket", 300, workers,
+        [&](int threads) {
+            newModel(threads);
+            AddRecords(*model, count);
+            model->Populate();
+            marked.clear();
+            for (ReportRecord* record : model->GetChildren(nullptr)) {
+                if (SessionLikeSource::Index(*record) % 10 < 3) marked.push_back(record);
+            }
+        },
+        [&] {
+            model->BeginUpdate();
+            for (ReportRecord* record : marked) model->RemoveRecord(record);
+            model->EndUpdate();
+        },
+        [&] { return std::to_string(model->GetRowCount()) + " rows left"; });
+}
+
 void RunSize(size_t count, int workers) {
     std::printf("\n%zu records, filter and sort on %d thread%s\n", count, workers, workers == 1 ? "" : "s");
     SessionLikeSource source;
-
-    const bool budgeted = count >= 1'000'000;
-    if (budgeted) {
-        for (const Item sortItem : {kDuration, kUrl}) {
-            std::unique_ptr<ReportModel> model;
-            const std::string name =
-                std::string("add + populate sorted by ") + (sortItem == kUrl ? "Url" : "Duration");
-            bench::BudgetStep(
-                name.c_str(), 600,
-                [&] {
-                    model.reset();
-                    model = std::make_unique<ReportModel>(&source);
-                    model->SetWorkerThreads(workers);
-                    AddColumns(*model);
-                    model->SetSortColumn(sortItem, true);
-                },
-                [&] {
-                    AddRecords(*model, count);
-                    model->Populate();
-                });
-        }
-    }
 
     // Adding and populating, sorted by a number and by a text column.
     for (const Item sortItem : {kDuration, kUrl}) {
@@ -223,10 +306,10 @@ void RunSize(size_t count, int workers) {
         model.SetWorkerThreads(workers);
         AddColumns(model);
         model.SetSortColumn(sortItem, true);
-        const long long before = bench::gLiveBytes;
+        const long long before = bench::HeldBytes();
         const Timing add = Time([&] { AddRecords(model, count); });
         const Timing populate = Time([&] { model.Populate(); });
-        const double bytesPerRecord = static_cast<double>(bench::gLiveBytes - before) / static_cast<double>(count);
+        const double bytesPerRecord = static_cast<double>(bench::HeldBytes() - before) / static_cast<double>(count);
         // Once more, as every later populate runs: the pass's scratch memory is no longer new.
         const Timing again = Time([&] { model.Populate(); });
         std::printf("  add %s + populate sorted by %-8s %s = %7.1f ms   model bytes/record %.1f\n",
@@ -266,16 +349,6 @@ void RunSize(size_t count, int workers) {
                     hits.wall * 1e6 / kHits, found, kHits);
     }
 
-    if (budgeted) {
-        const auto rows = [&model] { return std::to_string(model.GetRowCount()) + " rows"; };
-        model.SetFilterText("example json");
-        bench::BudgetStep("populate, two-word filter \"example json\"", 150, {}, [&] { model.Populate(); }, rows);
-        model.SetFilterText("");
-        model.ColumnValueFilters[kTypeCategory] = "json";
-        bench::BudgetStep("populate, one-value filter json (exact column)", 150, {}, [&] { model.Populate(); }, rows);
-        model.ColumnValueFilters.clear();
-        model.Populate();
-    }
     model.SetFilterText("example json");
     const Timing words = Time([&] { model.Populate(); });
     std::printf("  populate, two-word filter \"example json\"    %s   rows %d\n", words.Text().c_str(),
@@ -300,42 +373,22 @@ void RunSize(size_t count, int workers) {
     });
     std::printf("  remove %zu inside an update bracket           %s   rows %d\n", doomed.size(),
                 remove.Text().c_str(), model.GetRowCount());
-    if (budgeted) {
-        std::unique_ptr<ReportModel> removing;
-        std::vector<ReportRecord*> marked;
-        bench::BudgetStep(
-            "remove 30 % inside an update bracket", 300,
-            [&] {
-                removing.reset();
-                removing = std::make_unique<ReportModel>(&source);
-                removing->SetWorkerThreads(workers);
-                AddColumns(*removing);
-                AddRecords(*removing, count);
-                removing->Populate();
-                marked.clear();
-                for (ReportRecord* record : removing->GetChildren(nullptr)) {
-                    if (SessionLikeSource::Index(*record) % 10 < 3) marked.push_back(record);
-                }
-            },
-            [&] {
-                removing->BeginUpdate();
-                for (ReportRecord* record : marked) removing->RemoveRecord(record);
-                removing->EndUpdate();
-            },
-            [&] { return std::to_string(removing->GetRowCount()) + " rows left"; });
-    }
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const int processors = velmora::platform::UsableProcessorCount();
     std::printf("report model benchmark: %d usable processors, load average %s\n", processors, LoadAverage().c_str());
     std::printf("processors this process gets now: %.2f\n", bench::MeasuredCores(processors));
+    // `--budgeted`: only the budgeted steps.
+    const bool budgetedOnly = argc > 1 && std::string(argv[1]) == "--budgeted";
     for (const size_t count : {100'000, 1'000'000}) {
+        if (budgetedOnly) continue;
         RunSize(count, processors);
         if (processors > 1) RunSize(count, 1);
     }
+    RunBudgetedSteps(1'000'000, processors);
     std::printf("\nload average at the end %s\n", LoadAverage().c_str());
     return 0;
 }

@@ -76,7 +76,7 @@ double TimedPopulate(ReportModel& model) {
 
 void OutboundGridFigures(const std::vector<velmora::session::HttpTransaction*>& pointers,
                          const velmora::session::CaptureTotals& totals, bool filters, bool sorts) {
-    const long long before = bench::gLiveBytes;
+    const long long before = bench::HeldBytes();
     DirectionSessionsGrid grid(1001, true);
     grid.CreateAllColumns();
     grid.Model().SetWorkerThreads(gWorkers);
@@ -86,7 +86,7 @@ void OutboundGridFigures(const std::vector<velmora::session::HttpTransaction*>& 
     ReportModel& model = grid.Model();
     const double firstPopulate = TimedPopulate(model);
     const size_t rows = grid.GetMappedRowCount();
-    const long long bytes = bench::gLiveBytes - before;
+    const long long bytes = bench::HeldBytes() - before;
     std::printf("outbound grid: %zu of %zu transactions taken in %.3f s, first populate %.3f s\n", rows,
                 pointers.size(), addSeconds, firstPopulate);
     std::printf("outbound grid bytes per row beyond the transactions (model, host, slot): %.1f (target < 200)\n",
@@ -359,25 +359,25 @@ int main(int argc, char** argv) {
         // each add as the host's tails read theirs.
         long long modelBytes = 0;
         {
-            const long long before = bench::gLiveBytes;
+            const long long before = bench::HeldBytes();
             ReportModel bare;
             for (size_t i = 0; i < count; ++i) bare.GetIcon(*bare.AddRecord(nullptr), 0);
             bare.Populate();
-            modelBytes = bench::gLiveBytes - before;
+            modelBytes = bench::HeldBytes() - before;
         }
 
         gridhosttest::TestSessionsGrid grid(1001);
         grid.Model().SetWorkerThreads(0);
         grid.recordCalls = false;
-        const long long before = bench::gLiveBytes;
+        const long long before = bench::HeldBytes();
         start = Clock::now();
         grid.AddTransactions(&pointers, nullptr, &totals);
         const double addSeconds = SecondsSince(start);
-        const long long addedBytes = bench::gLiveBytes - before;
+        const long long addedBytes = bench::HeldBytes() - before;
         start = Clock::now();
         grid.Model().Populate();
         const double populateSeconds = SecondsSince(start);
-        const long long gridBytes = bench::gLiveBytes - before;
+        const long long gridBytes = bench::HeldBytes() - before;
         std::printf("AddTransactions: %zu rows in %.3f s, %.0f transactions/s (target >= 50,000)\n", grid.GetMappedRowCount(),
                     addSeconds, count / addSeconds);
         std::printf("populate sorted by number: %.3f s (%.1f bytes per row added, %.1f after the populate)\n",

@@ -2,7 +2,12 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <iterator>
+#include <mutex>
+#include <vector>
 
 namespace velmora::platform {
 
@@ -24,9 +29,69 @@ constexpr bool kSanitized = false;
 
 size_t MappedLength(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
 
+std::atomic<size_t> gMappedBytes{0};
+
+// Mappings given back lately, kept for the next ones of the same length: a
+// pass that runs again (a sort, a populate, a new model of as many records)
+// then writes pages it has, instead of fresh pages the system must clear
+// first. Past the bound the mappings kept longest are unmapped.
+class KeptMappings {
+public:
+    // The mapping of exactly `length` bytes kept last, or null.
+    void* Take(size_t length) {
+        std::lock_guard lock(mutex_);
+        const auto found = std::find_if(kept_.rbegin(), kept_.rend(),
+                                        [&](const Mapping& mapping) { return mapping.length == length; });
+        if (found == kept_.rend()) return nullptr;
+        void* base = found->base;
+        keptBytes_ -= length;
+        kept_.erase(std::next(found).base());
+        return base;
+    }
+
+    // False when the mapping alone passes the bound, or the list cannot
+    // grow: the caller unmaps it.
+    bool Keep(void* base, size_t length) noexcept {
+        if (length > kKeptHugePageBytes) return false;
+        std::lock_guard lock(mutex_);
+        while (keptBytes_ + length > kKeptHugePageBytes) {
+            munmap(kept_.front().base, kept_.front().length);
+            keptBytes_ -= kept_.front().length;
+            kept_.erase(kept_.begin());
+        }
+        try {
+            kept_.push_back({base, length});
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        madvise(base, length, MADV_FREE);
+        keptBytes_ += length;
+        return true;
+    }
+
+    size_t Bytes() {
+        std::lock_guard lock(mutex_);
+        return keptBytes_;
+    }
+
+private:
+    struct Mapping {
+        void* base;
+        size_t length;
+    };
+    std::mutex mutex_;
+    std::vector<Mapping> kept_;  // the longest kept first
+    size_t keptBytes_ = 0;
+};
+
+KeptMappings& Kept() {
+    static KeptMappings* const kept = new KeptMappings();  // frees may come until the process ends
+    return *kept;
+}
+
 }  // namespace
 
-bool IsBulkMapped(size_t bytes) { return !kSanitized && bytes >= kHugePage; }
+bool IsBulkMapped(size_t bytes) { return !kSanitized && bytes >= kHugePage / 2; }
 
 void* MapHugePages(size_t bytes) {
     if (bytes == 0 || bytes > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
@@ -48,15 +113,38 @@ void UnmapHugePages(void* block, size_t bytes) noexcept {
     if (block != nullptr) munmap(block, MappedLength(bytes));
 }
 
+void AdviseHugePages(void* block, size_t bytes) noexcept {
+    const auto begin = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHugePage - 1);
+    if (block != nullptr && begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+size_t MappedBulkBytes() { return gMappedBytes.load(std::memory_order_relaxed); }
+
+void* AcquireHugePages(size_t bytes) {
+    if (bytes == 0 || bytes > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
+    void* block = Kept().Take(MappedLength(bytes));
+    return block != nullptr ? block : MapHugePages(bytes);
+}
+
+void ReleaseHugePages(void* block, size_t bytes) noexcept {
+    if (block != nullptr && !Kept().Keep(block, MappedLength(bytes))) UnmapHugePages(block, bytes);
+}
+
+size_t KeptHugePageBytes() { return Kept().Bytes(); }
+
 void* AllocateBulk(size_t bytes) {
-    if (IsBulkMapped(bytes)) return MapHugePages(bytes);
-    return ::operator new(bytes == 0 ? 1 : bytes);
+    if (!IsBulkMapped(bytes)) return ::operator new(bytes == 0 ? 1 : bytes);
+    void* block = AcquireHugePages(bytes);
+    gMappedBytes.fetch_add(MappedLength(bytes), std::memory_order_relaxed);
+    return block;
 }
 
 void FreeBulk(void* block, size_t bytes) noexcept {
     if (block == nullptr) return;
     if (IsBulkMapped(bytes)) {
-        UnmapHugePages(block, bytes);
+        gMappedBytes.fetch_sub(MappedLength(bytes), std::memory_order_relaxed);
+        ReleaseHugePages(block, bytes);
     } else {
         ::operator delete(block);
     }

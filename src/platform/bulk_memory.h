@@ -1,9 +1,12 @@
 #pragma once
 // Memory for the large arrays a pass over every record fills and drops
-// (sort keys, row lists): blocks of 2 MiB and more are mapped apart, in huge
-// pages where the system grants them, so that filling one takes a page fault
-// every 2 MiB instead of every 4 KiB; smaller blocks come from the heap. A
-// mapped block goes back to the system when it is freed.
+// (sort keys, row lists): blocks of 1 MiB and more are mapped apart in whole
+// huge pages of 2 MiB, backed by huge pages where the system grants them, so
+// that filling one takes a page fault every 2 MiB instead of every 4 KiB;
+// smaller blocks come from the heap. A freed mapped block is kept for the
+// next one of its length, within a bound, and its pages are left for the
+// system to take back; the next block costs the same few faults, or none,
+// whatever the heap kept or gave back meanwhile.
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -27,6 +30,27 @@ bool IsBulkMapped(size_t bytes);
 // when it cannot be mapped. Unmapped with UnmapHugePages and the same `bytes`.
 void* MapHugePages(size_t bytes);
 void UnmapHugePages(void* block, size_t bytes) noexcept;
+
+// Asks for huge pages under the whole huge pages inside [block, block +
+// bytes) (a hint the system may ignore): for a large block made elsewhere,
+// before it is first written.
+void AdviseHugePages(void* block, size_t bytes) noexcept;
+
+// The bytes of the mapped blocks AllocateBulk handed out that FreeBulk has
+// not yet taken back (memory a count of heap blocks misses).
+size_t MappedBulkBytes();
+
+// A mapping as MapHugePages makes one, or a mapping of the same length given
+// back lately (holding what was left in it, or zeros where the system took
+// its pages back). Given back with ReleaseHugePages and the same `bytes`.
+void* AcquireHugePages(size_t bytes);
+// Keeps the mapping for a later AcquireHugePages of its length, its pages
+// left for the system to take back whenever it runs short of memory; past
+// kKeptHugePageBytes the mappings kept longest are unmapped.
+void ReleaseHugePages(void* block, size_t bytes) noexcept;
+inline constexpr size_t kKeptHugePageBytes = size_t{256} << 20;
+// The bytes of the mappings kept now.
+size_t KeptHugePageBytes();
 
 // An allocator for containers of such arrays. An element made without a
 // value is left uninitialised (the pass writes it), so a container sized up

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <set>
+#include <vector>
 
 #include "report_fixture.h"
 
@@ -260,6 +263,62 @@ TEST(ReportTree, NewChildOfANewParentFollowsIt) {
     report.model.InsertRecord(nullptr, nullptr, 0);
     EXPECT_EQ(report.model.GetChild(nullptr, 0)->GetParent(), nullptr);
     EXPECT_EQ(report.model.GetChildCount(nullptr), 4u);
+}
+
+// Past the first small record block and several large ones, and past the
+// length from which the top-level list grows in large steps: records keep
+// their addresses and places, removed ones are made again for new records,
+// and dropping every record leaves a model that takes new ones.
+TEST(ReportTree, ManyRecordsKeepTheirAddressesAndRemovedOnesAreMadeAgain) {
+    constexpr uintptr_t kRecords = 300'000;
+    ReportModel model;
+    const auto key = [](uintptr_t i) { return reinterpret_cast<void*>(i); };
+    std::vector<ReportRecord*> added;
+    for (uintptr_t i = 0; i < kRecords; ++i) added.push_back(model.AddRecord(key(i)));
+    model.InsertRecord(key(kRecords), nullptr, 5);
+    ASSERT_EQ(model.GetChildCount(nullptr), kRecords + 1);
+    EXPECT_EQ(model.GetChild(nullptr, 5)->GetKey(), key(kRecords));
+    for (uintptr_t i = 0; i < kRecords; ++i) {
+        const size_t place = i < 5 ? i : i + 1;
+        ASSERT_EQ(model.GetChild(nullptr, place), added[i]) << i;
+        ASSERT_EQ(added[i]->GetKey(), key(i)) << i;
+    }
+    model.Populate();
+    ASSERT_EQ(model.GetRowCount(), static_cast<int>(kRecords + 1));
+    EXPECT_EQ(model.GetRowIndex(added[kRecords - 1]), static_cast<int>(kRecords));
+
+    // Removals in one bracket, the top row on a removed row: the rows close
+    // up in order and the top row moves to the next surviving one.
+    model.SetTopRowIndex(model.GetRowIndex(added[150'000]));
+    std::set<const ReportRecord*> removed;
+    model.BeginUpdate();
+    for (uintptr_t i = 0; i < kRecords; i += 3) {
+        model.RemoveRecord(added[i]);
+        removed.insert(added[i]);
+    }
+    model.EndUpdate();
+    const size_t left = kRecords + 1 - removed.size();
+    EXPECT_EQ(model.GetRecordTotal(), left);
+    ASSERT_EQ(model.GetRowCount(), static_cast<int>(left));
+    for (int row = 0; row < model.GetRowCount(); ++row) {
+        ASSERT_EQ(model.GetRowRecord(row), model.GetChild(nullptr, static_cast<size_t>(row))) << row;
+        ASSERT_EQ(model.GetRowIndex(model.GetRowRecord(row)), row) << row;
+    }
+    EXPECT_EQ(model.GetRowRecord(model.GetTopRowIndex()), added[150'001]);
+    for (uintptr_t i = 0; i < removed.size(); ++i) {
+        const ReportRecord* record = model.AddRecord(key(kRecords + 1 + i));
+        ASSERT_EQ(removed.count(record), 1u) << i;
+        ASSERT_EQ(model.GetChild(nullptr, left + i), record) << i;
+    }
+    EXPECT_NE(removed.count(model.AddRecord(key(0))), 1u);  // every removed one is taken: a new record
+    model.Populate();
+    EXPECT_EQ(model.GetRowCount(), static_cast<int>(kRecords + 2));
+
+    model.RemoveAllRecords();
+    for (uintptr_t i = 0; i < 5000; ++i) model.AddRecord(key(i));
+    model.Populate();
+    EXPECT_EQ(model.GetRowCount(), 5000);
+    EXPECT_EQ(model.GetRowRecord(4999)->GetKey(), key(4999));
 }
 
 }  // namespace

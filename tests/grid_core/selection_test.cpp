@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "report_fixture.h"
 
@@ -220,6 +222,43 @@ TEST(Selection, ARecordJustAddedCanBeSelectedAndFocused) {
     EXPECT_EQ(report.Selected(), Captions{"new"});
     EXPECT_TRUE(report.model.SetFocusedRecord(added));
     EXPECT_EQ(report.model.GetRowIndex(added), 10);
+}
+
+// Run under the thread sanitizer: a flat list long enough for four threads to
+// mark its records, some selected ones switched off, then to close up the
+// rows of records removed in one bracket.
+TEST(SelectionConcurrency, FourThreadsDeselectRecordsLeavingTheTreeAndCloseUpRemovedRows) {
+    constexpr uintptr_t kRecords = 70'000;
+    ReportModel model;
+    model.SetWorkerThreads(4);
+    std::vector<ReportRecord*> records;
+    for (uintptr_t i = 0; i < kRecords; ++i) records.push_back(model.AddRecord(reinterpret_cast<void*>(i)));
+    model.Populate();
+    std::vector<ReportRecord*> kept;
+    for (uintptr_t i = 0; i < kRecords; ++i) {
+        if (i % 5 == 0) model.SetSelected(records[i], true);
+        if (i % 3 == 0) model.SetRecordVisible(records[i], false);
+        if (i % 5 == 0 && i % 3 != 0) kept.push_back(records[i]);
+    }
+    model.Populate();
+    EXPECT_EQ(model.GetRowCount(), static_cast<int>(kRecords - (kRecords + 2) / 3));
+    EXPECT_EQ(model.GetSelectedCount(), kept.size());
+    EXPECT_EQ(model.GetSelectedRecords(), kept);
+
+    model.BeginUpdate();
+    for (uintptr_t i = 1; i < kRecords; i += 4) model.RemoveRecord(records[i]);
+    model.EndUpdate();
+    std::vector<ReportRecord*> rows, rowsLeft;
+    for (uintptr_t i = 0; i < kRecords; ++i) {
+        if (i % 3 != 0 && i % 4 != 1) rowsLeft.push_back(records[i]);
+    }
+    for (int row = 0; row < model.GetRowCount(); ++row) {
+        rows.push_back(model.GetRowRecord(row));
+        ASSERT_EQ(model.GetRowIndex(rows.back()), row);
+    }
+    EXPECT_EQ(rows, rowsLeft);
+    std::erase_if(kept, [&](const ReportRecord* r) { return r->IsRemoved(); });
+    EXPECT_EQ(model.GetSelectedRecords(), kept);
 }
 
 }  // namespace

@@ -69,4 +69,64 @@ TEST(BulkMemory, ContainersKeepTheirValuesThroughGrowthAndMoves) {
     EXPECT_EQ(text.substr(2'399'992), "abcdefgh");
 }
 
+TEST(BulkMemory, MappedBlocksAreCountedUntilFreedAndAdviceKeepsContents) {
+    // Below and at the size from which blocks are mapped (never in a
+    // sanitizer build), and past a huge page.
+    const size_t sizes[] = {4096, kHugePage / 2 - 1, kHugePage / 2, kHugePage + 1};
+    for (const size_t bytes : sizes) {
+        SCOPED_TRACE(bytes);
+        const size_t before = MappedBulkBytes();
+        auto* block = static_cast<unsigned char*>(AllocateBulk(bytes));
+        const size_t counted = MappedBulkBytes() - before;
+        if (IsBulkMapped(bytes)) {
+            EXPECT_EQ(counted % kHugePage, 0u);
+            EXPECT_GE(counted, bytes);
+            EXPECT_LT(counted, bytes + kHugePage);
+        } else {
+            EXPECT_EQ(counted, 0u);
+        }
+        // Advice over the whole block and over a part at an odd start leaves every byte as written.
+        WritePattern(block, bytes, 3);
+        AdviseHugePages(block, bytes);
+        AdviseHugePages(block + 7, bytes / 3);
+        EXPECT_TRUE(HoldsPattern(block, bytes, 3));
+        FreeBulk(block, bytes);
+        EXPECT_EQ(MappedBulkBytes(), before);
+    }
+    EXPECT_FALSE(IsBulkMapped(kHugePage / 2 - 1));
+}
+
+TEST(BulkMemory, GivenBackMappingsAreHandedOutAgainByLengthWithinTheBound) {
+    constexpr size_t kBytes = 3 * kHugePage + 5;  // a mapping of four huge pages
+    const size_t before = KeptHugePageBytes();
+    auto* first = static_cast<unsigned char*>(AcquireHugePages(kBytes));
+    WritePattern(first, kBytes, 4);
+    ReleaseHugePages(first, kBytes);
+    EXPECT_EQ(KeptHugePageBytes() - before, 4 * kHugePage);
+    // Another length takes a mapping of its own; the same length (in whole huge pages) takes the kept one.
+    auto* other = static_cast<unsigned char*>(AcquireHugePages(kHugePage));
+    EXPECT_NE(other, first);
+    auto* again = static_cast<unsigned char*>(AcquireHugePages(4 * kHugePage));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(KeptHugePageBytes(), before);
+    WritePattern(again, 4 * kHugePage, 5);
+    EXPECT_TRUE(HoldsPattern(again, 4 * kHugePage, 5));
+    ReleaseHugePages(other, kHugePage);
+    ReleaseHugePages(again, 4 * kHugePage);
+
+    // Past the bound the mappings given back first are unmapped; the last is handed out first.
+    std::vector<void*> many;
+    for (size_t kept = 0; kept <= kKeptHugePageBytes; kept += 4 * kHugePage) many.push_back(AcquireHugePages(kBytes));
+    for (void* block : many) ReleaseHugePages(block, kBytes);
+    EXPECT_LE(KeptHugePageBytes(), kKeptHugePageBytes);
+    EXPECT_GT(KeptHugePageBytes(), kKeptHugePageBytes - 4 * kHugePage);
+    void* last = AcquireHugePages(kBytes);
+    EXPECT_EQ(last, many.back());
+    ReleaseHugePages(last, kBytes);
+    // A mapping larger than the bound is not kept.
+    const size_t kept = KeptHugePageBytes();
+    ReleaseHugePages(MapHugePages(kKeptHugePageBytes + 1), kKeptHugePageBytes + 1);
+    EXPECT_EQ(KeptHugePageBytes(), kept);
+}
+
 }  // namespace

@@ -118,10 +118,15 @@ void ReadKeys(const ReportModel& model, std::span<ReportRecord* const> level, Co
     RunInChunks(level.size(), workers, [&](size_t begin, size_t end, int chunk) {
         BulkString& arena = column.arenas[static_cast<size_t>(chunk)];
         DistinctCaptions& seen = distinct[static_cast<size_t>(chunk)];
-        arena.reserve((end - begin) * 64);  // pages are only taken as they fill
         std::string caption;
+        // Where each key's caption went in the arena, from the chunk's first
+        // caption on: a chunk of number cells takes neither memory.
         BulkVector<size_t> offsets;
-        offsets.reserve(end - begin);
+        const auto firstCaption = [&](size_t i) {
+            arena.reserve((end - begin) * 64);  // pages are only taken as they fill
+            offsets.reserve(end - begin);
+            offsets.resize(i - begin, 0);
+        };
         // Captions read as views of texts that outlive the pass (a shared
         // text, a constant) come back with the same bytes at the same place:
         // the last few are remembered with where their lower-cased copy went.
@@ -143,12 +148,13 @@ void ReadKeys(const ReportModel& model, std::span<ReportRecord* const> level, Co
             column.places[i] = 0;
             key.rank = RankOf(model.GetCellClass(*level[i], column.item));
             if (key.rank == kNumberRank) {
-                offsets.push_back(0);
+                if (offsets.capacity() != 0) offsets.push_back(0);
                 key.number = model.GetNumber(*level[i], column.item);
                 if (key.number == 0) key.number = 0;  // -0 equals 0
                 continue;
             }
             if (key.rank == kCustomRank) custom[static_cast<size_t>(chunk)] = 1;
+            if (offsets.capacity() == 0) firstCaption(i);
             const std::string_view text = model.GetCaptionView(*level[i], column.item, caption);
             key.length = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
             const bool inScratch = text.data() >= caption.data() && text.data() <= caption.data() + caption.capacity();
@@ -175,6 +181,7 @@ void ReadKeys(const ReportModel& model, std::span<ReportRecord* const> level, Co
             if (slot != nullptr) *slot = {text.data(), text.size(), kept, id};
         }
         // The arena stopped growing: point the keys into it.
+        if (offsets.empty()) return;
         for (size_t i = begin; i < end; ++i) column.keys[i].text = arena.data() + offsets[i - begin];
     });
     column.anyCustom = std::find(custom.begin(), custom.end(), 1) != custom.end();

@@ -1,6 +1,7 @@
 #include "grid/core/report_model.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "grid/core/parallel_chunks.h"
 #include "grid/core/record_sort.h"
@@ -13,7 +14,9 @@ using namespace velmora::platform;
 
 namespace {
 
-constexpr size_t kRecordsPerChunk = 4096;
+// The first record block's records (from the heap); each later block fills a huge page.
+constexpr size_t kFirstBlockRecords = 4096;
+constexpr size_t kRecordsPerHugePage = kHugePageBytes / sizeof(ReportRecord);
 // Below this many records per thread a pass stays on the caller's thread.
 constexpr size_t kMinRecordsPerWorker = 16384;
 
@@ -40,17 +43,35 @@ ReportModel::~ReportModel() = default;
 
 // ---- Records ------------------------------------------------------------------
 
+ReportModel::RecordBlock::RecordBlock(size_t index)
+    : bytes_(index == 0 ? kFirstBlockRecords * sizeof(ReportRecord) : kHugePageBytes),
+      capacity_(index == 0 ? kFirstBlockRecords : kRecordsPerHugePage),
+      records_(static_cast<ReportRecord*>(AllocateBulk(bytes_))) {}
+
+ReportModel::RecordBlock::RecordBlock(RecordBlock&& other) noexcept
+    : bytes_(other.bytes_), capacity_(other.capacity_), used_(other.used_), records_(other.records_) {
+    other.records_ = nullptr;
+    other.used_ = 0;
+}
+
+ReportModel::RecordBlock::~RecordBlock() {
+    if (records_ == nullptr) return;
+    std::destroy_n(records_, used_);
+    FreeBulk(records_, bytes_);
+}
+
+ReportRecord* ReportModel::RecordBlock::Take() {
+    if (used_ == capacity_) return nullptr;
+    return ::new (static_cast<void*>(records_ + used_++)) ReportRecord();
+}
+
 ReportRecord* ReportModel::NewRecord(void* key, ReportRecord* parent) {
-    ReportRecord* record;
-    if (freeRecords_) {
-        record = freeRecords_;
+    ReportRecord* record = freeRecords_;
+    if (record) {
         freeRecords_ = record->parent_;
     } else {
-        if (chunks_.empty() || chunkUsed_ == kRecordsPerChunk) {
-            chunks_.push_back(std::make_unique<ReportRecord[]>(kRecordsPerChunk));
-            chunkUsed_ = 0;
-        }
-        record = &chunks_.back()[chunkUsed_++];
+        record = blocks_.empty() ? nullptr : blocks_.back().Take();
+        if (!record) record = blocks_.emplace_back(blocks_.size()).Take();
     }
     record->parent_ = parent;
     record->key_ = key;
@@ -69,6 +90,7 @@ ReportRecord* ReportModel::InsertRecord(void* key, ReportRecord* parent, size_t 
     if (parent && (parent->pin_ != RecordPin::None || parent->IsRemoved())) return nullptr;
     ReportRecord* record = NewRecord(key, parent);
     std::vector<ReportRecord*>& siblings = ChildList(parent);
+    if (siblings.size() == siblings.capacity()) GrowChildList(siblings);
     if (index >= siblings.size()) {
         siblings.push_back(record);
         if (parent) pendingRecords_.push_back(record);
@@ -79,6 +101,15 @@ ReportRecord* ReportModel::InsertRecord(void* key, ReportRecord* parent, size_t 
     }
     ++liveRecords_;
     return record;
+}
+
+void ReportModel::GrowChildList(std::vector<ReportRecord*>& list) {
+    if (list.capacity() < kHugePageBytes / sizeof(ReportRecord*)) return;  // short: the list grows as it will
+    std::vector<ReportRecord*> grown;
+    grown.reserve(2 * list.capacity());
+    AdviseHugePages(grown.data(), grown.capacity() * sizeof(ReportRecord*));
+    grown.assign(list.begin(), list.end());
+    list.swap(grown);
 }
 
 ReportRecord* ReportModel::AddPinnedRecord(void* key, RecordPin pin) {
@@ -136,8 +167,7 @@ void ReportModel::RemoveAllRecords() {
 }
 
 void ReportModel::FreeAllRecords() {
-    chunks_.clear();
-    chunkUsed_ = 0;
+    blocks_.clear();
     freeRecords_ = nullptr;
     topLevel_.clear();
     headerRecords_.clear();
@@ -292,7 +322,7 @@ void ReportModel::PlacePendingRecords() {
     if (topLevelRows.empty() && under.empty()) return;
 
     // A new row's own new children follow it at once: its whole subtree is new.
-    std::vector<ReportRecord*> rows;
+    RecordList rows;
     auto emitNewChildren = [&](const ReportRecord* parent) {
         std::vector<std::pair<const std::vector<ReportRecord*>*, size_t>> stack;
         auto push = [&](const ReportRecord* p) {
@@ -414,9 +444,13 @@ void ReportModel::AppendSubtreeRows(const ReportRecord* record, RecordList& out)
     std::vector<std::pair<RecordList, size_t>> stack;
     bool anyOpen = false;
     stack.emplace_back(SortedShownChildren(record, &anyOpen), 0);
-    const RecordList& top = stack.back().first;
+    RecordList& top = stack.back().first;
     if (!anyOpen) {  // a flat level: its rows as they are
-        out.insert(out.end(), top.begin(), top.end());
+        if (out.empty()) {
+            out.swap(top);
+        } else {
+            out.insert(out.end(), top.begin(), top.end());
+        }
         return;
     }
     out.reserve(out.size() + top.size());
@@ -435,10 +469,10 @@ void ReportModel::AppendSubtreeRows(const ReportRecord* record, RecordList& out)
 void ReportModel::RebuildRows() {
     RecordList rows;
     AppendSubtreeRows(nullptr, rows);
-    SetRows(rows);
+    SetRows(std::move(rows));
 }
 
-void ReportModel::SetRows(const RecordList& rows) {
+void ReportModel::SetRows(RecordList rows) {
     ReportRecord* topRecord = topRow_ >= 0 && static_cast<size_t>(topRow_) < rows_.size() ? rows_[topRow_] : nullptr;
     RunInChunks(rows_.size(), RecordWriteWorkers(rows_.size()), [&](size_t begin, size_t end, int) {
         for (size_t i = begin; i < end; ++i) {
@@ -446,9 +480,14 @@ void ReportModel::SetRows(const RecordList& rows) {
             rows_[i]->rowIndex_ = -1;
         }
     });
-    // Into the pages the old rows had; given back when the list halves.
-    if (rows.size() < rows_.capacity() / 2) std::vector<ReportRecord*>().swap(rows_);
-    rows_.assign(rows.begin(), rows.end());
+    // The new list is kept when it is at least half full (its pages are
+    // written already); a shorter one is copied into a list of its size.
+    if (rows.size() >= rows.capacity() / 2) {
+        rows_.swap(rows);
+    } else {
+        RecordList fitted(rows.begin(), rows.end());
+        rows_.swap(fitted);
+    }
     ReindexRows(0);
     if (topRecord && topRecord->Has(ReportRecord::kHasRow)) {
         topRow_ = topRecord->rowIndex_;
@@ -463,40 +502,68 @@ void ReportModel::Populate() {
     std::vector<ReportRecord*>().swap(pendingRecords_);
     settledTopLevel_ = topLevel_.size();
 
-    // Every record in pre-order, so a parent comes before its subtree.
+    // Every record in pre-order, so a parent comes before its subtree; when
+    // no record has a parent, the top level as it is.
+    const bool flat = liveRecords_ == topLevel_.size();
     RecordList order;
-    order.reserve(liveRecords_);
-    VisitRecords([&](ReportRecord* r) {
-        order.push_back(r);
-        return true;
-    });
+    if (!flat) {
+        order.reserve(liveRecords_);
+        VisitRecords([&](ReportRecord* r) {
+            order.push_back(r);
+            return true;
+        });
+    }
+    const std::span<ReportRecord* const> records = flat ? std::span<ReportRecord* const>(topLevel_) : order;
 
     const RecordFilter filter(*this, filterText_, ColumnValueFilters, ExactMatchColumns);
     std::vector<uint8_t> passes;
-    if (filter.IsActive()) passes = TestRecords(filter, order);
+    if (filter.IsActive()) passes = TestRecords(filter, records);
     auto ownPass = [&](size_t i) { return passes.empty() || passes[i] != 0; };
 
     constexpr uint16_t kDescendantShown = ReportRecord::kScratch;
+    if (flat && !parentVisible_) {
+        // No record waits for a parent's mark: on the worker threads, each
+        // chunk marking records of its own and counting those it deselects.
+        const int workers = RecordWriteWorkers(records.size());
+        std::vector<size_t> deselected(static_cast<size_t>(workers), 0);
+        RunInChunks(records.size(), workers, [&](size_t begin, size_t end, int chunk) {
+            size_t count = 0;
+            for (size_t i = begin; i < end; ++i) {
+                ReportRecord* r = records[i];
+                const bool inTree = r->IsVisible() && ownPass(i);
+                r->Set(ReportRecord::kInTree, inTree);
+                if (!inTree && r->IsSelected()) {
+                    r->Set(ReportRecord::kSelected, false);
+                    ++count;
+                }
+            }
+            deselected[static_cast<size_t>(chunk)] = count;
+        });
+        for (const size_t count : deselected) selectedCount_ -= count;
+        passes = {};
+        RebuildRows();
+        return;
+    }
     if (parentVisible_) {
-        // Shown when it passes or a descendant is shown; descendants come later in `order`.
-        for (size_t i = order.size(); i-- > 0;) {
-            ReportRecord* r = order[i];
+        // Shown when it passes or a descendant is shown; descendants come later in `records`.
+        for (size_t i = records.size(); i-- > 0;) {
+            ReportRecord* r = records[i];
             const bool shown = r->IsVisible() && (ownPass(i) || r->Has(kDescendantShown));
             r->Set(kDescendantShown, false);
             r->Set(ReportRecord::kInTree, shown);
             if (shown && r->parent_) r->parent_->Set(kDescendantShown, true);
         }
-        for (ReportRecord* r : order) {
+        for (ReportRecord* r : records) {
             if (r->parent_ && !r->parent_->Has(ReportRecord::kInTree)) r->Set(ReportRecord::kInTree, false);
         }
     } else {
-        for (size_t i = 0; i < order.size(); ++i) {
-            ReportRecord* r = order[i];
+        for (size_t i = 0; i < records.size(); ++i) {
+            ReportRecord* r = records[i];
             const bool parentInTree = !r->parent_ || r->parent_->Has(ReportRecord::kInTree);
             r->Set(ReportRecord::kInTree, parentInTree && r->IsVisible() && ownPass(i));
         }
     }
-    for (ReportRecord* r : order) {
+    for (ReportRecord* r : records) {
         if (r->IsSelected() && !r->Has(ReportRecord::kInTree)) {
             r->Set(ReportRecord::kSelected, false);
             --selectedCount_;

@@ -282,6 +282,9 @@ public:
 private:
     std::vector<ReportRecord*>& ChildList(ReportRecord* parent) { return parent ? parent->children_ : topLevel_; }
     ReportRecord* NewRecord(void* key, ReportRecord* parent);
+    // Makes room for one more child in a full list: a long list doubles into
+    // memory asked to be backed by huge pages before the copy first writes it.
+    static void GrowChildList(std::vector<ReportRecord*>& list);
     // Applies pending removals and additions to the records and rows.
     void Settle();
     void SettleForReading() const { const_cast<ReportModel*>(this)->Settle(); }
@@ -303,7 +306,7 @@ private:
     // Rows changed from `from` on: renumber them (on the worker threads: each
     // record has one row, so each chunk writes records of its own).
     void ReindexRows(size_t from);
-    void SetRows(const RecordList& rows);
+    void SetRows(RecordList rows);
     // The rows of the shown tree as the flags of the last populate have it.
     void RebuildRows();
     // Tests `records` against the filters on the worker threads; one byte per record.
@@ -333,11 +336,33 @@ private:
         }
     }
 
+    // Records live in blocks, so their addresses stay put; each record is
+    // made when it is first taken and destroyed with its block. The first
+    // block (`index` 0) is small, later ones one huge page each (platform
+    // bulk memory): a million new records then take a few dozen page
+    // faults, however much the heap gave back to the system since the last
+    // ones, and a model that drops them gives their memory back whole.
+    class RecordBlock {
+    public:
+        explicit RecordBlock(size_t index);
+        ~RecordBlock();
+        RecordBlock(RecordBlock&& other) noexcept;
+        RecordBlock(const RecordBlock&) = delete;
+        RecordBlock& operator=(const RecordBlock&) = delete;
+        RecordBlock& operator=(RecordBlock&&) = delete;
+        // A new default record; null when the block is full.
+        ReportRecord* Take();
+
+    private:
+        size_t bytes_;
+        size_t capacity_;
+        size_t used_ = 0;
+        ReportRecord* records_;
+    };
+
     CellSource* source_;
-    // Records live in chunks, so their addresses stay put; freed ones are
-    // chained through their parent pointer for reuse.
-    std::vector<std::unique_ptr<ReportRecord[]>> chunks_;
-    size_t chunkUsed_ = 0;
+    // Freed records are chained through their parent pointer for reuse.
+    std::vector<RecordBlock> blocks_;
     ReportRecord* freeRecords_ = nullptr;
     std::vector<ReportRecord*> topLevel_;
     std::vector<ReportRecord*> headerRecords_;
@@ -354,7 +379,7 @@ private:
     bool footerShown_ = false;
     bool footerPinned_ = true;
 
-    std::vector<ReportRecord*> rows_;
+    RecordList rows_;
     uint64_t rowsGeneration_ = 0;
     int updateDepth_ = 0;
     std::vector<ReportRecord*> removedRoots_;    // removed, not yet freed
