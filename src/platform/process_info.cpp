@@ -13,6 +13,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/bulk_memory.h"
+
 namespace velmora::platform {
 
 namespace {
@@ -104,12 +106,32 @@ std::optional<uint64_t> ParsePrivateBytes(std::string_view statusText) {
     return (*resident + *swapped) * 1024;
 }
 
-std::optional<uint64_t> ReadPrivateBytes() {
-    std::ifstream file("/proc/self/status", std::ios::binary);
+namespace {
+
+std::optional<std::string> ReadProcFile(const char* path) {
+    std::ifstream file(path, std::ios::binary);
     if (!file) return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     if (file.bad()) return std::nullopt;
-    return ParsePrivateBytes(text);
+    return text;
+}
+
+}  // namespace
+
+std::optional<uint64_t> ReadPrivateBytes() {
+    const std::optional<std::string> status = ReadProcFile("/proc/self/status");
+    if (!status) return std::nullopt;
+    std::optional<uint64_t> bytes = ParsePrivateBytes(*status);
+    // The huge-page mappings kept for reuse were given back lazily: their
+    // pages stay resident until the system needs them, and are free for it.
+    // Only then is the costlier summary of every mapping read.
+    if (bytes && KeptHugePageBytes() > 0) {
+        if (const std::optional<std::string> rollup = ReadProcFile("/proc/self/smaps_rollup")) {
+            if (const std::optional<uint64_t> lazy = StatusKilobytes(*rollup, "LazyFree"))
+                *bytes -= std::min(*bytes, *lazy * 1024);
+        }
+    }
+    return bytes;
 }
 
 void ReturnFreedMemory() { malloc_trim(0); }

@@ -23,8 +23,9 @@ std::string CurrentUserName();
 
 // The process's private bytes: the anonymous resident memory plus what of it
 // was swapped out, the "RssAnon" and "VmSwap" lines of /proc/self/status
-// (shared library and file pages do not count). Nothing when the file or
-// either line cannot be read.
+// (shared library and file pages do not count), less the pages of mappings
+// kept for reuse that the system may take back at any time (bulk_memory.h).
+// Nothing when the file or either line cannot be read.
 std::optional<uint64_t> ReadPrivateBytes();
 
 // Hands the heap pages that hold no allocation back to the system, so that

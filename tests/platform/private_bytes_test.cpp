@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/bulk_memory.h"
 #include "platform/process_info.h"
 
 using namespace velmora::platform;
@@ -52,6 +53,26 @@ TEST(PrivateBytesTest, ThisProcessHasSomeAndTheyGrowWithWhatItWrites) {
     ASSERT_TRUE(after.has_value());
     EXPECT_GE(*after, *before + (48u << 20));
     EXPECT_EQ(block[12345], 'x');
+}
+
+TEST(PrivateBytesTest, MappingsKeptForReuseDoNotCount) {
+    constexpr size_t kBytes = size_t{16} << 20;
+    auto* block = static_cast<char*>(AcquireHugePages(kBytes));
+    for (size_t at = 0; at < kBytes; at += 4096) block[at] = 'x';  // written, so resident
+    const auto held = ReadPrivateBytes();
+    ASSERT_TRUE(held.has_value());
+    ReleaseHugePages(block, kBytes);  // kept, its pages left resident for the system to take
+    ASSERT_GT(KeptHugePageBytes(), 0u);
+    const auto kept = ReadPrivateBytes();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_LE(*kept + (12u << 20), *held);
+    // Handed out again and written, it counts once more.
+    block = static_cast<char*>(AcquireHugePages(kBytes));
+    for (size_t at = 0; at < kBytes; at += 4096) block[at] = 'y';
+    const auto again = ReadPrivateBytes();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_GE(*again, *kept + (12u << 20));
+    ReleaseHugePages(block, kBytes);
 }
 
 }  // namespace
