@@ -425,8 +425,9 @@ struct HeldBreakdown {
     double storeRest = 0;     // the store's index, shared texts, side fields, memos
     double gridRows = 0;      // both grids' rows
     double regionRest = 0;    // the body heap's regions beyond the payloads cut from them
-    double outsideHeap = 0;   // freed but held heap, page rounding
+    double outsideHeap = 0;   // freed but held heap, page rounding, the body heap's ready regions
     size_t bodyHeapPayloads = 0;  // payloads in the body heap's regions rather than malloc's heap
+    size_t readyRegions = 0;      // fresh regions the body heap's worker had made ready at the reading
     size_t sharedTexts = 0;       // distinct values in the shared texts' table
 };
 
@@ -490,6 +491,7 @@ HeldResult MeasureHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
     const double regionBytes = static_cast<double>(bodyHeap.Regions * kBodyHeapRegionBytes) -
                                static_cast<double>(bodyHeap.ReturnedPages) * 4096.0;
     result.breakdown.bodyHeapPayloads = bodyHeap.Payloads;
+    result.breakdown.readyRegions = bodyHeap.ReadyRegions;
     result.breakdown.sharedTexts = SharedText::TableSize();
     result.sessions = store->Count();
     uint64_t heads = 0, bodies = 0, messageBytes = 0, eventBytes = 0;
@@ -586,9 +588,10 @@ bool PrintHeld(HeldMix mix, uint64_t sessions, uint64_t seed) {
         std::printf("  of which: record %.0f, head and URL texts %.0f, block lists %.0f (%.1f blocks), payload "
                     "allocations %.0f (%.0f bytes), gRPC calls %.0f, event streams %.0f, the store's index, shared texts "
                     "(%zu distinct) and other side fields %.0f, grid rows %.0f, the body heap's regions beyond their "
-                    "payloads %.0f (%zu payloads in them), outside the heap's live allocations %.0f\n",
+                    "payloads %.0f (%zu payloads in them), outside the heap's live allocations %.0f (%zu fresh "
+                    "regions made ready ahead among them)\n",
                     b.record, b.texts, b.blockLists, b.blocks, b.payloads, b.payloadBytes, b.grpcData, b.eventData, b.sharedTexts,
-                    b.storeRest, b.gridRows, b.regionRest, b.bodyHeapPayloads, b.outsideHeap);
+                    b.storeRest, b.gridRows, b.regionRest, b.bodyHeapPayloads, b.outsideHeap, b.readyRegions);
         std::fflush(stdout);
         _exit(pass ? 0 : 3);
     }

@@ -44,8 +44,14 @@ constexpr size_t kMaxKeptRegions = 750;
 // Fresh regions are mapped and touched ahead by a worker of the heap: the
 // kernel clears a huge page at its first touch, and doing that in the copy
 // of a body took a third of the thread that takes in the link's messages.
-// With two ready the worker fell behind bursts of large bodies.
+// With two ready the worker fell behind bursts of large bodies; but while
+// the worker keeps pace, one ready region is enough, and each one beyond it
+// is 2 MiB resident that holds nothing. So the heap keeps all of them ready
+// only once a region was opened with none ready (a burst, or a busy machine
+// that left the worker waiting), and one fewer after each run of
+// kCalmRegions regions opened without that.
 constexpr size_t kReadyRegions = kBodyHeapReadyRegions;
+constexpr size_t kCalmRegions = kBodyHeapCalmRegions;
 // Payloads are 16-byte aligned, as malloc's are.
 constexpr size_t kAlignment = 16;
 #ifdef VELMORA_BODY_HEAP_ASAN
@@ -91,7 +97,7 @@ public:
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
-        readyWanted_.notify_all();
+        readyAsked_.notify_all();
         if (worker_.joinable()) worker_.join();
         for (uint8_t* base : ready_) platform::UnmapHugePages(base, kRegionBytes);
         while (!regions_.empty()) CloseRegion(regions_.begin());
@@ -267,7 +273,15 @@ private:
         if (!ready_.empty()) {
             base = ready_.back();
             ready_.pop_back();
+            if (++calmRegions_ == kCalmRegions) {
+                calmRegions_ = 0;
+                if (readyWanted_ > 1) --readyWanted_;
+            }
         } else {
+            // The worker fell behind (or was not asked yet): the kernel
+            // clears this region's pages as its first payloads are written.
+            readyWanted_ = kReadyRegions;
+            calmRegions_ = 0;
             base = MapRegion();
             if (base == nullptr) return nullptr;
         }
@@ -298,15 +312,15 @@ private:
                 return;
             }
         }
-        readyWanted_.notify_one();
+        readyAsked_.notify_one();
     }
 
     // The worker: maps and touches regions, without the lock, until
-    // kReadyRegions are ready, and waits to be asked again.
+    // readyWanted_ are ready, and waits to be asked again.
     void MakeRegionsReady() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            readyWanted_.wait(lock, [this] { return stopping_ || (topUp_ && ready_.size() < kReadyRegions); });
+            readyAsked_.wait(lock, [this] { return stopping_ || (topUp_ && ready_.size() < readyWanted_); });
             if (stopping_) return;
             lock.unlock();
             uint8_t* base = MapRegion();
@@ -317,7 +331,7 @@ private:
             lock.lock();
             if (base == nullptr) {
                 topUp_ = false;  // the system refused: the next region opened asks again
-            } else if (stopping_ || !topUp_ || ready_.size() >= kReadyRegions) {
+            } else if (stopping_ || !topUp_ || ready_.size() >= readyWanted_) {
                 // Given back meanwhile, or stopping.
                 platform::UnmapHugePages(base, kRegionBytes);
             } else {
@@ -343,9 +357,11 @@ private:
     Region* current_ = nullptr;  // the region payloads are cut from
     Region* tail_ = nullptr;     // the one left with the most room, filled first
     std::vector<uint8_t*> ready_;  // regions mapped and touched ahead, at most kReadyRegions
+    size_t readyWanted_ = 1;       // how many the worker keeps ready: 1 to kReadyRegions
+    size_t calmRegions_ = 0;       // regions opened from ready_ since readyWanted_ last changed
     bool topUp_ = false;           // the worker is to make regions ready
     bool stopping_ = false;
-    std::condition_variable readyWanted_;
+    std::condition_variable readyAsked_;
     std::thread worker_;  // started with the first fresh region; mutex_ guards all above
 };
 

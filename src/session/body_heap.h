@@ -13,8 +13,10 @@
 // filled first by the payloads that fit it. A region whose last payload is freed is kept for later payloads
 // (up to 1500 MiB of such regions, the memory guard's limit; beyond that it
 // goes back to the system at once). A worker thread of the heap maps and
-// touches up to four fresh regions ahead of need, so that the thread cutting
-// payloads does not wait for the kernel to clear their pages.
+// touches fresh regions ahead of need, so that the thread cutting payloads
+// does not wait for the kernel to clear their pages: one while it keeps pace,
+// up to four once a region had to be opened with none ready, falling back to
+// one while the next regions find theirs ready.
 // ReturnFreedBodyBytes gives the kept and the ready regions back, and the pages of a
 // partly freed region that no payload touches any more. Space freed inside a
 // region is not cut again.
@@ -33,8 +35,12 @@ namespace velmora::session {
 // The size of a region.
 constexpr size_t kBodyHeapRegionBytes = size_t{2} << 20;
 // The most fresh regions made ready ahead: 8 MiB resident beyond the
-// payloads and the kept regions, all that the memory guard's reading is off by.
+// payloads and the kept regions, all that the memory guard's reading is off
+// by (2 MiB while the worker keeps pace).
 constexpr size_t kBodyHeapReadyRegions = 4;
+// How many regions in a row must find one ready before one fewer is kept
+// ready (after a region opened with none ready raised them to all four).
+constexpr size_t kBodyHeapCalmRegions = 4;
 
 struct FreeBodyBytes {
     FreeBodyBytes() = default;

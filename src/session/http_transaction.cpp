@@ -299,7 +299,10 @@ void HttpTransaction::ApplySseSummary(const SseSummaryRecord& summary) {
     sse.SseEndedCleanly = static_cast<int32_t>(summary.SseEndedCleanly);
     sse.SseWasTruncated = static_cast<int32_t>(summary.SseWasTruncated);
 
-    // The summary closes the stream: what is still pending will not complete.
+    // The summary closes the stream: what is still pending will not complete,
+    // and the stored events take no more room than they fill (their list grew
+    // by doubling).
+    if (sse.SseEvents.IsMade()) sse.SseEvents.Edit().shrink_to_fit();
     if (streamState_) {
         streamState_->PendingSseEvents.clear();
         streamState_->PendingSseBytes = 0;

@@ -41,7 +41,7 @@ struct GrpcMessageRecord {
     uint32_t Size = 0;             // declared length in bytes
     uint32_t Compressed = 0;       // sent compressed
     uint32_t ParseSucceeded = 0;   // the engine could parse it
-    std::string Encoding;          // compression encoding name
+    SharedText Encoding;           // compression encoding name: a few values shared by every message
     std::string Payload;           // message bytes, assembled from chunks
 
     // Stores one chunk of the message: the payload is resized to `total`
@@ -61,17 +61,20 @@ struct GrpcMessageRecord {
 // encodings, the message counts its heads declared, its messages, and the
 // metadata and trailer blocks beside the heads (a Server-Sent-Events stream
 // may carry those too). Most records have none of these, so a record holds
-// them in a block made on first use (SessionItem::Grpc and EditGrpc).
+// them in a block made on first use (SessionItem::Grpc and EditGrpc). A call
+// fills most of its texts, so the block holds them itself: the names, status
+// and encodings repeat from call to call and are shared; the metadata and
+// trailer blocks are the call's own.
 struct GrpcCallFields {
-    LazyText GrpcService;
-    LazyText GrpcMethod;
-    LazyText GrpcStatus;
-    LazyText GrpcMessage;
-    LazyText GrpcEncoding;
-    LazyText GrpcAcceptEncoding;
-    LazyText RequestMetadataRaw;
-    LazyText ResponseMetadataRaw;
-    LazyText TrailersRaw;
+    SharedText GrpcService;
+    SharedText GrpcMethod;
+    SharedText GrpcStatus;
+    SharedText GrpcMessage;
+    SharedText GrpcEncoding;
+    SharedText GrpcAcceptEncoding;
+    std::string RequestMetadataRaw;
+    std::string ResponseMetadataRaw;
+    std::string TrailersRaw;
     int32_t RequestGrpcMessageCount = 0;
     int32_t ResponseGrpcMessageCount = 0;
     LazyField<std::vector<GrpcMessageRecord>> RequestGrpcMessages;
@@ -87,7 +90,7 @@ struct SseEventRecord {
     int32_t HasEventId = 0;
     std::string EventId;
     int32_t HasEventType = 0;
-    std::string EventType;
+    SharedText EventType;          // a few values shared by every event
     std::string Data;
     int64_t Timing = 0;            // milliseconds of the chunk that completed the event
 };

@@ -303,6 +303,40 @@ TEST(BodyHeapTest, ConcurrencyFreshRegionsAreMadeReadyAheadWhileThreadsCutThem) 
     EXPECT_EQ(ReadBodyHeapFigures().ReadyRegions, 0u);
 }
 
+TEST(BodyHeapTest, ConcurrencyOneRegionIsKeptReadyWhileTheWorkerKeepsPaceAndAllOfThemAfterItFellBehind) {
+    ReturnFreedBodyBytes();
+    std::vector<BodyBytes> held;  // every region opened stays in use: none is kept for reuse
+    const auto openRegion = [&held] {
+        const size_t regions = ReadBodyHeapFigures().Regions;
+        while (ReadBodyHeapFigures().Regions == regions) {
+            held.push_back(AllocateBodyBytes(256u << 10));
+            if (!held.back()) return false;
+        }
+        return true;
+    };
+    // Nothing was ready for the first region: the worker makes all of them.
+    ASSERT_TRUE(openRegion());
+    ASSERT_EQ(WaitForReadyRegions(kBodyHeapReadyRegions), kBodyHeapReadyRegions);
+    // Each next region finds one ready (the worker is waited for): the ones
+    // kept ready fall to one, one fewer after each calm run.
+    const size_t calmOpenings = kBodyHeapCalmRegions * (kBodyHeapReadyRegions - 1) + kBodyHeapReadyRegions;
+    for (size_t i = 0; i < calmOpenings; ++i) {
+        ASSERT_GE(WaitForReadyRegions(1), 1u);
+        ASSERT_TRUE(openRegion());
+    }
+    ASSERT_GE(WaitForReadyRegions(1), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ReadBodyHeapFigures().ReadyRegions, 1u);
+    // A region opened with none ready (given back here) has all of them made
+    // ready again.
+    ReturnFreedBodyBytes();
+    ASSERT_EQ(ReadBodyHeapFigures().ReadyRegions, 0u);
+    ASSERT_TRUE(openRegion());
+    EXPECT_EQ(WaitForReadyRegions(kBodyHeapReadyRegions), kBodyHeapReadyRegions);
+    held.clear();
+    ReturnFreedBodyBytes();
+}
+
 TEST(BodyHeapTest, BlocksTakeBodyHeapAndMallocBuffersAlike) {
     MessagePart part;
     BodyBytes fromHeap = CopyBodyBytes("heap!", 5);

@@ -335,6 +335,8 @@ TEST(SseStreamStateTest, SummaryCopiesItsStateAndForgetsPendingEvents) {
     t.AddSseEventChunk(Chunk(3, 0, "x", false));
     t.EvictPendingSseEvent(3);
     ASSERT_EQ(t.SseDroppedEvents(), 1u);
+    for (const int32_t number : {4, 6, 5}) ASSERT_TRUE(t.AddSseEventChunk(Chunk(number, 0, "done", true)));
+    ASSERT_GT(t.Sse().SseEvents.Get().capacity(), 3u);
 
     SseSummaryRecord s;
     s.Head.Timing = DistinctTimes();
@@ -357,6 +359,17 @@ TEST(SseStreamStateTest, SummaryCopiesItsStateAndForgetsPendingEvents) {
     EXPECT_TRUE(t.PendingSseEvents().empty());
     EXPECT_EQ(t.PendingSseBytes(), 0u);
     EXPECT_EQ(t.SseDroppedEvents(), 1u);  // the cleared ones are not counted
+    // The stored events stay, in order, in a list no longer than they are.
+    const auto numbers = [&t] {
+        std::vector<int32_t> held;
+        for (const SseEventRecord& event : t.Sse().SseEvents) held.push_back(event.Number);
+        return held;
+    };
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{4, 5, 6}));
+    EXPECT_EQ(t.Sse().SseEvents.Get().capacity(), 3u);
+    ASSERT_TRUE(t.AddSseEventChunk(Chunk(7, 0, "late", true)));
+    ASSERT_TRUE(t.AddSseEventChunk(Chunk(2, 0, "early", true)));
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{2, 4, 5, 6, 7}));
 
     s.StreamId = 11;
     s.SseLastEventId = "final-id";
