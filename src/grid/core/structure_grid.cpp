@@ -271,7 +271,10 @@ StructureGrid::TreeCells* StructureGrid::NodeBelow(ReportRecord* parent, TreeCel
     cells->node = true;
     cells->batch = batch_;
     cells->parent = parentCells;
-    nodes_.Insert({cells, hash});
+    // Nothing looks up the directories of a node the running batch made
+    // until it ends: their slots are entered then, each loading ahead.
+    if (parentNew) newNodes_.push_back({cells, hash});
+    else nodes_.Insert({cells, hash});
     return cells;
 }
 
@@ -514,32 +517,35 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
     cells_.Reserve(cells_.Size() + transactions.size() * 2);
     batch_ = ++batches_ != 0 ? batches_ : ++batches_;
     // Hosts made in arrival order; the directories of the places only read.
-    // A host that the known hosts do not hold yet is hashed a few
-    // transactions ahead, and its slot in the node table loads meanwhile;
-    // the transactions further ahead load before that.
+    // What a host look-up reads comes in a chain of loads (the transaction,
+    // its host's shared text, the text, the host's slot in the node table),
+    // each started a few transactions before the next needs it; a host the
+    // known hosts hold already needs no slot.
     const auto knownHostOf = [&hosts, hostMask](std::string_view host) -> BatchScratch::KnownHost& {
         return hosts[(reinterpret_cast<uintptr_t>(host.data()) >> 4) & hostMask];
     };
     const auto isKnown = [](const BatchScratch::KnownHost& known, std::string_view host) {
         return known.cells != nullptr && known.text == host.data() && known.size == host.size();
     };
-    constexpr size_t kHostsAhead = 16;
+    constexpr size_t kHostsAhead = 8;
     std::array<BatchScratch::HostAhead, kHostsAhead> hostsAhead{};
+    const auto takenAt = [&](size_t i) -> const HttpTransaction* {
+        return i < transactions.size() && TakesTransaction(transactions[i]) ? transactions[i] : nullptr;
+    };
     for (size_t i = 0; i < transactions.size(); ++i) {
-        if (i + 2 * kHostsAhead < transactions.size()) {
-            const HttpTransaction* later = transactions[i + 2 * kHostsAhead];
+        if (i + 4 * kHostsAhead < transactions.size()) {
+            const HttpTransaction* later = transactions[i + 4 * kHostsAhead];
             __builtin_prefetch(later);
             __builtin_prefetch(&later->ServerName);
         }
-        if (i + kHostsAhead < transactions.size()) {
-            const HttpTransaction* ahead = transactions[i + kHostsAhead];
-            if (TakesTransaction(ahead)) {
-                const std::string_view host = HostOf(*ahead);
-                if (!isKnown(knownHostOf(host), host)) {
-                    const size_t hash = HashOfCaption(host);
-                    nodes_.Prefetch(HashOfNode(nullptr, hash));
-                    hostsAhead[(i + kHostsAhead) % kHostsAhead] = {host.data(), host.size(), hash};
-                }
+        if (const HttpTransaction* later = takenAt(i + 3 * kHostsAhead)) __builtin_prefetch(&later->ServerName.Get());
+        if (const HttpTransaction* later = takenAt(i + 2 * kHostsAhead)) __builtin_prefetch(HostOf(*later).data());
+        if (const HttpTransaction* ahead = takenAt(i + kHostsAhead)) {
+            const std::string_view host = HostOf(*ahead);
+            if (!isKnown(knownHostOf(host), host)) {
+                const size_t hash = HashOfCaption(host);
+                nodes_.Prefetch(HashOfNode(nullptr, hash));
+                hostsAhead[(i + kHostsAhead) % kHostsAhead] = {host.data(), host.size(), hash};
             }
         }
         HttpTransaction* transaction = transactions[i];
@@ -663,6 +669,7 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
         if (!deep) return &pending[order[i] & ~BatchScratch::kLeaf];
         return pending[order[i] & ~BatchScratch::kLeaf].transaction;
     };
+    newNodes_.clear();
     bool anyLeaf = false;
     for (size_t i = 0; i < order.size(); ++i) {
         __builtin_prefetch(aheadOf(i + 2 * kAhead, false));
@@ -676,6 +683,10 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
         if (parentCells == nullptr) continue;
         directory.cells = NodeBelow(const_cast<ReportRecord*>(parentCells->record), parentCells, directory.caption,
                                     directory.captionHash);
+    }
+    for (size_t i = 0; i < newNodes_.size(); ++i) {
+        nodes_.Prefetch(newNodes_[std::min(i + kAhead, newNodes_.size() - 1)].hash);
+        nodes_.Insert(newNodes_[i]);
     }
     batch_ = 0;
     if (!anyLeaf) return;
