@@ -90,9 +90,23 @@ std::vector<HttpTransaction*> Pointers(const std::vector<std::unique_ptr<HttpTra
 
 }  // namespace
 
-// An argument 0, 1 or 2 runs only that shape's ShowDirection figures.
+// An argument 0, 1 or 2 runs only that shape's ShowDirection figures; a
+// second, a count, only rebuilds of that many (for a profiler).
 int main(int argc, char** argv) {
     const int only = argc > 1 ? std::atoi(argv[1]) : -1;
+    if (only >= 0 && argc > 2) {
+        const auto owned = MakeTransactions(static_cast<Shape>(only), std::strtoul(argv[2], nullptr, 10));
+        const std::vector<HttpTransaction*> transactions = Pointers(owned);
+        StructureGrid grid;
+        grid.CreateAllColumns();
+        grid.ShowDirection(transactions, 1);
+        bench::StepRuns runs;
+        for (int run = 0; run < 41; ++run) runs.Run([&] { grid.ShowDirection(transactions, 1); });
+        char name[96];
+        std::snprintf(name, sizeof name, "%s, %zu transactions", NameOf(static_cast<Shape>(only)), owned.size());
+        bench::PrintStep(name, kRebuildBudgetMs, runs.Medians(), std::to_string(grid.GetNodeCount()) + " nodes");
+        return 0;
+    }
     std::printf("load %s; ShowDirection (clear, add, populate) over a full grid, nodes folded as they start:\n",
                 bench::LoadAverageText().c_str());
     for (Shape shape : {Shape::ManyHosts, Shape::OneHostManyDirectories, Shape::DeepPaths}) {

@@ -73,6 +73,21 @@ TEST(RecordIdMapTest, AnswersAsANodeMapThroughAssignmentsAndRemovals) {
         map.Assign(spread.id(2), FakeRecord(2));
         EXPECT_EQ(map.Find(spread.id(2)), FakeRecord(2));
         EXPECT_EQ(map.Size(), 1u);
+
+        // Filled, cleared and filled again to the same size (a rebuild): the
+        // room stays, nothing of the first fill answers and all of the second does.
+        map.Clear();
+        for (uint32_t n = 0; n < kIds; ++n) map.Assign(spread.id(n), FakeRecord(n % 5));
+        const size_t fullBytes = map.Bytes();
+        map.Clear();
+        EXPECT_EQ(map.Size(), 0u);
+        EXPECT_EQ(map.Bytes(), fullBytes);
+        EXPECT_EQ(map.Find(spread.id(kIds / 2)), nullptr);
+        for (uint32_t n = 0; n < kIds; n += 2) map.Assign(spread.id(n), FakeRecord(n % 3));
+        for (uint32_t n = 1; n < kIds; n += 2) map.Assign(spread.id(n), FakeRecord(n % 3));
+        EXPECT_EQ(map.Bytes(), fullBytes);
+        for (uint32_t n = 0; n < kIds; ++n) ASSERT_EQ(map.Find(spread.id(n)), FakeRecord(n % 3)) << "id " << spread.id(n);
+        EXPECT_EQ(map.Size(), size_t{kIds});
     }
 }
 

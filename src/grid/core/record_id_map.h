@@ -47,8 +47,10 @@ public:
                 table_.Erase(slot);
         }
     }
-    // Empties the map and gives its room back.
-    void Clear() { table_.Release(); }
+    // Empties the map, keeping room for as many ids as it held: filled again
+    // to the same size (a grid rebuilt, a store reloaded) it does not grow
+    // through every size on the way, each a new table touched page by page.
+    void Clear() { table_.Reset(table_.Size()); }
 
     size_t Size() const { return table_.Size(); }
     // Bytes of the table.

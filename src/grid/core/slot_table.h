@@ -118,9 +118,11 @@ public:
     }
 
     // Starts loading the home slot of `hash` (for a look-up soon after).
-    void Prefetch(size_t hash) const {
-        if (capacity_ != 0) __builtin_prefetch(&slots_[hash & mask_], 1);
-    }
+    // Unconditional (an empty table's is null, which a prefetch may name),
+    // so that it stays small enough to be inlined early: GCC takes a
+    // function that only prefetches for one without effect and drops the
+    // calls to it.
+    void Prefetch(size_t hash) const { __builtin_prefetch(slots_.get() + (hash & mask_)); }
 
     size_t Size() const { return count_; }
     size_t Capacity() const { return capacity_; }

@@ -271,7 +271,10 @@ StructureGrid::TreeCells* StructureGrid::NodeBelow(ReportRecord* parent, TreeCel
     cells->node = true;
     cells->batch = batch_;
     cells->parent = parentCells;
-    nodes_.Insert({cells, hash});
+    // Nothing looks up the directories of a node the running batch made
+    // until it ends: their slots are entered then, each loading ahead.
+    if (parentNew) newNodes_.push_back({cells, hash});
+    else nodes_.Insert({cells, hash});
     return cells;
 }
 
@@ -463,6 +466,12 @@ struct StructureGrid::BatchScratch {
         size_t size = 0;
         TreeCells* cells = nullptr;
     };
+    // A host's caption hash, worked out a few transactions before its own.
+    struct HostAhead {
+        const char* text = nullptr;
+        size_t size = 0;
+        size_t hash = 0;
+    };
     // A node on the walk that orders the records, and the place in `made`
     // of its next directory.
     struct Step {
@@ -508,17 +517,51 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
     cells_.Reserve(cells_.Size() + transactions.size() * 2);
     batch_ = ++batches_ != 0 ? batches_ : ++batches_;
     // Hosts made in arrival order; the directories of the places only read.
-    for (HttpTransaction* transaction : transactions) {
+    // What a host look-up reads comes in a chain of loads (the transaction,
+    // its host's shared text, the text, the host's slot in the node table),
+    // each started a few transactions before the next needs it; a host the
+    // known hosts hold already needs no slot.
+    const auto knownHostOf = [&hosts, hostMask](std::string_view host) -> BatchScratch::KnownHost& {
+        return hosts[(reinterpret_cast<uintptr_t>(host.data()) >> 4) & hostMask];
+    };
+    const auto isKnown = [](const BatchScratch::KnownHost& known, std::string_view host) {
+        return known.cells != nullptr && known.text == host.data() && known.size == host.size();
+    };
+    constexpr size_t kHostsAhead = 8;
+    std::array<BatchScratch::HostAhead, kHostsAhead> hostsAhead{};
+    const auto takenAt = [&](size_t i) -> const HttpTransaction* {
+        return i < transactions.size() && TakesTransaction(transactions[i]) ? transactions[i] : nullptr;
+    };
+    for (size_t i = 0; i < transactions.size(); ++i) {
+        if (i + 4 * kHostsAhead < transactions.size()) {
+            const HttpTransaction* later = transactions[i + 4 * kHostsAhead];
+            __builtin_prefetch(later);
+            __builtin_prefetch(&later->ServerName);
+        }
+        if (const HttpTransaction* later = takenAt(i + 3 * kHostsAhead)) __builtin_prefetch(&later->ServerName.Get());
+        if (const HttpTransaction* later = takenAt(i + 2 * kHostsAhead)) __builtin_prefetch(HostOf(*later).data());
+        if (const HttpTransaction* ahead = takenAt(i + kHostsAhead)) {
+            const std::string_view host = HostOf(*ahead);
+            if (!isKnown(knownHostOf(host), host)) {
+                const size_t hash = HashOfCaption(host);
+                nodes_.Prefetch(HashOfNode(nullptr, hash));
+                hostsAhead[(i + kHostsAhead) % kHostsAhead] = {host.data(), host.size(), hash};
+            }
+        }
+        HttpTransaction* transaction = transactions[i];
         if (!TakesTransaction(transaction)) continue;
         if (FindRecord(transaction->Id) != nullptr) {
             UpdateTransaction(transaction, 0);
             continue;
         }
         const std::string_view host = HostOf(*transaction);
-        BatchScratch::KnownHost& known = hosts[(reinterpret_cast<uintptr_t>(host.data()) >> 4) & hostMask];
+        BatchScratch::KnownHost& known = knownHostOf(host);
         TreeCells* hostCells = known.cells;
-        if (hostCells == nullptr || known.text != host.data() || known.size != host.size()) {
-            hostCells = NodeBelow(nullptr, nullptr, host, HashOfCaption(host));
+        if (!isKnown(known, host)) {
+            const BatchScratch::HostAhead& hashed = hostsAhead[i % kHostsAhead];
+            const size_t hash = hashed.text == host.data() && hashed.size == host.size() ? hashed.hash
+                                                                                         : HashOfCaption(host);
+            hostCells = NodeBelow(nullptr, nullptr, host, hash);
             if (hostCells == nullptr) continue;
             known = {host.data(), host.size(), hostCells};
         }
@@ -617,20 +660,20 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
     cells_.Reserve(cells_.Size() + made.size() + pending.size() + 1);
     nodes_.Reserve(nodes_.Size() + made.size());
     constexpr size_t kAhead = CellSource::kPrefetchAhead;
-    const auto prefetch = [&](size_t i, bool deep) {
-        if (i >= order.size()) return;
-        if ((order[i] & BatchScratch::kLeaf) == 0) {
-            __builtin_prefetch(&nodes[order[i]]);
-        } else if (!deep) {
-            __builtin_prefetch(&pending[order[i] & ~BatchScratch::kLeaf]);
-        } else {
-            __builtin_prefetch(pending[order[i] & ~BatchScratch::kLeaf].transaction);
-        }
+    // What to load for record `i` of the order (null past its end). The
+    // prefetch itself stays in the loop: GCC takes a function that only
+    // prefetches for one without effect and drops the calls to it.
+    const auto aheadOf = [&](size_t i, bool deep) -> const void* {
+        if (i >= order.size()) return nullptr;
+        if ((order[i] & BatchScratch::kLeaf) == 0) return &nodes[order[i]];
+        if (!deep) return &pending[order[i] & ~BatchScratch::kLeaf];
+        return pending[order[i] & ~BatchScratch::kLeaf].transaction;
     };
+    newNodes_.clear();
     bool anyLeaf = false;
     for (size_t i = 0; i < order.size(); ++i) {
-        prefetch(i + 2 * kAhead, false);
-        prefetch(i + kAhead, true);
+        __builtin_prefetch(aheadOf(i + 2 * kAhead, false));
+        __builtin_prefetch(aheadOf(i + kAhead, true));
         if ((order[i] & BatchScratch::kLeaf) != 0) {
             anyLeaf |= MakeBatchLeaf(order[i] & ~BatchScratch::kLeaf);
             continue;
@@ -640,6 +683,10 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
         if (parentCells == nullptr) continue;
         directory.cells = NodeBelow(const_cast<ReportRecord*>(parentCells->record), parentCells, directory.caption,
                                     directory.captionHash);
+    }
+    for (size_t i = 0; i < newNodes_.size(); ++i) {
+        nodes_.Prefetch(newNodes_[std::min(i + kAhead, newNodes_.size() - 1)].hash);
+        nodes_.Insert(newNodes_[i]);
     }
     batch_ = 0;
     if (!anyLeaf) return;

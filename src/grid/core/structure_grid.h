@@ -214,6 +214,9 @@ private:
     TreeCells* totalCells_ = nullptr;
     // While AddTransactionBatch makes records: its number, else 0.
     uint32_t batch_ = 0;
+    // The directories it made below nodes it made: nothing looks them up
+    // before it ends, when they enter `nodes_` together.
+    std::vector<NodeSlot> newNodes_;
     uint32_t batches_ = 0;
     std::unique_ptr<BatchScratch> scratch_;
 };
