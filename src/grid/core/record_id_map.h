@@ -51,6 +51,8 @@ public:
     // to the same size (a grid rebuilt, a store reloaded) it does not grow
     // through every size on the way, each a new table touched page by page.
     void Clear() { table_.Reset(table_.Size()); }
+    // Empties the map and gives its room back (all records gone for good).
+    void Release() { table_.Release(); }
 
     size_t Size() const { return table_.Size(); }
     // Bytes of the table.

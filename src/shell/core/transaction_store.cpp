@@ -261,7 +261,8 @@ void TransactionStore::Clear() {
 }
 
 TransactionStore::Records TransactionStore::TakeAllRecords() {
-    m_transactionsById.Clear();
+    // Emptied for good: a clear is how the user gives memory back.
+    m_transactionsById.Release();
     return std::exchange(m_transactions, {});
 }
 
