@@ -39,7 +39,6 @@
 
 #include "grid/core/grid_row_entry.h"
 #include "paint_timing.h"
-#include "platform/bulk_memory.h"
 #include "platform/profile.h"
 #include "session/http_transaction.h"
 #include "shell/core/usage_counters.h"
@@ -59,11 +58,11 @@ namespace {
 constexpr int kPerSecond = 10000;
 constexpr int kTickMs = 10;
 
-// Bytes in use, blocks the allocator mapped on their own (large arrays) and
-// bulk memory mapped beside the heap (long lists' chunks) included.
+// Bytes in use, blocks the allocator mapped on their own (large arrays)
+// included.
 size_t HeapBytes() {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd + velmora::platform::MappedBulkBytes();
+    return info.uordblks + info.hblkhd;
 }
 
 // Minor page faults of the calling thread so far.

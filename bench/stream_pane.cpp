@@ -34,7 +34,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/bulk_memory.h"
 #include "session/http_transaction.h"
 #include "session/permessage_deflate.h"
 #include "views/core/grpc_stream.h"
@@ -135,8 +134,7 @@ void AddFrames(HttpTransaction& t, const std::vector<FrameShape>& shapes, int fi
     }
 }
 
-// The heap's bytes in use with the bulk memory mapped beside it.
-size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd + velmora::platform::MappedBulkBytes(); }
+size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
 
 void BenchListUpdates(int runs) {
     std::mt19937 random(7);

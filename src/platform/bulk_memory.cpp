@@ -2,7 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <atomic>
 #include <cstdint>
 
 namespace velmora::platform {
@@ -25,13 +24,9 @@ constexpr bool kSanitized = false;
 
 size_t MappedLength(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
 
-std::atomic<size_t> mappedBytes{0};
-
 }  // namespace
 
 bool IsBulkMapped(size_t bytes) { return !kSanitized && bytes >= kHugePage; }
-
-size_t MappedBulkBytes() { return mappedBytes.load(std::memory_order_relaxed); }
 
 void* MapHugePages(size_t bytes) {
     if (bytes == 0 || bytes > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
@@ -46,14 +41,11 @@ void* MapHugePages(size_t bytes) {
     char* const rawEnd = raw + length + kHugePage;
     if (base + length != rawEnd) munmap(base + length, static_cast<size_t>(rawEnd - (base + length)));
     madvise(base, length, MADV_HUGEPAGE);  // without huge pages the block still works in small ones
-    mappedBytes.fetch_add(length, std::memory_order_relaxed);
     return base;
 }
 
 void UnmapHugePages(void* block, size_t bytes) noexcept {
-    if (block == nullptr) return;
-    munmap(block, MappedLength(bytes));
-    mappedBytes.fetch_sub(MappedLength(bytes), std::memory_order_relaxed);
+    if (block != nullptr) munmap(block, MappedLength(bytes));
 }
 
 void* AllocateBulk(size_t bytes) {

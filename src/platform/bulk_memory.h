@@ -22,10 +22,6 @@ void FreeBulk(void* block, size_t bytes) noexcept;
 // (never in a sanitizer build, whose checks see heap blocks only).
 bool IsBulkMapped(size_t bytes);
 
-// Bytes of the mappings MapHugePages made that are not unmapped yet (a
-// benchmark's count of memory beside the heap's).
-size_t MappedBulkBytes();
-
 // A mapping of at least `bytes` bytes that starts on a huge-page boundary and
 // asks for huge pages (a hint the system may ignore); throws std::bad_alloc
 // when it cannot be mapped. Unmapped with UnmapHugePages and the same `bytes`.

@@ -14,47 +14,31 @@ namespace {
 
 // Small chunks, so that a few elements cross several chunk boundaries.
 using Small = ChunkedVector<std::string, 4>;
-// Chunks of 128 bytes in slabs of 512: one chunk from the heap, then four to
-// a slab, so that a few dozen elements take, free and take again several
-// slabs (and the spare one).
-using Slabbed = ChunkedVector<std::string, 4, 512>;
 
-template <typename List>
-std::vector<std::string> Contents(const List& list) {
-    return {list.begin(), list.end()};
-}
+std::vector<std::string> Contents(const Small& list) { return {list.begin(), list.end()}; }
 
-// Values longer than a string keeps in place: an element not destroyed or
-// destroyed twice shows in the sanitizer build.
-std::string Value(int i) { return "item " + std::to_string(i) + std::string(20, 'x'); }
-
-template <typename List>
-class ChunkedVectorLayoutTest : public testing::Test {};
-using Layouts = testing::Types<Small, Slabbed>;
-TYPED_TEST_SUITE(ChunkedVectorLayoutTest, Layouts);
-
-TYPED_TEST(ChunkedVectorLayoutTest, AppendsLeaveTheHeldElementsWhereTheyAre) {
-    TypeParam list;
+TEST(ChunkedVectorTest, AppendsLeaveTheHeldElementsWhereTheyAre) {
+    Small list;
     std::vector<const std::string*> addresses;
     for (int i = 0; i < 50; ++i) {
-        addresses.push_back(&list.emplace_back(Value(i)));
+        addresses.push_back(&list.emplace_back("item " + std::to_string(i) + std::string(20, 'x')));
         for (int j = 0; j <= i; ++j) {
             ASSERT_EQ(&list[static_cast<size_t>(j)], addresses[static_cast<size_t>(j)]) << j << " after " << i;
         }
     }
-    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i], Value(static_cast<int>(i)));
+    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i], "item " + std::to_string(i) + std::string(20, 'x'));
 }
 
 // Every operation on a std::vector and on the chunked list, side by side,
 // with the contents compared by index and by iteration after each.
-TYPED_TEST(ChunkedVectorLayoutTest, RandomOperationsKeepTheContentsOfAVector) {
+TEST(ChunkedVectorTest, RandomOperationsKeepTheContentsOfAVector) {
     std::mt19937 random(101);
-    TypeParam list;
+    Small list;
     std::vector<std::string> model;
     for (int step = 0; step < 3000; ++step) {
         const unsigned op = random() % 10;
         if (op < 5 || model.empty()) {
-            const std::string value = Value(step);
+            const std::string value = std::to_string(step);
             list.push_back(value);
             model.push_back(value);
         } else if (op < 7) {
@@ -69,7 +53,7 @@ TYPED_TEST(ChunkedVectorLayoutTest, RandomOperationsKeepTheContentsOfAVector) {
                         model.begin() + static_cast<std::ptrdiff_t>(last));
             EXPECT_EQ(at - list.begin(), static_cast<std::ptrdiff_t>(first));
         } else {
-            TypeParam copy(list);
+            Small copy(list);
             list = std::move(copy);
         }
         ASSERT_EQ(list.size(), model.size()) << step;
@@ -81,25 +65,6 @@ TYPED_TEST(ChunkedVectorLayoutTest, RandomOperationsKeepTheContentsOfAVector) {
             ASSERT_EQ(list.back(), model.back());
         }
     }
-}
-
-// A list that shrinks and grows across a slab's edge, and one cleared and
-// filled again: the elements read back as written.
-TEST(ChunkedVectorTest, ShrinkingAndGrowingAcrossASlabKeepsTheElements) {
-    Slabbed list;
-    for (int i = 0; i < 40; ++i) list.push_back(Value(i));
-    for (int round = 0; round < 5; ++round) {
-        for (int i = 0; i < 6; ++i) list.pop_back();  // the third slab starts at element 36
-        for (int i = 34; i < 40; ++i) list.push_back(Value(i + round));
-        ASSERT_EQ(list.size(), 40u);
-        EXPECT_EQ(list[19], Value(19));
-        EXPECT_EQ(list[39], Value(39 + round));
-    }
-    list.clear();
-    EXPECT_TRUE(list.empty());
-    for (int i = 0; i < 25; ++i) list.push_back(Value(100 + i));
-    EXPECT_EQ(Contents(list).front(), Value(100));
-    EXPECT_EQ(list.back(), Value(124));
 }
 
 TEST(ChunkedVectorTest, CopiesAreIndependentAndMovesEmptyTheSource) {

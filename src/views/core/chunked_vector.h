@@ -5,40 +5,21 @@
 // stream messages, is tens of megabytes moved and paged in at once). Indexed
 // access, iteration and removal from the end as with std::vector; references
 // stay valid until their element is removed.
-//
-// The first chunks come from the heap one by one; a long sequence takes the
-// rest from slabs of SlabBytes (bulk memory: huge pages where the system
-// grants them), so a list that grows by thousands of elements a second takes
-// a page fault every slab instead of every 4 KiB of it (on some virtual
-// machines a fault costs tens of microseconds). A slab goes back when its
-// last chunk is removed; one is kept spare, so a list that shrinks and grows
-// again across a slab's edge does not map it anew each time.
-#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
-#include <new>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "platform/bulk_memory.h"
-
 namespace velmora::ui {
 
-template <typename T, size_t ChunkSize = 256, size_t SlabBytes = platform::kHugePageBytes>
+template <typename T, size_t ChunkSize = 256>
 class ChunkedVector {
     static_assert(ChunkSize > 0 && (ChunkSize & (ChunkSize - 1)) == 0, "the chunk size is a power of two");
-    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "chunks are aligned as the heap aligns");
-
-    static constexpr size_t kChunkBytes = ChunkSize * sizeof(T);
-    // Chunks taken from the heap before slabs are: an eighth of a slab.
-    static constexpr size_t kHeapChunks = std::max<size_t>(1, SlabBytes / 8 / kChunkBytes);
-    static constexpr size_t kChunksPerSlab = std::max<size_t>(1, SlabBytes / kChunkBytes);
-    static constexpr size_t kSlabBytes = std::max(SlabBytes, kChunkBytes);
 
     template <bool Const>
     class Iterator {
@@ -93,14 +74,7 @@ public:
     ChunkedVector(std::initializer_list<T> values) { Append(values.begin(), values.end()); }
     ChunkedVector(const ChunkedVector& other) { Append(other.begin(), other.end()); }
     ChunkedVector(ChunkedVector&& other) noexcept
-        : chunks_(std::move(other.chunks_)),
-          slabs_(std::move(other.slabs_)),
-          spareSlab_(std::exchange(other.spareSlab_, nullptr)),
-          size_(std::exchange(other.size_, 0)) {
-        other.chunks_.clear();
-        other.slabs_.clear();
-    }
-    ~ChunkedVector() { Release(); }
+        : chunks_(std::move(other.chunks_)), size_(std::exchange(other.size_, 0)) {}
     ChunkedVector& operator=(const ChunkedVector& other) {
         if (this != &other) {
             ChunkedVector copy(other);
@@ -109,15 +83,8 @@ public:
         return *this;
     }
     ChunkedVector& operator=(ChunkedVector&& other) noexcept {
-        if (this != &other) {
-            Release();
-            chunks_ = std::move(other.chunks_);
-            slabs_ = std::move(other.slabs_);
-            spareSlab_ = std::exchange(other.spareSlab_, nullptr);
-            size_ = std::exchange(other.size_, 0);
-            other.chunks_.clear();
-            other.slabs_.clear();
-        }
+        chunks_ = std::move(other.chunks_);
+        size_ = std::exchange(other.size_, 0);
         return *this;
     }
     ChunkedVector& operator=(std::initializer_list<T> values) {
@@ -152,25 +119,26 @@ public:
 
     template <typename... Args>
     T& emplace_back(Args&&... args) {
-        if (size_ == chunks_.size() * ChunkSize) AddChunk();
-        try {
-            T* added = ::new (static_cast<void*>(chunks_.back() + size_ % ChunkSize)) T(std::forward<Args>(args)...);
-            ++size_;
-            return *added;
-        } catch (...) {
-            if (size_ % ChunkSize == 0) RemoveLastChunk();
-            throw;
+        if (size_ == chunks_.size() * ChunkSize) {
+            chunks_.emplace_back();
+            chunks_.back().reserve(ChunkSize);
         }
+        T& added = chunks_.back().emplace_back(std::forward<Args>(args)...);
+        ++size_;
+        return added;
     }
     void push_back(const T& value) { emplace_back(value); }
     void push_back(T&& value) { emplace_back(std::move(value)); }
 
     void pop_back() {
+        chunks_.back().pop_back();
+        if (chunks_.back().empty()) chunks_.pop_back();
         --size_;
-        std::destroy_at(chunks_.back() + size_ % ChunkSize);
-        if (size_ % ChunkSize == 0) RemoveLastChunk();
     }
-    void clear() { Release(); }
+    void clear() {
+        chunks_.clear();
+        size_ = 0;
+    }
     // Removes [first, last): the elements after it move down, the end goes.
     iterator erase(const_iterator first, const_iterator last) {
         const size_t from = first.Index();
@@ -187,45 +155,9 @@ private:
         for (; first != last; ++first) emplace_back(*first);
     }
 
-    // Chunk i: from the heap below kHeapChunks, else place
-    // (i - kHeapChunks) % kChunksPerSlab of slab (i - kHeapChunks) / kChunksPerSlab.
-    void AddChunk() {
-        const size_t index = chunks_.size();
-        chunks_.reserve(index + 1);
-        if (index < kHeapChunks) {
-            chunks_.push_back(static_cast<T*>(::operator new(kChunkBytes)));
-            return;
-        }
-        const size_t slab = (index - kHeapChunks) / kChunksPerSlab;
-        if (slab == slabs_.size()) {
-            slabs_.reserve(slab + 1);
-            void* block = spareSlab_ != nullptr ? std::exchange(spareSlab_, nullptr) : platform::AllocateBulk(kSlabBytes);
-            slabs_.push_back(static_cast<std::byte*>(block));
-        }
-        chunks_.push_back(reinterpret_cast<T*>(slabs_[slab] + (index - kHeapChunks) % kChunksPerSlab * kChunkBytes));
-    }
-    // The last chunk, holding no element now, goes.
-    void RemoveLastChunk() noexcept {
-        const size_t index = chunks_.size() - 1;
-        if (index < kHeapChunks) {
-            ::operator delete(chunks_.back());
-        } else if ((index - kHeapChunks) % kChunksPerSlab == 0) {
-            if (spareSlab_ != nullptr) platform::FreeBulk(spareSlab_, kSlabBytes);
-            spareSlab_ = slabs_.back();
-            slabs_.pop_back();
-        }
-        chunks_.pop_back();
-    }
-    // Every element and all memory go.
-    void Release() noexcept {
-        while (size_ > 0) pop_back();
-        if (spareSlab_ != nullptr) platform::FreeBulk(std::exchange(spareSlab_, nullptr), kSlabBytes);
-    }
-
-    // Every chunk but the last holds ChunkSize elements; none is empty.
-    std::vector<T*> chunks_;
-    std::vector<std::byte*> slabs_;
-    std::byte* spareSlab_ = nullptr;
+    // Every chunk but the last holds ChunkSize elements; none is empty, and
+    // none grows past the capacity it was given, so none moves its elements.
+    std::vector<std::vector<T>> chunks_;
     size_t size_ = 0;
 };
 
