@@ -269,7 +269,7 @@ void WriteSseEventsElement(XMLElement* parent, const std::vector<SseEventRecord>
     }
 }
 
-void ReadSseEventsElement(const XmlElementRef& parent, LazyField<std::vector<SseEventRecord>>& events) {
+void ReadSseEventsElement(const XmlElementRef& parent, SseEventList& events) {
     std::vector<SseEventRecord> read;
     if (const XmlElementRef list = parent.FirstChildElement("SseEvents")) {
         for (XmlElementRef element = list.FirstChildElement("Event"); element;

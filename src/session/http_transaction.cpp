@@ -264,19 +264,24 @@ void HttpTransaction::AddSseEvent(SseEventRecord event) {
     if (event.HasEventId != 0) sse.SseLastEventId = event.EventId;
 
     RecordStreamState& state = EditStreamState();
-    std::vector<SseEventRecord>& events = sse.SseEvents.Edit();
+    const std::vector<SseEventRecord>& events = sse.SseEvents.Get();
     const bool ascending = state.SseEventOrder.IsAscending(events);
     const size_t at = state.SseEventOrder.FirstNotBelow(events, number);
-    if (at < events.size() && events[at].Number == number) {
-        events[at] = std::move(event);
+    if (at == events.size()) {
+        // An append keeps the list's stamp: the views of it keep their items.
+        sse.SseEvents.push_back(std::move(event));
+        ++sse.SseTotalEvents;
+    } else if (events[at].Number == number) {
+        sse.SseEvents.Edit()[at] = std::move(event);
         ++state.SseReplacedEvents;
     } else {
-        events.insert(events.begin() + static_cast<std::ptrdiff_t>(at), std::move(event));
+        std::vector<SseEventRecord>& edited = sse.SseEvents.Edit();
+        edited.insert(edited.begin() + static_cast<std::ptrdiff_t>(at), std::move(event));
         ++sse.SseTotalEvents;
     }
     // Inserting before the first record that is not below keeps an ascending
     // list ascending, and cannot put another list in order.
-    state.SseEventOrder.Remember(events, ascending);
+    state.SseEventOrder.Remember(sse.SseEvents.Get(), ascending);
 }
 
 void HttpTransaction::ApplySseSummary(const SseSummaryRecord& summary) {

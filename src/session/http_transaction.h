@@ -56,8 +56,11 @@ struct HttpTransaction : SessionItem {
 
     // Events the reassembly limits dropped.
     uint32_t SseDroppedEvents() const;
-    // Stored events AddSseEvent replaced (a view's sign of change).
+    // Stored events AddSseEvent replaced.
     uint32_t SseReplacedEvents() const;
+    // The stored events' stamp (SseEventList): while it holds, the events a
+    // view read are unchanged, whatever was appended after them.
+    uint32_t SseEventsStamp() const { return Sse().SseEvents.Stamp(); }
     // The events still being assembled, by event number.
     const LazyField<std::map<int32_t, SsePartialEvent>>& PendingSseEvents() const;
     // What the pending events are charged, at most 4 MiB.

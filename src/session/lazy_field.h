@@ -8,7 +8,9 @@
 // read through Get(). Writing goes through the mutating members below or,
 // for anything else, Edit(). Assigning or clearing to empty frees the
 // container again.
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,26 +82,65 @@ private:
     std::unique_ptr<Block> held_;
 };
 
-template <class Container>
-class LazyField : public ReadsAsContainer<LazyField<Container>, Container> {
+// What a field does on a write: nothing (the default), or, with EditStamp,
+// take a stamp no other write in the process took. A reader that keeps what
+// it made from the field's elements and the stamp then knows, while the
+// stamp holds, that the elements it read are as it read them: the only
+// writes that keep the stamp are push_back and emplace_back, which add at
+// the end and change no element held (they may move them in memory).
+struct NoEditStamp {
+    void Renew() noexcept {}
+};
+
+class EditStamp {
 public:
-    using typename ReadsAsContainer<LazyField<Container>, Container>::size_type;
+    EditStamp() noexcept { Renew(); }
+    void Renew() noexcept { value_ = Next().fetch_add(1, std::memory_order_relaxed) + 1; }
+    uint32_t Value() const noexcept { return value_; }
+
+private:
+    static std::atomic<uint32_t>& Next() noexcept {
+        static std::atomic<uint32_t> next{0};
+        return next;
+    }
+    uint32_t value_ = 0;
+};
+
+template <class Container, class Edits = NoEditStamp>
+class LazyField : public ReadsAsContainer<LazyField<Container, Edits>, Container> {
+public:
+    using typename ReadsAsContainer<LazyField<Container, Edits>, Container>::size_type;
 
     LazyField() = default;
     LazyField(const Container& value) { block_.Set(value); }  // NOLINT: reads as the container
     LazyField(Container&& value) { block_.Set(std::move(value)); }  // NOLINT
     LazyField(const LazyField& other) { block_.Set(other.Get()); }
-    LazyField(LazyField&&) noexcept = default;
+    // A move takes the elements and their stamp; the emptied field gets a
+    // new one.
+    LazyField(LazyField&& other) noexcept : block_(std::move(other.block_)), edits_(other.edits_) {
+        other.edits_.Renew();
+    }
     LazyField& operator=(const LazyField& other) {
-        if (this != &other) block_.Set(other.Get());
+        if (this != &other) {
+            block_.Set(other.Get());
+            edits_.Renew();
+        }
         return *this;
     }
-    LazyField& operator=(LazyField&&) noexcept = default;
+    LazyField& operator=(LazyField&& other) noexcept {
+        if (this != &other) {
+            block_ = std::move(other.block_);
+            edits_ = other.edits_;
+            other.edits_.Renew();
+        }
+        return *this;
+    }
     ~LazyField() = default;
 
     template <class Value>
         requires std::is_assignable_v<Container&, Value&&>
     LazyField& operator=(Value&& value) {
+        edits_.Renew();
         block_.Update([&value](Container& held) { held = std::forward<Value>(value); });
         block_.DropIfEmpty();
         return *this;
@@ -108,11 +149,23 @@ public:
     // The container, or an empty one while none was made.
     const Container& Get() const { return block_.Get(); }
     // The container to change, made when there is none.
-    Container& Edit() { return block_.Edit(); }
+    Container& Edit() {
+        edits_.Renew();
+        return block_.Edit();
+    }
     // Whether a container is made (tests of what a record costs).
     bool IsMade() const { return block_.IsMade(); }
+    // The stamp of the last write that was no append (EditStamp fields).
+    uint32_t Stamp() const
+        requires std::is_same_v<Edits, EditStamp>
+    {
+        return edits_.Value();
+    }
 
-    void clear() { block_.Reset(); }
+    void clear() {
+        edits_.Renew();
+        block_.Reset();
+    }
     void reserve(size_type n) {
         if (n != 0) Edit().reserve(n);
     }
@@ -121,10 +174,11 @@ public:
         Edit().resize(std::forward<Args>(args)...);
         block_.DropIfEmpty();
     }
+    // Adding at the end keeps the stamp.
     template <class... Args>
-    decltype(auto) push_back(Args&&... args) { return Edit().push_back(std::forward<Args>(args)...); }
+    decltype(auto) push_back(Args&&... args) { return block_.Edit().push_back(std::forward<Args>(args)...); }
     template <class... Args>
-    decltype(auto) emplace_back(Args&&... args) { return Edit().emplace_back(std::forward<Args>(args)...); }
+    decltype(auto) emplace_back(Args&&... args) { return block_.Edit().emplace_back(std::forward<Args>(args)...); }
     template <class... Args>
     LazyField& append(Args&&... args) {
         Edit().append(std::forward<Args>(args)...);
@@ -146,6 +200,7 @@ public:
 
 private:
     LazyBlock<Container> block_;
+    [[no_unique_address]] Edits edits_;
 };
 
 // A text most records leave empty.

@@ -99,6 +99,11 @@ struct SseEventRecord {
 // and final state, the first and last event numbers and id, and the stored
 // events. Most records have none of these, so a record holds them in a block
 // made on first use (SessionItem::Sse and EditSse).
+// The stored events; a write that is no append takes a new stamp, so a view
+// of them can tell that the events it holds are unchanged without reading
+// them all.
+using SseEventList = LazyField<std::vector<SseEventRecord>, EditStamp>;
+
 struct SseStreamFields {
     int32_t SseFinalResponseStateReceived = 0;
     int32_t SseSummaryReceived = 0;
@@ -111,7 +116,7 @@ struct SseStreamFields {
     int32_t SseWasTruncated = 0;
     int64_t SseCapturedBytes = 0;
     LazyText SseLastEventId;
-    LazyField<std::vector<SseEventRecord>> SseEvents;  // ascending Number
+    SseEventList SseEvents;  // ascending Number
 
     // Whether every field is 0 or empty.
     bool IsEmpty() const;

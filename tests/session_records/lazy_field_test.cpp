@@ -74,6 +74,67 @@ SseEventChunkRecord Chunk(int32_t number, uint32_t offset, const char* bytes, bo
     return chunk;
 }
 
+// A stamped list keeps its stamp through appends only; every other write,
+// an assignment from another list and a move out included, takes a new one.
+TEST(LazyFieldTest, AStampedListKeepsItsStampOnlyThroughAppends) {
+    const auto event = [](int32_t number) {
+        SseEventRecord e;
+        e.Number = number;
+        e.Data = "data of event " + std::to_string(number);
+        return e;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(SseEventList&)> write;
+        bool keepsStamp;
+    };
+    const Case cases[] = {
+        {"push_back", [&](SseEventList& l) { l.push_back(event(3)); }, true},
+        {"emplace_back", [&](SseEventList& l) { l.emplace_back(event(3)); }, true},
+        {"Edit, even unused", [](SseEventList& l) { l.Edit(); }, false},
+        {"an element changed in place", [](SseEventList& l) { l.Edit()[0].Timing = 5; }, false},
+        {"assigned a vector", [&](SseEventList& l) { l = std::vector<SseEventRecord>{event(1), event(2)}; }, false},
+        {"assigned an equal list", [](SseEventList& l) { l = SseEventList(l.Get()); }, false},
+        {"moved out", [](SseEventList& l) { SseEventList taken(std::move(l)); }, false},
+        {"cleared", [](SseEventList& l) { l.clear(); }, false},
+        {"resized", [](SseEventList& l) { l.resize(1); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SseEventList list;
+        list.push_back(event(1));
+        list.push_back(event(2));
+        const uint32_t before = list.Stamp();
+        c.write(list);
+        EXPECT_EQ(list.Stamp() == before, c.keepsStamp);
+    }
+
+    // A move takes the stamp with the elements; the two lists' stamps differ.
+    SseEventList first;
+    first.push_back(event(1));
+    SseEventList second;
+    EXPECT_NE(first.Stamp(), second.Stamp());
+    const uint32_t stamp = first.Stamp();
+    second = std::move(first);
+    EXPECT_EQ(second.Stamp(), stamp);
+    EXPECT_NE(first.Stamp(), stamp);  // NOLINT(bugprone-use-after-move): the emptied list's stamp
+
+    // A transaction's events: appended in order they keep the stamp,
+    // replaced or inserted before the last they do not.
+    HttpTransaction t;
+    t.AddSseEvent(event(10));
+    const uint32_t added = t.SseEventsStamp();
+    t.AddSseEvent(event(20));
+    EXPECT_EQ(t.SseEventsStamp(), added);
+    t.AddSseEvent(event(20));
+    const uint32_t replaced = t.SseEventsStamp();
+    EXPECT_NE(replaced, added);
+    t.AddSseEvent(event(15));
+    EXPECT_NE(t.SseEventsStamp(), replaced);
+    ASSERT_EQ(t.Sse().SseEvents.size(), 3u);
+    EXPECT_EQ(t.Sse().SseEvents[1].Number, 15);
+}
+
 TEST(LazyFieldTest, RecordsHoldTheirRarePartsOnlyWhileTheyHaveThem) {
     HttpTransaction t;
     const auto nothingMade = [&t] {

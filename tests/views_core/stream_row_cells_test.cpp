@@ -94,4 +94,35 @@ TEST(StreamRowCellsTest, ARecordFindsItsOwnRowByItsKey) {
     EXPECT_EQ(model.GetCaption(*records[599], 5), "p600");
 }
 
+// Rows whose texts fill several of the shared blocks, one longer than a
+// block among them: each reads back its own texts, also after the list was
+// emptied and filled again.
+TEST(StreamRowCellsTest, TextsAcrossManyBlocksAndLongerThanOneReadBack) {
+    StreamRowCells cells;
+    ReportModel model(&cells);
+    const auto preview = [](int key) {
+        return key == 40 ? std::string(10000, 'L') + "end" : "preview " + std::to_string(key) + std::string(key % 150, '.');
+    };
+    for (int round = 0; round < 2; ++round) {
+        std::vector<ReportRecord*> records;
+        for (int key = 1; key <= 300; ++key) {
+            StreamDisplayItem item;
+            item.Number = key;
+            item.TypeText = "type" + std::to_string(round);
+            item.PreviewText = preview(key);
+            records.push_back(model.AddRecord(reinterpret_cast<void*>(static_cast<intptr_t>(key))));
+            cells.SetRow(*records.back(), item);
+        }
+        model.Populate();
+        for (int key = 1; key <= 300; ++key) {
+            const ReportRecord& record = *records[static_cast<size_t>(key) - 1];
+            ASSERT_EQ(model.GetCaption(record, 0), std::to_string(key));
+            ASSERT_EQ(model.GetCaption(record, 3), "type" + std::to_string(round)) << key;
+            ASSERT_EQ(model.GetCaption(record, 5), preview(key)) << key;
+        }
+        model.RemoveAllRecords();
+        EXPECT_EQ(cells.RowCount(), 0u);
+    }
+}
+
 }  // namespace

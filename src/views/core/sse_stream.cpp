@@ -33,16 +33,16 @@ StreamItemSource SseEventSource(const HttpTransaction* transaction, const SseEve
     source.Number = static_cast<uint32_t>(event.Number);
     source.Flags = SseSourceFlags(event);
     source.Bytes = event.Data.data();
-    source.Replaced = transaction != nullptr ? transaction->SseReplacedEvents() : 0;
+    source.ListStamp = transaction != nullptr ? transaction->SseEventsStamp() : 0;
     return source;
 }
 
-// Whether `event` is the record `source` was made from: no stored event was
-// replaced since, and the event's bytes, sizes, number, time and flags are
-// where and as they were (a new or inserted event moves them).
+// Whether `event` is the record `source` was made from: the list of events
+// took no write but appends since, and the event's bytes, sizes, number, time
+// and flags are where and as they were.
 bool IsSameSseEvent(const HttpTransaction* transaction, const SseEventRecord& event, int64_t offsetBase,
                     const StreamItemSource& source) {
-    return source.Replaced == transaction->SseReplacedEvents() && source.Bytes == event.Data.data() &&
+    return source.ListStamp == transaction->SseEventsStamp() && source.Bytes == event.Data.data() &&
            source.Length == event.Data.size() && source.Time == event.Timing && source.OffsetBase == offsetBase &&
            source.Number == static_cast<uint32_t>(event.Number) && source.Flags == SseSourceFlags(event);
 }

@@ -107,11 +107,11 @@ struct StreamItemSource {
     uint32_t Number = 0;      // the record's own number
     uint32_t Size = 0;        // the record's declared size
     uint32_t Flags = 0;       // record flags and transaction facts; never 0 once built
-    // Where the record's bytes were and the transaction's count of replaced
-    // records then: while both hold, with the sizes, numbers and times, the
-    // record is the one the item was built from, without hashing its bytes
-    // again. Not compared.
-    uint32_t Replaced = 0;
+    // Where the record's bytes were and the stamp of the transaction's list
+    // of records then (SseEventList): while both hold, with the sizes,
+    // numbers and times, the record is the one the item was built from,
+    // without hashing its bytes again. Not compared.
+    uint32_t ListStamp = 0;
     const void* Bytes = nullptr;
 
     friend bool operator==(const StreamItemSource& a, const StreamItemSource& b) {

@@ -51,11 +51,19 @@ void KeepOrBuildItems(StreamItems& items, size_t count, SourceAt&& sourceAt, Bui
 // The same, where quickSame(i, item) can tell cheaply that the record at `i`
 // is still the one `item` was built from (true) or may not be (false): only
 // the records it is unsure of are hashed, and a kept item takes the new
-// source. A refresh of an unchanged stream then costs what was added.
+// source. quickSame holding for the last item says that every item before it
+// stands too (the records' list took no write but appends since, and every
+// item was built or kept against the list as it was then): the others are
+// not looked at, and a refresh of a stream that only grew costs what was
+// added.
 template <typename QuickSame, typename SourceAt, typename BuildAt>
 void KeepOrBuildItems(StreamItems& items, size_t count, QuickSame&& quickSame, SourceAt&& sourceAt,
                       BuildAt&& buildAt) {
     size_t kept = 0;
+    const size_t held = items.size();
+    if (held > 0 && held <= count && items[held - 1].Number == static_cast<int>(held) &&
+        quickSame(held - 1, items[held - 1]))
+        kept = held;
     while (kept < count && kept < items.size() && items[kept].Number == static_cast<int>(kept) + 1) {
         if (!quickSame(kept, items[kept])) {
             const StreamItemSource source = sourceAt(kept);
