@@ -107,14 +107,6 @@ bool ReadCDataElement(const XmlElementRef& parent, std::string_view name, std::s
     return true;
 }
 
-// The same into a text most records leave empty.
-bool ReadCDataElement(const XmlElementRef& parent, std::string_view name, LazyText& out) {
-    std::string text = out.Get();
-    if (!ReadCDataElement(parent, name, text)) return false;
-    out = std::move(text);
-    return true;
-}
-
 bool ReadHeaderElement(const XmlElementRef& parent, std::string& header) {
     return ReadCDataElement(parent, kSessionHeaderElement, header);
 }
