@@ -39,6 +39,7 @@
 
 #include "grid/core/grid_row_entry.h"
 #include "paint_timing.h"
+#include "platform/bulk_memory.h"
 #include "platform/profile.h"
 #include "session/http_transaction.h"
 #include "shell/core/usage_counters.h"
@@ -58,11 +59,11 @@ namespace {
 constexpr int kPerSecond = 10000;
 constexpr int kTickMs = 10;
 
-// Bytes in use, blocks the allocator mapped on their own (large arrays)
-// included.
+// Bytes in use, blocks the allocator mapped on their own (large arrays) and
+// bulk memory mapped beside the heap (long lists' slabs) included.
 size_t HeapBytes() {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + velmora::platform::MappedBulkBytes();
 }
 
 // Minor page faults of the calling thread so far.
