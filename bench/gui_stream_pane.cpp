@@ -96,10 +96,10 @@ void PrintStats(const char* what, const std::vector<Pass>& passes, size_t from, 
     for (size_t i = 0; i < refresh.size(); ++i) worst = std::max(worst, refresh[i] + paint[i]);
     std::printf("  %-22s %4zu passes, rows %7zu..%7zu: refresh median %6.2f p95 %6.2f max %6.2f ms (faults median "
                 "%4.0f) | paint median %6.2f p95 %6.2f max %6.2f ms | budget %.0f ms a pass: median %s, every pass "
-                "%s\n",
+                "%s (worst %.2f ms)\n",
                 what, refresh.size(), passes[from].rows, passes[std::min(to, passes.size()) - 1].rows, r.median, r.p95,
                 r.max, Summarize(faults).median, p.median, p.p95, p.max, kPassBudgetMs,
-                r.median + p.median < kPassBudgetMs ? "pass" : "short", worst < kPassBudgetMs ? "pass" : "short");
+                r.median + p.median < kPassBudgetMs ? "pass" : "short", worst < kPassBudgetMs ? "pass" : "short", worst);
 }
 
 // Runs one live stream through the pane: `add(t, i)` adds message i (from 0).
