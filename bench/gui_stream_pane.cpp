@@ -39,6 +39,7 @@
 
 #include "grid/core/grid_row_entry.h"
 #include "paint_timing.h"
+#include "platform/bulk_memory.h"
 #include "platform/profile.h"
 #include "session/http_transaction.h"
 #include "shell/core/usage_counters.h"
@@ -58,11 +59,11 @@ namespace {
 constexpr int kPerSecond = 10000;
 constexpr int kTickMs = 10;
 
-// Bytes in use, blocks the allocator mapped on their own (large arrays)
-// included.
+// Bytes in use, blocks the allocator mapped on their own (large arrays) and
+// bulk memory mapped beside the heap (long lists' slabs) included.
 size_t HeapBytes() {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + velmora::platform::MappedBulkBytes();
 }
 
 // Minor page faults of the calling thread so far.
@@ -95,10 +96,10 @@ void PrintStats(const char* what, const std::vector<Pass>& passes, size_t from, 
     for (size_t i = 0; i < refresh.size(); ++i) worst = std::max(worst, refresh[i] + paint[i]);
     std::printf("  %-22s %4zu passes, rows %7zu..%7zu: refresh median %6.2f p95 %6.2f max %6.2f ms (faults median "
                 "%4.0f) | paint median %6.2f p95 %6.2f max %6.2f ms | budget %.0f ms a pass: median %s, every pass "
-                "%s\n",
+                "%s (worst %.2f ms)\n",
                 what, refresh.size(), passes[from].rows, passes[std::min(to, passes.size()) - 1].rows, r.median, r.p95,
                 r.max, Summarize(faults).median, p.median, p.p95, p.max, kPassBudgetMs,
-                r.median + p.median < kPassBudgetMs ? "pass" : "short", worst < kPassBudgetMs ? "pass" : "short");
+                r.median + p.median < kPassBudgetMs ? "pass" : "short", worst < kPassBudgetMs ? "pass" : "short", worst);
 }
 
 // Runs one live stream through the pane: `add(t, i)` adds message i (from 0).

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bulk_memory.h"
 #include "session/http_transaction.h"
 #include "session/permessage_deflate.h"
 #include "views/core/grpc_stream.h"
@@ -48,6 +49,7 @@ namespace {
 
 constexpr int kFrames = 100000;
 constexpr int kFramesPerRefresh = 1500;  // 150 ms at 10,000 frames a second
+constexpr double kUpdateBudgetPer1000Ms = 2;
 const std::string kDeflateHead =
     "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
     "Sec-WebSocket-Extensions: permessage-deflate\r\n\r\n";
@@ -134,7 +136,8 @@ void AddFrames(HttpTransaction& t, const std::vector<FrameShape>& shapes, int fi
     }
 }
 
-size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
+// The heap's bytes in use with the bulk memory mapped beside it.
+size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd + velmora::platform::MappedBulkBytes(); }
 
 void BenchListUpdates(int runs) {
     std::mt19937 random(7);
@@ -168,8 +171,9 @@ void BenchListUpdates(int runs) {
                     took.cpu, per1000, took.faults);
     }
     std::printf("updates: %zu items, %.1f ms wall / %.1f ms cpu in all; worst per 1,000 new frames %.3f ms cpu, "
-                "%.3f ms wall\n",
-                view.Items.size(), total.wall, total.cpu, worstPer1000, worstWallPer1000);
+                "%.3f ms wall; budget %.0f ms cpu %s\n",
+                view.Items.size(), total.wall, total.cpu, worstPer1000, worstWallPer1000, kUpdateBudgetPer1000Ms,
+                worstPer1000 < kUpdateBudgetPer1000Ms ? "pass" : "short");
 
     Took best{1e300, 1e300};
     for (int run = 0; run < runs; ++run) {

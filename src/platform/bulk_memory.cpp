@@ -1,12 +1,16 @@
 #include "platform/bulk_memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <iterator>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace velmora::platform {
@@ -89,6 +93,102 @@ KeptMappings& Kept() {
     return *kept;
 }
 
+// Huge pages mapped and touched ahead by a worker thread, so that the thread
+// that writes one first (the UI thread, filling a long list) never waits for
+// the system to clear or compact memory for it.
+class ReadyPages {
+public:
+    void* Take() noexcept {
+        std::lock_guard lock(mutex_);
+        void* page = nullptr;
+        if (!ready_.empty()) {
+            page = ready_.back();
+            ready_.pop_back();
+        }
+        if (!stopping_) {
+            wanted_ = true;
+            if (!worker_.joinable()) {
+                try {
+                    ready_.reserve(kReadyHugePages);
+                    worker_ = std::thread([this] { MakeReady(); });
+                    workerProcess_ = getpid();
+                } catch (const std::exception&) {  // no thread or no room: nothing is made ready
+                    stopping_ = true;
+                }
+            }
+            asked_.notify_one();
+        }
+        return page;
+    }
+
+    // False when the caller is to release the page itself.
+    bool Keep(void* page) noexcept {
+        std::lock_guard lock(mutex_);
+        if (stopping_ || ready_.size() >= kReadyHugePages) return false;
+        ready_.push_back(page);  // reserved when the worker started
+        return true;
+    }
+
+    // Stops the worker (when the process ends) and releases the pages that
+    // wait; later calls take none and keep none.
+    void Stop() noexcept {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        asked_.notify_all();
+        // A forked child has no worker to join.
+        if (worker_.joinable() && workerProcess_ == getpid()) worker_.join();
+        std::lock_guard lock(mutex_);
+        for (void* page : ready_) ReleaseHugePages(page, kHugePage);
+        ready_.clear();
+    }
+
+private:
+    void MakeReady() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            asked_.wait(lock, [this] { return stopping_ || (wanted_ && ready_.size() < kReadyHugePages); });
+            if (stopping_) return;
+            lock.unlock();
+            void* page = nullptr;
+            try {
+                page = AcquireHugePages(kHugePage);
+                volatile char* touch = static_cast<char*>(page);
+                for (size_t at = 0; at < kHugePage; at += 4096) touch[at] = 0;
+            } catch (const std::bad_alloc&) {
+                page = nullptr;
+            }
+            lock.lock();
+            if (page == nullptr) {
+                wanted_ = false;  // the system refused: the next taker asks again
+            } else if (stopping_ || ready_.size() >= kReadyHugePages) {
+                ReleaseHugePages(page, kHugePage);  // pages given back meanwhile filled the list
+            } else {
+                ready_.push_back(page);
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable asked_;
+    std::vector<void*> ready_;  // at most kReadyHugePages, the room reserved up front
+    bool wanted_ = false;       // a page was taken since the worker last failed
+    bool stopping_ = false;
+    std::thread worker_;  // started by the first Take
+    pid_t workerProcess_ = 0;
+};
+
+ReadyPages& Ready() {
+    // Never destroyed: pages may be given back until the process ends; the
+    // worker stops with the statics.
+    static ReadyPages* const ready = new ReadyPages();
+    static const struct StopAtExit {
+        ~StopAtExit() { ready->Stop(); }
+    } stopAtExit;
+    return *ready;
+}
+
 }  // namespace
 
 bool IsBulkMapped(size_t bytes) { return !kSanitized && bytes >= kHugePage / 2; }
@@ -148,6 +248,18 @@ void FreeBulk(void* block, size_t bytes) noexcept {
     } else {
         ::operator delete(block);
     }
+}
+
+void* TakeReadyHugePage() noexcept {
+    void* page = Ready().Take();
+    if (page != nullptr) gMappedBytes.fetch_add(kHugePage, std::memory_order_relaxed);
+    return page;
+}
+
+void GiveBackReadyHugePage(void* page) noexcept {
+    if (page == nullptr) return;
+    gMappedBytes.fetch_sub(kHugePage, std::memory_order_relaxed);
+    if (!Ready().Keep(page)) ReleaseHugePages(page, kHugePage);
 }
 
 }  // namespace velmora::platform

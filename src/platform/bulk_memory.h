@@ -37,7 +37,8 @@ void UnmapHugePages(void* block, size_t bytes) noexcept;
 void AdviseHugePages(void* block, size_t bytes) noexcept;
 
 // The bytes of the mapped blocks AllocateBulk handed out that FreeBulk has
-// not yet taken back (memory a count of heap blocks misses).
+// not yet taken back, and of the ready huge pages handed out and not given
+// back (memory a count of heap blocks misses).
 size_t MappedBulkBytes();
 
 // A mapping as MapHugePages makes one, or a mapping of the same length given
@@ -51,6 +52,20 @@ void ReleaseHugePages(void* block, size_t bytes) noexcept;
 inline constexpr size_t kKeptHugePageBytes = size_t{256} << 20;
 // The bytes of the mappings kept now.
 size_t KeptHugePageBytes();
+
+// A mapping of one huge page whose pages a worker thread has already
+// touched, so that writing it faults no page (the system may stall the first
+// touch of a fresh huge page for milliseconds while it compacts memory), or
+// null when none is ready: the caller then takes its memory elsewhere. Either
+// way the worker makes pages ready until kReadyHugePages wait (it is started
+// by the first call and stopped when the process ends). What a page holds is
+// left from its last use. Counted in MappedBulkBytes until given back.
+void* TakeReadyHugePage() noexcept;
+// Gives a page TakeReadyHugePage handed out back: it waits ready for the next
+// taker while fewer than kReadyHugePages do, else goes as ReleaseHugePages
+// takes a mapping.
+void GiveBackReadyHugePage(void* page) noexcept;
+inline constexpr size_t kReadyHugePages = 2;
 
 // An allocator for containers of such arrays. An element made without a
 // value is left uninitialised (the pass writes it), so a container sized up

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/bulk_memory.h"
@@ -127,6 +131,69 @@ TEST(BulkMemory, GivenBackMappingsAreHandedOutAgainByLengthWithinTheBound) {
     const size_t kept = KeptHugePageBytes();
     ReleaseHugePages(MapHugePages(kKeptHugePageBytes + 1), kKeptHugePageBytes + 1);
     EXPECT_EQ(KeptHugePageBytes(), kept);
+}
+
+// The first word of each 4 KiB page of a huge page holds `stamp`.
+void StampPages(unsigned char* page, uint64_t stamp) {
+    for (size_t at = 0; at < kHugePage; at += 4096) std::memcpy(page + at, &stamp, sizeof stamp);
+}
+bool HoldsStamp(const unsigned char* page, uint64_t stamp) {
+    for (size_t at = 0; at < kHugePage; at += 4096) {
+        if (std::memcmp(page + at, &stamp, sizeof stamp) != 0) return false;
+    }
+    return true;
+}
+
+// Threads take ready huge pages, stamp them, and give them back: each page
+// goes to one taker at a time, whole and aligned, and is counted as mapped
+// while it is held.
+TEST(BulkMemoryConcurrency, ReadyHugePagesGoToOneTakerAtATime) {
+    const size_t before = MappedBulkBytes();
+    // The first call starts the worker; a page is ready soon after.
+    unsigned char* page = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((page = static_cast<unsigned char*>(TakeReadyHugePage())) == nullptr &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(page, nullptr) << "no page was made ready";
+    EXPECT_EQ(MappedBulkBytes() - before, kHugePage);
+    StampPages(page, 1);
+    EXPECT_TRUE(HoldsStamp(page, 1));
+    // A page given back waits ready: the next taker has one at once.
+    GiveBackReadyHugePage(page);
+    EXPECT_EQ(MappedBulkBytes(), before);
+    page = static_cast<unsigned char*>(TakeReadyHugePage());
+    ASSERT_NE(page, nullptr);
+    GiveBackReadyHugePage(page);
+
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 200;
+    std::atomic<int> taken{0};
+    std::atomic<int> faults{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                auto* held = static_cast<unsigned char*>(TakeReadyHugePage());
+                if (held == nullptr) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                taken.fetch_add(1);
+                const auto stamp = static_cast<uint64_t>(t) << 32 | static_cast<uint64_t>(round);
+                if (reinterpret_cast<uintptr_t>(held) % kHugePage != 0) faults.fetch_add(1);
+                StampPages(held, stamp);
+                std::this_thread::yield();
+                if (!HoldsStamp(held, stamp)) faults.fetch_add(1);
+                GiveBackReadyHugePage(held);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_GT(taken.load(), 0);
+    EXPECT_EQ(MappedBulkBytes(), before);
 }
 
 }  // namespace

@@ -5,21 +5,47 @@
 // stream messages, is tens of megabytes moved and paged in at once). Indexed
 // access, iteration and removal from the end as with std::vector; references
 // stay valid until their element is removed.
+//
+// The first chunks come from the heap one by one; a long sequence carves the
+// rest from slabs of huge pages made ready ahead (see TakeReadyHugePage), so
+// a list that grows by thousands of elements a second neither faults a page
+// every 4 KiB nor waits for a fresh huge page: when no slab is ready, the
+// chunk comes from the heap. A slab goes back when its last chunk is removed.
 #include <compare>
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/bulk_memory.h"
+
 namespace velmora::ui {
 
-template <typename T, size_t ChunkSize = 256>
+// Where a ChunkedVector's slabs come from: kBytes each, Take() null when none
+// is to be had now, GiveBack() for each one taken; none when Used() is false
+// (a sanitizer build, whose checks see heap blocks only).
+struct ReadyHugePageSlabs {
+    static constexpr size_t kBytes = platform::kHugePageBytes;
+    static bool Used() { return platform::IsBulkMapped(kBytes); }
+    static void* Take() noexcept { return platform::TakeReadyHugePage(); }
+    static void GiveBack(void* slab) noexcept { platform::GiveBackReadyHugePage(slab); }
+};
+
+template <typename T, size_t ChunkSize = 256, typename Slabs = ReadyHugePageSlabs>
 class ChunkedVector {
     static_assert(ChunkSize > 0 && (ChunkSize & (ChunkSize - 1)) == 0, "the chunk size is a power of two");
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "chunks are aligned as the heap aligns");
+
+    static constexpr size_t kChunkBytes = ChunkSize * sizeof(T);
+    static constexpr size_t kChunksPerSlab = Slabs::kBytes / kChunkBytes;  // none: no slabs
+    // Chunks taken from the heap before slabs are: an eighth of a slab, so
+    // that short lists hold no slab.
+    static constexpr size_t kHeapChunks = kChunksPerSlab / 8 + 1;
 
     template <bool Const>
     class Iterator {
@@ -74,7 +100,10 @@ public:
     ChunkedVector(std::initializer_list<T> values) { Append(values.begin(), values.end()); }
     ChunkedVector(const ChunkedVector& other) { Append(other.begin(), other.end()); }
     ChunkedVector(ChunkedVector&& other) noexcept
-        : chunks_(std::move(other.chunks_)), size_(std::exchange(other.size_, 0)) {}
+        : chunks_(std::exchange(other.chunks_, {})),
+          slabs_(std::exchange(other.slabs_, {})),
+          size_(std::exchange(other.size_, 0)) {}
+    ~ChunkedVector() { clear(); }
     ChunkedVector& operator=(const ChunkedVector& other) {
         if (this != &other) {
             ChunkedVector copy(other);
@@ -83,8 +112,12 @@ public:
         return *this;
     }
     ChunkedVector& operator=(ChunkedVector&& other) noexcept {
-        chunks_ = std::move(other.chunks_);
-        size_ = std::exchange(other.size_, 0);
+        if (this != &other) {
+            clear();
+            chunks_ = std::exchange(other.chunks_, {});
+            slabs_ = std::exchange(other.slabs_, {});
+            size_ = std::exchange(other.size_, 0);
+        }
         return *this;
     }
     ChunkedVector& operator=(std::initializer_list<T> values) {
@@ -119,25 +152,26 @@ public:
 
     template <typename... Args>
     T& emplace_back(Args&&... args) {
-        if (size_ == chunks_.size() * ChunkSize) {
-            chunks_.emplace_back();
-            chunks_.back().reserve(ChunkSize);
+        if (size_ == chunks_.size() * ChunkSize) AddChunk();
+        try {
+            T* added = ::new (static_cast<void*>(chunks_.back() + size_ % ChunkSize)) T(std::forward<Args>(args)...);
+            ++size_;
+            return *added;
+        } catch (...) {
+            if (size_ % ChunkSize == 0) RemoveLastChunk();
+            throw;
         }
-        T& added = chunks_.back().emplace_back(std::forward<Args>(args)...);
-        ++size_;
-        return added;
     }
     void push_back(const T& value) { emplace_back(value); }
     void push_back(T&& value) { emplace_back(std::move(value)); }
 
     void pop_back() {
-        chunks_.back().pop_back();
-        if (chunks_.back().empty()) chunks_.pop_back();
         --size_;
+        std::destroy_at(chunks_.back() + size_ % ChunkSize);
+        if (size_ % ChunkSize == 0) RemoveLastChunk();
     }
-    void clear() {
-        chunks_.clear();
-        size_ = 0;
+    void clear() noexcept {
+        while (size_ > 0) pop_back();
     }
     // Removes [first, last): the elements after it move down, the end goes.
     iterator erase(const_iterator first, const_iterator last) {
@@ -155,9 +189,48 @@ private:
         for (; first != last; ++first) emplace_back(*first);
     }
 
-    // Every chunk but the last holds ChunkSize elements; none is empty, and
-    // none grows past the capacity it was given, so none moves its elements.
-    std::vector<std::vector<T>> chunks_;
+    struct Slab {
+        std::byte* base;
+        size_t carved;  // chunks cut from its start, in the order of chunks_
+    };
+
+    // Room for ChunkSize elements: carved from the last slab (or a slab taken
+    // now) once the list is long enough, else from the heap.
+    void AddChunk() {
+        chunks_.reserve(chunks_.size() + 1);
+        T* chunk = chunks_.size() >= kHeapChunks && kChunksPerSlab > 0 && Slabs::Used() ? CarveChunk() : nullptr;
+        if (chunk == nullptr) chunk = static_cast<T*>(::operator new(kChunkBytes));
+        chunks_.push_back(chunk);
+    }
+    // Null when the last slab is full and no other is ready.
+    T* CarveChunk() {
+        if (slabs_.empty() || slabs_.back().carved == kChunksPerSlab) {
+            slabs_.reserve(slabs_.size() + 1);
+            void* taken = Slabs::Take();
+            if (taken == nullptr) return nullptr;
+            slabs_.push_back({static_cast<std::byte*>(taken), 0});
+        }
+        Slab& slab = slabs_.back();
+        return reinterpret_cast<T*>(slab.base + slab.carved++ * kChunkBytes);
+    }
+    // The last chunk, holding no element now, goes. Chunks go in the reverse
+    // of their order, so one from a slab is the last carved from the last.
+    void RemoveLastChunk() noexcept {
+        auto* chunk = reinterpret_cast<std::byte*>(chunks_.back());
+        chunks_.pop_back();
+        if (!slabs_.empty() && chunk == slabs_.back().base + (slabs_.back().carved - 1) * kChunkBytes) {
+            if (--slabs_.back().carved == 0) {
+                Slabs::GiveBack(slabs_.back().base);
+                slabs_.pop_back();
+            }
+        } else {
+            ::operator delete(chunk);
+        }
+    }
+
+    // Every chunk but the last holds ChunkSize elements; none is empty.
+    std::vector<T*> chunks_;
+    std::vector<Slab> slabs_;  // each full but the last
     size_t size_ = 0;
 };
 
