@@ -138,6 +138,8 @@ public:
     // ---- Rows ---------------------------------------------------------------
     // Null for an unknown id.
     ReportRecord* FindRecord(uint32_t transactionId) const;
+    // Starts loading what FindRecord and MapRecord of that id read in the id map.
+    void PrefetchRecord(uint32_t transactionId) const { recordById_.Prefetch(transactionId); }
     // Null for a null record and for records without entry (connection rows,
     // structure nodes).
     const GridRowEntry* GetRowEntry(const ReportRecord* record) const;

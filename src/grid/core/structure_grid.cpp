@@ -440,6 +440,7 @@ uint64_t CaptionPrefix(std::string_view caption) {
 struct StructureGrid::BatchScratch {
     struct Pending {
         HttpTransaction* transaction;
+        uint32_t id;  // the transaction's, for loading its id map slot ahead
         std::string leafCaption;
         double kilobytes;  // read with the place, while the transaction is in cache
         // The host's index in `nodes`, then the place's last node.
@@ -577,7 +578,7 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
             directories.push_back({directory.data(), static_cast<uint32_t>(directory.size()),
                                    PlaceNodeTable::SlotHash(placeHash), captionHash});
         });
-        pending.push_back({transaction, std::move(leafCaption), Kilobytes(transaction->GetTotalSize()),
+        pending.push_back({transaction, transaction->Id, std::move(leafCaption), Kilobytes(transaction->GetTotalSize()),
                            hostCells->placedIndex, static_cast<uint32_t>(directories.size())});
     }
     // Each place's directories found or noted, the slots of those a few
@@ -674,6 +675,10 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
     for (size_t i = 0; i < order.size(); ++i) {
         __builtin_prefetch(aheadOf(i + 2 * kAhead, false));
         __builtin_prefetch(aheadOf(i + kAhead, true));
+        // The leaf's id map slot: the walk takes the ids out of order, one
+        // slot of a table of all of them each.
+        if (i + kAhead < order.size() && (order[i + kAhead] & BatchScratch::kLeaf) != 0)
+            PrefetchRecord(pending[order[i + kAhead] & ~BatchScratch::kLeaf].id);
         if ((order[i] & BatchScratch::kLeaf) != 0) {
             anyLeaf |= MakeBatchLeaf(order[i] & ~BatchScratch::kLeaf);
             continue;
