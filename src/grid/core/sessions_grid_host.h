@@ -149,6 +149,9 @@ public:
     // Enters the pair in both maps; an existing entry of the record is
     // overwritten. Returns the row (for the concrete grid's slot).
     SessionRow* MapRecord(session::HttpTransaction* transaction, ReportRecord* record);
+    // The same with the transaction's id at hand (read while the transaction
+    // was loaded), so that the transaction itself is not read again.
+    SessionRow* MapRecord(session::HttpTransaction* transaction, uint32_t transactionId, ReportRecord* record);
 
     // Adds a row for the transaction unless the grid already has one for its
     // id (the engine can repeat an id; the second record gets no row).
