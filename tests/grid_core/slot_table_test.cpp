@@ -153,6 +153,53 @@ TEST(SlotTableTest, AnswersAsANodeMapThroughInsertionsRemovalsAndLookUps) {
     }
 }
 
+// Tables of megabytes lie in mappings kept for reuse, which may come back
+// holding an earlier table's slots: a new table (grown, reserved, moved) holds
+// only its own keys.
+TEST(SlotTableTest, ALargeTableHoldsOnlyItsOwnKeysInStorageAnEarlierOneHad) {
+    using Table = SlotTable<Slot, Traits<8, 50>>;
+    constexpr uint32_t kKeys = 40000;  // megabytes of slots
+    const auto hash = kSpreads[0].hash;
+    const auto find = [&](const Table& table, uint32_t key) {
+        return table.Find(hash(key), [key](const Slot& slot) { return slot.key == key; });
+    };
+    const auto fill = [&](Table& table, uint32_t from, uint32_t value) {
+        for (uint32_t key = from; key < from + kKeys; ++key) table.Insert({key, value, hash(key), true});
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "grown slot by slot" : "reserved");
+        Table first;
+        if (round == 1) first.Reserve(kKeys);
+        fill(first, 0, 1);
+        first.Release();
+        // The second table takes the storage the first gave back.
+        Table second;
+        if (round == 1) second.Reserve(kKeys);
+        fill(second, kKeys, 2);
+        ASSERT_EQ(second.Size(), kKeys);
+        for (uint32_t key = 0; key < 2 * kKeys; ++key) {
+            const Slot* slot = find(second, key);
+            ASSERT_EQ(slot != nullptr, key >= kKeys) << "key " << key;
+            if (slot != nullptr) ASSERT_EQ(slot->value, 2u) << "key " << key;
+        }
+        // Moved whole; the table moved from is empty and fills again.
+        Table moved(std::move(second));
+        EXPECT_EQ(second.Size(), 0u);
+        EXPECT_EQ(second.Capacity(), 0u);
+        EXPECT_EQ(find(second, kKeys), nullptr);
+        Table assigned;
+        assigned.Insert({7, 7, hash(7), true});
+        assigned = std::move(moved);
+        EXPECT_EQ(assigned.Size(), kKeys);
+        EXPECT_EQ(find(assigned, 7), nullptr);
+        ASSERT_NE(find(assigned, 2 * kKeys - 1), nullptr);
+        EXPECT_EQ(find(assigned, 2 * kKeys - 1)->value, 2u);
+        second.Insert({5, 5, hash(5), true});
+        ASSERT_NE(find(second, 5), nullptr);
+        EXPECT_EQ(second.Size(), 1u);
+    }
+}
+
 // A removal in one run whose slots wrap from the last slot to the first: a
 // follower moves back when the hole lies on its probe path, even past one
 // that stays at its own home.

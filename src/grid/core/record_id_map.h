@@ -21,6 +21,8 @@ public:
         const Slot* slot = table_.Find(HashOfId(id), [id](const Slot& each) { return each.id == id; });
         return slot != nullptr ? slot->record : nullptr;
     }
+    // Starts loading the slot where a look-up of `id` begins (for one soon after).
+    void Prefetch(uint32_t id) const { table_.Prefetch(HashOfId(id)); }
     // Maps the id to the record (a non-null one), replacing what it held.
     void Assign(uint32_t id, Record* record) {
         if (record == nullptr) return;

@@ -171,18 +171,22 @@ GridRowEntry* SessionsGridHost::GetRowEntry(const ReportRecord* record) {
 }
 
 SessionRow* SessionsGridHost::MapRecord(HttpTransaction* transaction, ReportRecord* record) {
+    return transaction != nullptr ? MapRecord(transaction, transaction->Id, record) : nullptr;
+}
+
+SessionRow* SessionsGridHost::MapRecord(HttpTransaction* transaction, uint32_t transactionId, ReportRecord* record) {
     if (transaction == nullptr || record == nullptr || record->IsRemoved()) return nullptr;
     if (GroupOfKey(record->GetKey()) != nullptr) return nullptr;  // a connection row has no entry
     SessionRow* row = GetSessionRow(record);
     if (row == nullptr) {
         row = NewRow();
         record->SetKey(row);
-    } else if (row->entry.transactionId != transaction->Id) {
+    } else if (row->entry.transactionId != transactionId) {
         // The record showed another transaction: that one loses its row.
         recordById_.EraseIfMapped(row->entry.transactionId, record);
     }
-    row->entry = GridRowEntry{transaction->Id, transaction, record};
-    recordById_.Assign(transaction->Id, record);
+    row->entry = GridRowEntry{transactionId, transaction, record};
+    recordById_.Assign(transactionId, record);
     return row;
 }
 

@@ -138,6 +138,8 @@ public:
     // ---- Rows ---------------------------------------------------------------
     // Null for an unknown id.
     ReportRecord* FindRecord(uint32_t transactionId) const;
+    // Starts loading what FindRecord and MapRecord of that id read in the id map.
+    void PrefetchRecord(uint32_t transactionId) const { recordById_.Prefetch(transactionId); }
     // Null for a null record and for records without entry (connection rows,
     // structure nodes).
     const GridRowEntry* GetRowEntry(const ReportRecord* record) const;
@@ -147,6 +149,9 @@ public:
     // Enters the pair in both maps; an existing entry of the record is
     // overwritten. Returns the row (for the concrete grid's slot).
     SessionRow* MapRecord(session::HttpTransaction* transaction, ReportRecord* record);
+    // The same with the transaction's id at hand (read while the transaction
+    // was loaded), so that the transaction itself is not read again.
+    SessionRow* MapRecord(session::HttpTransaction* transaction, uint32_t transactionId, ReportRecord* record);
 
     // Adds a row for the transaction unless the grid already has one for its
     // id (the engine can repeat an id; the second record gets no row).

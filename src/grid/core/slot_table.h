@@ -11,16 +11,46 @@
 //   static constexpr size_t kMinCapacity;  // a power of two
 //   static constexpr size_t kLoadPercent;  // the fullest the table gets
 // Keys are compared by the `match` each look-up hands in, with the key's hash.
+//
+// A large table lies in huge pages (platform bulk memory): look-ups scattered
+// over megabytes of 4 KiB pages would each miss the address cache too.
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <utility>
+
+#include "platform/bulk_memory.h"
 
 namespace velmora::ui {
 
 template <class Slot, class Traits>
 class SlotTable {
+    static_assert(std::is_trivially_copyable_v<Slot> && std::is_trivially_destructible_v<Slot>);
+
 public:
+    SlotTable() = default;
+    SlotTable(SlotTable&& other) noexcept
+        : slots_(std::exchange(other.slots_, nullptr)),
+          allocated_(std::exchange(other.allocated_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)),
+          mask_(std::exchange(other.mask_, 0)),
+          count_(std::exchange(other.count_, 0)) {}
+    SlotTable& operator=(SlotTable&& other) noexcept {
+        if (this != &other) {
+            Release();
+            slots_ = std::exchange(other.slots_, nullptr);
+            allocated_ = std::exchange(other.allocated_, 0);
+            capacity_ = std::exchange(other.capacity_, 0);
+            mask_ = std::exchange(other.mask_, 0);
+            count_ = std::exchange(other.count_, 0);
+        }
+        return *this;
+    }
+    SlotTable(const SlotTable&) = delete;
+    SlotTable& operator=(const SlotTable&) = delete;
+    ~SlotTable() { Release(); }
+
     // The used slot `match` accepts among those of `hash`; null when none.
     template <class Match>
     Slot* Find(size_t hash, Match&& match) const {
@@ -60,7 +90,7 @@ public:
     // Frees `slot` (one of this table's, as Find gave it): each later slot of
     // its run that a probe may reach through the hole moves into it.
     void Erase(Slot* slot) {
-        size_t hole = static_cast<size_t>(slot - slots_.get());
+        size_t hole = static_cast<size_t>(slot - slots_);
         for (size_t next = (hole + 1) & mask_; !Traits::IsFree(slots_[next]); next = (next + 1) & mask_) {
             const size_t home = Traits::HashOf(slots_[next]) & mask_;
             // Stays unless the hole lies on its probe path (from home to next).
@@ -77,9 +107,9 @@ public:
     void Reserve(size_t count) {
         if (count * 100 <= capacity_ * Traits::kLoadPercent) return;
         const size_t capacity = CapacityFor(count);
-        std::unique_ptr<Slot[]> old = std::exchange(slots_, std::make_unique<Slot[]>(capacity));
+        Slot* const old = std::exchange(slots_, Allocate(capacity));
+        const size_t oldAllocated = std::exchange(allocated_, capacity);
         const size_t oldCapacity = std::exchange(capacity_, capacity);
-        allocated_ = capacity;
         mask_ = capacity - 1;
         for (size_t i = 0; i < oldCapacity; ++i) {
             if (Traits::IsFree(old[i])) continue;
@@ -87,11 +117,12 @@ public:
             while (!Traits::IsFree(slots_[at])) at = (at + 1) & mask_;
             slots_[at] = old[i];
         }
+        Free(old, oldAllocated);
     }
 
     // Empties the table, keeping its room.
     void Clear() {
-        std::fill(slots_.get(), slots_.get() + capacity_, Slot{});
+        std::fill(slots_, slots_ + capacity_, Slot{});
         count_ = 0;
     }
     // Empties the table and sizes it for `count` slots as a new table would
@@ -110,7 +141,7 @@ public:
     }
     // Empties the table and gives its room back.
     void Release() {
-        slots_.reset();
+        Free(std::exchange(slots_, nullptr), allocated_);
         allocated_ = 0;
         capacity_ = 0;
         mask_ = 0;
@@ -122,12 +153,22 @@ public:
     // so that it stays small enough to be inlined early: GCC takes a
     // function that only prefetches for one without effect and drops the
     // calls to it.
-    void Prefetch(size_t hash) const { __builtin_prefetch(slots_.get() + (hash & mask_)); }
+    void Prefetch(size_t hash) const { __builtin_prefetch(slots_ + (hash & mask_)); }
 
     size_t Size() const { return count_; }
     size_t Capacity() const { return capacity_; }
 
 private:
+    // `count` free slots.
+    static Slot* Allocate(size_t count) {
+        auto* slots = static_cast<Slot*>(platform::AllocateBulk(count * sizeof(Slot)));
+        std::uninitialized_value_construct_n(slots, count);
+        return slots;
+    }
+    static void Free(Slot* slots, size_t count) noexcept {
+        if (slots != nullptr) platform::FreeBulk(slots, count * sizeof(Slot));
+    }
+
     // The fewest slots, at least kMinCapacity, that hold `count` within the load.
     static size_t CapacityFor(size_t count) {
         size_t capacity = Traits::kMinCapacity;
@@ -135,7 +176,7 @@ private:
         return capacity;
     }
 
-    std::unique_ptr<Slot[]> slots_;
+    Slot* slots_ = nullptr;
     size_t allocated_ = 0;  // slots in `slots_`; the table uses the first capacity_
     size_t capacity_ = 0;   // a power of two, or 0
     size_t mask_ = 0;

@@ -322,8 +322,9 @@ ReportRecord* StructureGrid::NodeOfPlace(const StructurePlace& place) {
     return node;
 }
 
-StructureGrid::TreeCells* StructureGrid::MakeLeaf(HttpTransaction* transaction, ReportRecord* node,
-                                                  TreeCells* nodeCells, std::string caption, double kilobytes) {
+StructureGrid::TreeCells* StructureGrid::MakeLeaf(HttpTransaction* transaction, uint32_t transactionId,
+                                                  ReportRecord* node, TreeCells* nodeCells, std::string caption,
+                                                  double kilobytes) {
     ReportRecord* leaf = node != nullptr ? Model().AddRecord(nullptr, node) : nullptr;
     if (leaf == nullptr) return nullptr;
     TreeCells* cells = NewCells(leaf);
@@ -332,7 +333,7 @@ StructureGrid::TreeCells* StructureGrid::MakeLeaf(HttpTransaction* transaction, 
     cells->kilobytes = kilobytes;
     cells->parent = nodeCells;
     if (cells->parent != nullptr) ++cells->parent->leafChildren;
-    MapRecord(transaction, leaf);
+    MapRecord(transaction, transactionId, leaf);
     return cells;
 }
 
@@ -340,8 +341,8 @@ void StructureGrid::AddTransactionRow(HttpTransaction* transaction, const Captur
     if (!TakesTransaction(transaction)) return;
     StructurePlace place = PlaceOfTransaction(*transaction);
     ReportRecord* node = NodeOfPlace(place);
-    if (const TreeCells* leaf = MakeLeaf(transaction, node, CellsOf(node), std::move(place.leafCaption),
-                                         Kilobytes(transaction->GetTotalSize())))
+    if (const TreeCells* leaf = MakeLeaf(transaction, transaction->Id, node, CellsOf(node),
+                                         std::move(place.leafCaption), Kilobytes(transaction->GetTotalSize())))
         AddToAncestorsOf(leaf, leaf->kilobytes, 1);
 }
 
@@ -440,6 +441,7 @@ uint64_t CaptionPrefix(std::string_view caption) {
 struct StructureGrid::BatchScratch {
     struct Pending {
         HttpTransaction* transaction;
+        uint32_t id;  // the transaction's, for loading its id map slot ahead
         std::string leafCaption;
         double kilobytes;  // read with the place, while the transaction is in cache
         // The host's index in `nodes`, then the place's last node.
@@ -577,7 +579,7 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
             directories.push_back({directory.data(), static_cast<uint32_t>(directory.size()),
                                    PlaceNodeTable::SlotHash(placeHash), captionHash});
         });
-        pending.push_back({transaction, std::move(leafCaption), Kilobytes(transaction->GetTotalSize()),
+        pending.push_back({transaction, transaction->Id, std::move(leafCaption), Kilobytes(transaction->GetTotalSize()),
                            hostCells->placedIndex, static_cast<uint32_t>(directories.size())});
     }
     // Each place's directories found or noted, the slots of those a few
@@ -655,25 +657,27 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
     }
     // A node the batch made gets its directories in caption order, each at
     // the end of its parent's; a node made before gets each where
-    // FindChildIndex places it. The places and transactions a few records
-    // ahead are loaded while one is made.
+    // FindChildIndex places it. The places and the leaves' id map slots a
+    // few records ahead are loaded while one is made; a leaf does not read
+    // its transaction again.
     cells_.Reserve(cells_.Size() + made.size() + pending.size() + 1);
     nodes_.Reserve(nodes_.Size() + made.size());
     constexpr size_t kAhead = CellSource::kPrefetchAhead;
-    // What to load for record `i` of the order (null past its end). The
+    // The place of record `i` of the order (null past its end). The
     // prefetch itself stays in the loop: GCC takes a function that only
     // prefetches for one without effect and drops the calls to it.
-    const auto aheadOf = [&](size_t i, bool deep) -> const void* {
+    const auto placeOf = [&](size_t i) -> const void* {
         if (i >= order.size()) return nullptr;
         if ((order[i] & BatchScratch::kLeaf) == 0) return &nodes[order[i]];
-        if (!deep) return &pending[order[i] & ~BatchScratch::kLeaf];
-        return pending[order[i] & ~BatchScratch::kLeaf].transaction;
+        return &pending[order[i] & ~BatchScratch::kLeaf];
     };
     newNodes_.clear();
     bool anyLeaf = false;
     for (size_t i = 0; i < order.size(); ++i) {
-        __builtin_prefetch(aheadOf(i + 2 * kAhead, false));
-        __builtin_prefetch(aheadOf(i + kAhead, true));
+        __builtin_prefetch(placeOf(i + 2 * kAhead));
+        // The walk takes the ids out of order, each from a table of all of them.
+        if (i + kAhead < order.size() && (order[i + kAhead] & BatchScratch::kLeaf) != 0)
+            PrefetchRecord(pending[order[i + kAhead] & ~BatchScratch::kLeaf].id);
         if ((order[i] & BatchScratch::kLeaf) != 0) {
             anyLeaf |= MakeBatchLeaf(order[i] & ~BatchScratch::kLeaf);
             continue;
@@ -722,7 +726,7 @@ bool StructureGrid::MakeBatchLeaf(uint32_t arrival) {
     PlaceNode& node = nodes[p.node];
     auto* nodeCells = static_cast<TreeCells*>(node.cells);
     if (nodeCells == nullptr) return false;
-    if (ReportRecord* shown = FindRecord(p.transaction->Id)) {
+    if (ReportRecord* shown = FindRecord(p.id)) {
         // A repeated id keeps the leaf of its first arrival, which may come
         // later on the walk than a repeat.
         TreeCells* other = CellsOf(shown);
@@ -733,7 +737,7 @@ bool StructureGrid::MakeBatchLeaf(uint32_t arrival) {
         if (other->parent != nullptr) --other->parent->leafChildren;
         Model().RemoveRecord(shown);
     }
-    TreeCells* leaf = MakeLeaf(p.transaction, const_cast<ReportRecord*>(nodeCells->record), nodeCells,
+    TreeCells* leaf = MakeLeaf(p.transaction, p.id, const_cast<ReportRecord*>(nodeCells->record), nodeCells,
                                std::move(p.leafCaption), p.kilobytes);
     if (leaf == nullptr) return false;
     leaf->placedBatch = batch_;

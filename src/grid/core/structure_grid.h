@@ -186,9 +186,10 @@ private:
     // the node's cells.
     TreeCells* NodeBelow(ReportRecord* parent, TreeCells* parentCells, std::string_view name, size_t nameHash);
     // A leaf of `kilobytes` below `node` (whose cells are `nodeCells`), its
-    // sums not yet in its ancestors; null for a null node.
-    TreeCells* MakeLeaf(session::HttpTransaction* transaction, ReportRecord* node, TreeCells* nodeCells,
-                        std::string caption, double kilobytes);
+    // sums not yet in its ancestors; null for a null node. `transactionId` is
+    // the transaction's, which the leaf does not read again.
+    TreeCells* MakeLeaf(session::HttpTransaction* transaction, uint32_t transactionId, ReportRecord* node,
+                        TreeCells* nodeCells, std::string caption, double kilobytes);
     struct BatchScratch;
     // The leaf of the running batch's place `arrival` (its index in the
     // batch's pending list), unless an earlier place holds the id; true when
