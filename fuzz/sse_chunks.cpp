@@ -36,7 +36,9 @@ void CheckPending(const HttpTransaction& t) {
     uint64_t charged = 0;
     for (const auto& [number, event] : t.PendingSseEvents()) {
         FUZZ_CHECK(event.Data.size() <= kMaxSseEventBytes);
-        FUZZ_CHECK(event.ReceivedMap.size() == event.Data.size());
+        // No map: every byte of the data arrived (no chunk left a gap yet).
+        FUZZ_CHECK(event.ReceivedMap.empty() ? event.ReceivedCount == event.Data.size()
+                                             : event.ReceivedMap.size() == event.Data.size());
         FUZZ_CHECK(event.ReceivedCount <= event.Data.size());
         charged += event.Charge();
     }
@@ -47,6 +49,7 @@ void CheckPending(const HttpTransaction& t) {
 // megabytes, so once per input rather than after every chunk.
 void CheckReceivedMaps(const HttpTransaction& t) {
     for (const auto& [number, event] : t.PendingSseEvents()) {
+        if (event.ReceivedMap.empty()) continue;  // whole: checked in CheckPending
         const auto received = std::count_if(event.ReceivedMap.begin(), event.ReceivedMap.end(),
                                             [](uint8_t r) { return r != 0; });
         FUZZ_CHECK(static_cast<uint32_t>(received) == event.ReceivedCount);
