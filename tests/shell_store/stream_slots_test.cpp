@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -122,27 +123,38 @@ TEST_F(StreamSlotsTest, OwnedChunksAreHeldByTheRecordOrFreedCopiedOnesStayTheCal
 
 
 // A chunk whose copy the heap refuses is answered false, and the body keeps
-// what came before it. Runs in a fresh process whose address space is limited
-// to what is mapped plus 32 MiB; such limits do not work under the sanitizers.
+// what came before it. Runs in a fresh process that refuses the copy: its
+// address space limited to what is mapped plus 32 MiB, or under a sanitizer,
+// whose shadow memory defeats such limits, its allocator refusing any single
+// allocation above 32 MiB. The chunk's own 64 MiB are mapped, not allocated,
+// so that they are had under either refusal.
 TEST_F(StreamSlotsTest, AChunkTheHeapRefusesIsAnsweredAsLostAndTheBodyKeepsItsStart) {
-#ifdef VELMORA_TEST_SANITIZED
-    GTEST_SKIP() << "address-space limits do not work under the sanitizers";
-#endif
+    constexpr uint32_t kLargeBytes = 64u << 20;
     if (!testsupport::ChildMode()) {
+#ifdef VELMORA_TEST_SANITIZED
+        ASSERT_EQ(testsupport::RunCurrentTestInFreshProcess("refused chunk", 32), 0);
+#else
         ASSERT_EQ(testsupport::RunCurrentTestInFreshProcess("refused chunk"), 0);
+#endif
         return;
     }
     testsupport::EnableDiagnosticLog();
+    void* mapped = mmap(nullptr, kLargeBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
     BodyChunkRecord large = Chunk(1, 2, "", 1500);
-    ASSERT_TRUE(large.Data.Allocate(64u << 20));
+    large.Data = OwnedBytes(
+        BytePtr(static_cast<uint8_t*>(mapped), FreeBytes{[](uint8_t* bytes) noexcept { munmap(bytes, kLargeBytes); }}),
+        kLargeBytes);
     std::memset(large.Data.Data.get(), 'x', large.Data.Length);
     large.Length = large.Data.Length;
+#ifndef VELMORA_TEST_SANITIZED
     std::ifstream statm("/proc/self/statm");
     unsigned long pages = 0;
     ASSERT_TRUE(statm >> pages);
     const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (32ul << 20);
     const rlimit lowered{limit, limit};
     ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
+#endif
 
     for (const bool response : {false, true}) {
         SCOPED_TRACE(response ? "response" : "request");

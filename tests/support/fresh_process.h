@@ -22,16 +22,33 @@ inline constexpr const char* kChildModeVariable = "VELMORA_TEST_CHILD_MODE";
 // The child's mode when this process is such a fresh process, else null.
 inline const char* ChildMode() { return std::getenv(kChildModeVariable); }
 
+// Appends `options` to the sanitizer options variable `name` of this process.
+inline void AppendSanitizerOptions(const char* name, const std::string& options) {
+    const char* old = std::getenv(name);
+    const std::string joined = old != nullptr && *old != '\0' ? std::string(old) + ":" + options : options;
+    setenv(name, joined.c_str(), 1);
+}
+
 // Runs the current test in a new process with ChildMode() == mode; the
-// environment (the test's private folders) is inherited. Returns the exit
-// status of the child's test run (0 when its test passed).
-inline int RunCurrentTestInFreshProcess(const char* mode) {
+// environment (the test's private folders) is inherited. With a non-zero
+// `refuseAllocationsAboveMiB`, the sanitizers' allocator of the new process
+// answers any single allocation larger than that with null (under a
+// sanitizer address-space limits do not work: its shadow memory takes far
+// more address space than any limit would leave). Returns the exit status of
+// the child's test run (0 when its test passed).
+inline int RunCurrentTestInFreshProcess(const char* mode, unsigned refuseAllocationsAboveMiB = 0) {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter =
         std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
     const pid_t pid = fork();
     if (pid == 0) {
         setenv(kChildModeVariable, mode, 1);
+        if (refuseAllocationsAboveMiB != 0) {
+            const std::string refuse =
+                "allocator_may_return_null=1:max_allocation_size_mb=" + std::to_string(refuseAllocationsAboveMiB);
+            AppendSanitizerOptions("ASAN_OPTIONS", refuse);
+            AppendSanitizerOptions("TSAN_OPTIONS", refuse);
+        }
         execl("/proc/self/exe", program_invocation_short_name, filter.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
