@@ -144,6 +144,7 @@ void ReportModel::RemoveRecord(ReportRecord* record) {
         --liveRecords_;
         ForgetRecord(record);
     } else {
+        removedSubtree_ = true;
         std::vector<ReportRecord*> stack{record};
         while (!stack.empty()) {
             ReportRecord* r = stack.back();
@@ -154,6 +155,17 @@ void ReportModel::RemoveRecord(ReportRecord* record) {
             --liveRecords_;
             ForgetRecord(r);
             stack.insert(stack.end(), r->children_.begin(), r->children_.end());
+        }
+    }
+    // The list the record leaves is noted now, while the record is at hand:
+    // the close-up then reads no removed record again to find it.
+    if (record->pin_ == RecordPin::None) {
+        ReportRecord* parent = record->parent_;
+        if (!parent) {
+            topLevelRemoved_ = true;
+        } else if (!parent->Has(ReportRecord::kChildRemoved)) {
+            parent->Set(ReportRecord::kChildRemoved, true);
+            childRemovedParents_.push_back(parent);
         }
     }
     removedRoots_.push_back(record);
@@ -174,6 +186,9 @@ void ReportModel::FreeAllRecords() {
     footerRecords_.clear();
     rows_.clear();
     removedRoots_.clear();
+    childRemovedParents_.clear();
+    topLevelRemoved_ = false;
+    removedSubtree_ = false;
     pendingRecords_.clear();
     settledTopLevel_ = 0;
     removedHadRows_ = false;
@@ -244,50 +259,133 @@ void ReportModel::CompactRemovals() {
     // Removed records that were still waiting for their rows are freed below.
     std::erase_if(pendingRecords_, [](const ReportRecord* r) { return r->IsRemoved(); });
 
-    bool topLevelChanged = false;
-    std::vector<ReportRecord*> changedParents;
-    for (ReportRecord* root : removedRoots_) {
-        if (root->pin_ != RecordPin::None) continue;
-        ReportRecord* parent = root->parent_;
-        if (!parent) {
-            topLevelChanged = true;
-        } else if (!parent->IsRemoved() && !parent->Has(ReportRecord::kChildRemoved)) {
-            parent->Set(ReportRecord::kChildRemoved, true);
-            changedParents.push_back(parent);
-        }
-    }
-    auto removed = [](const ReportRecord* r) { return r->IsRemoved(); };
-    if (topLevelChanged) {
-        settledTopLevel_ = static_cast<size_t>(
-            std::count_if(topLevel_.begin(), topLevel_.begin() + static_cast<std::ptrdiff_t>(settledTopLevel_),
-                          [](const ReportRecord* r) { return !r->IsRemoved(); }));
-        std::erase_if(topLevel_, removed);
-    }
-    for (ReportRecord* parent : changedParents) {
-        std::erase_if(parent->children_, removed);
+    if (topLevelRemoved_) CloseUpTopLevel();
+    for (ReportRecord* parent : childRemovedParents_) {
+        if (parent->IsRemoved()) continue;  // freed with its subtree below
+        std::erase_if(parent->children_, [](const ReportRecord* r) { return r->IsRemoved(); });
         parent->Set(ReportRecord::kChildRemoved, false);
     }
+    childRemovedParents_.clear();
+    topLevelRemoved_ = false;
 
+    // Removed leaves are freed in the same pass as the rows are renumbered,
+    // each chunk of the pass freeing a share of them.
+    const bool freeInChunks = !removedSubtree_;
     if (removedHadRows_) {
-        // The top row stays on the first surviving row at or below it.
-        size_t kept = 0, keptAboveTop = 0;
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            if (rows_[i]->IsRemoved()) continue;
-            if (i < static_cast<size_t>(std::max(topRow_, 0))) ++keptAboveTop;
-            rows_[kept++] = rows_[i];
-        }
-        rows_.resize(kept);
-        topRow_ = static_cast<int>(keptAboveTop);
-        ReindexRows(0);
+        CloseUpRows(freeInChunks);
         removedHadRows_ = false;
+    } else if (freeInChunks) {
+        RunInChunks(removedRoots_.size(), RecordWriteWorkers(removedRoots_.size()),
+                    [&](size_t begin, size_t end, int) { FreeRemovedLeaves(begin, end); });
     }
-
-    // A root below another removed record is freed with that record's subtree.
-    for (ReportRecord* root : removedRoots_) {
-        if (root->pin_ != RecordPin::None || !root->parent_ || !root->parent_->IsRemoved()) FreeSubtree(root);
+    if (!freeInChunks) {
+        // A root below another removed record is freed with that record's subtree.
+        for (ReportRecord* root : removedRoots_) {
+            if (root->pin_ != RecordPin::None || !root->parent_ || !root->parent_->IsRemoved()) FreeSubtree(root);
+        }
+    } else if (!removedRoots_.empty()) {
+        freeRecords_ = removedRoots_.back();
     }
+    removedSubtree_ = false;
     removedRoots_.clear();
     if (removedRoots_.capacity() > 1024) std::vector<ReportRecord*>().swap(removedRoots_);
+}
+
+void ReportModel::FreeRemovedLeaves(size_t begin, size_t end) {
+    // The free list as freeing them one by one in removal order leaves it:
+    // each record links to the one removed before it.
+    for (size_t i = begin; i < end; ++i) {
+        ReportRecord* r = removedRoots_[i];
+        std::vector<ReportRecord*>().swap(r->children_);
+        r->flags_ = ReportRecord::kRemoved;
+        r->key_ = nullptr;
+        r->parent_ = i == 0 ? freeRecords_ : removedRoots_[i - 1];
+    }
+}
+
+namespace {
+
+// What one chunk of a close-up kept of its part of a list.
+struct KeptPart {
+    size_t begin = 0;
+    size_t kept = 0;
+    size_t keptBefore = 0;  // of them, those before a given position
+};
+
+// Closes up each part of `list` in place, keeping the records not removed,
+// and counts what stays before `position`.
+template <class List>
+void KeepPart(List& list, size_t begin, size_t end, size_t position, KeptPart& part) {
+    size_t kept = begin, keptBefore = 0;
+    for (size_t i = begin; i < end; ++i) {
+        ReportRecord* r = list[i];
+        if (r->IsRemoved()) continue;
+        if (i < position) ++keptBefore;
+        list[kept++] = r;
+    }
+    part = {begin, kept - begin, keptBefore};
+}
+
+// Moves the closed-up parts together; the list's new length.
+template <class List>
+size_t JoinParts(List& list, const std::vector<KeptPart>& parts) {
+    size_t length = 0;
+    for (const KeptPart& part : parts) {
+        if (part.begin != length) {
+            const auto from = list.begin() + static_cast<std::ptrdiff_t>(part.begin);
+            const auto to = list.begin() + static_cast<std::ptrdiff_t>(length);
+            std::copy(from, from + static_cast<std::ptrdiff_t>(part.kept), to);
+        }
+        length += part.kept;
+    }
+    return length;
+}
+
+}  // namespace
+
+void ReportModel::CloseUpTopLevel() {
+    const int chunks = RecordWriteWorkers(topLevel_.size());
+    std::vector<KeptPart> parts(static_cast<size_t>(chunks));
+    RunInChunks(topLevel_.size(), chunks, [&](size_t begin, size_t end, int chunk) {
+        KeepPart(topLevel_, begin, end, settledTopLevel_, parts[static_cast<size_t>(chunk)]);
+    });
+    settledTopLevel_ = 0;
+    for (const KeptPart& part : parts) settledTopLevel_ += part.keptBefore;
+    topLevel_.resize(JoinParts(topLevel_, parts));
+}
+
+void ReportModel::CloseUpRows(bool freeRemovedLeaves) {
+    // The top row stays on the first surviving row at or below it.
+    const size_t top = static_cast<size_t>(std::max(topRow_, 0));
+    const int chunks = RecordWriteWorkers(rows_.size());
+    std::vector<KeptPart> parts(static_cast<size_t>(chunks));
+    RunInChunks(rows_.size(), chunks, [&](size_t begin, size_t end, int chunk) {
+        KeepPart(rows_, begin, end, top, parts[static_cast<size_t>(chunk)]);
+    });
+    std::vector<size_t> firstIndex(parts.size());
+    size_t kept = 0, keptAboveTop = 0;
+    for (size_t c = 0; c < parts.size(); ++c) {
+        firstIndex[c] = kept;
+        kept += parts[c].kept;
+        keptAboveTop += parts[c].keptBefore;
+    }
+    // Each chunk renumbers the rows it kept (records it read just now) and
+    // frees its share of the removed leaves.
+    const size_t roots = freeRemovedLeaves ? removedRoots_.size() : 0;
+    RunChunksOnWorkers(chunks, [&](int chunk) {
+        const KeptPart& part = parts[static_cast<size_t>(chunk)];
+        for (size_t j = 0; j < part.kept; ++j) {
+            ReportRecord* r = rows_[part.begin + j];
+            r->rowIndex_ = static_cast<int32_t>(firstIndex[static_cast<size_t>(chunk)] + j);
+            r->Set(ReportRecord::kHasRow, true);
+        }
+        const size_t share = (roots + static_cast<size_t>(chunks) - 1) / static_cast<size_t>(chunks);
+        const size_t begin = std::min(roots, static_cast<size_t>(chunk) * share);
+        FreeRemovedLeaves(begin, std::min(roots, begin + share));
+    });
+    rows_.resize(JoinParts(rows_, parts));
+    topRow_ = static_cast<int>(keptAboveTop);
+    ++rowsGeneration_;
 }
 
 void ReportModel::PlacePendingRecords() {

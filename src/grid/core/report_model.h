@@ -289,6 +289,14 @@ private:
     void Settle();
     void SettleForReading() const { const_cast<ReportModel*>(this)->Settle(); }
     void CompactRemovals();
+    // Takes the removed records out of the top-level list on the worker threads.
+    void CloseUpTopLevel();
+    // Takes the removed records' rows out on the worker threads and renumbers
+    // the rest; with `freeRemovedLeaves` (every removed root a leaf) also
+    // frees them there.
+    void CloseUpRows(bool freeRemovedLeaves);
+    // Frees removedRoots_[begin, end), leaves all of them.
+    void FreeRemovedLeaves(size_t begin, size_t end);
     void PlacePendingRecords();
     void FreeSubtree(ReportRecord* record);
     void FreeAllRecords();
@@ -383,6 +391,12 @@ private:
     uint64_t rowsGeneration_ = 0;
     int updateDepth_ = 0;
     std::vector<ReportRecord*> removedRoots_;    // removed, not yet freed
+    // Where the removed roots wait to be taken out: the top level, these
+    // parents' children (marked kChildRemoved); and whether a root had a
+    // subtree.
+    bool topLevelRemoved_ = false;
+    std::vector<ReportRecord*> childRemovedParents_;
+    bool removedSubtree_ = false;
     // Added since the last settle: top-level records appended from this
     // position on, and the others in the order they came.
     size_t settledTopLevel_ = 0;
