@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "grid/core/parallel_chunks.h"
 #include "grid/core/record_sort.h"
@@ -255,54 +256,6 @@ void ReportModel::Settle() {
     if (!pendingRecords_.empty() || settledTopLevel_ < topLevel_.size()) PlacePendingRecords();
 }
 
-void ReportModel::CompactRemovals() {
-    // Removed records that were still waiting for their rows are freed below.
-    std::erase_if(pendingRecords_, [](const ReportRecord* r) { return r->IsRemoved(); });
-
-    if (topLevelRemoved_) CloseUpTopLevel();
-    for (ReportRecord* parent : childRemovedParents_) {
-        if (parent->IsRemoved()) continue;  // freed with its subtree below
-        std::erase_if(parent->children_, [](const ReportRecord* r) { return r->IsRemoved(); });
-        parent->Set(ReportRecord::kChildRemoved, false);
-    }
-    childRemovedParents_.clear();
-    topLevelRemoved_ = false;
-
-    // Removed leaves are freed in the same pass as the rows are renumbered,
-    // each chunk of the pass freeing a share of them.
-    const bool freeInChunks = !removedSubtree_;
-    if (removedHadRows_) {
-        CloseUpRows(freeInChunks);
-        removedHadRows_ = false;
-    } else if (freeInChunks) {
-        RunInChunks(removedRoots_.size(), RecordWriteWorkers(removedRoots_.size()),
-                    [&](size_t begin, size_t end, int) { FreeRemovedLeaves(begin, end); });
-    }
-    if (!freeInChunks) {
-        // A root below another removed record is freed with that record's subtree.
-        for (ReportRecord* root : removedRoots_) {
-            if (root->pin_ != RecordPin::None || !root->parent_ || !root->parent_->IsRemoved()) FreeSubtree(root);
-        }
-    } else if (!removedRoots_.empty()) {
-        freeRecords_ = removedRoots_.back();
-    }
-    removedSubtree_ = false;
-    removedRoots_.clear();
-    if (removedRoots_.capacity() > 1024) std::vector<ReportRecord*>().swap(removedRoots_);
-}
-
-void ReportModel::FreeRemovedLeaves(size_t begin, size_t end) {
-    // The free list as freeing them one by one in removal order leaves it:
-    // each record links to the one removed before it.
-    for (size_t i = begin; i < end; ++i) {
-        ReportRecord* r = removedRoots_[i];
-        std::vector<ReportRecord*>().swap(r->children_);
-        r->flags_ = ReportRecord::kRemoved;
-        r->key_ = nullptr;
-        r->parent_ = i == 0 ? freeRecords_ : removedRoots_[i - 1];
-    }
-}
-
 namespace {
 
 // What one chunk of a close-up kept of its part of a list.
@@ -312,10 +265,17 @@ struct KeptPart {
     size_t keptBefore = 0;  // of them, those before a given position
 };
 
-// Closes up each part of `list` in place, keeping the records not removed,
-// and counts what stays before `position`.
+// Part `chunk` of [0, count) cut into `chunks` parts, as [begin, end).
+std::pair<size_t, size_t> PartOf(size_t count, int chunks, int chunk) {
+    const size_t step = (count + static_cast<size_t>(chunks) - 1) / static_cast<size_t>(chunks);
+    return {std::min(count, step * static_cast<size_t>(chunk)), std::min(count, step * static_cast<size_t>(chunk + 1))};
+}
+
+// Closes up part `chunk` of `list` in place, keeping the records not removed,
+// and counts those kept before `position`.
 template <class List>
-void KeepPart(List& list, size_t begin, size_t end, size_t position, KeptPart& part) {
+KeptPart KeepPart(List& list, int chunks, int chunk, size_t position) {
+    const auto [begin, end] = PartOf(list.size(), chunks, chunk);
     size_t kept = begin, keptBefore = 0;
     for (size_t i = begin; i < end; ++i) {
         ReportRecord* r = list[i];
@@ -323,7 +283,7 @@ void KeepPart(List& list, size_t begin, size_t end, size_t position, KeptPart& p
         if (i < position) ++keptBefore;
         list[kept++] = r;
     }
-    part = {begin, kept - begin, keptBefore};
+    return {begin, kept - begin, keptBefore};
 }
 
 // Moves the closed-up parts together; the list's new length.
@@ -343,49 +303,91 @@ size_t JoinParts(List& list, const std::vector<KeptPart>& parts) {
 
 }  // namespace
 
-void ReportModel::CloseUpTopLevel() {
-    const int chunks = RecordWriteWorkers(topLevel_.size());
-    std::vector<KeptPart> parts(static_cast<size_t>(chunks));
-    RunInChunks(topLevel_.size(), chunks, [&](size_t begin, size_t end, int chunk) {
-        KeepPart(topLevel_, begin, end, settledTopLevel_, parts[static_cast<size_t>(chunk)]);
-    });
-    settledTopLevel_ = 0;
-    for (const KeptPart& part : parts) settledTopLevel_ += part.keptBefore;
-    topLevel_.resize(JoinParts(topLevel_, parts));
+void ReportModel::CompactRemovals() {
+    // Removed records that were still waiting for their rows are freed below.
+    std::erase_if(pendingRecords_, [](const ReportRecord* r) { return r->IsRemoved(); });
+
+    // On the worker threads: chunk c closes up part c of the top level and of
+    // the rows (often the same records), then renumbers the rows it kept and
+    // frees its share of the removed leaves. Every removed root a leaf, the
+    // free list comes out as freeing them one by one in removal order leaves it.
+    const bool closeTop = topLevelRemoved_, closeRows = removedHadRows_, freeLeaves = !removedSubtree_;
+    const size_t top = static_cast<size_t>(std::max(topRow_, 0));
+    int chunks = RecordWriteWorkers(std::max(closeTop ? topLevel_.size() : 0, closeRows ? rows_.size() : 0));
+    std::vector<KeptPart> topParts(closeTop ? static_cast<size_t>(chunks) : 0);
+    std::vector<KeptPart> rowParts(closeRows ? static_cast<size_t>(chunks) : 0);
+    if (closeTop || closeRows) {
+        RunChunksOnWorkers(chunks, [&](int chunk) {
+            const auto c = static_cast<size_t>(chunk);
+            if (closeTop) topParts[c] = KeepPart(topLevel_, chunks, chunk, settledTopLevel_);
+            if (closeRows) rowParts[c] = KeepPart(rows_, chunks, chunk, top);
+        });
+    }
+    if (closeTop) {
+        settledTopLevel_ = 0;
+        for (const KeptPart& part : topParts) settledTopLevel_ += part.keptBefore;
+        topLevel_.resize(JoinParts(topLevel_, topParts));
+    }
+    for (ReportRecord* parent : childRemovedParents_) {
+        if (parent->IsRemoved()) continue;  // freed with its subtree below
+        std::erase_if(parent->children_, [](const ReportRecord* r) { return r->IsRemoved(); });
+        parent->Set(ReportRecord::kChildRemoved, false);
+    }
+    childRemovedParents_.clear();
+
+    std::vector<size_t> firstIndex(rowParts.size());
+    size_t keptRows = 0, keptAboveTop = 0;
+    for (size_t c = 0; c < rowParts.size(); ++c) {
+        firstIndex[c] = keptRows;
+        keptRows += rowParts[c].kept;
+        keptAboveTop += rowParts[c].keptBefore;
+    }
+    const size_t leaves = freeLeaves ? removedRoots_.size() : 0;
+    if (!closeRows) chunks = RecordWriteWorkers(leaves);
+    if (closeRows || leaves > 0) {
+        RunChunksOnWorkers(chunks, [&](int chunk) {
+            const auto c = static_cast<size_t>(chunk);
+            if (closeRows) {
+                for (size_t j = 0; j < rowParts[c].kept; ++j) {
+                    ReportRecord* r = rows_[rowParts[c].begin + j];
+                    r->rowIndex_ = static_cast<int32_t>(firstIndex[c] + j);
+                    r->Set(ReportRecord::kHasRow, true);
+                }
+            }
+            const auto [begin, end] = PartOf(leaves, chunks, chunk);
+            FreeRemovedLeaves(begin, end);
+        });
+    }
+    if (closeRows) {
+        rows_.resize(JoinParts(rows_, rowParts));
+        // The top row stays on the first surviving row at or below it.
+        topRow_ = static_cast<int>(keptAboveTop);
+        ++rowsGeneration_;
+    }
+    if (!freeLeaves) {
+        // A root below another removed record is freed with that record's subtree.
+        for (ReportRecord* root : removedRoots_) {
+            if (root->pin_ != RecordPin::None || !root->parent_ || !root->parent_->IsRemoved()) FreeSubtree(root);
+        }
+    } else if (!removedRoots_.empty()) {
+        freeRecords_ = removedRoots_.back();
+    }
+    topLevelRemoved_ = false;
+    removedHadRows_ = false;
+    removedSubtree_ = false;
+    removedRoots_.clear();
+    if (removedRoots_.capacity() > 1024) std::vector<ReportRecord*>().swap(removedRoots_);
 }
 
-void ReportModel::CloseUpRows(bool freeRemovedLeaves) {
-    // The top row stays on the first surviving row at or below it.
-    const size_t top = static_cast<size_t>(std::max(topRow_, 0));
-    const int chunks = RecordWriteWorkers(rows_.size());
-    std::vector<KeptPart> parts(static_cast<size_t>(chunks));
-    RunInChunks(rows_.size(), chunks, [&](size_t begin, size_t end, int chunk) {
-        KeepPart(rows_, begin, end, top, parts[static_cast<size_t>(chunk)]);
-    });
-    std::vector<size_t> firstIndex(parts.size());
-    size_t kept = 0, keptAboveTop = 0;
-    for (size_t c = 0; c < parts.size(); ++c) {
-        firstIndex[c] = kept;
-        kept += parts[c].kept;
-        keptAboveTop += parts[c].keptBefore;
+void ReportModel::FreeRemovedLeaves(size_t begin, size_t end) {
+    // Each record links to the one removed before it.
+    for (size_t i = begin; i < end; ++i) {
+        ReportRecord* r = removedRoots_[i];
+        std::vector<ReportRecord*>().swap(r->children_);
+        r->flags_ = ReportRecord::kRemoved;
+        r->key_ = nullptr;
+        r->parent_ = i == 0 ? freeRecords_ : removedRoots_[i - 1];
     }
-    // Each chunk renumbers the rows it kept (records it read just now) and
-    // frees its share of the removed leaves.
-    const size_t roots = freeRemovedLeaves ? removedRoots_.size() : 0;
-    RunChunksOnWorkers(chunks, [&](int chunk) {
-        const KeptPart& part = parts[static_cast<size_t>(chunk)];
-        for (size_t j = 0; j < part.kept; ++j) {
-            ReportRecord* r = rows_[part.begin + j];
-            r->rowIndex_ = static_cast<int32_t>(firstIndex[static_cast<size_t>(chunk)] + j);
-            r->Set(ReportRecord::kHasRow, true);
-        }
-        const size_t share = (roots + static_cast<size_t>(chunks) - 1) / static_cast<size_t>(chunks);
-        const size_t begin = std::min(roots, static_cast<size_t>(chunk) * share);
-        FreeRemovedLeaves(begin, std::min(roots, begin + share));
-    });
-    rows_.resize(JoinParts(rows_, parts));
-    topRow_ = static_cast<int>(keptAboveTop);
-    ++rowsGeneration_;
 }
 
 void ReportModel::PlacePendingRecords() {

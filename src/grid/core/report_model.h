@@ -289,12 +289,6 @@ private:
     void Settle();
     void SettleForReading() const { const_cast<ReportModel*>(this)->Settle(); }
     void CompactRemovals();
-    // Takes the removed records out of the top-level list on the worker threads.
-    void CloseUpTopLevel();
-    // Takes the removed records' rows out on the worker threads and renumbers
-    // the rest; with `freeRemovedLeaves` (every removed root a leaf) also
-    // frees them there.
-    void CloseUpRows(bool freeRemovedLeaves);
     // Frees removedRoots_[begin, end), leaves all of them.
     void FreeRemovedLeaves(size_t begin, size_t end);
     void PlacePendingRecords();
