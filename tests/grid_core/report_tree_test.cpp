@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "report_fixture.h"
@@ -323,24 +323,24 @@ TEST(ReportTree, ManyRecordsKeepTheirAddressesAndRemovedOnesAreMadeAgain) {
 }
 
 // Run under the thread sanitizer as well. Removals in one bracket, closed up
-// on four threads (the lists and rows in chunks, removed leaves freed in
+// on four threads (long lists and rows in chunks, removed leaves freed in
 // chunks), leave what one thread leaves: the same rows, row numbers, top
 // row and lists of children, and the freed records are made again in the
 // same order. Where every removed record is a leaf that order is the exact
 // reverse of the removals, and the rows are the records left, in order.
 TEST(RemovalConcurrency, FourThreadsCloseUpRemovalsAsOneThreadDoes) {
-    constexpr uintptr_t kTop = 80'000;      // rows on first populate
     constexpr uintptr_t kPending = 3'000;   // added inside the bracket, no rows yet
     constexpr uintptr_t kParentEvery = 500;  // in the tree: three children each, expanded
     struct Case {
         const char* name;
+        uintptr_t top;  // top-level records on first populate: 400,000 are closed up in chunks
         bool tree;
         bool removedHaveNoRows;  // remove only records switched off before the populate
     };
     const Case cases[] = {
-        {"leaves with rows, pending ones among them", false, false},
-        {"children, and parents with their subtrees", true, false},
-        {"only records without rows", false, true},
+        {"leaves with rows, pending ones among them", 400'000, false, false},
+        {"children, and parents with their subtrees, on the caller's thread", 80'000, true, false},
+        {"only records without rows, on the caller's thread", 80'000, false, true},
     };
     struct Outcome {
         std::vector<long> rows, topLevel, children, madeAgain, removed;
@@ -350,16 +350,18 @@ TEST(RemovalConcurrency, FourThreadsCloseUpRemovalsAsOneThreadDoes) {
     const auto run = [&](const Case& c, int threads) {
         ReportModel model;
         model.SetWorkerThreads(threads);
+        // A record's key is its number.
         std::vector<ReportRecord*> records;
-        std::unordered_map<const ReportRecord*, long> number;
         const auto add = [&](ReportRecord* parent) {
-            ReportRecord* r = model.AddRecord(nullptr, parent);
-            number[r] = static_cast<long>(records.size());
+            ReportRecord* r = model.AddRecord(reinterpret_cast<void*>(records.size()), parent);
             records.push_back(r);
             return r;
         };
+        const auto number = [](const ReportRecord* r) {
+            return static_cast<long>(reinterpret_cast<uintptr_t>(r->GetKey()));
+        };
         std::vector<ReportRecord*> parents;
-        for (uintptr_t i = 0; i < kTop; ++i) {
+        for (uintptr_t i = 0; i < c.top; ++i) {
             ReportRecord* r = add(nullptr);
             if (c.removedHaveNoRows && i % 2 == 0) model.SetRecordVisible(r, false);
             if (!c.tree || i % kParentEvery != 0) continue;
@@ -373,34 +375,41 @@ TEST(RemovalConcurrency, FourThreadsCloseUpRemovalsAsOneThreadDoes) {
 
         Outcome out;
         const auto remove = [&](ReportRecord* r) {
-            if (!r->IsRemoved()) out.removed.push_back(number[r]);
+            if (!r->IsRemoved()) out.removed.push_back(number(r));
             model.RemoveRecord(r);
         };
         model.BeginUpdate();
         for (uintptr_t i = 0; i < kPending; ++i) add(nullptr);
         for (ReportRecord* parent : parents) remove(model.GetChild(parent, 0));
         for (size_t i = 0; i < records.size(); ++i) {
-            const bool goes = c.removedHaveNoRows ? i < kTop && !records[i]->IsVisible() : i % 3 == 0;
+            const bool goes = c.removedHaveNoRows ? i < c.top && !records[i]->IsVisible() : i % 3 == 0;
             if (goes && records[i]->GetParent() == nullptr) remove(records[i]);
         }
+        // Freed records lose their keys: found again by address.
+        std::vector<std::pair<const ReportRecord*, long>> byAddress;
+        for (const ReportRecord* r : records) byAddress.emplace_back(r, number(r));
+        std::sort(byAddress.begin(), byAddress.end());
         model.EndUpdate();
 
+        size_t misnumbered = 0;
         for (int row = 0; row < model.GetRowCount(); ++row) {
-            out.rows.push_back(number[model.GetRowRecord(row)]);
-            EXPECT_EQ(model.GetRowIndex(model.GetRowRecord(row)), row);
+            out.rows.push_back(number(model.GetRowRecord(row)));
+            misnumbered += model.GetRowIndex(model.GetRowRecord(row)) != row;
         }
+        EXPECT_EQ(misnumbered, 0u);
         out.topRow = model.GetTopRowIndex();
         for (ReportRecord* r : model.GetChildren(nullptr)) {
-            out.topLevel.push_back(number[r]);
-            for (ReportRecord* child : model.GetChildren(r)) out.children.push_back(number[child]);
+            out.topLevel.push_back(number(r));
+            for (ReportRecord* child : model.GetChildren(r)) out.children.push_back(number(child));
         }
         out.total = model.GetRecordTotal();
         out.selected = model.GetSelectedCount();
         EXPECT_EQ(model.GetSelectedRecords().size(), out.selected);
         // One more than were freed: the last is a new record.
         for (size_t i = 0; i <= out.removed.size() + parents.size(); ++i) {
-            const auto it = number.find(model.AddRecord(nullptr));
-            out.madeAgain.push_back(it == number.end() ? -1 : it->second);
+            const ReportRecord* made = model.AddRecord(nullptr);
+            const auto it = std::lower_bound(byAddress.begin(), byAddress.end(), std::make_pair(made, -1L));
+            out.madeAgain.push_back(it != byAddress.end() && it->first == made ? it->second : -1);
         }
         while (!out.madeAgain.empty() && out.madeAgain.back() == -1) out.madeAgain.pop_back();
         return out;
@@ -419,7 +428,7 @@ TEST(RemovalConcurrency, FourThreadsCloseUpRemovalsAsOneThreadDoes) {
         if (c.tree) continue;
         std::vector<long> left;
         const std::set<long> removed(one.removed.begin(), one.removed.end());
-        for (long i = 0; i < static_cast<long>(kTop + kPending); ++i) {
+        for (long i = 0; i < static_cast<long>(c.top + kPending); ++i) {
             if (!removed.count(i)) left.push_back(i);
         }
         EXPECT_EQ(four.topLevel, left);

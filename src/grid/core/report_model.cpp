@@ -20,6 +20,11 @@ constexpr size_t kFirstBlockRecords = 4096;
 constexpr size_t kRecordsPerHugePage = kHugePageBytes / sizeof(ReportRecord);
 // Below this many records per thread a pass stays on the caller's thread.
 constexpr size_t kMinRecordsPerWorker = 16384;
+// A removal's close-up stays on the caller's thread below this many records
+// in the longest list it closes up: measured, one thread closed up 300,000
+// faster than six (the records still in the caches), 400,000 as fast, and
+// 600,000 and more slower.
+constexpr size_t kMinRecordsToCloseUpInChunks = 400'000;
 
 const std::vector<ReportRecord*> kNoRecords;
 
@@ -313,7 +318,8 @@ void ReportModel::CompactRemovals() {
     // free list comes out as freeing them one by one in removal order leaves it.
     const bool closeTop = topLevelRemoved_, closeRows = removedHadRows_, freeLeaves = !removedSubtree_;
     const size_t top = static_cast<size_t>(std::max(topRow_, 0));
-    int chunks = RecordWriteWorkers(std::max(closeTop ? topLevel_.size() : 0, closeRows ? rows_.size() : 0));
+    const size_t longest = std::max(closeTop ? topLevel_.size() : 0, closeRows ? rows_.size() : 0);
+    int chunks = longest < kMinRecordsToCloseUpInChunks ? 1 : RecordWriteWorkers(longest);
     std::vector<KeptPart> topParts(closeTop ? static_cast<size_t>(chunks) : 0);
     std::vector<KeptPart> rowParts(closeRows ? static_cast<size_t>(chunks) : 0);
     if (closeTop || closeRows) {
@@ -343,7 +349,7 @@ void ReportModel::CompactRemovals() {
         keptAboveTop += rowParts[c].keptBefore;
     }
     const size_t leaves = freeLeaves ? removedRoots_.size() : 0;
-    if (!closeRows) chunks = RecordWriteWorkers(leaves);
+    if (!closeRows) chunks = leaves < kMinRecordsToCloseUpInChunks ? 1 : RecordWriteWorkers(leaves);
     if (closeRows || leaves > 0) {
         RunChunksOnWorkers(chunks, [&](int chunk) {
             const auto c = static_cast<size_t>(chunk);
