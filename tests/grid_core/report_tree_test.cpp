@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "report_fixture.h"
@@ -319,6 +320,123 @@ TEST(ReportTree, ManyRecordsKeepTheirAddressesAndRemovedOnesAreMadeAgain) {
     model.Populate();
     EXPECT_EQ(model.GetRowCount(), 5000);
     EXPECT_EQ(model.GetRowRecord(4999)->GetKey(), key(4999));
+}
+
+// Run under the thread sanitizer as well. Removals in one bracket, closed up
+// on four threads (long lists and rows in chunks, removed leaves freed in
+// chunks), leave what one thread leaves: the same rows, row numbers, top
+// row and lists of children, and the freed records are made again in the
+// same order. Where every removed record is a leaf that order is the exact
+// reverse of the removals, and the rows are the records left, in order.
+TEST(RemovalConcurrency, FourThreadsCloseUpRemovalsAsOneThreadDoes) {
+    constexpr uintptr_t kPending = 3'000;   // added inside the bracket, no rows yet
+    constexpr uintptr_t kParentEvery = 500;  // in the tree: three children each, expanded
+    struct Case {
+        const char* name;
+        uintptr_t top;  // top-level records on first populate: 400,000 are closed up in chunks
+        bool tree;
+        bool removedHaveNoRows;  // remove only records switched off before the populate
+    };
+    const Case cases[] = {
+        {"leaves with rows, pending ones among them", 400'000, false, false},
+        {"children, and parents with their subtrees, on the caller's thread", 80'000, true, false},
+        {"only records without rows, on the caller's thread", 80'000, false, true},
+    };
+    struct Outcome {
+        std::vector<long> rows, topLevel, children, madeAgain, removed;
+        int topRow = 0;
+        size_t total = 0, selected = 0;
+    };
+    const auto run = [&](const Case& c, int threads) {
+        ReportModel model;
+        model.SetWorkerThreads(threads);
+        // A record's key is its number.
+        std::vector<ReportRecord*> records;
+        const auto add = [&](ReportRecord* parent) {
+            ReportRecord* r = model.AddRecord(reinterpret_cast<void*>(records.size()), parent);
+            records.push_back(r);
+            return r;
+        };
+        const auto number = [](const ReportRecord* r) {
+            return static_cast<long>(reinterpret_cast<uintptr_t>(r->GetKey()));
+        };
+        std::vector<ReportRecord*> parents;
+        for (uintptr_t i = 0; i < c.top; ++i) {
+            ReportRecord* r = add(nullptr);
+            if (c.removedHaveNoRows && i % 2 == 0) model.SetRecordVisible(r, false);
+            if (!c.tree || i % kParentEvery != 0) continue;
+            for (int child = 0; child < 3; ++child) add(r);
+            model.SetExpanded(r, true);
+            parents.push_back(r);
+        }
+        model.Populate();
+        for (size_t i = 0; i < records.size(); i += 7) model.SetSelected(records[i], true);
+        model.SetTopRowIndex(model.GetRowIndex(records[c.removedHaveNoRows ? 30'001 : 30'000]));
+
+        Outcome out;
+        const auto remove = [&](ReportRecord* r) {
+            if (!r->IsRemoved()) out.removed.push_back(number(r));
+            model.RemoveRecord(r);
+        };
+        model.BeginUpdate();
+        for (uintptr_t i = 0; i < kPending; ++i) add(nullptr);
+        for (ReportRecord* parent : parents) remove(model.GetChild(parent, 0));
+        for (size_t i = 0; i < records.size(); ++i) {
+            const bool goes = c.removedHaveNoRows ? i < c.top && !records[i]->IsVisible() : i % 3 == 0;
+            if (goes && records[i]->GetParent() == nullptr) remove(records[i]);
+        }
+        // Freed records lose their keys: found again by address.
+        std::vector<std::pair<const ReportRecord*, long>> byAddress;
+        for (const ReportRecord* r : records) byAddress.emplace_back(r, number(r));
+        std::sort(byAddress.begin(), byAddress.end());
+        model.EndUpdate();
+
+        size_t misnumbered = 0;
+        for (int row = 0; row < model.GetRowCount(); ++row) {
+            out.rows.push_back(number(model.GetRowRecord(row)));
+            misnumbered += model.GetRowIndex(model.GetRowRecord(row)) != row;
+        }
+        EXPECT_EQ(misnumbered, 0u);
+        out.topRow = model.GetTopRowIndex();
+        for (ReportRecord* r : model.GetChildren(nullptr)) {
+            out.topLevel.push_back(number(r));
+            for (ReportRecord* child : model.GetChildren(r)) out.children.push_back(number(child));
+        }
+        out.total = model.GetRecordTotal();
+        out.selected = model.GetSelectedCount();
+        EXPECT_EQ(model.GetSelectedRecords().size(), out.selected);
+        // One more than were freed: the last is a new record.
+        for (size_t i = 0; i <= out.removed.size() + parents.size(); ++i) {
+            const ReportRecord* made = model.AddRecord(nullptr);
+            const auto it = std::lower_bound(byAddress.begin(), byAddress.end(), std::make_pair(made, -1L));
+            out.madeAgain.push_back(it != byAddress.end() && it->first == made ? it->second : -1);
+        }
+        while (!out.madeAgain.empty() && out.madeAgain.back() == -1) out.madeAgain.pop_back();
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome one = run(c, 1);
+        const Outcome four = run(c, 4);
+        EXPECT_EQ(four.rows, one.rows);
+        EXPECT_EQ(four.topRow, one.topRow);
+        EXPECT_EQ(four.topLevel, one.topLevel);
+        EXPECT_EQ(four.children, one.children);
+        EXPECT_EQ(four.total, one.total);
+        EXPECT_EQ(four.selected, one.selected);
+        EXPECT_EQ(four.madeAgain, one.madeAgain);
+        if (c.tree) continue;
+        std::vector<long> left;
+        const std::set<long> removed(one.removed.begin(), one.removed.end());
+        for (long i = 0; i < static_cast<long>(c.top + kPending); ++i) {
+            if (!removed.count(i)) left.push_back(i);
+        }
+        EXPECT_EQ(four.topLevel, left);
+        EXPECT_EQ(four.rows, left);
+        EXPECT_EQ(four.rows[static_cast<size_t>(four.topRow)], 30'001);  // the first kept row at or below the top
+        EXPECT_EQ(four.total, left.size());
+        EXPECT_EQ(four.madeAgain, std::vector<long>(one.removed.rbegin(), one.removed.rend()));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "grid/core/parallel_chunks.h"
 #include "grid/core/record_sort.h"
@@ -19,6 +20,11 @@ constexpr size_t kFirstBlockRecords = 4096;
 constexpr size_t kRecordsPerHugePage = kHugePageBytes / sizeof(ReportRecord);
 // Below this many records per thread a pass stays on the caller's thread.
 constexpr size_t kMinRecordsPerWorker = 16384;
+// A removal's close-up stays on the caller's thread below this many records
+// in the longest list it closes up: measured, one thread closed up 300,000
+// faster than six (the records still in the caches), 400,000 as fast, and
+// 600,000 and more slower.
+constexpr size_t kMinRecordsToCloseUpInChunks = 400'000;
 
 const std::vector<ReportRecord*> kNoRecords;
 
@@ -144,6 +150,7 @@ void ReportModel::RemoveRecord(ReportRecord* record) {
         --liveRecords_;
         ForgetRecord(record);
     } else {
+        removedSubtree_ = true;
         std::vector<ReportRecord*> stack{record};
         while (!stack.empty()) {
             ReportRecord* r = stack.back();
@@ -154,6 +161,17 @@ void ReportModel::RemoveRecord(ReportRecord* record) {
             --liveRecords_;
             ForgetRecord(r);
             stack.insert(stack.end(), r->children_.begin(), r->children_.end());
+        }
+    }
+    // The list the record leaves is noted now, while the record is at hand:
+    // the close-up then reads no removed record again to find it.
+    if (record->pin_ == RecordPin::None) {
+        ReportRecord* parent = record->parent_;
+        if (!parent) {
+            topLevelRemoved_ = true;
+        } else if (!parent->Has(ReportRecord::kChildRemoved)) {
+            parent->Set(ReportRecord::kChildRemoved, true);
+            childRemovedParents_.push_back(parent);
         }
     }
     removedRoots_.push_back(record);
@@ -174,6 +192,9 @@ void ReportModel::FreeAllRecords() {
     footerRecords_.clear();
     rows_.clear();
     removedRoots_.clear();
+    childRemovedParents_.clear();
+    topLevelRemoved_ = false;
+    removedSubtree_ = false;
     pendingRecords_.clear();
     settledTopLevel_ = 0;
     removedHadRows_ = false;
@@ -240,54 +261,139 @@ void ReportModel::Settle() {
     if (!pendingRecords_.empty() || settledTopLevel_ < topLevel_.size()) PlacePendingRecords();
 }
 
+namespace {
+
+// What one chunk of a close-up kept of its part of a list.
+struct KeptPart {
+    size_t begin = 0;
+    size_t kept = 0;
+    size_t keptBefore = 0;  // of them, those before a given position
+};
+
+// Part `chunk` of [0, count) cut into `chunks` parts, as [begin, end).
+std::pair<size_t, size_t> PartOf(size_t count, int chunks, int chunk) {
+    const size_t step = (count + static_cast<size_t>(chunks) - 1) / static_cast<size_t>(chunks);
+    return {std::min(count, step * static_cast<size_t>(chunk)), std::min(count, step * static_cast<size_t>(chunk + 1))};
+}
+
+// Closes up part `chunk` of `list` in place, keeping the records not removed,
+// and counts those kept before `position`.
+template <class List>
+KeptPart KeepPart(List& list, int chunks, int chunk, size_t position) {
+    const auto [begin, end] = PartOf(list.size(), chunks, chunk);
+    size_t kept = begin, keptBefore = 0;
+    for (size_t i = begin; i < end; ++i) {
+        ReportRecord* r = list[i];
+        if (r->IsRemoved()) continue;
+        if (i < position) ++keptBefore;
+        list[kept++] = r;
+    }
+    return {begin, kept - begin, keptBefore};
+}
+
+// Moves the closed-up parts together; the list's new length.
+template <class List>
+size_t JoinParts(List& list, const std::vector<KeptPart>& parts) {
+    size_t length = 0;
+    for (const KeptPart& part : parts) {
+        if (part.begin != length) {
+            const auto from = list.begin() + static_cast<std::ptrdiff_t>(part.begin);
+            const auto to = list.begin() + static_cast<std::ptrdiff_t>(length);
+            std::copy(from, from + static_cast<std::ptrdiff_t>(part.kept), to);
+        }
+        length += part.kept;
+    }
+    return length;
+}
+
+}  // namespace
+
 void ReportModel::CompactRemovals() {
     // Removed records that were still waiting for their rows are freed below.
     std::erase_if(pendingRecords_, [](const ReportRecord* r) { return r->IsRemoved(); });
 
-    bool topLevelChanged = false;
-    std::vector<ReportRecord*> changedParents;
-    for (ReportRecord* root : removedRoots_) {
-        if (root->pin_ != RecordPin::None) continue;
-        ReportRecord* parent = root->parent_;
-        if (!parent) {
-            topLevelChanged = true;
-        } else if (!parent->IsRemoved() && !parent->Has(ReportRecord::kChildRemoved)) {
-            parent->Set(ReportRecord::kChildRemoved, true);
-            changedParents.push_back(parent);
-        }
+    // On the worker threads: chunk c closes up part c of the top level and of
+    // the rows (often the same records), then renumbers the rows it kept and
+    // frees its share of the removed leaves. Every removed root a leaf, the
+    // free list comes out as freeing them one by one in removal order leaves it.
+    const bool closeTop = topLevelRemoved_, closeRows = removedHadRows_, freeLeaves = !removedSubtree_;
+    const size_t top = static_cast<size_t>(std::max(topRow_, 0));
+    const size_t longest = std::max(closeTop ? topLevel_.size() : 0, closeRows ? rows_.size() : 0);
+    int chunks = longest < kMinRecordsToCloseUpInChunks ? 1 : RecordWriteWorkers(longest);
+    std::vector<KeptPart> topParts(closeTop ? static_cast<size_t>(chunks) : 0);
+    std::vector<KeptPart> rowParts(closeRows ? static_cast<size_t>(chunks) : 0);
+    if (closeTop || closeRows) {
+        RunChunksOnWorkers(chunks, [&](int chunk) {
+            const auto c = static_cast<size_t>(chunk);
+            if (closeTop) topParts[c] = KeepPart(topLevel_, chunks, chunk, settledTopLevel_);
+            if (closeRows) rowParts[c] = KeepPart(rows_, chunks, chunk, top);
+        });
     }
-    auto removed = [](const ReportRecord* r) { return r->IsRemoved(); };
-    if (topLevelChanged) {
-        settledTopLevel_ = static_cast<size_t>(
-            std::count_if(topLevel_.begin(), topLevel_.begin() + static_cast<std::ptrdiff_t>(settledTopLevel_),
-                          [](const ReportRecord* r) { return !r->IsRemoved(); }));
-        std::erase_if(topLevel_, removed);
+    if (closeTop) {
+        settledTopLevel_ = 0;
+        for (const KeptPart& part : topParts) settledTopLevel_ += part.keptBefore;
+        topLevel_.resize(JoinParts(topLevel_, topParts));
     }
-    for (ReportRecord* parent : changedParents) {
-        std::erase_if(parent->children_, removed);
+    for (ReportRecord* parent : childRemovedParents_) {
+        if (parent->IsRemoved()) continue;  // freed with its subtree below
+        std::erase_if(parent->children_, [](const ReportRecord* r) { return r->IsRemoved(); });
         parent->Set(ReportRecord::kChildRemoved, false);
     }
+    childRemovedParents_.clear();
 
-    if (removedHadRows_) {
+    std::vector<size_t> firstIndex(rowParts.size());
+    size_t keptRows = 0, keptAboveTop = 0;
+    for (size_t c = 0; c < rowParts.size(); ++c) {
+        firstIndex[c] = keptRows;
+        keptRows += rowParts[c].kept;
+        keptAboveTop += rowParts[c].keptBefore;
+    }
+    const size_t leaves = freeLeaves ? removedRoots_.size() : 0;
+    if (!closeRows) chunks = leaves < kMinRecordsToCloseUpInChunks ? 1 : RecordWriteWorkers(leaves);
+    if (closeRows || leaves > 0) {
+        RunChunksOnWorkers(chunks, [&](int chunk) {
+            const auto c = static_cast<size_t>(chunk);
+            if (closeRows) {
+                for (size_t j = 0; j < rowParts[c].kept; ++j) {
+                    ReportRecord* r = rows_[rowParts[c].begin + j];
+                    r->rowIndex_ = static_cast<int32_t>(firstIndex[c] + j);
+                    r->Set(ReportRecord::kHasRow, true);
+                }
+            }
+            const auto [begin, end] = PartOf(leaves, chunks, chunk);
+            FreeRemovedLeaves(begin, end);
+        });
+    }
+    if (closeRows) {
+        rows_.resize(JoinParts(rows_, rowParts));
         // The top row stays on the first surviving row at or below it.
-        size_t kept = 0, keptAboveTop = 0;
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            if (rows_[i]->IsRemoved()) continue;
-            if (i < static_cast<size_t>(std::max(topRow_, 0))) ++keptAboveTop;
-            rows_[kept++] = rows_[i];
-        }
-        rows_.resize(kept);
         topRow_ = static_cast<int>(keptAboveTop);
-        ReindexRows(0);
-        removedHadRows_ = false;
+        ++rowsGeneration_;
     }
-
-    // A root below another removed record is freed with that record's subtree.
-    for (ReportRecord* root : removedRoots_) {
-        if (root->pin_ != RecordPin::None || !root->parent_ || !root->parent_->IsRemoved()) FreeSubtree(root);
+    if (!freeLeaves) {
+        // A root below another removed record is freed with that record's subtree.
+        for (ReportRecord* root : removedRoots_) {
+            if (root->pin_ != RecordPin::None || !root->parent_ || !root->parent_->IsRemoved()) FreeSubtree(root);
+        }
+    } else if (!removedRoots_.empty()) {
+        freeRecords_ = removedRoots_.back();
     }
+    topLevelRemoved_ = false;
+    removedHadRows_ = false;
+    removedSubtree_ = false;
     removedRoots_.clear();
     if (removedRoots_.capacity() > 1024) std::vector<ReportRecord*>().swap(removedRoots_);
+}
+
+void ReportModel::FreeRemovedLeaves(size_t begin, size_t end) {
+    // Each record links to the one removed before it.
+    for (size_t i = begin; i < end; ++i) {
+        ReportRecord* r = removedRoots_[i];
+        std::vector<ReportRecord*>().swap(r->children_);
+        r->flags_ = ReportRecord::kRemoved;
+        r->key_ = nullptr;
+        r->parent_ = i == 0 ? freeRecords_ : removedRoots_[i - 1];
+    }
 }
 
 void ReportModel::PlacePendingRecords() {

@@ -289,6 +289,8 @@ private:
     void Settle();
     void SettleForReading() const { const_cast<ReportModel*>(this)->Settle(); }
     void CompactRemovals();
+    // Frees removedRoots_[begin, end), leaves all of them.
+    void FreeRemovedLeaves(size_t begin, size_t end);
     void PlacePendingRecords();
     void FreeSubtree(ReportRecord* record);
     void FreeAllRecords();
@@ -383,6 +385,12 @@ private:
     uint64_t rowsGeneration_ = 0;
     int updateDepth_ = 0;
     std::vector<ReportRecord*> removedRoots_;    // removed, not yet freed
+    // Where the removed roots wait to be taken out: the top level, these
+    // parents' children (marked kChildRemoved); and whether a root had a
+    // subtree.
+    bool topLevelRemoved_ = false;
+    std::vector<ReportRecord*> childRemovedParents_;
+    bool removedSubtree_ = false;
     // Added since the last settle: top-level records appended from this
     // position on, and the others in the order they came.
     size_t settledTopLevel_ = 0;
