@@ -174,7 +174,11 @@ TEST(StreamTextTest, Previews) {
         {"invalid bytes across the cut", x159 + "\xFF\xFF", x159 + "\xFF..."},
         {"truncated sequence at the cut counts alone", x159 + "\xE2\x82", x159 + "\xE2..."},
     };
-    for (const auto& c : cases) EXPECT_EQ(MakePreviewText(c.text), c.preview) << c.name;
+    for (const auto& c : cases) {
+        const PreviewString preview = MakePreviewText(c.text);
+        EXPECT_EQ(preview, c.preview) << c.name;
+        EXPECT_FALSE(preview.OnHeap()) << c.name;  // a list row's preview takes no heap block
+    }
 }
 
 TEST(StreamTextTest, ParseDigits) {
