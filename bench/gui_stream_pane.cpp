@@ -82,6 +82,7 @@ struct Pass {
     double paint;
     long faults;       // during the refresh
     long paintFaults;  // during the paint
+    double cpu;        // the thread's CPU time in the refresh and paint: below the wall time, it waited
 };
 
 // The `count` slowest passes (refresh and paint), slowest first, with their
@@ -97,8 +98,8 @@ void PrintWorstPasses(const std::vector<Pass>& passes, size_t count) {
     for (size_t k = 0; k < count; ++k) {
         const Pass& p = passes[order[k]];
         const size_t before = order[k] > 0 ? passes[order[k] - 1].rows : 0;
-        std::printf("%s #%zu (rows %zu+%zu) %.2f+%.2f ms, faults %ld+%ld", k > 0 ? ";" : "", order[k], before,
-                    p.rows - before, p.refresh, p.paint, p.faults, p.paintFaults);
+        std::printf("%s #%zu (rows %zu+%zu) %.2f+%.2f ms (CPU %.2f), faults %ld+%ld", k > 0 ? ";" : "", order[k],
+                    before, p.rows - before, p.refresh, p.paint, p.cpu, p.faults, p.paintFaults);
     }
     std::printf("\n");
 }
@@ -155,6 +156,7 @@ void RunLive(const char* name, wxFrame* frame, HttpTransaction& t, int total,
         wxEVT_TIMER,
         [&](wxTimerEvent&) {
             const long faults = ThreadFaults();
+            const double cpuStart = bench::ThreadCpuMs();
             const auto start = PaintClock::now();
             pane->Logic().OnRefreshTimer();
             const auto refreshed = PaintClock::now();
@@ -162,7 +164,7 @@ void RunLive(const char* name, wxFrame* frame, HttpTransaction& t, int total,
             const double paint = bench::PaintPass(list, bitmap);
             const long paintFaults = ThreadFaults() - faults - refreshFaults;
             passes.push_back({static_cast<size_t>(list->GetModel().GetRowCount()), Ms(refreshed - start), paint,
-                              refreshFaults, paintFaults});
+                              refreshFaults, paintFaults, bench::ThreadCpuMs() - cpuStart});
             if (added == total && list->GetModel().GetRowCount() == total && lastDelay < 0) {
                 lastDelay = Ms(PaintClock::now() - lastShown);
                 done = true;
