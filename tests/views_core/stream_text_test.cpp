@@ -181,6 +181,18 @@ TEST(StreamTextTest, Previews) {
     }
 }
 
+// A byte of 0x80 and above at every place of a text longer than two words
+// of eight bytes: within a word and in the tail.
+TEST(StreamTextTest, AsciiTextHasNoByteFrom0x80) {
+    EXPECT_TRUE(IsAsciiText(""));
+    EXPECT_TRUE(IsAsciiText(std::string(17, '\x7f')));
+    for (size_t at = 0; at < 17; ++at) {
+        std::string text(17, 'a');
+        text[at] = '\x80';
+        EXPECT_FALSE(IsAsciiText(text)) << at;
+    }
+}
+
 TEST(StreamTextTest, ParseDigits) {
     const struct {
         const char* text;

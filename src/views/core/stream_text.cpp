@@ -129,8 +129,8 @@ PreviewString MakePreviewText(std::string_view text) {
     const std::string_view collected(preview.data(), size);
     if (size <= kPreviewBytes) return PreviewString(collected);
     // Cut before the character that would not fit whole; a byte of no
-    // well-formed sequence counts alone.
-    size_t cut = 0;
+    // well-formed sequence counts alone. ASCII bytes are one character each.
+    size_t cut = IsAsciiText(collected.substr(0, kPreviewBytes)) ? kPreviewBytes : 0;
     while (cut < kPreviewBytes) {
         const size_t length = std::max<size_t>(Utf8SequenceLength(collected, cut), 1);
         if (cut + length > kPreviewBytes) break;
@@ -138,6 +138,19 @@ PreviewString MakePreviewText(std::string_view text) {
     }
     std::memcpy(preview.data() + cut, "...", 3);
     return PreviewString(std::string_view(preview.data(), cut + 3));
+}
+
+bool IsAsciiText(std::string_view bytes) {
+    // Eight bytes at a time.
+    size_t i = 0;
+    uint64_t bits = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        bits |= word;
+    }
+    for (; i < bytes.size(); ++i) bits |= static_cast<unsigned char>(bytes[i]);
+    return (bits & 0x8080808080808080ULL) == 0;
 }
 
 std::string_view TextBeforeZero(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }

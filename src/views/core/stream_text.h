@@ -61,6 +61,9 @@ std::string FormatHexDumpText(std::string_view data);
 // not fit whole. Held in place (no heap block).
 PreviewString MakePreviewText(std::string_view text);
 
+// Whether every byte is below 0x80: such bytes are their own UTF-8.
+bool IsAsciiText(std::string_view bytes);
+
 // The text a payload's bytes show: the bytes up to the first zero byte.
 std::string_view TextBeforeZero(std::string_view bytes);
 
