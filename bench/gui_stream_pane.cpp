@@ -11,7 +11,7 @@
 // with the median of the page faults a refresh took (memory the pane touched
 // for the first time: on some virtual machines each costs tens of
 // microseconds); whether every pass stayed within the budget; the slowest
-// passes with their place in the run and their faults;
+// passes with their place in the run, their CPU time and their faults;
 // the delay from the last message's ShowRecord to its row painted; and the
 // heap bytes per message held by the pane (view and rows) and in all.
 //

@@ -61,7 +61,8 @@ TEST(WebSocketDetailsTest, PayloadTextsOfEachKindOfFrame) {
         std::string decodedRow, payloadTextRow, compressionRow;
     } cases[] = {
         {"uncompressed JSON text", [](HttpTransaction& t, DeflateSender&) { return AddFrame(t.Response, kJson, {}); },
-         Formatted(kJson), kJson, std::string(MakePreviewText(kJson)), true, DetailTab::Pretty, "Yes", "Available", "(none)"},
+         Formatted(kJson), kJson, std::string(MakePreviewText(kJson)), true, DetailTab::Pretty, "Yes", "Available",
+         "(none)"},
         {"uncompressed text, not JSON",
          [](HttpTransaction& t, DeflateSender&) { return AddFrame(t.Response, "[1, 2", {}); }, "[1, 2", "[1, 2",
          "[1, 2", false, DetailTab::Pretty, "Yes", "Available", "(none)"},
