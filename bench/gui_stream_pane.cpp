@@ -10,7 +10,8 @@
 // maximum over the first and the last tenth of the run and over all passes,
 // with the median of the page faults a refresh took (memory the pane touched
 // for the first time: on some virtual machines each costs tens of
-// microseconds); whether every pass stayed within the budget;
+// microseconds); whether every pass stayed within the budget; the slowest
+// passes with their place in the run, their CPU time and their faults;
 // the delay from the last message's ShowRecord to its row painted; and the
 // heap bytes per message held by the pane (view and rows) and in all.
 //
@@ -79,8 +80,29 @@ struct Pass {
     size_t rows;
     double refresh;
     double paint;
-    long faults;  // during the refresh
+    long faults;       // during the refresh
+    long paintFaults;  // during the paint
+    double cpu;        // the thread's CPU time in the refresh and paint: below the wall time, it waited
 };
+
+// The `count` slowest passes (refresh and paint), slowest first, with their
+// place in the run: whether the worst ones come early, late or at a size.
+void PrintWorstPasses(const std::vector<Pass>& passes, size_t count) {
+    std::vector<size_t> order(passes.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto total = [&](size_t i) { return passes[i].refresh + passes[i].paint; };
+    count = std::min(count, order.size());
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count), order.end(),
+                      [&](size_t a, size_t b) { return total(a) > total(b); });
+    std::printf("  slowest passes:");
+    for (size_t k = 0; k < count; ++k) {
+        const Pass& p = passes[order[k]];
+        const size_t before = order[k] > 0 ? passes[order[k] - 1].rows : 0;
+        std::printf("%s #%zu (rows %zu+%zu) %.2f+%.2f ms (CPU %.2f), faults %ld+%ld", k > 0 ? ";" : "", order[k],
+                    before, p.rows - before, p.refresh, p.paint, p.cpu, p.faults, p.paintFaults);
+    }
+    std::printf("\n");
+}
 
 void PrintStats(const char* what, const std::vector<Pass>& passes, size_t from, size_t to) {
     std::vector<double> refresh, paint, faults;
@@ -116,6 +138,10 @@ void RunLive(const char* name, wxFrame* frame, HttpTransaction& t, int total,
     frame->Layout();
     CStreamMessagesGrid* list = pane->List();
     wxBitmap bitmap(list->GetClientSize());
+    // The empty list painted once, as a shown window paints it before a
+    // stream starts: the passes then do not count the first touch of the
+    // bitmap's own pixels.
+    bench::PaintPass(list, bitmap);
     GridRowEntry row{t.Id, &t, &t};
 
     std::vector<Pass> passes;
@@ -130,13 +156,15 @@ void RunLive(const char* name, wxFrame* frame, HttpTransaction& t, int total,
         wxEVT_TIMER,
         [&](wxTimerEvent&) {
             const long faults = ThreadFaults();
+            const double cpuStart = bench::ThreadCpuMs();
             const auto start = PaintClock::now();
             pane->Logic().OnRefreshTimer();
             const auto refreshed = PaintClock::now();
             const long refreshFaults = ThreadFaults() - faults;
             const double paint = bench::PaintPass(list, bitmap);
-            passes.push_back(
-                {static_cast<size_t>(list->GetModel().GetRowCount()), Ms(refreshed - start), paint, refreshFaults});
+            const long paintFaults = ThreadFaults() - faults - refreshFaults;
+            passes.push_back({static_cast<size_t>(list->GetModel().GetRowCount()), Ms(refreshed - start), paint,
+                              refreshFaults, paintFaults, bench::ThreadCpuMs() - cpuStart});
             if (added == total && list->GetModel().GetRowCount() == total && lastDelay < 0) {
                 lastDelay = Ms(PaintClock::now() - lastShown);
                 done = true;
@@ -172,6 +200,7 @@ void RunLive(const char* name, wxFrame* frame, HttpTransaction& t, int total,
     PrintStats("first tenth", passes, 0, tenth);
     PrintStats("last tenth", passes, passes.size() - tenth, passes.size());
     PrintStats("all", passes, 0, passes.size());
+    PrintWorstPasses(passes, 5);
     std::printf("  last message to its row painted: %.1f ms\n", lastDelay);
     std::printf("  heap bytes per message: %.0f held by the pane (view and rows), %.0f in all\n",
                 double(heapFull - heapCleared) / total, double(heapFull - heapStart) / total);

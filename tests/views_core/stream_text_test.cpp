@@ -174,7 +174,23 @@ TEST(StreamTextTest, Previews) {
         {"invalid bytes across the cut", x159 + "\xFF\xFF", x159 + "\xFF..."},
         {"truncated sequence at the cut counts alone", x159 + "\xE2\x82", x159 + "\xE2..."},
     };
-    for (const auto& c : cases) EXPECT_EQ(MakePreviewText(c.text), c.preview) << c.name;
+    for (const auto& c : cases) {
+        const PreviewString preview = MakePreviewText(c.text);
+        EXPECT_EQ(preview, c.preview) << c.name;
+        EXPECT_FALSE(preview.OnHeap()) << c.name;  // a list row's preview takes no heap block
+    }
+}
+
+// A byte of 0x80 and above at every place of a text longer than two words
+// of eight bytes: within a word and in the tail.
+TEST(StreamTextTest, AsciiTextHasNoByteFrom0x80) {
+    EXPECT_TRUE(IsAsciiText(""));
+    EXPECT_TRUE(IsAsciiText(std::string(17, '\x7f')));
+    for (size_t at = 0; at < 17; ++at) {
+        std::string text(17, 'a');
+        text[at] = '\x80';
+        EXPECT_FALSE(IsAsciiText(text)) << at;
+    }
 }
 
 TEST(StreamTextTest, ParseDigits) {

@@ -61,7 +61,8 @@ TEST(WebSocketDetailsTest, PayloadTextsOfEachKindOfFrame) {
         std::string decodedRow, payloadTextRow, compressionRow;
     } cases[] = {
         {"uncompressed JSON text", [](HttpTransaction& t, DeflateSender&) { return AddFrame(t.Response, kJson, {}); },
-         Formatted(kJson), kJson, MakePreviewText(kJson), true, DetailTab::Pretty, "Yes", "Available", "(none)"},
+         Formatted(kJson), kJson, std::string(MakePreviewText(kJson)), true, DetailTab::Pretty, "Yes", "Available",
+         "(none)"},
         {"uncompressed text, not JSON",
          [](HttpTransaction& t, DeflateSender&) { return AddFrame(t.Response, "[1, 2", {}); }, "[1, 2", "[1, 2",
          "[1, 2", false, DetailTab::Pretty, "Yes", "Available", "(none)"},
@@ -70,7 +71,7 @@ TEST(WebSocketDetailsTest, PayloadTextsOfEachKindOfFrame) {
              AddCompressed(t.Response, s.Compress("first message"));
              return AddCompressed(t.Response, s.Compress(kJson));
          },
-         Formatted(kJson), kJson, MakePreviewText(kJson), true, DetailTab::Pretty, "Yes", "Available",
+         Formatted(kJson), kJson, std::string(MakePreviewText(kJson)), true, DetailTab::Pretty, "Yes", "Available",
          "permessage-deflate"},
         {"compressed text the decoder cannot inflate",
          [](HttpTransaction& t, DeflateSender&) { return AddCompressed(t.Response, "\xFF\xFF\xFF\xFF"); },
@@ -85,7 +86,7 @@ TEST(WebSocketDetailsTest, PayloadTextsOfEachKindOfFrame) {
          [closeReason](HttpTransaction& t, DeflateSender&) {
              return AddFrame(t.Response, closeReason, {kWebSocketCloseOpCode, true, false, false});
          },
-         kJson, kJson, MakePreviewText(kJson), false, DetailTab::Pretty, "Yes", "Available", "(none)"},
+         kJson, kJson, std::string(MakePreviewText(kJson)), false, DetailTab::Pretty, "Yes", "Available", "(none)"},
         {"close with only its code",
          [](HttpTransaction& t, DeflateSender&) {
              return AddFrame(t.Response, "\x03\xE9", {kWebSocketCloseOpCode, true, false, false});
@@ -116,7 +117,7 @@ TEST(WebSocketDetailsTest, PayloadTextsOfEachKindOfFrame) {
              AddFrame(t.Response, deflated.substr(0, 5), {kWebSocketTextOpCode, false, true});
              return AddFrame(t.Response, deflated.substr(5), {kWebSocketContinuationOpCode, true, false});
          },
-         Formatted(kJson), kJson, MakePreviewText(kJson), true, DetailTab::Pretty, "Yes", "Available",
+         Formatted(kJson), kJson, std::string(MakePreviewText(kJson)), true, DetailTab::Pretty, "Yes", "Available",
          "permessage-deflate"},
         {"empty text frame", [](HttpTransaction& t, DeflateSender&) { return AddFrame(t.Response, "", {}); },
          std::string(kPayloadStateNone), "", "", false, DetailTab::Pretty, "No",
@@ -326,7 +327,7 @@ TEST_F(WebSocketDetailsCacheTest, AFrameThatCannotBeFoundStaysUndecodedAndIsTrie
     ContentBlock kept;
     ASSERT_TRUE(kept.CopyFrom(t->Response.Blocks[2]));
     t->Response.Blocks.pop_back();
-    const std::string before = item.PreviewText;
+    const std::string before(item.PreviewText);
     EXPECT_FALSE(DecodeWebSocketMessage(t.get(), item));
     EXPECT_FALSE(item.DetailsReady);
     EXPECT_EQ(item.Details, nullptr);

@@ -12,6 +12,7 @@
 
 #include "session/websocket_decoder.h"
 #include "views/core/chunked_vector.h"
+#include "views/core/preview_string.h"
 
 namespace velmora::ui {
 
@@ -132,7 +133,7 @@ struct StreamDisplayItem {
     std::string TypeText;      // WebSocket opcode name, SSE event type, gRPC "Request"/"Response"
     std::string CategoryText;  // gRPC: request or response message; else empty
     std::string BytesText;     // payload size in decimal
-    std::string PreviewText;   // one-line preview or a short state text
+    PreviewString PreviewText;  // one-line preview or a short state text
     // A WebSocket item keeps no rows nor payload texts until its frame is
     // decoded: ShownRows and ShownPrettyText make what it shows until then.
     std::vector<StreamDetailRow> Rows;

@@ -12,6 +12,7 @@
 #include "session/transaction_texts.h"
 #include "views/core/grpc_stream.h"
 #include "views/core/sse_stream.h"
+#include "views/core/stream_text.h"
 #include "views/core/websocket_details.h"
 #include "views/core/websocket_stream.h"
 
@@ -85,22 +86,8 @@ bool PassesFilter(const StreamDisplayItem& item, const StreamFilter& filter) {
 
 namespace {
 
-// Whether every byte is below 0x80, eight at a time: such bytes are their
-// own UTF-8.
-bool IsAscii(std::string_view bytes) {
-    size_t i = 0;
-    uint64_t bits = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes.data() + i, sizeof word);
-        bits |= word;
-    }
-    for (; i < bytes.size(); ++i) bits |= static_cast<unsigned char>(bytes[i]);
-    return (bits & 0x8080808080808080ULL) == 0;
-}
-
 void AppendAsUtf8(std::string& out, std::string_view bytes) {
-    if (IsAscii(bytes)) out += bytes;
+    if (IsAsciiText(bytes)) out += bytes;
     else out += BytesToUtf8(bytes);
 }
 

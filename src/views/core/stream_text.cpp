@@ -1,9 +1,11 @@
 #include "views/core/stream_text.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/text_bytes.h"
@@ -109,32 +111,46 @@ std::string FormatHexDumpText(std::string_view data) {
     return text;
 }
 
-std::string MakePreviewText(std::string_view text) {
+PreviewString MakePreviewText(std::string_view text) {
     // CR, LF and TAB are white space too, so trimming first is the same as
     // trimming after they became blanks. Only the bytes that the cut looks at
     // are collected: the preview's first bytes and the rest of a character
     // that starts before the cut.
     const std::string_view trimmed = TrimWhiteSpace(text);
     constexpr size_t kCollected = kPreviewBytes + 3;
-    std::string preview;
-    preview.reserve(std::min(trimmed.size(), kCollected) + 3);
-    for (size_t i = 0; i < trimmed.size() && preview.size() < kCollected; ++i) {
+    static_assert(kCollected <= PreviewString::kInPlaceBytes);
+    std::array<char, kCollected> preview;
+    size_t size = 0;
+    for (size_t i = 0; i < trimmed.size() && size < kCollected; ++i) {
         const char c = trimmed[i] == '\r' || trimmed[i] == '\n' || trimmed[i] == '\t' ? ' ' : trimmed[i];
-        if (c == ' ' && !preview.empty() && preview.back() == ' ') continue;
-        preview += c;
+        if (c == ' ' && size > 0 && preview[size - 1] == ' ') continue;
+        preview[size++] = c;
     }
-    if (preview.size() <= kPreviewBytes) return preview;
+    const std::string_view collected(preview.data(), size);
+    if (size <= kPreviewBytes) return PreviewString(collected);
     // Cut before the character that would not fit whole; a byte of no
-    // well-formed sequence counts alone.
-    size_t cut = 0;
+    // well-formed sequence counts alone. ASCII bytes are one character each.
+    size_t cut = IsAsciiText(collected.substr(0, kPreviewBytes)) ? kPreviewBytes : 0;
     while (cut < kPreviewBytes) {
-        const size_t length = std::max<size_t>(Utf8SequenceLength(preview, cut), 1);
+        const size_t length = std::max<size_t>(Utf8SequenceLength(collected, cut), 1);
         if (cut + length > kPreviewBytes) break;
         cut += length;
     }
-    preview.resize(cut);
-    preview += "...";
-    return preview;
+    std::memcpy(preview.data() + cut, "...", 3);
+    return PreviewString(std::string_view(preview.data(), cut + 3));
+}
+
+bool IsAsciiText(std::string_view bytes) {
+    // Eight bytes at a time.
+    size_t i = 0;
+    uint64_t bits = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        bits |= word;
+    }
+    for (; i < bytes.size(); ++i) bits |= static_cast<unsigned char>(bytes[i]);
+    return (bits & 0x8080808080808080ULL) == 0;
 }
 
 std::string_view TextBeforeZero(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }

@@ -11,6 +11,7 @@
 
 #include "session/http_transaction.h"
 #include "session/message_part.h"
+#include "views/core/preview_string.h"
 
 namespace velmora::ui {
 
@@ -24,8 +25,6 @@ inline constexpr size_t kHexDumpByteLimit = 65536;
 // FormatHexDumpText writes no further row once its text holds more than this
 // many characters.
 inline constexpr size_t kHexDumpTextLimit = 65535;
-// A preview holds at most this many bytes before its "...".
-inline constexpr size_t kPreviewBytes = 160;
 
 // "n B" below 1024 (and for negative counts), else "x.x KB" below 1 MiB,
 // else "x.x MB".
@@ -59,8 +58,11 @@ std::string FormatHexDumpText(std::string_view data);
 // One line of a payload: CR, LF and TAB as blanks, no white space at either
 // end, runs of blanks as one blank; beyond kPreviewBytes bytes the first
 // kPreviewBytes followed by "...", cut before a UTF-8 character that would
-// not fit whole.
-std::string MakePreviewText(std::string_view text);
+// not fit whole. Held in place (no heap block).
+PreviewString MakePreviewText(std::string_view text);
+
+// Whether every byte is below 0x80: such bytes are their own UTF-8.
+bool IsAsciiText(std::string_view bytes);
 
 // The text a payload's bytes show: the bytes up to the first zero byte.
 std::string_view TextBeforeZero(std::string_view bytes);

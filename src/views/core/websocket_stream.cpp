@@ -193,13 +193,13 @@ std::string_view PayloadBytes(const ContentBlock& block) {
     return std::string_view(reinterpret_cast<const char*>(block.Payload.get()), block.Length);
 }
 
-std::string MakeWebSocketPreview(const ContentBlock& block) {
+PreviewString MakeWebSocketPreview(const ContentBlock& block) {
     std::string_view text;
     std::string_view state;
     if (FindWebSocketText(block, PayloadBytes(block), IsCompressedUndecoded(block), text, state)) {
         return MakePreviewText(text);
     }
-    return std::string(state);
+    return PreviewString(state);
 }
 
 void AddWebSocketFrameRows(std::vector<StreamDetailRow>& rows, const StreamDisplayItem& item, int32_t opCode) {

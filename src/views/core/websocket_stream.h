@@ -93,7 +93,7 @@ std::string_view PayloadBytes(const session::ContentBlock& block);
 
 // The one-line preview of a frame's own payload: the text's preview, else the
 // payload state (empty for ping, pong and unknown op codes).
-std::string MakeWebSocketPreview(const session::ContentBlock& block);
+PreviewString MakeWebSocketPreview(const session::ContentBlock& block);
 
 // Appends the rows every frame shows first: direction, type, offset (when
 // the item has one), bytes and op code.
