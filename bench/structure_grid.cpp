@@ -5,10 +5,12 @@
 //     with as many directories (arriving in shuffled order); 3,000 hosts with
 //     paths one to six directories deep. Budget 500 ms, and growth from
 //     10,000 to 100,000 at most 15 times. The rebuilds of 10,000 take a few
-//     milliseconds: each shape's runs alternate, eleven times, four of 10,000
-//     with one of 100,000 (each size after an untimed run of its own, as
-//     when its runs follow each other), so that the two medians the growth
-//     compares see the same load;
+//     milliseconds: each shape's runs alternate in 21 rounds, five of 10,000
+//     then one of 100,000 (each size after an untimed run of its own, as
+//     when its runs follow each other). The load of a shared machine changes
+//     from round to round more than within one, so the growth is the median
+//     of the rounds' own ratios (the round's 100,000 over the median of its
+//     10,000), printed with their quartiles;
 //   - 100,000 UpdateTransaction calls on the third shape at 100,000 (budget
 //     200 ms);
 //   - RemoveTransaction of 10,000 leaves of it inside one update bracket,
@@ -16,12 +18,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "budget_steps.h"
+#include "process_figures.h"
 #include "grid/core/structure_grid.h"
 #include "session/http_transaction.h"
 
@@ -81,6 +85,30 @@ std::vector<std::unique_ptr<HttpTransaction>> MakeTransactions(Shape shape, size
     return out;
 }
 
+// Minor page faults of the process so far.
+double PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_minflt);
+}
+
+// A step's runs with the page faults each took.
+struct FaultedRuns {
+    bench::StepRuns times;
+    std::vector<double> faults;
+
+    void Run(const std::function<void()>& step) {
+        const double before = PageFaults();
+        times.Run(step);
+        faults.push_back(PageFaults() - before);
+    }
+    std::string FaultsText() const {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.0f page faults a run", bench::Percentile(faults, 0.5));
+        return text;
+    }
+};
+
 std::vector<HttpTransaction*> Pointers(const std::vector<std::unique_ptr<HttpTransaction>>& owned) {
     std::vector<HttpTransaction*> out;
     out.reserve(owned.size());
@@ -91,7 +119,8 @@ std::vector<HttpTransaction*> Pointers(const std::vector<std::unique_ptr<HttpTra
 }  // namespace
 
 // An argument 0, 1 or 2 runs only that shape's ShowDirection figures; a
-// second, a count, only rebuilds of that many (for a profiler).
+// second, a count, only rebuilds of that many (for a profiler), a third as
+// many times (41 by default).
 int main(int argc, char** argv) {
     const int only = argc > 1 ? std::atoi(argv[1]) : -1;
     if (only >= 0 && argc > 2) {
@@ -100,11 +129,16 @@ int main(int argc, char** argv) {
         StructureGrid grid;
         grid.CreateAllColumns();
         grid.ShowDirection(transactions, 1);
-        bench::StepRuns runs;
-        for (int run = 0; run < 41; ++run) runs.Run([&] { grid.ShowDirection(transactions, 1); });
+        const int count = argc > 3 ? std::max(1, std::atoi(argv[3])) : 41;
+        FaultedRuns runs;
+        for (int run = 0; run < count; ++run) runs.Run([&] { grid.ShowDirection(transactions, 1); });
         char name[96];
         std::snprintf(name, sizeof name, "%s, %zu transactions", NameOf(static_cast<Shape>(only)), owned.size());
-        bench::PrintStep(name, kRebuildBudgetMs, runs.Medians(), std::to_string(grid.GetNodeCount()) + " nodes");
+        const double fastest = *std::min_element(runs.times.wall.begin(), runs.times.wall.end());
+        char detail[64];
+        std::snprintf(detail, sizeof detail, " nodes, fastest %.2f ms, ", fastest);
+        bench::PrintStep(name, kRebuildBudgetMs, runs.times.Medians(),
+                         std::to_string(grid.GetNodeCount()) + detail + runs.FaultsText());
         return 0;
     }
     std::printf("load %s; ShowDirection (clear, add, populate) over a full grid, nodes folded as they start:\n",
@@ -112,12 +146,13 @@ int main(int argc, char** argv) {
     for (Shape shape : {Shape::ManyHosts, Shape::OneHostManyDirectories, Shape::DeepPaths}) {
         if (only >= 0 && static_cast<int>(shape) != only) continue;
         constexpr size_t kCounts[] = {10000, 100000};
-        constexpr int kRunsOf[] = {4, 1};  // in each round
-        constexpr int kRounds = 11;
+        constexpr int kRunsOf[] = {5, 1};  // in each round: an odd count has a middle
+        constexpr int kRounds = 21;
         std::vector<std::unique_ptr<HttpTransaction>> owned[2];
         std::vector<HttpTransaction*> transactions[2];
         StructureGrid grids[2];
-        bench::StepRuns runs[2];
+        FaultedRuns runs[2];
+        std::vector<double> growths;
         for (int size = 0; size < 2; ++size) {
             owned[size] = MakeTransactions(shape, kCounts[size]);
             transactions[size] = Pointers(owned[size]);
@@ -131,16 +166,20 @@ int main(int argc, char** argv) {
                 rebuild();
                 for (int run = 0; run < kRunsOf[size]; ++run) runs[size].Run(rebuild);
             }
+            const std::vector<double>& small = runs[0].times.wall;
+            const double smallMedian = bench::MedianOf({small.end() - kRunsOf[0], small.end()});
+            growths.push_back(runs[1].times.wall.back() / smallMedian);
         }
         for (int size = 0; size < 2; ++size) {
             char name[96];
             std::snprintf(name, sizeof name, "%s, %zu transactions", NameOf(shape), kCounts[size]);
-            bench::PrintStep(name, kRebuildBudgetMs, runs[size].Medians(),
-                             std::to_string(grids[size].GetNodeCount()) + " nodes");
+            bench::PrintStep(name, kRebuildBudgetMs, runs[size].times.Medians(),
+                             std::to_string(grids[size].GetNodeCount()) + " nodes, " + runs[size].FaultsText());
         }
-        const double growth = runs[1].Medians().wallMs / runs[0].Medians().wallMs;
-        std::printf("  %-58s x%.1f, budget x%.0f: %s\n", "  growth from 10,000 to 100,000", growth, kGrowthBudget,
-                    growth <= kGrowthBudget ? "pass" : "short");
+        const double growth = bench::MedianOf(growths);
+        std::printf("  %-58s x%.1f (rounds' quartiles x%.1f-x%.1f), budget x%.0f: %s\n",
+                    "  growth from 10,000 to 100,000", growth, bench::Percentile(growths, 0.25),
+                    bench::Percentile(growths, 0.75), kGrowthBudget, growth <= kGrowthBudget ? "pass" : "short");
     }
 
     if (only >= 0) return 0;

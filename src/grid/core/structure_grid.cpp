@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "platform/text_bytes.h"
 #include "platform/white_space.h"
@@ -439,9 +441,47 @@ uint64_t CaptionPrefix(std::string_view caption) {
 // The working lists of AddTransactionBatch, kept with their room from one
 // batch to the next.
 struct StructureGrid::BatchScratch {
+    struct Pending;
+    // Room for places that one pass moves in, each to its own index: an
+    // index holds no place before, so the pass only writes where it scatters
+    // them (assigning to places made beforehand would read each first).
+    class PlaceRoom {
+    public:
+        PlaceRoom() = default;
+        PlaceRoom(const PlaceRoom&) = delete;
+        PlaceRoom& operator=(const PlaceRoom&) = delete;
+        ~PlaceRoom() {
+            Clear();
+            std::allocator<Pending>().deallocate(places_, capacity_);
+        }
+        // Empty, with room for `count` places.
+        void Prepare(size_t count) {
+            Clear();
+            if (count <= capacity_) return;
+            std::allocator<Pending>().deallocate(std::exchange(places_, nullptr), capacity_);
+            capacity_ = 0;
+            places_ = std::allocator<Pending>().allocate(count);
+            capacity_ = count;
+        }
+        // Moves `place` to index `at`, which holds none yet.
+        void MoveIn(size_t at, Pending&& place) { std::construct_at(places_ + at, std::move(place)); }
+        // The pass has moved a place to each of the first `count` indices.
+        void SetFilled(size_t count) { filled_ = count; }
+        Pending& operator[](size_t at) { return places_[at]; }
+        void Clear() {
+            std::destroy_n(places_, filled_);
+            filled_ = 0;
+        }
+
+    private:
+        Pending* places_ = nullptr;
+        size_t capacity_ = 0;
+        size_t filled_ = 0;
+    };
     struct Pending {
         HttpTransaction* transaction;
         uint32_t id;  // the transaction's, for loading its id map slot ahead
+        uint32_t arrival;  // its index among the batch's places
         std::string leafCaption;
         double kilobytes;  // read with the place, while the transaction is in cache
         // The host's index in `nodes`, then the place's last node.
@@ -492,10 +532,11 @@ struct StructureGrid::BatchScratch {
     // are made[dirStart[i]] up to made[dirStart[i + 1]].
     std::vector<Made> made;
     std::vector<uint32_t> dirStart;
-    // The places in `pending` by node, each node's in arrival order: node
-    // i's are leafOrder[leafStart[i]] up to leafOrder[leafStart[i + 1]].
-    std::vector<uint32_t> leafOrder;
-    std::vector<uint32_t> leafStart;
+    // The places of `pending` moved into the order in which their leaves are
+    // made (each node's in arrival order); node i has leafCount[i], the
+    // first at leafFill[i] once the walk has set it.
+    PlaceRoom leaves;
+    std::vector<uint32_t> leafCount;
     std::vector<uint32_t> leafFill;
     std::vector<Step> walk;
     std::vector<uint32_t> order;
@@ -579,8 +620,9 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
             directories.push_back({directory.data(), static_cast<uint32_t>(directory.size()),
                                    PlaceNodeTable::SlotHash(placeHash), captionHash});
         });
-        pending.push_back({transaction, transaction->Id, std::move(leafCaption), Kilobytes(transaction->GetTotalSize()),
-                           hostCells->placedIndex, static_cast<uint32_t>(directories.size())});
+        pending.push_back({transaction, transaction->Id, static_cast<uint32_t>(pending.size()), std::move(leafCaption),
+                           Kilobytes(transaction->GetTotalSize()), hostCells->placedIndex,
+                           static_cast<uint32_t>(directories.size())});
     }
     // Each place's directories found or noted, the slots of those a few
     // places ahead loading meanwhile.
@@ -616,25 +658,22 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
         return nodes[a.index].caption < nodes[b.index].caption;
     });
     std::vector<uint32_t>& dirStart = scratch.dirStart;
-    std::vector<uint32_t>& leafStart = scratch.leafStart;
-    dirStart.assign(nodes.size() + 1, 0);
-    leafStart.assign(nodes.size() + 1, 0);
-    for (const Made& m : made) ++dirStart[m.parent + 1];
-    for (const BatchScratch::Pending& p : pending) ++leafStart[p.node + 1];
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        dirStart[i + 1] += dirStart[i];
-        leafStart[i + 1] += leafStart[i];
-    }
-    std::vector<uint32_t>& leafOrder = scratch.leafOrder;
+    std::vector<uint32_t>& leafCount = scratch.leafCount;
     std::vector<uint32_t>& leafFill = scratch.leafFill;
-    leafOrder.resize(pending.size());
-    leafFill.assign(leafStart.begin(), leafStart.end() - 1);
-    for (uint32_t i = 0; i < pending.size(); ++i) leafOrder[leafFill[pending[i].node]++] = i;
+    dirStart.assign(nodes.size() + 1, 0);
+    leafCount.assign(nodes.size(), 0);
+    leafFill.resize(nodes.size());
+    for (const Made& m : made) ++dirStart[m.parent + 1];
+    for (const BatchScratch::Pending& p : pending) ++leafCount[p.node];
+    for (size_t i = 0; i < nodes.size(); ++i) dirStart[i + 1] += dirStart[i];
 
     // The records are made in the order the model's passes visit them (a
     // node, its directories' subtrees, then its leaves), so that those
-    // passes, and the tree's own cells, read memory in its order.
+    // passes, and the tree's own cells, read memory in its order. A leaf's
+    // entry is its place's index in `leaves`, which this order fills from
+    // the front.
     std::vector<uint32_t>& order = scratch.order;
+    uint32_t leavesPlaced = 0;
     order.clear();
     std::vector<BatchScratch::Step>& walk = scratch.walk;
     walk.clear();
@@ -651,10 +690,18 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
                 continue;
             }
             walk.pop_back();
-            for (uint32_t k = leafStart[at]; k != leafStart[at + 1]; ++k)
-                order.push_back(leafOrder[k] | BatchScratch::kLeaf);
+            leafFill[at] = leavesPlaced;
+            for (uint32_t k = 0; k != leafCount[at]; ++k) order.push_back((leavesPlaced + k) | BatchScratch::kLeaf);
+            leavesPlaced += leafCount[at];
         }
     }
+    // The places read in arrival order and written where the walk reads
+    // them: the writes to scattered places go on together, where reads in
+    // the walk's order would wait for each.
+    BatchScratch::PlaceRoom& leaves = scratch.leaves;
+    leaves.Prepare(pending.size());
+    for (BatchScratch::Pending& p : pending) leaves.MoveIn(leafFill[p.node]++, std::move(p));
+    leaves.SetFilled(pending.size());
     // A node the batch made gets its directories in caption order, each at
     // the end of its parent's; a node made before gets each where
     // FindChildIndex places it. The places and the leaves' id map slots a
@@ -669,7 +716,7 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
     const auto placeOf = [&](size_t i) -> const void* {
         if (i >= order.size()) return nullptr;
         if ((order[i] & BatchScratch::kLeaf) == 0) return &nodes[order[i]];
-        return &pending[order[i] & ~BatchScratch::kLeaf];
+        return &leaves[order[i] & ~BatchScratch::kLeaf];
     };
     newNodes_.clear();
     bool anyLeaf = false;
@@ -677,7 +724,7 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
         __builtin_prefetch(placeOf(i + 2 * kAhead));
         // The walk takes the ids out of order, each from a table of all of them.
         if (i + kAhead < order.size() && (order[i + kAhead] & BatchScratch::kLeaf) != 0)
-            PrefetchRecord(pending[order[i + kAhead] & ~BatchScratch::kLeaf].id);
+            PrefetchRecord(leaves[order[i + kAhead] & ~BatchScratch::kLeaf].id);
         if ((order[i] & BatchScratch::kLeaf) != 0) {
             anyLeaf |= MakeBatchLeaf(order[i] & ~BatchScratch::kLeaf);
             continue;
@@ -720,9 +767,10 @@ void StructureGrid::AddTransactionBatch(const std::vector<HttpTransaction*>& tra
     }
 }
 
-bool StructureGrid::MakeBatchLeaf(uint32_t arrival) {
+bool StructureGrid::MakeBatchLeaf(uint32_t place) {
     std::vector<PlaceNode>& nodes = scratch_->nodes;
-    BatchScratch::Pending& p = scratch_->pending[arrival];
+    BatchScratch::PlaceRoom& leaves = scratch_->leaves;
+    BatchScratch::Pending& p = leaves[place];
     PlaceNode& node = nodes[p.node];
     auto* nodeCells = static_cast<TreeCells*>(node.cells);
     if (nodeCells == nullptr) return false;
@@ -730,8 +778,10 @@ bool StructureGrid::MakeBatchLeaf(uint32_t arrival) {
         // A repeated id keeps the leaf of its first arrival, which may come
         // later on the walk than a repeat.
         TreeCells* other = CellsOf(shown);
-        if (other == nullptr || other->placedBatch != batch_ || other->placedIndex < arrival) return false;
-        PlaceNode& otherNode = nodes[scratch_->pending[other->placedIndex].node];
+        if (other == nullptr || other->placedBatch != batch_) return false;
+        const BatchScratch::Pending& first = leaves[other->placedIndex];
+        if (first.arrival < p.arrival) return false;
+        PlaceNode& otherNode = nodes[first.node];
         --otherNode.count;
         otherNode.kilobytes -= other->kilobytes;
         if (other->parent != nullptr) --other->parent->leafChildren;
@@ -741,7 +791,7 @@ bool StructureGrid::MakeBatchLeaf(uint32_t arrival) {
                                std::move(p.leafCaption), p.kilobytes);
     if (leaf == nullptr) return false;
     leaf->placedBatch = batch_;
-    leaf->placedIndex = arrival;
+    leaf->placedIndex = place;
     node.kilobytes += leaf->kilobytes;
     ++node.count;
     return true;

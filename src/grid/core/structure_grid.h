@@ -141,7 +141,7 @@ private:
         uint32_t batch = 0;  // nodes: the batch that made it, 0 outside one
         // Hosts: the last batch that placed transactions below it, and its
         // index among that batch's nodes; leaves: the batch that made it,
-        // and its index among that batch's new transactions.
+        // and its place's index in the order that batch made its leaves.
         uint32_t placedBatch = 0;
         uint32_t placedIndex = 0;
         // The parent's cells (cells keep their addresses); a record outlives
@@ -191,10 +191,10 @@ private:
     TreeCells* MakeLeaf(session::HttpTransaction* transaction, uint32_t transactionId, ReportRecord* node,
                         TreeCells* nodeCells, std::string caption, double kilobytes);
     struct BatchScratch;
-    // The leaf of the running batch's place `arrival` (its index in the
-    // batch's pending list), unless an earlier place holds the id; true when
-    // made.
-    bool MakeBatchLeaf(uint32_t arrival);
+    // The leaf of the running batch's place `place` (its index in the order
+    // the batch makes its leaves), unless a place that arrived earlier holds
+    // the id; true when made.
+    bool MakeBatchLeaf(uint32_t place);
     // AddToAncestors for the record of `own`.
     void AddToAncestorsOf(const TreeCells* own, double kilobytes, int countDelta);
     void ForgetTree();
