@@ -51,11 +51,15 @@ ReportModel::~ReportModel() = default;
 
 ReportModel::RecordBlock::RecordBlock(size_t index)
     : bytes_(index == 0 ? kFirstBlockRecords * sizeof(ReportRecord) : kHugePageBytes),
-      capacity_(index == 0 ? kFirstBlockRecords : kRecordsPerHugePage),
-      records_(static_cast<ReportRecord*>(AllocateBulk(bytes_))) {}
+      capacity_(index == 0 ? kFirstBlockRecords : kRecordsPerHugePage) {
+    void* ready = index == 0 ? nullptr : TakeReadyHugePage();
+    ready_ = ready != nullptr;
+    records_ = static_cast<ReportRecord*>(ready_ ? ready : AllocateBulk(bytes_));
+}
 
 ReportModel::RecordBlock::RecordBlock(RecordBlock&& other) noexcept
-    : bytes_(other.bytes_), capacity_(other.capacity_), used_(other.used_), records_(other.records_) {
+    : bytes_(other.bytes_), capacity_(other.capacity_), used_(other.used_), ready_(other.ready_),
+      records_(other.records_) {
     other.records_ = nullptr;
     other.used_ = 0;
 }
@@ -63,7 +67,8 @@ ReportModel::RecordBlock::RecordBlock(RecordBlock&& other) noexcept
 ReportModel::RecordBlock::~RecordBlock() {
     if (records_ == nullptr) return;
     std::destroy_n(records_, used_);
-    FreeBulk(records_, bytes_);
+    if (ready_) GiveBackReadyHugePage(records_);
+    else FreeBulk(records_, bytes_);
 }
 
 ReportRecord* ReportModel::RecordBlock::Take() {

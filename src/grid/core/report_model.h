@@ -343,7 +343,10 @@ private:
     // block (`index` 0) is small, later ones one huge page each (platform
     // bulk memory): a million new records then take a few dozen page
     // faults, however much the heap gave back to the system since the last
-    // ones, and a model that drops them gives their memory back whole.
+    // ones, and a model that drops them gives their memory back whole. A huge
+    // page block is one a worker made ready when one waits: a live grid
+    // crossing into a new block then does not clear a fresh huge page inside
+    // its refresh.
     class RecordBlock {
     public:
         explicit RecordBlock(size_t index);
@@ -359,6 +362,7 @@ private:
         size_t bytes_;
         size_t capacity_;
         size_t used_ = 0;
+        bool ready_ = false;  // from the ready huge pages, given back there
         ReportRecord* records_;
     };
 
