@@ -93,63 +93,82 @@ KeptMappings& Kept() {
     return *kept;
 }
 
-// Huge pages mapped and touched ahead by a worker thread, so that the thread
-// that writes one first (the UI thread, filling a long list) never waits for
-// the system to clear or compact memory for it.
-class ReadyPages {
+}  // namespace
+
+// The one thread that makes pages ready for every ReadyHugePages queue; its
+// lock guards the queues' state. Never destroyed: queues live until the
+// process ends; the thread stops with the statics.
+class ReadyPageWorker {
 public:
-    void* Take() noexcept {
-        std::lock_guard lock(mutex_);
-        void* page = nullptr;
-        if (!ready_.empty()) {
-            page = ready_.back();
-            ready_.pop_back();
-        }
-        if (!stopping_) {
-            wanted_ = true;
-            if (!worker_.joinable()) {
-                try {
-                    ready_.reserve(kReadyHugePages);
-                    worker_ = std::thread([this] { MakeReady(); });
-                    workerProcess_ = getpid();
-                } catch (const std::exception&) {  // no thread or no room: nothing is made ready
-                    stopping_ = true;
-                }
+    static ReadyPageWorker& Get() {
+        static ReadyPageWorker* const worker = new ReadyPageWorker();
+        static const struct StopAtExit {
+            ~StopAtExit() { worker->Stop(); }
+        } stopAtExit;
+        return *worker;
+    }
+
+    std::mutex& Lock() { return mutex_; }
+
+    // With the lock held.
+    void Add(ReadyHugePages* queue) { queues_.push_back(queue); }
+    void Remove(std::unique_lock<std::mutex>& lock, ReadyHugePages* queue) {
+        filled_.wait(lock, [&] { return filling_ != queue; });
+        queues_.erase(std::find(queues_.begin(), queues_.end(), queue));
+    }
+
+    // With the lock held: the queue is to be topped up.
+    void Ask(ReadyHugePages& queue) noexcept {
+        if (stopping_) return;
+        queue.asked_ = true;
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::thread([this] { Run(); });
+                threadProcess_ = getpid();
+            } catch (const std::exception&) {  // no thread: nothing is made ready
+                stopping_ = true;
+                return;
             }
-            asked_.notify_one();
         }
-        return page;
+        asked_.notify_one();
     }
+    void Wake() { asked_.notify_one(); }
 
-    // False when the caller is to release the page itself.
-    bool Keep(void* page) noexcept {
-        std::lock_guard lock(mutex_);
-        if (stopping_ || ready_.size() >= kReadyHugePages) return false;
-        ready_.push_back(page);  // reserved when the worker started
-        return true;
-    }
+    bool Stopping() const { return stopping_; }
 
-    // Stops the worker (when the process ends) and releases the pages that
-    // wait; later calls take none and keep none.
+private:
+    // Stops the thread and releases the pages that wait; later calls take
+    // none and keep none.
     void Stop() noexcept {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
         asked_.notify_all();
-        // A forked child has no worker to join.
-        if (worker_.joinable() && workerProcess_ == getpid()) worker_.join();
+        // A forked child has no thread to join.
+        if (thread_.joinable() && threadProcess_ == getpid()) thread_.join();
         std::lock_guard lock(mutex_);
-        for (void* page : ready_) ReleaseHugePages(page, kHugePage);
-        ready_.clear();
+        for (ReadyHugePages* queue : queues_) {
+            for (void* page : queue->waiting_) ReleaseHugePages(page, kHugePage);
+            queue->waiting_.clear();
+        }
     }
 
-private:
-    void MakeReady() {
+    static bool IsShort(const ReadyHugePages* queue) {
+        return queue->asked_ && queue->waiting_.size() < queue->wanted_;
+    }
+
+    void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            asked_.wait(lock, [this] { return stopping_ || (wanted_ && ready_.size() < kReadyHugePages); });
+            ReadyHugePages* queue = nullptr;
+            asked_.wait(lock, [&] {
+                const auto found = std::find_if(queues_.begin(), queues_.end(), IsShort);
+                queue = found == queues_.end() ? nullptr : *found;
+                return stopping_ || queue != nullptr;
+            });
             if (stopping_) return;
+            filling_ = queue;
             lock.unlock();
             void* page = nullptr;
             try {
@@ -160,36 +179,93 @@ private:
                 page = nullptr;
             }
             lock.lock();
+            filling_ = nullptr;
+            filled_.notify_all();
             if (page == nullptr) {
-                wanted_ = false;  // the system refused: the next taker asks again
-            } else if (stopping_ || ready_.size() >= kReadyHugePages) {
-                ReleaseHugePages(page, kHugePage);  // pages given back meanwhile filled the list
+                queue->asked_ = false;  // the system refused: the next taker asks again
+            } else if (IsShort(queue)) {
+                queue->waiting_.push_back(page);  // the room reserved
             } else {
-                ready_.push_back(page);
+                ReleaseHugePages(page, kHugePage);  // given back, or filled by pages kept meanwhile
             }
         }
     }
 
+    ReadyPageWorker() = default;
+
     std::mutex mutex_;
     std::condition_variable asked_;
-    std::vector<void*> ready_;  // at most kReadyHugePages, the room reserved up front
-    bool wanted_ = false;       // a page was taken since the worker last failed
+    std::condition_variable filled_;
+    std::vector<ReadyHugePages*> queues_;
+    ReadyHugePages* filling_ = nullptr;  // the queue a page is being made for
     bool stopping_ = false;
-    std::thread worker_;  // started by the first Take
-    pid_t workerProcess_ = 0;
+    std::thread thread_;  // started by the first Take
+    pid_t threadProcess_ = 0;
 };
 
-ReadyPages& Ready() {
-    // Never destroyed: pages may be given back until the process ends; the
-    // worker stops with the statics.
-    static ReadyPages* const ready = new ReadyPages();
-    static const struct StopAtExit {
-        ~StopAtExit() { ready->Stop(); }
-    } stopAtExit;
-    return *ready;
+ReadyHugePages::ReadyHugePages(size_t wanted) : wanted_(std::max<size_t>(wanted, 1)) {
+    waiting_.reserve(wanted_);
+    ReadyPageWorker& worker = ReadyPageWorker::Get();
+    std::lock_guard lock(worker.Lock());
+    worker.Add(this);
 }
 
-}  // namespace
+ReadyHugePages::~ReadyHugePages() {
+    ReadyPageWorker& worker = ReadyPageWorker::Get();
+    std::unique_lock lock(worker.Lock());
+    worker.Remove(lock, this);
+    for (void* page : waiting_) UnmapHugePages(page, kHugePage);
+}
+
+void* ReadyHugePages::Take() noexcept {
+    ReadyPageWorker& worker = ReadyPageWorker::Get();
+    std::lock_guard lock(worker.Lock());
+    void* page = nullptr;
+    if (!waiting_.empty()) {
+        page = waiting_.back();
+        waiting_.pop_back();
+    }
+    worker.Ask(*this);
+    return page;
+}
+
+bool ReadyHugePages::Keep(void* page) noexcept {
+    ReadyPageWorker& worker = ReadyPageWorker::Get();
+    std::lock_guard lock(worker.Lock());
+    if (worker.Stopping() || waiting_.size() >= wanted_) return false;
+    waiting_.push_back(page);  // the room reserved
+    return true;
+}
+
+void ReadyHugePages::SetWanted(size_t wanted) noexcept {
+    wanted = std::max<size_t>(wanted, 1);
+    ReadyPageWorker& worker = ReadyPageWorker::Get();
+    std::lock_guard lock(worker.Lock());
+    try {
+        waiting_.reserve(wanted);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    if (wanted > wanted_ && asked_) worker.Wake();
+    wanted_ = wanted;
+}
+
+size_t ReadyHugePages::Wanted() const noexcept {
+    std::lock_guard lock(ReadyPageWorker::Get().Lock());
+    return wanted_;
+}
+
+size_t ReadyHugePages::Waiting() const noexcept {
+    std::lock_guard lock(ReadyPageWorker::Get().Lock());
+    return waiting_.size();
+}
+
+void ReadyHugePages::GiveBack() noexcept {
+    std::lock_guard lock(ReadyPageWorker::Get().Lock());
+    asked_ = false;
+    for (void* page : waiting_) UnmapHugePages(page, kHugePage);
+    waiting_.clear();
+}
 
 bool IsBulkMapped(size_t bytes) { return !kSanitized && bytes >= kHugePage / 2; }
 
@@ -250,8 +326,18 @@ void FreeBulk(void* block, size_t bytes) noexcept {
     }
 }
 
+namespace {
+
+ReadyHugePages& ListPages() {
+    // Never destroyed: pages may be given back until the process ends.
+    static ReadyHugePages* const pages = new ReadyHugePages(kReadyHugePages);
+    return *pages;
+}
+
+}  // namespace
+
 void* TakeReadyHugePage() noexcept {
-    void* page = Ready().Take();
+    void* page = ListPages().Take();
     if (page != nullptr) gMappedBytes.fetch_add(kHugePage, std::memory_order_relaxed);
     return page;
 }
@@ -259,7 +345,7 @@ void* TakeReadyHugePage() noexcept {
 void GiveBackReadyHugePage(void* page) noexcept {
     if (page == nullptr) return;
     gMappedBytes.fetch_sub(kHugePage, std::memory_order_relaxed);
-    if (!Ready().Keep(page)) ReleaseHugePages(page, kHugePage);
+    if (!ListPages().Keep(page)) ReleaseHugePages(page, kHugePage);
 }
 
 }  // namespace velmora::platform

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace velmora::platform {
 
@@ -53,13 +54,51 @@ inline constexpr size_t kKeptHugePageBytes = size_t{256} << 20;
 // The bytes of the mappings kept now.
 size_t KeptHugePageBytes();
 
-// A mapping of one huge page whose pages a worker thread has already
-// touched, so that writing it faults no page (the system may stall the first
-// touch of a fresh huge page for milliseconds while it compacts memory), or
-// null when none is ready: the caller then takes its memory elsewhere. Either
-// way the worker makes pages ready until kReadyHugePages wait (it is started
-// by the first call and stopped when the process ends). What a page holds is
-// left from its last use. Counted in MappedBulkBytes until given back.
+// Huge pages a worker thread has mapped and touched ahead, so that the thread
+// that writes one first (the UI thread filling a long list, the link's thread
+// copying bodies) faults no page: the system clears a fresh huge page at its
+// first touch, and may stall that touch for milliseconds while it compacts
+// memory. One worker serves every queue: once a page was taken from a queue,
+// it makes pages ready (from the mappings AcquireHugePages hands out) until
+// the queue's wanted count wait. It is started by the first Take and stopped
+// when the process ends (a forked child has none to stop). What a page holds
+// is left from its last use. Thread-safe.
+class ReadyHugePages {
+public:
+    // Throws std::bad_alloc when the room for `wanted` pages cannot be had.
+    explicit ReadyHugePages(size_t wanted);
+    // Waits for a page the worker is making for this queue; unmaps the ones
+    // that wait.
+    ~ReadyHugePages();
+    ReadyHugePages(const ReadyHugePages&) = delete;
+    ReadyHugePages& operator=(const ReadyHugePages&) = delete;
+
+    // A ready page, or null when none waits (the caller then takes its memory
+    // elsewhere); either way the worker is asked to top the queue up.
+    void* Take() noexcept;
+    // A page handed back waits ready while fewer than the wanted count do;
+    // false when the caller is to release it itself.
+    bool Keep(void* page) noexcept;
+    // How many pages the worker keeps ready, at least one; pages beyond a
+    // lowered count wait until taken. Unchanged when the room for them cannot
+    // be had.
+    void SetWanted(size_t wanted) noexcept;
+    size_t Wanted() const noexcept;
+    // The pages waiting now.
+    size_t Waiting() const noexcept;
+    // Unmaps the waiting pages; none is made ready again until the next Take.
+    void GiveBack() noexcept;
+
+private:
+    friend class ReadyPageWorker;
+    // Guarded by the worker's lock.
+    std::vector<void*> waiting_;  // at most wanted_, the room reserved
+    size_t wanted_ = 0;
+    bool asked_ = false;  // a page was taken since the worker last failed or GiveBack ran
+};
+
+// A page of the queue the long lists share, kReadyHugePages kept ready, or
+// null when none is ready. Counted in MappedBulkBytes until given back.
 void* TakeReadyHugePage() noexcept;
 // Gives a page TakeReadyHugePage handed out back: it waits ready for the next
 // taker while fewer than kReadyHugePages do, else goes as ReleaseHugePages

@@ -3,13 +3,10 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -41,7 +38,7 @@ constexpr uint32_t kLargestRegionPayload = 256u << 10;
 // as many as fill the memory guard's limit (1500 MiB): no more than a
 // capture may hold. ReturnFreedBodyBytes gives them all back.
 constexpr size_t kMaxKeptRegions = 750;
-// Fresh regions are mapped and touched ahead by a worker of the heap: the
+// Regions are mapped and touched ahead by the ready-page worker: the
 // kernel clears a huge page at its first touch, and doing that in the copy
 // of a body took a third of the thread that takes in the link's messages.
 // With two ready the worker fell behind bursts of large bodies; but while
@@ -90,16 +87,9 @@ public:
     Heap(const Heap&) = delete;
     Heap& operator=(const Heap&) = delete;
 
-    // Stops the worker and gives back the regions it made ready; payloads
-    // must all be freed by then.
+    // Payloads must all be freed by then; the regions made ready go with
+    // their queue.
     ~Heap() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        readyAsked_.notify_all();
-        if (worker_.joinable()) worker_.join();
-        for (uint8_t* base : ready_) platform::UnmapHugePages(base, kRegionBytes);
         while (!regions_.empty()) CloseRegion(regions_.begin());
     }
 
@@ -164,9 +154,7 @@ public:
         for (Region* region : kept_) CloseRegion(regions_.find(Key(region->base)));
         kept_.clear();
         // Made ready again once a fresh region is opened.
-        topUp_ = false;
-        for (uint8_t* base : ready_) platform::UnmapHugePages(base, kRegionBytes);
-        ready_.clear();
+        ready_.GiveBack();
         for (auto& [key, held] : regions_) {
             Region& region = *held;
             if (!region.mayHaveIdlePages) continue;
@@ -201,7 +189,7 @@ public:
         BodyHeapFigures figures;
         figures.Regions = regions_.size() - kept_.size();
         figures.KeptRegions = kept_.size();
-        figures.ReadyRegions = ready_.size();
+        figures.ReadyRegions = ready_.Waiting();
         for (const auto& [key, region] : regions_) {
             figures.Payloads += region->payloads;
             figures.ReturnedPages += region->returnedPages;
@@ -249,19 +237,10 @@ private:
         }
     }
 
-    // A fresh region aligned to its size, asked to be kept on huge pages
-    // (where the system has none to give, on small pages). Null when the
-    // system refuses.
-    static uint8_t* MapRegion() {
-        try {
-            return static_cast<uint8_t*>(platform::MapHugePages(kRegionBytes));
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-    }
-
     // A region to cut payloads from: a kept one, else one made ready, else
-    // one mapped here; the worker is asked to make the next ones ready.
+    // one acquired here (a mapping given back lately, or a fresh one asked to
+    // be kept on huge pages); taking asks the worker to make the next ones
+    // ready. Null when the system refuses.
     Region* OpenRegion() {
         if (!kept_.empty()) {
             // Already poisoned: every payload freed in it was.
@@ -269,23 +248,23 @@ private:
             kept_.pop_back();
             return reused;
         }
-        uint8_t* base = nullptr;
-        if (!ready_.empty()) {
-            base = ready_.back();
-            ready_.pop_back();
+        auto* base = static_cast<uint8_t*>(ready_.Take());
+        if (base != nullptr) {
             if (++calmRegions_ == kCalmRegions) {
                 calmRegions_ = 0;
-                if (readyWanted_ > 1) --readyWanted_;
+                ready_.SetWanted(ready_.Wanted() - 1);
             }
         } else {
             // The worker fell behind (or was not asked yet): the kernel
             // clears this region's pages as its first payloads are written.
-            readyWanted_ = kReadyRegions;
+            ready_.SetWanted(kReadyRegions);
             calmRegions_ = 0;
-            base = MapRegion();
-            if (base == nullptr) return nullptr;
+            try {
+                base = static_cast<uint8_t*>(platform::AcquireHugePages(kRegionBytes));
+            } catch (const std::bad_alloc&) {
+                return nullptr;
+            }
         }
-        AskForReadyRegions();
         Region* region = nullptr;
         try {
             auto made = std::make_unique<Region>();
@@ -300,51 +279,6 @@ private:
         return region;
     }
 
-    // With mutex_ held. Without a worker (no thread to be had) regions are
-    // mapped as they are needed.
-    void AskForReadyRegions() {
-        if (stopping_) return;
-        topUp_ = true;
-        if (!worker_.joinable()) {
-            try {
-                worker_ = std::thread([this] { MakeRegionsReady(); });
-            } catch (const std::system_error&) {
-                return;
-            }
-        }
-        readyAsked_.notify_one();
-    }
-
-    // The worker: maps and touches regions, without the lock, until
-    // readyWanted_ are ready, and waits to be asked again.
-    void MakeRegionsReady() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            readyAsked_.wait(lock, [this] { return stopping_ || (topUp_ && ready_.size() < readyWanted_); });
-            if (stopping_) return;
-            lock.unlock();
-            uint8_t* base = MapRegion();
-            if (base != nullptr) {
-                volatile uint8_t* touch = base;
-                for (size_t page = 0; page < kRegionBytes; page += kPageBytes) touch[page] = 0;
-            }
-            lock.lock();
-            if (base == nullptr) {
-                topUp_ = false;  // the system refused: the next region opened asks again
-            } else if (stopping_ || !topUp_ || ready_.size() >= readyWanted_) {
-                // Given back meanwhile, or stopping.
-                platform::UnmapHugePages(base, kRegionBytes);
-            } else {
-                try {
-                    ready_.push_back(base);
-                } catch (const std::bad_alloc&) {
-                    platform::UnmapHugePages(base, kRegionBytes);
-                    topUp_ = false;
-                }
-            }
-        }
-    }
-
     void CloseRegion(Regions::iterator at) {
         Unpoison(at->second->base, kRegionBytes);
         platform::UnmapHugePages(at->second->base, kRegionBytes);
@@ -356,17 +290,14 @@ private:
     std::vector<Region*> kept_;   // regions without payloads, at most kMaxKeptRegions
     Region* current_ = nullptr;  // the region payloads are cut from
     Region* tail_ = nullptr;     // the one left with the most room, filled first
-    std::vector<uint8_t*> ready_;  // regions mapped and touched ahead, at most kReadyRegions
-    size_t readyWanted_ = 1;       // how many the worker keeps ready: 1 to kReadyRegions
-    size_t calmRegions_ = 0;       // regions opened from ready_ since readyWanted_ last changed
-    bool topUp_ = false;           // the worker is to make regions ready
-    bool stopping_ = false;
-    std::condition_variable readyAsked_;
-    std::thread worker_;  // started with the first fresh region; mutex_ guards all above
+    size_t calmRegions_ = 0;     // regions opened from ready_ since its wanted count last changed
+    // Regions mapped and touched ahead, 1 to kReadyRegions wanted; guarded
+    // by its own lock, the rest above by mutex_.
+    platform::ReadyHugePages ready_{1};
 };
 
 // Made on first use and never destroyed: records freed while the process
-// ends still find it (its worker waits, asleep, until the process ends).
+// ends still find it.
 Heap& TheHeap() {
     static Heap* heap = new Heap;
     return *heap;

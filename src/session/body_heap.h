@@ -10,16 +10,18 @@
 // A payload above 256 KiB, or one the regions cannot place, comes from
 // malloc. When a payload does not fit the rest of the region being cut, a
 // fresh region takes it and the larger of the two rests left behind is
-// filled first by the payloads that fit it. A region whose last payload is freed is kept for later payloads
-// (up to 1500 MiB of such regions, the memory guard's limit; beyond that it
-// goes back to the system at once). A worker thread of the heap maps and
-// touches fresh regions ahead of need, so that the thread cutting payloads
-// does not wait for the kernel to clear their pages: one while it keeps pace,
-// up to four once a region had to be opened with none ready, falling back to
-// one while the next regions find theirs ready.
-// ReturnFreedBodyBytes gives the kept and the ready regions back, and the pages of a
-// partly freed region that no payload touches any more. Space freed inside a
-// region is not cut again.
+// filled first by the payloads that fit it. A region whose last payload is
+// freed is kept for later payloads (up to 1500 MiB of such regions, the
+// memory guard's limit; beyond that it goes back to the system at once).
+// Fresh regions come from the platform's ready huge pages (see
+// platform::ReadyHugePages), mapped and touched ahead by its worker so that
+// the thread cutting payloads does not wait for the kernel to clear their
+// pages: one while the worker keeps pace, up to four once a region had to be
+// opened with none ready, falling back to one while the next regions find
+// theirs ready. A region opened with none ready may be a mapping given back
+// lately (platform::AcquireHugePages). ReturnFreedBodyBytes gives the kept
+// and the ready regions back, and the pages of a partly freed region that no
+// payload touches any more. Space freed inside a region is not cut again.
 //
 // BodyBytes frees a payload of either origin (and takes over any
 // link::BytePtr), so the owner never needs to know where it came from.

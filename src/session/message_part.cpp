@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "platform/base64.h"
 #include "platform/diag_log.h"
@@ -113,9 +114,25 @@ std::string ContentBlock::HexDumpPrefix(bool withHex, size_t characters) const {
 // ---------------------------------------------------------------------------
 // MessagePart
 
+namespace {
+
+// The room a side's full block list grows to. The list is held for every
+// session, and most bodies arrive in a few chunks: up to eight blocks it
+// grows by one, so that a side of three blocks holds room for three, not
+// four; beyond that it doubles as std::vector does (growing by half saved a
+// few bytes more a session but slowed the appends of long streams).
+size_t GrownBlockRoom(size_t blocks) {
+    constexpr size_t kGrownOneByOne = 8;
+    const size_t grown = blocks < kGrownOneByOne ? blocks + 1 : 2 * blocks;
+    return std::min<size_t>(grown, std::numeric_limits<uint32_t>::max());
+}
+
+}  // namespace
+
 int MessagePart::AppendOwnedBlock(ContentBlock&& block) {
     int index;
     try {
+        if (Blocks.size() == Blocks.capacity()) Blocks.reserve(GrownBlockRoom(Blocks.size()));
         Blocks.push_back(std::move(block));
         index = static_cast<int>(Blocks.size() - 1);
     } catch (const std::exception&) {

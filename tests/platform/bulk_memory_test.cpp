@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -194,6 +196,82 @@ TEST(BulkMemoryConcurrency, ReadyHugePagesGoToOneTakerAtATime) {
     EXPECT_EQ(faults.load(), 0);
     EXPECT_GT(taken.load(), 0);
     EXPECT_EQ(MappedBulkBytes(), before);
+}
+
+// Waits (up to 10 s, for a loaded machine) until `pages` wait in `queue`;
+// the count read last.
+size_t WaitForWaiting(const ReadyHugePages& queue, size_t pages) {
+    for (int i = 0; i < 1000 && queue.Waiting() < pages; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return queue.Waiting();
+}
+
+// One worker serves every queue, each to its own wanted count, and only
+// once a page was taken from it.
+TEST(BulkMemoryConcurrency, OneWorkerKeepsEachQueueReadyToItsOwnCount) {
+    ReadyHugePages three(3);
+    ReadyHugePages one(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(three.Waiting(), 0u);
+    EXPECT_EQ(three.Take(), nullptr);
+    EXPECT_EQ(one.Take(), nullptr);
+    EXPECT_EQ(WaitForWaiting(three, 3), 3u);
+    EXPECT_EQ(WaitForWaiting(one, 1), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(three.Waiting(), 3u);
+    EXPECT_EQ(one.Waiting(), 1u);
+
+    // A page taken is made again for its own queue; a ready page is touched,
+    // whole and aligned.
+    auto* page = static_cast<unsigned char*>(one.Take());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(page) % kHugePage, 0u);
+    unsigned char resident = 0;
+    ASSERT_EQ(mincore(page + kHugePage - 4096, 4096, &resident), 0);
+    EXPECT_EQ(resident & 1, 1);
+    StampPages(page, 7);
+    EXPECT_EQ(WaitForWaiting(one, 1), 1u);
+    EXPECT_EQ(three.Waiting(), 3u);
+    // Kept only below the wanted count; raising the count makes more.
+    EXPECT_FALSE(one.Keep(page));
+    one.SetWanted(3);
+    EXPECT_EQ(one.Wanted(), 3u);
+    EXPECT_TRUE(one.Keep(page));
+    EXPECT_EQ(WaitForWaiting(one, 3), 3u);
+    // Lowered, the pages that wait stay until taken, and none is made
+    // while more than the count wait.
+    one.SetWanted(0);
+    EXPECT_EQ(one.Wanted(), 1u);
+    std::vector<void*> taken;
+    for (int i = 0; i < 2; ++i) taken.push_back(one.Take());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(one.Waiting(), 1u);
+    for (void* each : taken) {
+        ASSERT_NE(each, nullptr);
+        if (each == page) EXPECT_TRUE(HoldsStamp(page, 7));  // what a page holds is left from its last use
+        ReleaseHugePages(each, kHugePage);
+    }
+
+    // Given back: none waits, and none is made again until the next take.
+    three.GiveBack();
+    EXPECT_EQ(three.Waiting(), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(three.Waiting(), 0u);
+    EXPECT_EQ(one.Waiting(), 1u);
+    EXPECT_EQ(three.Take(), nullptr);
+    EXPECT_EQ(WaitForWaiting(three, 3), 3u);
+}
+
+// A queue may go while the worker makes a page for it: the page goes
+// elsewhere, and the worker serves the queues left.
+TEST(BulkMemoryConcurrency, AQueueDestroyedWhileAPageIsMadeForItLeavesTheWorkerServingTheOthers) {
+    for (int i = 0; i < 50; ++i) {
+        auto gone = std::make_unique<ReadyHugePages>(2);  // on the heap, where a late write is caught
+        EXPECT_EQ(gone->Take(), nullptr);
+        if (i % 2 == 1) std::this_thread::sleep_for(std::chrono::microseconds(50 * i));
+    }
+    ReadyHugePages left(2);
+    EXPECT_EQ(left.Take(), nullptr);
+    EXPECT_EQ(WaitForWaiting(left, 2), 2u);
 }
 
 }  // namespace

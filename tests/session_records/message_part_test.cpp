@@ -130,6 +130,23 @@ TEST(MessagePartTest, ClearBlocksKeepsHeadSizesAndPendingFrame) {
     EXPECT_EQ(PayloadOf(part.Blocks[0]), "partrest");
 }
 
+// The block list is held for every session: a few blocks take room for just
+// as many, a long list at most twice as many; every block reads back.
+TEST(MessagePartTest, TheBlockListHoldsLittleRoomBeyondItsBlocks) {
+    MessagePart part;
+    for (uint32_t count = 1; count <= 3000; ++count) {
+        const std::string bytes = std::to_string(count);
+        ASSERT_EQ(part.AppendChunk(static_cast<int32_t>(count), bytes.data(), static_cast<uint32_t>(bytes.size()), count),
+                  static_cast<int>(count - 1));
+        if (count <= 8) ASSERT_EQ(part.Blocks.capacity(), count);
+        ASSERT_LE(part.Blocks.capacity(), 2 * count) << count;
+    }
+    for (uint32_t i = 0; i < part.Blocks.size(); ++i) {
+        ASSERT_EQ(PayloadOf(part.Blocks[i]), std::to_string(i + 1));
+        ASSERT_EQ(part.Blocks[i].PacketId, static_cast<int32_t>(i + 1));
+    }
+}
+
 TEST(ContentBlockTest, CopyFromDuplicatesAndFreePayloadEmpties) {
     ContentBlock source = BlockOf("payload");
     source.OpCode = 1;
