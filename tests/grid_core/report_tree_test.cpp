@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/bulk_memory.h"
 #include "report_fixture.h"
 
 namespace {
@@ -320,6 +323,31 @@ TEST(ReportTree, ManyRecordsKeepTheirAddressesAndRemovedOnesAreMadeAgain) {
     model.Populate();
     EXPECT_EQ(model.GetRowCount(), 5000);
     EXPECT_EQ(model.GetRowRecord(4999)->GetKey(), key(4999));
+}
+
+// Records past the first block live in huge pages, taken ready from a
+// worker when one waits: each goes back the way it came, so with the model
+// all of its mapped bulk memory goes.
+TEST(ReportTree, RecordBlocksAreGivenBackWithTheModel) {
+    using namespace velmora::platform;
+    constexpr uintptr_t kRecords = 200'000;
+    // One page made ready and handed back waits for the model's first block.
+    void* page = nullptr;
+    for (int tries = 0; page == nullptr && tries < 500; ++tries) {
+        page = TakeReadyHugePage();
+        if (page == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(page, nullptr);
+    GiveBackReadyHugePage(page);
+    const size_t before = MappedBulkBytes();
+    {
+        ReportModel model;
+        for (uintptr_t i = 0; i < kRecords; ++i) model.AddRecord(reinterpret_cast<void*>(i));
+        model.Populate();
+        ASSERT_EQ(model.GetRowCount(), static_cast<int>(kRecords));
+        EXPECT_GE(MappedBulkBytes() - before, kHugePageBytes);
+    }
+    EXPECT_EQ(MappedBulkBytes(), before);
 }
 
 // Run under the thread sanitizer as well. Removals in one bracket, closed up
