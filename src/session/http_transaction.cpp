@@ -217,6 +217,9 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
     }
     if (end > held) {
         const uint32_t from = std::max(offset, held);
+        // The last chunk gives the event's length: the data grows to it
+        // at once rather than by doubling and then being cut back.
+        if (chunk.FinalChunk != 0) event.Data.reserve(end);
         event.Data.append(offset > held ? offset - held : 0, '\0');
         event.Data.append(bytes + (from - offset), end - from);
         if (marked) {
