@@ -85,7 +85,7 @@ void DispatchTransactionRecord(TransactionRecord&& record, HttpReaderEvents& sin
         void operator()(ResponseContentRecord& r) const { (void)sink.OnResponseContentOwned(std::move(r)); }
         void operator()(const ResponseHeadersRecord& r) const { sink.OnResponseHeaders(r); }
         void operator()(const GrpcMessageChunkRecord& r) const { sink.OnGrpcMessage(r); }
-        void operator()(const SseEventChunkRecord& r) const { sink.OnSseEventChunk(r); }
+        void operator()(SseEventChunkRecord& r) const { sink.OnSseEventChunkOwned(std::move(r)); }
         void operator()(const SseSummaryRecord& r) const { sink.OnSseSummary(r); }
         void operator()(const SseFinalStateRecord& r) const { sink.OnSseFinalResponseState(r); }
         void operator()(const WebSocketFrameChunkRecord& r) const { sink.OnWebSocketFrame(r); }

@@ -58,6 +58,9 @@ public:
     virtual void OnGrpcMessage(const GrpcMessageChunkRecord& record) = 0;
     virtual void OnWebSocketFrame(const WebSocketFrameChunkRecord& record) = 0;
     virtual void OnSseEventChunk(const SseEventChunkRecord& record) = 0;
+    // The same, the receiver keeping the chunk's bytes if it will (as slot 8
+    // for slot 7); by default it calls OnSseEventChunk.
+    virtual void OnSseEventChunkOwned(SseEventChunkRecord record) { OnSseEventChunk(record); }
     virtual void OnSseSummary(const SseSummaryRecord& record) = 0;
     virtual void OnSseFinalResponseState(const SseFinalStateRecord& record) = 0;
 
