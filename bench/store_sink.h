@@ -31,6 +31,9 @@ public:
     void OnGrpcMessage(const velmora::link::GrpcMessageChunkRecord& r) override { store_.OnGrpcMessage(r); }
     void OnWebSocketFrame(const velmora::link::WebSocketFrameChunkRecord& r) override { store_.OnWebSocketFrame(r); }
     void OnSseEventChunk(const velmora::link::SseEventChunkRecord& r) override { store_.OnSseEventChunk(r); }
+    void OnSseEventChunkOwned(velmora::link::SseEventChunkRecord r) override {
+        store_.OnSseEventChunkOwned(std::move(r));
+    }
     void OnSseSummary(const velmora::link::SseSummaryRecord& r) override { store_.OnSseSummary(r); }
     void OnSseFinalResponseState(const velmora::link::SseFinalStateRecord& r) override {
         store_.OnSseFinalResponseState(r);

@@ -43,6 +43,7 @@ bool HttpReader::Start(HttpReaderEvents* sink, int32_t mode) {
         window_ = std::move(window);
     }
 
+    bodyHeap_.store(sink != nullptr ? sink->BodyChunkHeap() : nullptr);
     {
         std::lock_guard lock(queueMutex_);
         sink_ = sink;
@@ -185,12 +186,10 @@ bool HttpReader::EnqueueTransaction(MessageBuffer& message) {
     const uint32_t size = static_cast<uint32_t>(length);
     if (size > 0 && message.Data() == nullptr) return false;
 
-    // The one copy the message gets; the drain dispatches from it.
-    OwnedBytes copy;
-    if (!copy.CopyFrom(message.Data(), size)) {
-        LogDiagnostic("HTTP transaction message dropped: no memory for its copy. size=%u", size);
-        return false;
-    }
+    // Read here, off the UI thread: the drain only calls the slots. A body
+    // chunk's bytes are copied once, to where the sink keeps them.
+    MessageBuffer view = MessageBuffer::Wrap(message.Bytes());
+    QueuedMessage copy{ReadTransactionMessage(view, bodyHeap_.load()), size};
 
     std::unique_lock lock(queueMutex_);
     while (!stopped_) {
@@ -307,14 +306,14 @@ void HttpReader::DrainQueue() {
     int taken = 0;
     uint64_t passBytes = 0;
     for (;;) {
-        OwnedBytes message;
+        QueuedMessage message;
         bool took = false;
         {
             // Stop has emptied the queue already; a pause ends the pass
             // after the message being dispatched.
             std::lock_guard lock(queueMutex_);
             if (stopped_ || paused_ || queue_.empty() || taken >= kPassMaxMessages) break;
-            const uint32_t size = queue_.front().Length;
+            const uint32_t size = queue_.front().Size;
             if (taken == 0 || passBytes + size <= kPassMaxBytes) {
                 message = std::move(queue_.front());
                 queue_.pop_front();
@@ -327,11 +326,7 @@ void HttpReader::DrainQueue() {
         }
         if (!took) break;
 
-        if (message.Length > 0) {
-            MessageBuffer buffer = MessageBuffer::Wrap(
-                {reinterpret_cast<const std::byte*>(message.Data.get()), static_cast<size_t>(message.Length)});
-            DispatchTransaction(buffer);
-        }
+        if (HttpReaderEvents* sink = ActiveSink()) DispatchTransactionRecord(std::move(message.Record), *sink);
         if (timed && (clock_.HighResCounter() - passStart) * 1000 >= kPassMaxMs * frequency) break;
     }
 

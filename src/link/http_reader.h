@@ -6,8 +6,9 @@
 // Notifications and connection records cross synchronously: the channel's
 // reader thread sends a message to the reader's hidden window and waits until
 // the UI thread has handled it. Transaction messages come in floods and cross
-// through a bounded queue (queued mode): the reader thread copies the message
-// into the queue, waiting while the queue is full (so a stalled UI throttles
+// through a bounded queue (queued mode): the reader thread reads the message
+// into its record (a body chunk's bytes going straight to the sink's body
+// heap) and queues that, waiting while the queue is full (so a stalled UI throttles
 // the engine's channel instead of exhausting memory), and the UI thread drains
 // it in passes limited by count, bytes and time, re-armed by a 10 ms timer,
 // so that input and painting get their turn between passes. In direct mode
@@ -136,11 +137,13 @@ public:
     IIPCObserver& TransactionObserver() { return transactionObserver_; }
 
     // What the transaction observer does in queued mode, on a reader thread:
-    // copies the message to the back of the queue, waiting while the queue
-    // is full (kMaxQueuedMessages, or kMaxQueuedBytes with this message), and
-    // asks for a drain when none is pending or running. False when the
-    // message is longer than kMaxQueuedBytes (at once), when the reader is
-    // stopped (also while waiting), or when the drain could not be asked.
+    // reads the message (ReadTransactionMessage: a damaged one is dropped
+    // and logged here, and still takes its place) and puts its record at the
+    // back of the queue, waiting while the queue is full (kMaxQueuedMessages,
+    // or kMaxQueuedBytes with this message), and asks for a drain when none
+    // is pending or running. False when the message is longer than
+    // kMaxQueuedBytes (at once), when the reader is stopped (also while
+    // waiting), or when the drain could not be asked.
     bool EnqueueTransaction(MessageBuffer& message);
 
     // Messages and bytes waiting in the queue (for tests and the benchmark).
@@ -204,7 +207,17 @@ private:
     HttpReaderEvents* sink_ = nullptr;
     std::condition_variable queueChanged_;  // room appeared, or stopped
     uint64_t spaceSignals_ = 0;             // counts the wake-ups for room
-    std::deque<OwnedBytes> queue_;          // oldest first
+    // A queued message, read as it arrived (a body chunk's bytes are in the
+    // sink's body heap already); `Size` is the message's length, what the
+    // byte bound counts.
+    struct QueuedMessage {
+        TransactionRecord Record;
+        uint32_t Size = 0;
+    };
+    std::deque<QueuedMessage> queue_;       // oldest first
+    // The sink's body heap, asked at Start; the reader threads cut the body
+    // chunks from it.
+    std::atomic<const ChunkHeap*> bodyHeap_{nullptr};
     uint32_t queuedBytes_ = 0;
     bool drainPosted_ = false;  // a drain request (message or timer) is pending
     bool draining_ = false;     // a pass runs

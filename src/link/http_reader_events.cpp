@@ -45,68 +45,52 @@ void DispatchConnectionInfoMessage(MessageBuffer& message, HttpReaderEvents& sin
 }
 
 void DispatchTransactionMessage(MessageBuffer& message, HttpReaderEvents& sink) {
-    if (message.Size() <= 0) return;
+    DispatchTransactionRecord(ReadTransactionMessage(message, sink.BodyChunkHeap()), sink);
+}
+
+TransactionRecord ReadTransactionMessage(MessageBuffer& message, const ChunkHeap* bodyHeap) {
+    if (message.Size() <= 0) return {};
     const uint32_t kind = ReadTransactionMessageKind(message);
-    // Reads the record of the message's kind (a body chunk with the heap it
-    // may go to); false (logged) when it must be dropped.
-    auto read = [&](auto& record, auto... bodyHeap) {
-        if (ReadRecord(message, record, bodyHeap...)) return true;
+    // The record of the message's kind (a body chunk with the heap it may go
+    // to); none (logged) when it must be dropped.
+    auto read = [&]<class Record>(std::in_place_type_t<Record>, auto... heap) -> TransactionRecord {
+        TransactionRecord record(std::in_place_type<Record>);
+        if (ReadRecord(message, std::get<Record>(record), heap...)) return record;
         LogDroppedMessage(kind, message);
-        return false;
+        return {};
     };
     switch (static_cast<TransactionMessageKind>(kind)) {
-        case TransactionMessageKind::RequestHeaders: {
-            RequestHeadersRecord r;
-            if (!read(r)) return;
-            sink.OnRequestHeaders(r);
-            return;
-        }
-        case TransactionMessageKind::RequestContent:
-        case TransactionMessageKind::ResponseContent: {
-            BodyChunkRecord r;
-            if (!read(r, sink.BodyChunkHeap())) return;
-            // A chunk the receiver could not keep is its to tell: the engine
-            // cannot send it again.
-            if (kind == static_cast<uint32_t>(TransactionMessageKind::RequestContent)) {
-                (void)sink.OnRequestContentOwned(std::move(r));
-            } else {
-                (void)sink.OnResponseContentOwned(std::move(r));
-            }
-            return;
-        }
-        case TransactionMessageKind::ResponseHeaders: {
-            ResponseHeadersRecord r;
-            if (!read(r)) return;
-            sink.OnResponseHeaders(r);
-            return;
-        }
-        case TransactionMessageKind::GrpcMessage: {
-            GrpcMessageChunkRecord r;
-            if (read(r)) sink.OnGrpcMessage(r);
-            return;
-        }
-        case TransactionMessageKind::SseEventChunk: {
-            SseEventChunkRecord r;
-            if (read(r)) sink.OnSseEventChunk(r);
-            return;
-        }
-        case TransactionMessageKind::SseSummary: {
-            SseSummaryRecord r;
-            if (read(r)) sink.OnSseSummary(r);
-            return;
-        }
-        case TransactionMessageKind::SseFinalResponseState: {
-            SseFinalStateRecord r;
-            if (read(r)) sink.OnSseFinalResponseState(r);
-            return;
-        }
-        case TransactionMessageKind::WebSocketFrame: {
-            WebSocketFrameChunkRecord r;
-            if (read(r)) sink.OnWebSocketFrame(r);
-            return;
-        }
+        case TransactionMessageKind::RequestHeaders: return read(std::in_place_type<RequestHeadersRecord>);
+        case TransactionMessageKind::RequestContent: return read(std::in_place_type<RequestContentRecord>, bodyHeap);
+        case TransactionMessageKind::ResponseHeaders: return read(std::in_place_type<ResponseHeadersRecord>);
+        case TransactionMessageKind::ResponseContent: return read(std::in_place_type<ResponseContentRecord>, bodyHeap);
+        case TransactionMessageKind::GrpcMessage: return read(std::in_place_type<GrpcMessageChunkRecord>);
+        case TransactionMessageKind::SseEventChunk: return read(std::in_place_type<SseEventChunkRecord>);
+        case TransactionMessageKind::SseSummary: return read(std::in_place_type<SseSummaryRecord>);
+        case TransactionMessageKind::SseFinalResponseState: return read(std::in_place_type<SseFinalStateRecord>);
+        case TransactionMessageKind::WebSocketFrame: return read(std::in_place_type<WebSocketFrameChunkRecord>);
     }
     // A kind above 8: not a message of this link.
+    return {};
+}
+
+void DispatchTransactionRecord(TransactionRecord&& record, HttpReaderEvents& sink) {
+    struct Slots {
+        HttpReaderEvents& sink;
+        void operator()(std::monostate) const {}
+        void operator()(const RequestHeadersRecord& r) const { sink.OnRequestHeaders(r); }
+        // A chunk the receiver could not keep is its to tell: the engine
+        // cannot send it again.
+        void operator()(RequestContentRecord& r) const { (void)sink.OnRequestContentOwned(std::move(r)); }
+        void operator()(ResponseContentRecord& r) const { (void)sink.OnResponseContentOwned(std::move(r)); }
+        void operator()(const ResponseHeadersRecord& r) const { sink.OnResponseHeaders(r); }
+        void operator()(const GrpcMessageChunkRecord& r) const { sink.OnGrpcMessage(r); }
+        void operator()(SseEventChunkRecord& r) const { sink.OnSseEventChunkOwned(std::move(r)); }
+        void operator()(const SseSummaryRecord& r) const { sink.OnSseSummary(r); }
+        void operator()(const SseFinalStateRecord& r) const { sink.OnSseFinalResponseState(r); }
+        void operator()(const WebSocketFrameChunkRecord& r) const { sink.OnWebSocketFrame(r); }
+    };
+    std::visit(Slots{sink}, record);
 }
 
 }  // namespace velmora::link

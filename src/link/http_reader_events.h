@@ -7,6 +7,7 @@
 // only for the call. The *Owned slots hand over the chunk record itself, so
 // the receiver may keep its bytes.
 #include <cstdint>
+#include <variant>
 
 #include "link/engine_messages.h"
 #include "link/sse_records.h"
@@ -48,13 +49,18 @@ public:
     virtual bool OnResponseContentOwned(BodyChunkRecord chunk) { return OnResponseContent(chunk); }
     // Where the bytes of the body chunks handed to slots 8 and 11 are cut
     // from: null for malloc. A receiver that keeps them in a heap of its own
-    // names it here, so that they are not copied a second time.
+    // names it here, so that they are not copied a second time. The engine
+    // reader asks once, at its Start, and cuts the chunks on its channel's
+    // thread: the heap must take calls from any thread.
     virtual const ChunkHeap* BodyChunkHeap() const { return nullptr; }
 
     // Slots 12 to 16.
     virtual void OnGrpcMessage(const GrpcMessageChunkRecord& record) = 0;
     virtual void OnWebSocketFrame(const WebSocketFrameChunkRecord& record) = 0;
     virtual void OnSseEventChunk(const SseEventChunkRecord& record) = 0;
+    // The same, the receiver keeping the chunk's bytes if it will (as slot 8
+    // for slot 7); by default it calls OnSseEventChunk.
+    virtual void OnSseEventChunkOwned(SseEventChunkRecord record) { OnSseEventChunk(record); }
     virtual void OnSseSummary(const SseSummaryRecord& record) = 0;
     virtual void OnSseFinalResponseState(const SseFinalStateRecord& record) = 0;
 
@@ -75,5 +81,23 @@ void DispatchConnectionInfoMessage(MessageBuffer& message, HttpReaderEvents& sin
 // false) is dropped with one diagnostics line. A message of one to three
 // bytes reads as an empty kind-0 record.
 void DispatchTransactionMessage(MessageBuffer& message, HttpReaderEvents& sink);
+
+// A transaction message read ahead of its slot's call, on any thread: the
+// engine reader reads each as it arrives, so that the UI thread only calls
+// the slot (and a body chunk's bytes are copied once, from the channel to
+// where the receiver keeps them). The two body chunk kinds have a type each.
+struct RequestContentRecord : BodyChunkRecord {};
+struct ResponseContentRecord : BodyChunkRecord {};
+using TransactionRecord =
+    std::variant<std::monostate, RequestHeadersRecord, RequestContentRecord, ResponseHeadersRecord,
+                 ResponseContentRecord, GrpcMessageChunkRecord, SseEventChunkRecord, SseSummaryRecord,
+                 SseFinalStateRecord, WebSocketFrameChunkRecord>;
+// Reads the transaction message at the cursor, a body chunk's bytes cut from
+// `bodyHeap` (malloc when null). None for an empty message or a kind above
+// 8, and for a message whose chunk is damaged, which is dropped with one
+// diagnostics line.
+TransactionRecord ReadTransactionMessage(MessageBuffer& message, const ChunkHeap* bodyHeap);
+// Calls the record's slot (nothing for none), handing a body chunk's bytes over.
+void DispatchTransactionRecord(TransactionRecord&& record, HttpReaderEvents& sink);
 
 }  // namespace velmora::link

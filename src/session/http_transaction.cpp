@@ -127,6 +127,14 @@ bool HttpTransaction::EvictPendingSseEvent(int32_t keep) {
 }
 
 bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
+    return AddSseEventChunkFrom(chunk, nullptr);
+}
+
+bool HttpTransaction::AddSseEventChunkOwned(SseEventChunkRecord&& chunk) {
+    return AddSseEventChunkFrom(chunk, &chunk.Data);
+}
+
+bool HttpTransaction::AddSseEventChunkFrom(const SseEventChunkRecord& chunk, link::OwnedBytes* bytes) {
     IsSse = 1;
     if (chunk.StreamId != 0) StreamId = chunk.StreamId;
     const int32_t number = chunk.Number;
@@ -135,7 +143,7 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
     RecordStreamState& state = EditStreamState();
     const uint32_t count = std::min(chunk.ChunkLength, chunk.Data.Length);
     const uint32_t offset = chunk.Offset;
-    const auto* bytes = reinterpret_cast<const char*>(chunk.Data.Data.get());
+    const auto* data = reinterpret_cast<const char*>(chunk.Data.Data.get());
 
     // An event whose one chunk is all of it is stored at once, without a
     // pending entry, when its place and its transient charge fit beside what
@@ -154,7 +162,7 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
         record.HasEventType = chunk.HasEventType != 0 ? 1 : 0;
         if (record.HasEventType != 0) record.EventType = chunk.EventType;
         record.Timing = chunk.Head.Time;
-        record.Data.assign(bytes, count);
+        record.Data.assign(data, count);
         AddSseEvent(std::move(record));
         return true;
     }
@@ -189,7 +197,7 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
         ++state.SseDroppedEvents;
         return false;
     }
-    if (event.Data.size() < end) {
+    if (event.HeldBytes() < end) {
         const uint32_t growth = 2 * end - event.Charge();
         if (growth > kMaxPendingSseBytes) return false;
         while (state.PendingSseBytes > kMaxPendingSseBytes - growth) {
@@ -199,15 +207,27 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
     }
 
     // The bytes below the data's end are written over and those past it are
-    // appended (the data grows by doubling). While no chunk has left a gap,
-    // the data is whole and needs no marks; the first gap makes the received
-    // map, in which only the gap is zero.
-    const uint32_t held = static_cast<uint32_t>(event.Data.size());
+    // appended. While no chunk has left a gap, the data is whole and needs no
+    // marks; the first gap makes the received map, in which only the gap is
+    // zero. A whole chunk handed over that simply follows and is not the
+    // last is kept as it came (the event cannot complete with it).
+    const uint32_t held = event.HeldBytes();
     const uint32_t within = std::min(end, held);
     const bool marked = !event.ReceivedMap.empty() || offset > held;
+    if (bytes != nullptr && !marked && offset == held && chunk.FinalChunk == 0 && count > 0 &&
+        count == bytes->Length) {
+        event.Pieces.push_back(std::move(*bytes));
+        event.PieceBytes += count;
+        event.ReceivedCount += count;
+        return false;
+    }
+    // The last chunk gives the event's length: the data grows to it at once
+    // rather than by doubling and then being cut back.
+    event.JoinPieces(chunk.FinalChunk != 0 ? end : 0);
+    if (chunk.FinalChunk != 0) event.Data.reserve(end);
     if (marked && event.ReceivedMap.empty()) event.ReceivedMap.assign(held, uint8_t{1});
     if (offset < within) {
-        std::memcpy(event.Data.data() + offset, bytes, within - offset);
+        std::memcpy(event.Data.data() + offset, data, within - offset);
         if (marked) {
             uint8_t* marks = event.ReceivedMap.data();
             const auto missing = static_cast<uint32_t>(std::count(marks + offset, marks + within, uint8_t{0}));
@@ -218,7 +238,7 @@ bool HttpTransaction::AddSseEventChunk(const SseEventChunkRecord& chunk) {
     if (end > held) {
         const uint32_t from = std::max(offset, held);
         event.Data.append(offset > held ? offset - held : 0, '\0');
-        event.Data.append(bytes + (from - offset), end - from);
+        event.Data.append(data + (from - offset), end - from);
         if (marked) {
             event.ReceivedMap.insert(event.ReceivedMap.end(), from - held, uint8_t{0});
             event.ReceivedMap.insert(event.ReceivedMap.end(), end - from, uint8_t{1});

@@ -96,6 +96,10 @@ struct HttpTransaction : SessionItem {
     // before any refusal. Events that the limits push out are counted in
     // SseDroppedEvents.
     bool AddSseEventChunk(const link::SseEventChunkRecord& chunk);
+    // The same, the record free to take over the chunk's bytes (chunk.Data,
+    // nothing else of it): the chunks of an event in several that arrive in
+    // order are then kept as they came, and copied once when it completes.
+    bool AddSseEventChunkOwned(link::SseEventChunkRecord&& chunk);
     // Stores a completed event in ascending number: a new number is inserted
     // and counted, a stored one replaced. Updates the first and last numbers
     // and the last id. Events arriving in order cost a constant time.
@@ -118,6 +122,9 @@ struct HttpTransaction : SessionItem {
 private:
     void ReleasePendingSseBytes(uint32_t charge);
     void RemovePendingSseEvent(std::map<int32_t, SsePartialEvent>::iterator at);
+    // Both AddSseEventChunk's work; the chunk's bytes may be taken from
+    // `bytes` (chunk.Data, the caller's to give) when it is given.
+    bool AddSseEventChunkFrom(const link::SseEventChunkRecord& chunk, link::OwnedBytes* bytes);
 };
 
 }  // namespace velmora::session

@@ -4,12 +4,14 @@
 // assembled from their chunks and the WebSocket decoder. Most records have
 // none of these streams, so the record holds one pointer to this state,
 // made on first use. UI thread only.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "link/owned_bytes.h"
 #include "session/ascending_list_memo.h"
 #include "session/lazy_field.h"
 #include "session/session_item.h"
@@ -38,11 +40,30 @@ struct SsePartialEvent {
     std::vector<uint8_t> ReceivedMap;
     uint32_t ReceivedCount = 0;       // distinct data bytes received
     int32_t ExpectedLength = -1;      // the data length once a final chunk fixed it
+    // Chunks handed over whole that continued the data without a gap and did
+    // not end it, kept as they came: the event's bytes are Data, then these.
+    // They are joined to Data when it completes (copied once, into data of
+    // its length) or when a chunk that does not simply follow them comes.
+    std::vector<link::OwnedBytes> Pieces;
+    uint32_t PieceBytes = 0;
 
+    // The event's bytes so far: Data and the pieces after it.
+    uint32_t HeldBytes() const { return static_cast<uint32_t>(Data.size()) + PieceBytes; }
+    // Appends the pieces to Data, which first makes room for `length` bytes
+    // (at least what it holds then).
+    void JoinPieces(uint32_t length = 0) {
+        if (Pieces.empty()) return;
+        Data.reserve(std::max(length, HeldBytes()));
+        for (const link::OwnedBytes& piece : Pieces) {
+            Data.append(reinterpret_cast<const char*>(piece.Data.get()), piece.Length);
+        }
+        Pieces.clear();
+        PieceBytes = 0;
+    }
     // What the event counts against the pending-bytes bound: its data and a
     // received map of the same length, so each data byte twice, whether or
     // not the map was made (the bound does not depend on the chunks' order).
-    uint32_t Charge() const { return static_cast<uint32_t>(2 * Data.size()); }
+    uint32_t Charge() const { return 2 * HeldBytes(); }
 };
 
 struct RecordStreamState {

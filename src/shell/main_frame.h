@@ -296,6 +296,7 @@ public:
     void OnGrpcMessage(const link::GrpcMessageChunkRecord& record) override;
     void OnWebSocketFrame(const link::WebSocketFrameChunkRecord& record) override;
     void OnSseEventChunk(const link::SseEventChunkRecord& record) override;
+    void OnSseEventChunkOwned(link::SseEventChunkRecord record) override;
     void OnSseSummary(const link::SseSummaryRecord& record) override;
     void OnSseFinalResponseState(const link::SseFinalStateRecord& record) override;
 

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstddef>
 #include <future>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "link/ipc_channel.h"
@@ -362,6 +364,101 @@ TEST(HttpReaderConcurrencyTest, AFullQueueIsLoggedOncePerFullPeriod) {
     EXPECT_FALSE(producer.Done());
     EXPECT_EQ(testsupport::CountLogLines("FIFO is full"), 1);
     rig.OnLoop([&] { rig.reader->Stop(); });
+}
+
+// A sink's heap for the body chunks it keeps, noting on which thread each
+// chunk was cut and how many of its chunks came back.
+namespace reader_heap {
+std::mutex mutex;
+std::vector<std::pair<uint8_t*, std::thread::id>> given;
+std::atomic<int> freed{0};
+uint8_t* Allocate(uint32_t length) noexcept {
+    std::lock_guard lock(mutex);
+    given.emplace_back(static_cast<uint8_t*>(std::malloc(length)), std::this_thread::get_id());
+    return given.back().first;
+}
+void Free(uint8_t* bytes) noexcept {
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& [cut, thread] : given) freed += cut == bytes ? 1 : 0;
+    }
+    std::free(bytes);
+}
+}  // namespace reader_heap
+
+TEST(HttpReaderConcurrencyTest, QueuedMessagesAreReadOnArrivalTheirChunksCutFromTheSinksHeap) {
+    static constexpr ChunkHeap kHeap{&reader_heap::Allocate, &reader_heap::Free};
+    struct HeapSink : RecordingSink {
+        std::vector<BodyChunkRecord> kept;
+        bool OnRequestContentOwned(BodyChunkRecord chunk) override {
+            kept.push_back(std::move(chunk));
+            return RecordingSink::OnRequestContent(kept.back());
+        }
+        const ChunkHeap* BodyChunkHeap() const override { return &kHeap; }
+    };
+    reader_heap::given.clear();
+    reader_heap::freed = 0;
+    HeapSink sink;  // outlives the reader
+    ReaderRig rig;
+    testsupport::EnableDiagnosticLog();
+    bool started = false;
+    rig.OnLoop([&] {
+        started = rig.reader->Start(&sink, HttpReader::kQueuedMode);
+        rig.reader->PauseDrain();
+    });
+    ASSERT_TRUE(started);
+
+    SampleMaker make(StringStyle::Mixed);
+    const RequestHeadersRecord head = make.RequestHeaders();
+    const BodyChunkRecord request = make.BodyChunk(300);
+    const BodyChunkRecord response = make.BodyChunk(40);
+    BodyChunkRecord damaged = make.BodyChunk(40);
+    damaged.Length = 41;  // one byte more than sent
+    const GrpcMessageChunkRecord grpc = make.GrpcChunk(40);
+    MessageBuffer sent[] = {BuildRequestHeadersMessage(head), BuildRequestContentMessage(request),
+                            BuildResponseContentMessage(damaged), BuildGrpcMessageChunkMessage(grpc),
+                            BuildResponseContentMessage(response)};
+    uint32_t queuedBytes = 0;
+    for (MessageBuffer& message : sent) {
+        EXPECT_TRUE(rig.reader->EnqueueTransaction(message));
+        queuedBytes += static_cast<uint32_t>(message.Size());
+    }
+    // Each message waits, counted at its length, read already: the damaged
+    // chunk dropped with its line, the two chunks' bytes cut, on the
+    // producer's thread.
+    EXPECT_EQ(testsupport::CountLogLines("HTTP transaction message dropped"), 1);
+    EXPECT_EQ(rig.reader->QueuedMessageCount(), std::size(sent));
+    EXPECT_EQ(rig.reader->QueuedByteCount(), queuedBytes);
+    ASSERT_EQ(reader_heap::given.size(), 2u);  // none for the damaged chunk
+    EXPECT_EQ(reader_heap::freed, 0);
+    for (const auto& [bytes, thread] : reader_heap::given) EXPECT_EQ(thread, std::this_thread::get_id());
+    EXPECT_EQ(sink.Count(), 0u);
+
+    rig.OnLoop([&] { rig.reader->ResumeDrain(); });
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return sink.Count() == 4; }, kPatience));
+    const std::vector<SlotCall> calls = sink.Calls();
+    const SlotCall expected[] = {ExpectedRecordCall("OnRequestHeaders", head),
+                                 ExpectedRecordCall("OnRequestContent", request),
+                                 ExpectedRecordCall("OnGrpcMessage", grpc),
+                                 ExpectedRecordCall("OnResponseContentOwned", response)};
+    ASSERT_EQ(calls.size(), std::size(expected));
+    for (size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].slot, expected[i].slot) << i;
+        EXPECT_EQ(calls[i].args, expected[i].args) << expected[i].slot;
+        EXPECT_EQ(calls[i].thread, rig.loop.ThreadId()) << expected[i].slot;
+    }
+    ASSERT_EQ(sink.kept.size(), 1u);
+    EXPECT_EQ(sink.kept[0].Data.Data.get(), reader_heap::given[0].first);
+    // The response chunk, freed on return from its slot.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return reader_heap::freed == 1; }, kPatience));
+
+    // A chunk still queued at Stop goes back through the heap.
+    rig.OnLoop([&] { rig.reader->PauseDrain(); });
+    MessageBuffer late = BuildRequestContentMessage(make.BodyChunk(20));
+    ASSERT_TRUE(rig.reader->EnqueueTransaction(late));
+    rig.OnLoop([&] { rig.reader->Stop(); });
+    EXPECT_EQ(reader_heap::freed, 2);
+    EXPECT_EQ(sink.Count(), 4u);
 }
 
 // End to end, in both modes: the engine writes every kind on the three

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "session/http_transaction.h"
@@ -74,8 +75,10 @@ struct ModelEvent {
 };
 
 TEST(SseRandomTest, LongChunkStreamsKeepBoundsAndCountEveryLostEvent) {
-    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
+    // The last two streams hand their chunks over (AddSseEventChunkOwned).
+    for (const auto& [seed, handOver] : {std::pair{1u, false}, {2u, false}, {3u, false}, {4u, false}, {5u, true},
+                                         {6u, true}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << (handOver ? ", chunks handed over" : ""));
         std::mt19937 rng(seed);
         HttpTransaction t;
         std::vector<GeneratedEvent> live;
@@ -102,14 +105,18 @@ TEST(SseRandomTest, LongChunkStreamsKeepBoundsAndCountEveryLostEvent) {
             const bool existed = t.PendingSseEvents().count(number) != 0;
             const uint32_t droppedBefore = t.SseDroppedEvents();
             const std::string content = Content(number, piece.offset, piece.count);
-            const bool done = t.AddSseEventChunk(Chunk(number, piece.offset, content, piece.final));
+            SseEventChunkRecord chunk = Chunk(number, piece.offset, content, piece.final);
+            const bool done = handOver ? t.AddSseEventChunkOwned(std::move(chunk)) : t.AddSseEventChunk(chunk);
 
             // Bounds and the charge of what is pending.
             uint64_t dataBytes = 0;
             for (const auto& [n, partial] : t.PendingSseEvents()) {
-                // The received map is made at the first gap and then marks every byte.
+                // The received map is made at the first gap and then marks
+                // every byte; chunks kept as they came follow the data only
+                // while there is none.
                 ASSERT_TRUE(partial.ReceivedMap.empty() || partial.ReceivedMap.size() == partial.Data.size());
-                dataBytes += partial.Data.size();
+                ASSERT_TRUE(partial.ReceivedMap.empty() || partial.Pieces.empty());
+                dataBytes += partial.HeldBytes();
             }
             ASSERT_EQ(t.PendingSseBytes(), 2 * dataBytes);
             ASSERT_LE(t.PendingSseBytes(), kMaxPendingSseBytes);

@@ -271,6 +271,83 @@ TEST(SseReassemblyTest, PendingBytesStayWithin4MiB) {
     EXPECT_EQ(t.PendingSseBytes(), kMaxPendingSseBytes - 2 * kMaxSseEventBytes + 2);
 }
 
+// Chunks handed over (AddSseEventChunkOwned) reassemble exactly as copied
+// ones: the same completions, stored events, pending charge and losses,
+// whatever their order; only in-order chunks that do not end their event
+// are kept as they came.
+TEST(SseReassemblyTest, HandedOverChunksAssembleAsCopiedOnes) {
+    const std::string big(100000, 'b');
+    const std::string block(kMaxSseEventBytes, 'k');
+    struct Step {
+        int32_t number;
+        uint32_t offset;
+        std::string bytes;
+        bool final;
+        int64_t chunkLength = -1;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"in order", {{7, 0, "ab", false}, {7, 2, "cd", false}, {7, 4, "ef", false}, {7, 6, "g", true}}},
+        {"in order, large", {{7, 0, big, false}, {7, 100000, big, false}, {7, 200000, "end", true}}},
+        {"a gap after in-order chunks",
+         {{7, 0, "ab", false}, {7, 2, "cd", false}, {7, 6, "gh", true}, {7, 4, "ef", false}}},
+        {"a repeat over in-order chunks", {{7, 0, "ab", false}, {7, 2, "cd", false}, {7, 1, "BC", false}, {7, 4, "e", true}}},
+        {"a final chunk shorter than what was held", {{7, 0, "abcd", false}, {7, 4, "ef", false}, {7, 0, "ab", true}}},
+        {"an empty final chunk", {{7, 0, "ab", false}, {7, 2, "cd", false}, {7, 4, "", true}}},
+        {"an empty chunk amid", {{7, 0, "ab", false}, {7, 2, "", false}, {7, 2, "c", true}}},
+        {"fewer bytes than the chunk length", {{7, 0, "ab", false, 5}, {7, 2, "cd", false}, {7, 4, "e", true}}},
+        {"two events interleaved",
+         {{3, 0, "a1", false}, {4, 0, "b1", false}, {3, 2, "a2", false}, {4, 2, "b2", true}, {3, 4, "a3", true}}},
+        {"past the event bound", {{7, 0, big, false}, {7, 100000, big, false}, {7, 200000, big, false}}},
+        {"in-order events pushed out by the pending bound",
+         {{1, 0, block, false}, {2, 0, block, false}, {3, 0, block, false}, {4, 0, block, false},
+          {5, 0, block, false}, {6, 0, block, false}, {7, 0, block, false}, {8, 0, block, false},
+          {9, 0, "x", false}, {9, 1, "y", false}, {2, 0, "z", true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpTransaction copied, handed;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "step " << i);
+            const Step& s = c.steps[i];
+            const SseEventChunkRecord chunk = Chunk(s.number, s.offset, s.bytes, s.final, s.chunkLength);
+            const bool copiedDone = copied.AddSseEventChunk(chunk);
+            ASSERT_EQ(handed.AddSseEventChunkOwned(Chunk(s.number, s.offset, s.bytes, s.final, s.chunkLength)),
+                      copiedDone);
+            ASSERT_EQ(handed.PendingSseBytes(), copied.PendingSseBytes());
+            ASSERT_EQ(handed.SseDroppedEvents(), copied.SseDroppedEvents());
+            ASSERT_EQ(handed.PendingSseEvents().size(), copied.PendingSseEvents().size());
+            for (const auto& [number, event] : copied.PendingSseEvents()) {
+                ASSERT_EQ(handed.PendingSseEvents().count(number), 1u) << number;
+                const SsePartialEvent& kept = handed.PendingSseEvents().at(number);
+                EXPECT_EQ(kept.HeldBytes(), event.Data.size()) << number;
+                EXPECT_EQ(kept.ReceivedCount, event.ReceivedCount) << number;
+                EXPECT_EQ(kept.Charge(), event.Charge()) << number;
+            }
+        }
+        ASSERT_EQ(handed.Sse().SseEvents.size(), copied.Sse().SseEvents.size());
+        for (size_t i = 0; i < copied.Sse().SseEvents.size(); ++i) {
+            EXPECT_EQ(handed.Sse().SseEvents[i].Number, copied.Sse().SseEvents[i].Number);
+            EXPECT_EQ(handed.Sse().SseEvents[i].Data, copied.Sse().SseEvents[i].Data);
+        }
+    }
+
+    // In order, the handed-over bytes themselves are kept until the last chunk.
+    HttpTransaction t;
+    SseEventChunkRecord first = Chunk(1, 0, "abc", false);
+    const uint8_t* firstBytes = first.Data.Data.get();
+    ASSERT_FALSE(t.AddSseEventChunkOwned(std::move(first)));
+    ASSERT_FALSE(t.AddSseEventChunkOwned(Chunk(1, 3, "def", false)));
+    const SsePartialEvent& pending = t.PendingSseEvents().at(1);
+    EXPECT_TRUE(pending.Data.empty());
+    ASSERT_EQ(pending.Pieces.size(), 2u);
+    EXPECT_EQ(pending.Pieces[0].Data.get(), firstBytes);
+    ASSERT_TRUE(t.AddSseEventChunkOwned(Chunk(1, 6, "g", true)));
+    EXPECT_EQ(t.Sse().SseEvents.at(0).Data, "abcdefg");
+}
+
 TEST(SseReassemblyTest, EvictPendingSseEvent) {
     HttpTransaction t;
     EXPECT_FALSE(t.EvictPendingSseEvent(1));  // nothing pending

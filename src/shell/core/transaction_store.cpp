@@ -600,12 +600,18 @@ HttpTransaction* TransactionStore::SseRecord(uint32_t transactionId, int64_t cap
     return t;
 }
 
-void TransactionStore::OnSseEventChunk(const SseEventChunkRecord& chunk) {
+void TransactionStore::OnSseEventChunk(const SseEventChunkRecord& chunk) { StoreSseEventChunk(chunk, nullptr); }
+
+void TransactionStore::OnSseEventChunkOwned(SseEventChunkRecord chunk) { StoreSseEventChunk(chunk, &chunk); }
+
+void TransactionStore::StoreSseEventChunk(const SseEventChunkRecord& chunk, SseEventChunkRecord* owned) {
     int64_t growth = 0;
     HttpTransaction* t = SseRecord(chunk.Head.TransactionId, chunk.CapturedBytes, chunk.Head.Time, growth);
     if (t == nullptr) return;
     t->IsSse = 1;
-    t->AddSseEventChunk(chunk);
+    // The record may take the owned chunk's bytes, nothing else of it.
+    if (owned != nullptr) t->AddSseEventChunkOwned(std::move(*owned));
+    else t->AddSseEventChunk(chunk);
     if (chunk.HasEventId != 0) t->EditSse().SseLastEventId = chunk.EventId;
     const int32_t number = chunk.Number;
     if (number > 0) {

@@ -255,6 +255,8 @@ public:
     void OnGrpcMessage(const link::GrpcMessageChunkRecord& chunk);
     void OnWebSocketFrame(const link::WebSocketFrameChunkRecord& chunk);
     void OnSseEventChunk(const link::SseEventChunkRecord& chunk);
+    // The record may keep the chunk's bytes instead of copying them.
+    void OnSseEventChunkOwned(link::SseEventChunkRecord chunk);
     void OnSseSummary(const link::SseSummaryRecord& summary);
     void OnSseFinalResponseState(const link::SseFinalStateRecord& state);
 
@@ -300,6 +302,9 @@ private:
                               link::OwnedBytes* owned);
     bool HandleRequestContent(const link::BodyChunkRecord& chunk, link::OwnedBytes* owned);
     bool HandleResponseContent(const link::BodyChunkRecord& chunk, link::OwnedBytes* owned);
+    // The SSE chunk slots; `owned`, when given, is the chunk itself, whose
+    // bytes the record may take.
+    void StoreSseEventChunk(const link::SseEventChunkRecord& chunk, link::SseEventChunkRecord* owned);
     // The record of a stream message after the capture check and the memory
     // guard; null when there is none.
     session::HttpTransaction* StreamRecord(uint32_t transactionId);
