@@ -22,7 +22,6 @@
 #include "rules/regex_limit_notice.h"
 #include "rules/data_folder.h"
 #include "rules/rules_store.h"
-#include "session/body_heap.h"
 #include "shell/core/docking_panes.h"
 #include "shell/core/layout_preset.h"
 #include "shell/core/update_check.h"
@@ -188,14 +187,7 @@ bool CMainFrame::OnCreate() {
 
 // The engine link: the reader's threads on the client's channels, the client
 // itself and the engine's UI-alive lock; transaction messages queued.
-bool CMainFrame::StartEngineLink() {
-    // The reader's channel threads cut the body chunks from the body heap.
-    // The heap's worker thread is made at its first cut and takes the name of
-    // the thread that made it: cut once here first, so that the worker does
-    // not pass for a link thread (which end with the link).
-    session::AllocateBodyBytes(1).reset();
-    return reader_.Start(this, HttpReader::kQueuedMode);
-}
+bool CMainFrame::StartEngineLink() { return reader_.Start(this, HttpReader::kQueuedMode); }
 
 void CMainFrame::WriteRowsAtClose() const {
     const char* path = std::getenv("VELMORA_ROWS_AT_CLOSE");
