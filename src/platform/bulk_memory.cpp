@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/thread_name.h"
+
 namespace velmora::platform {
 
 namespace {
@@ -159,6 +161,9 @@ private:
     }
 
     void Run() {
+        // Named for itself: it would otherwise keep the name of whichever
+        // thread took the first page (a link thread, say), and pass for one.
+        SetCurrentThreadName("vm-ready-pages");
         std::unique_lock lock(mutex_);
         for (;;) {
             ReadyHugePages* queue = nullptr;
