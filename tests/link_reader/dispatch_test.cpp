@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "counted_heap.h"
 #include "link/http_reader_events.h"
 #include "support/recording_sink.h"
 #include "support/fresh_process.h"
@@ -165,21 +166,7 @@ TEST(DispatchTest, TheDefaultOwnedContentSlotsPassTheChunkToThePlainOnes) {
 // A receiver's heap for the body chunks it keeps: the body chunks' bytes
 // come from it and go back through it, wherever the record is freed; the
 // other chunk kinds, damaged chunks and empty ones take nothing from it.
-namespace counted_heap {
-std::vector<uint8_t*> given;
-int freed = 0;
-uint8_t* Allocate(uint32_t length) noexcept {
-    given.push_back(static_cast<uint8_t*>(std::malloc(length)));
-    return given.back();
-}
-void Free(uint8_t* bytes) noexcept {
-    if (bytes != nullptr && std::find(given.begin(), given.end(), bytes) != given.end()) ++freed;
-    std::free(bytes);
-}
-}  // namespace counted_heap
-
 TEST(DispatchTest, BodyChunksAreCutFromTheReceiversHeapAndFreedThroughIt) {
-    static constexpr ChunkHeap kHeap{&counted_heap::Allocate, &counted_heap::Free};
     struct HeapSink : RecordingSink {
         std::vector<BodyChunkRecord> kept;
         const uint8_t* dropped = nullptr;
@@ -191,10 +178,9 @@ TEST(DispatchTest, BodyChunksAreCutFromTheReceiversHeapAndFreedThroughIt) {
             dropped = chunk.Data.Data.get();
             return RecordingSink::OnResponseContentOwned(std::move(chunk));  // freed on return
         }
-        const ChunkHeap* BodyChunkHeap() const override { return &kHeap; }
+        const ChunkHeap* BodyChunkHeap() const override { return &counted_heap::kHeap; }
     };
-    counted_heap::given.clear();
-    counted_heap::freed = 0;
+    counted_heap::Reset();
     SampleMaker make(StringStyle::Mixed);
     const BodyChunkRecord request = make.BodyChunk(300);
     const BodyChunkRecord response = make.BodyChunk(40);
@@ -214,9 +200,9 @@ TEST(DispatchTest, BodyChunksAreCutFromTheReceiversHeapAndFreedThroughIt) {
         EXPECT_EQ(sink.Count(), 6u);  // all but the damaged chunk
         ASSERT_EQ(counted_heap::given.size(), 2u);
         ASSERT_EQ(sink.kept.size(), 2u);
-        EXPECT_EQ(sink.kept[0].Data.Data.get(), counted_heap::given[0]);
+        EXPECT_EQ(sink.kept[0].Data.Data.get(), counted_heap::given[0].first);
         EXPECT_EQ(sink.kept[1].Data.Data.get(), nullptr);  // the empty chunk
-        EXPECT_EQ(sink.dropped, counted_heap::given[1]);
+        EXPECT_EQ(sink.dropped, counted_heap::given[1].first);
         EXPECT_EQ(counted_heap::freed, 1);
         const auto calls = sink.Calls();
         EXPECT_EQ(calls[0].args, ExpectedRecordCall("OnRequestContent", request).args);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "counted_heap.h"
 #include "link/ipc_channel.h"
 #include "platform/kernel_objects.h"
 #include "reader_rig.h"
@@ -366,38 +367,19 @@ TEST(HttpReaderConcurrencyTest, AFullQueueIsLoggedOncePerFullPeriod) {
     rig.OnLoop([&] { rig.reader->Stop(); });
 }
 
-// A sink's heap for the body chunks it keeps, noting on which thread each
-// chunk was cut and how many of its chunks came back.
-namespace reader_heap {
-std::mutex mutex;
-std::vector<std::pair<uint8_t*, std::thread::id>> given;
-std::atomic<int> freed{0};
-uint8_t* Allocate(uint32_t length) noexcept {
-    std::lock_guard lock(mutex);
-    given.emplace_back(static_cast<uint8_t*>(std::malloc(length)), std::this_thread::get_id());
-    return given.back().first;
-}
-void Free(uint8_t* bytes) noexcept {
-    {
-        std::lock_guard lock(mutex);
-        for (const auto& [cut, thread] : given) freed += cut == bytes ? 1 : 0;
-    }
-    std::free(bytes);
-}
-}  // namespace reader_heap
-
+// In queued mode each message is read as it arrives, on the channel's
+// thread: body chunks are cut from the sink's heap there, a damaged message
+// is logged there, and the queue keeps their order.
 TEST(HttpReaderConcurrencyTest, QueuedMessagesAreReadOnArrivalTheirChunksCutFromTheSinksHeap) {
-    static constexpr ChunkHeap kHeap{&reader_heap::Allocate, &reader_heap::Free};
     struct HeapSink : RecordingSink {
         std::vector<BodyChunkRecord> kept;
         bool OnRequestContentOwned(BodyChunkRecord chunk) override {
             kept.push_back(std::move(chunk));
             return RecordingSink::OnRequestContent(kept.back());
         }
-        const ChunkHeap* BodyChunkHeap() const override { return &kHeap; }
+        const ChunkHeap* BodyChunkHeap() const override { return &counted_heap::kHeap; }
     };
-    reader_heap::given.clear();
-    reader_heap::freed = 0;
+    counted_heap::Reset();
     HeapSink sink;  // outlives the reader
     ReaderRig rig;
     testsupport::EnableDiagnosticLog();
@@ -429,9 +411,9 @@ TEST(HttpReaderConcurrencyTest, QueuedMessagesAreReadOnArrivalTheirChunksCutFrom
     EXPECT_EQ(testsupport::CountLogLines("HTTP transaction message dropped"), 1);
     EXPECT_EQ(rig.reader->QueuedMessageCount(), std::size(sent));
     EXPECT_EQ(rig.reader->QueuedByteCount(), queuedBytes);
-    ASSERT_EQ(reader_heap::given.size(), 2u);  // none for the damaged chunk
-    EXPECT_EQ(reader_heap::freed, 0);
-    for (const auto& [bytes, thread] : reader_heap::given) EXPECT_EQ(thread, std::this_thread::get_id());
+    ASSERT_EQ(counted_heap::given.size(), 2u);  // none for the damaged chunk
+    EXPECT_EQ(counted_heap::freed, 0);
+    for (const auto& [bytes, thread] : counted_heap::given) EXPECT_EQ(thread, std::this_thread::get_id());
     EXPECT_EQ(sink.Count(), 0u);
 
     rig.OnLoop([&] { rig.reader->ResumeDrain(); });
@@ -448,16 +430,16 @@ TEST(HttpReaderConcurrencyTest, QueuedMessagesAreReadOnArrivalTheirChunksCutFrom
         EXPECT_EQ(calls[i].thread, rig.loop.ThreadId()) << expected[i].slot;
     }
     ASSERT_EQ(sink.kept.size(), 1u);
-    EXPECT_EQ(sink.kept[0].Data.Data.get(), reader_heap::given[0].first);
+    EXPECT_EQ(sink.kept[0].Data.Data.get(), counted_heap::given[0].first);
     // The response chunk, freed on return from its slot.
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return reader_heap::freed == 1; }, kPatience));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return counted_heap::freed == 1; }, kPatience));
 
     // A chunk still queued at Stop goes back through the heap.
     rig.OnLoop([&] { rig.reader->PauseDrain(); });
     MessageBuffer late = BuildRequestContentMessage(make.BodyChunk(20));
     ASSERT_TRUE(rig.reader->EnqueueTransaction(late));
     rig.OnLoop([&] { rig.reader->Stop(); });
-    EXPECT_EQ(reader_heap::freed, 2);
+    EXPECT_EQ(counted_heap::freed, 2);
     EXPECT_EQ(sink.Count(), 4u);
 }
 
