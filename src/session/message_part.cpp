@@ -279,8 +279,10 @@ int MessagePart::AddWebSocketFrameChunk(int32_t packetId, int32_t opCode, uint8_
                           frameLength, kMaxWebSocketFrameBytes);
             return -1;
         }
-        // Zero-filled, so bytes that no chunk covers read as 0.
-        BytePtr buffer = OwnedBytes::AllocateBuffer(frameLength, /*zeroed=*/true);
+        // Zero-filled, so bytes that no chunk covers read as 0; a frame in
+        // one chunk is written whole at once.
+        const bool whole = chunkLength == frameLength && data != nullptr;
+        BytePtr buffer = OwnedBytes::AllocateBuffer(frameLength, /*zeroed=*/!whole);
         if (!buffer) {
             LogDiagnostic("MessagePart: no memory for a WebSocket frame of %u bytes; frame dropped",
                           frameLength);

@@ -36,6 +36,12 @@ bool GrpcMessageRecord::WritePayload(uint32_t offset, const void* data, int32_t 
     }
     if (Payload.size() != total) {
         try {
+            if (offset == 0 && length > 0 && static_cast<uint32_t>(length) == total) {
+                // The chunk is the whole payload: nothing to zero first.
+                Payload.assign(static_cast<const char*>(data), total);
+                Size = total;
+                return true;
+            }
             Payload.resize(total);  // new bytes are 0
         } catch (const std::exception&) {
             LogDiagnostic("gRPC message %u: no memory for a payload of %u bytes; chunk dropped", Number, total);

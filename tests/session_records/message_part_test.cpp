@@ -130,6 +130,17 @@ TEST(MessagePartTest, ClearBlocksKeepsHeadSizesAndPendingFrame) {
     EXPECT_EQ(PayloadOf(part.Blocks[0]), "partrest");
 }
 
+// A frame reads as its chunks: one in a single chunk as that chunk, one whose
+// chunks leave a gap with the gap's bytes zero.
+TEST(MessagePartTest, AFrameReadsAsItsChunksAndTheBytesNoChunkCoveredAsZero) {
+    MessagePart part;
+    ASSERT_EQ(part.AddWebSocketFrameChunk(1, 1, 1, 0, 0, 0, 0, 5, true, "hello", 5, 0, 0, nullptr), 0);
+    ASSERT_EQ(part.AddWebSocketFrameChunk(2, 1, 1, 0, 0, 0, 0, 6, false, "ab", 2, 0, 0, nullptr), -1);
+    ASSERT_EQ(part.AddWebSocketFrameChunk(2, 1, 1, 0, 0, 0, 4, 6, true, "ef", 2, 0, 0, nullptr), 1);
+    EXPECT_EQ(PayloadOf(part.Blocks[0]), "hello");
+    EXPECT_EQ(PayloadOf(part.Blocks[1]), std::string("ab\0\0ef", 6));
+}
+
 // The block list is held for every session: a few blocks take room for just
 // as many, a long list at most twice as many; every block reads back.
 TEST(MessagePartTest, TheBlockListHoldsLittleRoomBeyondItsBlocks) {

@@ -239,6 +239,16 @@ TEST(SessionItemTest, ChunksInAnyOrderAssembleThePayload) {
     EXPECT_EQ(record.Size, 10u);
 }
 
+// A chunk that is the whole payload replaces what an earlier size left.
+TEST(SessionItemTest, AChunkThatIsTheWholePayloadIsItsBytes) {
+    GrpcMessageRecord record;
+    EXPECT_TRUE(record.WritePayload(0, "xyz", 3, 5));
+    EXPECT_EQ(record.Payload, std::string("xyz\0\0", 5));
+    EXPECT_TRUE(record.WritePayload(0, "abcdefg", 7, 7));
+    EXPECT_EQ(record.Payload, "abcdefg");
+    EXPECT_EQ(record.Size, 7u);
+}
+
 int g_destroyed = 0;
 
 struct DerivedItem : SessionItem {
