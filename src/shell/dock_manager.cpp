@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "widgets/idle_events.h"
+
 namespace velmora::ui {
 
 wxBEGIN_EVENT_TABLE(CDockManager, wxAuiManager)
@@ -127,7 +129,10 @@ bool CDockManager::ProcessDockResult(wxAuiPaneInfo& target, const wxAuiPaneInfo&
 
 wxAuiFloatingFrame* CDockManager::CreateFloatingFrame(wxWindow* parent, const wxAuiPaneInfo& pane) {
     if (std::optional<PaneId> id = client_.PaneOf(pane)) ReportLater(DockEvent::Floated, *id);
-    return wxAuiManager::CreateFloatingFrame(parent, pane);
+    wxAuiFloatingFrame* frame = wxAuiManager::CreateFloatingFrame(parent, pane);
+    // Its idle handler ends a move of the frame once the button is up.
+    if (frame != nullptr) AskForIdleEvents(*frame);
+    return frame;
 }
 
 void CDockManager::ReportLater(DockEvent event, PaneId pane) {

@@ -16,6 +16,7 @@
 #include "shell/main_frame.h"
 #include "shell/main_ribbon.h"
 #include "views/image_decoding.h"
+#include "widgets/idle_events.h"
 
 namespace velmora::ui {
 using namespace velmora::session;
@@ -32,6 +33,8 @@ void CMainFrame::BindCommandStates() {
     // Only windows that ask for update events at idle time get them; the
     // window's own controls take their states from OnIdleForCommandStates.
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    SendIdleEventsOnlyWhereAsked();
+    AskForIdleEvents(*this);
     ribbonCommandIds_ = RibbonCommandIds();
     std::sort(ribbonCommandIds_.begin(), ribbonCommandIds_.end());
     ribbon_->SetCommandStates([this](int id) { return CommandEnabledState(id); });

@@ -5,6 +5,7 @@
 #include "grid/core/grid_commands.h"
 #include "panes/core/main_ids.h"
 #include "widgets/core/main_window_messages.h"
+#include "widgets/idle_events.h"
 
 namespace velmora::ui {
 using namespace velmora::session;
@@ -19,6 +20,7 @@ bool CStructureDlg::BuildControls() {
     if (grid->CreateGridWindow(this, this, kStructureGridId)) grid_ = std::move(grid);
     Bind(wxEVT_SIZE, &CStructureDlg::OnSize, this);
     Bind(wxEVT_GRID_NOTIFY, &CStructureDlg::OnGridNotify, this, kStructureGridId);
+    AskForIdleEvents(*this);
     Bind(wxEVT_IDLE, &CStructureDlg::OnIdle, this);
     Bind(wxEVT_DESTROY, &CStructureDlg::OnDestroyWindow, this);
     OnThemeChanged();

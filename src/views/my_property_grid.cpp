@@ -2,6 +2,7 @@
 
 #include "widgets/core/theme.h"
 #include "widgets/core/themed_palettes.h"
+#include "widgets/idle_events.h"
 #include "widgets/wx_color.h"
 
 namespace velmora::ui {
@@ -32,6 +33,8 @@ bool CMyPropertyGrid::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos
                              const wxString& name) {
     if (!wxPropertyGrid::Create(parent, id, pos, size, style, name)) return false;
     HideNativeScrollBar();
+    // The grid commits and cleans up after its editors in idle time.
+    AskForIdleEvents(*this);
 
     Bind(wxEVT_SIZE, &CMyPropertyGrid::OnSize, this);
     Bind(wxEVT_KEY_DOWN, &CMyPropertyGrid::OnKeyDown, this);

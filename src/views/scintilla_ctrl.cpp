@@ -3,12 +3,15 @@
 #include <vector>
 
 #include "views/core/scintilla_messages.h"
+#include "widgets/idle_events.h"
 
 namespace velmora::ui {
 
 CScintillaCtrl::CScintillaCtrl(wxWindow* parent, wxWindowID id)
     : wxStyledTextCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE | wxCLIP_CHILDREN) {
     UsePopUp(wxSTC_POPUP_NEVER);
+    // The component wraps and styles text in its idle time.
+    AskForIdleEvents(*this);
     Bind(wxEVT_CONTEXT_MENU, &CScintillaCtrl::OnContextMenu, this);
 }
 
