@@ -24,7 +24,8 @@
 # - for the mixed and large mixes (mixed is the stand-in's default), what the
 #   link alone delivers of the same traffic (bench_engine_sim: the same seed,
 #   count and notifications through the channels and the reader into a sink
-#   that only counts, run after the window has closed) and the window's rate
+#   that only counts, run three times after the window has closed: the median,
+#   as one run's figure moved by a fifth between runs) and the window's rate
 #   as a share of it; budget for the mixed mix: at least 90 %, the same
 #   allowance the small mix has against the bound (which the link alone
 #   reaches with the small mix, and does not limit the mixed one: its large
@@ -131,12 +132,16 @@ else
   echo "  sessions sent $sent, shown: not written (the window did not close in time)"
 fi
 if [ -n "$link_counts" ]; then
-  # shellcheck disable=SC2086
-  link_line=$("$link_bench" --only link --seed "$seed" --notify 0 $link_counts | grep "^$sizes ")
-  link_rate=$(sed -n 's/.*: *\([0-9]*\) transactions\/s.*/\1/p' <<<"$link_line")
-  awk -v n="$sent" -v s0="$start" -v s1="$end" -v link="$link_rate" -v sizes="$sizes" 'BEGIN {
+  link_rates=()
+  for _ in 1 2 3; do
+    # shellcheck disable=SC2086
+    link_line=$("$link_bench" --only link --seed "$seed" --notify 0 $link_counts | grep "^$sizes ")
+    link_rates+=("$(sed -n 's/.*: *\([0-9]*\) transactions\/s.*/\1/p' <<<"$link_line")")
+  done
+  link_rate=$(printf '%s\n' "${link_rates[@]}" | sort -n | sed -n 2p)
+  awk -v n="$sent" -v s0="$start" -v s1="$end" -v link="$link_rate" -v sizes="$sizes" -v runs="${link_rates[*]}" 'BEGIN {
     share = 100 * n / (s1 - s0) / link
-    printf "  the link alone, the same traffic: %8.0f transactions/s; the window took %5.1f%% of it", link, share
+    printf "  the link alone, the same traffic (median of %s): %8.0f transactions/s; the window took %5.1f%% of it", runs, link, share
     if (sizes == "mixed") printf " (budget 90%%: %s)", (share >= 90 ? "pass" : "short")
     printf "\n"
   }'
