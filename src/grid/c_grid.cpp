@@ -418,13 +418,33 @@ void CGrid::UpdateScrollBars() {
     for (const Bar& bar : bars) {
         const int index = BarIndex(bar.orientation);
         if (const auto& outside = outsideBars_[index]; outside && outsideWindows_[index].get()) {
-            SetScrollbar(bar.orientation, 0, 0, 0);
+            SetOwnScrollbar(bar.orientation, 0, 0, 0);
             outside->SetScrollbar(bar.position, bar.thumb, bar.range, bar.thumb);
         } else {
-            SetScrollbar(bar.orientation, bar.position, bar.thumb, bar.range);
+            SetOwnScrollbar(bar.orientation, bar.position, bar.thumb, bar.range);
         }
     }
     if (barsHook_) barsHook_();
+}
+
+void CGrid::SetOwnScrollbar(int orientation, int position, int thumb, int range) {
+    // Setting a bar, even to what it shows, has the toolkit lay the whole
+    // top-level window out again and repaint what that touches: with rows
+    // streaming in, that was every refresh of the grid. A bar the user moved
+    // since reads back otherwise and is set again.
+    OwnBarState& state = ownBars_[BarIndex(orientation)];
+    const auto readBack = [&](int (&into)[3]) {
+        into[0] = GetScrollPos(orientation);
+        into[1] = GetScrollThumb(orientation);
+        into[2] = GetScrollRange(orientation);
+    };
+    const int asked[3] = {position, thumb, range};
+    int now[3];
+    readBack(now);
+    if (std::equal(asked, asked + 3, state.set) && std::equal(now, now + 3, state.read)) return;
+    SetScrollbar(orientation, position, thumb, range);
+    std::copy(asked, asked + 3, state.set);
+    readBack(state.read);
 }
 
 void CGrid::ScrollToRow(int topRow) {

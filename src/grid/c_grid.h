@@ -183,6 +183,8 @@ protected:
 private:
     void InstallOutsideBar(int orientation, std::unique_ptr<OutsideScrollBar> bar);
     void UpdateScrollBars();
+    // The window's own bar of `orientation`, set only when it would change.
+    void SetOwnScrollbar(int orientation, int position, int thumb, int range);
     void Invalidate();
     void SyncGeometry();
     void SendNotice(const ReportNotice& notice);
@@ -227,6 +229,12 @@ private:
     std::function<void()> barsHook_;
     std::unique_ptr<OutsideScrollBar> outsideBars_[2];  // vertical, horizontal
     wxWeakRef<wxWindow> outsideWindows_[2];             // their windows while they live
+    // What the own bars were last set to, and what they read back as then.
+    struct OwnBarState {
+        int set[3] = {-1, -1, -1};   // position, thumb, range asked for
+        int read[3] = {-1, -1, -1};  // position, thumb, range read back
+    };
+    OwnBarState ownBars_[2];  // vertical, horizontal
 
     int bandHeight_ = 0;
     bool bandShown_ = false;
