@@ -260,7 +260,10 @@ bool Walk(IO& io, R& r) {
     io.U32(r.Offset);
     io.U32(r.ChunkLength);
     io.U32(r.LastChunk);
-    if (!io.Chunk(r.ChunkLength, r.Data)) return false;
+    // A frame in one chunk is kept as read, where bodies are kept; the
+    // chunks of a longer frame are copied into it and freed.
+    const bool wholeFrame = r.Offset == 0 && r.LastChunk != 0 && r.ChunkLength == r.TotalLength;
+    if (!(wholeFrame ? io.BodyChunk(r.ChunkLength, r.Data) : io.Chunk(r.ChunkLength, r.Data))) return false;
     io.U32(r.WireBytes);
     return true;
 }
@@ -303,7 +306,9 @@ bool ReadRecord(MessageBuffer& message, GrpcMessageChunkRecord& record) { return
 bool ReadRecord(MessageBuffer& message, SseEventChunkRecord& record) { return Read(message, record); }
 bool ReadRecord(MessageBuffer& message, SseSummaryRecord& record) { return Read(message, record); }
 bool ReadRecord(MessageBuffer& message, SseFinalStateRecord& record) { return Read(message, record); }
-bool ReadRecord(MessageBuffer& message, WebSocketFrameChunkRecord& record) { return Read(message, record); }
+bool ReadRecord(MessageBuffer& message, WebSocketFrameChunkRecord& record, const ChunkHeap* bodyHeap) {
+    return Read(message, record, bodyHeap);
+}
 
 MessageBuffer BuildNotificationMessage(const NotificationRecord& record) { return Build(record); }
 MessageBuffer BuildConnectionInfoMessage(const ConnectionInfoRecord& record) { return Build(record); }

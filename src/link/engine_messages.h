@@ -188,7 +188,8 @@ bool ReadRecord(MessageBuffer& message, GrpcMessageChunkRecord& record);
 bool ReadRecord(MessageBuffer& message, SseEventChunkRecord& record);
 bool ReadRecord(MessageBuffer& message, SseSummaryRecord& record);
 bool ReadRecord(MessageBuffer& message, SseFinalStateRecord& record);
-bool ReadRecord(MessageBuffer& message, WebSocketFrameChunkRecord& record);
+// A chunk that is a whole frame has its bytes cut from `bodyHeap` when one is given.
+bool ReadRecord(MessageBuffer& message, WebSocketFrameChunkRecord& record, const ChunkHeap* bodyHeap = nullptr);
 
 // --- building (the engine's side) ---------------------------------------------------
 

@@ -68,7 +68,8 @@ TransactionRecord ReadTransactionMessage(MessageBuffer& message, const ChunkHeap
         case TransactionMessageKind::SseEventChunk: return read(std::in_place_type<SseEventChunkRecord>);
         case TransactionMessageKind::SseSummary: return read(std::in_place_type<SseSummaryRecord>);
         case TransactionMessageKind::SseFinalResponseState: return read(std::in_place_type<SseFinalStateRecord>);
-        case TransactionMessageKind::WebSocketFrame: return read(std::in_place_type<WebSocketFrameChunkRecord>);
+        case TransactionMessageKind::WebSocketFrame:
+            return read(std::in_place_type<WebSocketFrameChunkRecord>, bodyHeap);
     }
     // A kind above 8: not a message of this link.
     return {};
@@ -88,7 +89,7 @@ void DispatchTransactionRecord(TransactionRecord&& record, HttpReaderEvents& sin
         void operator()(SseEventChunkRecord& r) const { sink.OnSseEventChunkOwned(std::move(r)); }
         void operator()(const SseSummaryRecord& r) const { sink.OnSseSummary(r); }
         void operator()(const SseFinalStateRecord& r) const { sink.OnSseFinalResponseState(r); }
-        void operator()(const WebSocketFrameChunkRecord& r) const { sink.OnWebSocketFrame(r); }
+        void operator()(WebSocketFrameChunkRecord& r) const { sink.OnWebSocketFrameOwned(std::move(r)); }
     };
     std::visit(Slots{sink}, record);
 }

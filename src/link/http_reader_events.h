@@ -61,6 +61,10 @@ public:
     // The same, the receiver keeping the chunk's bytes if it will (as slot 8
     // for slot 7); by default it calls OnSseEventChunk.
     virtual void OnSseEventChunkOwned(SseEventChunkRecord record) { OnSseEventChunk(record); }
+    // The same for a WebSocket frame's chunk; by default it calls
+    // OnWebSocketFrame. A chunk that is a whole frame has its bytes cut from
+    // BodyChunkHeap, as a body chunk has.
+    virtual void OnWebSocketFrameOwned(WebSocketFrameChunkRecord record) { OnWebSocketFrame(record); }
     virtual void OnSseSummary(const SseSummaryRecord& record) = 0;
     virtual void OnSseFinalResponseState(const SseFinalStateRecord& record) = 0;
 

@@ -316,6 +316,17 @@ BodyBytes AllocateBodyBytes(uint32_t length) noexcept {
     return BodyBytes(bytes);
 }
 
+BodyBytes AllocateZeroedBodyBytes(uint32_t length) noexcept {
+    if (length == 0) return nullptr;
+    if (length <= kLargestRegionPayload) {
+        if (uint8_t* bytes = TheHeap().Allocate(length)) {
+            std::memset(bytes, 0, length);
+            return BodyBytes(bytes);
+        }
+    }
+    return BodyBytes(static_cast<uint8_t*>(std::calloc(length, 1)));
+}
+
 BodyBytes CopyBodyBytes(const void* data, uint32_t length) noexcept {
     if (length == 0 || data == nullptr) return nullptr;
     BodyBytes copy = AllocateBodyBytes(length);

@@ -56,6 +56,9 @@ using BodyBytes = std::unique_ptr<uint8_t[], FreeBodyBytes>;
 // `length` uninitialised bytes; null for a length of 0 or when no memory is
 // left. Never throws.
 BodyBytes AllocateBodyBytes(uint32_t length) noexcept;
+// The same, zero-filled (a payload too large for the regions is left to the
+// system to clear as it is touched).
+BodyBytes AllocateZeroedBodyBytes(uint32_t length) noexcept;
 // A copy of `length` bytes at `data`; null for a length of 0, a null `data`
 // or no memory.
 BodyBytes CopyBodyBytes(const void* data, uint32_t length) noexcept;

@@ -119,13 +119,33 @@ bool TakeGrpcMessageChunk(SessionItem& item, const GrpcMessageChunkRecord& chunk
     return message->WritePayload(chunk.Offset, chunk.Data.Data.get(), static_cast<int32_t>(length), chunk.Size);
 }
 
-int AddWebSocketFrameChunk(MessagePart& part, const WebSocketFrameChunkRecord& chunk, int32_t* grown) {
+namespace {
+
+int AddFrameChunk(MessagePart& part, const WebSocketFrameChunkRecord& chunk, const uint8_t* data, int32_t* grown,
+                  BodyBytes* owned) {
     const uint32_t length = std::min(chunk.ChunkLength, chunk.Data.Length);
     return part.AddWebSocketFrameChunk(
         static_cast<int32_t>(chunk.PacketId), static_cast<int32_t>(chunk.OpCode), chunk.Final != 0 ? 1 : 0,
         chunk.Compress != 0 ? 1 : 0, chunk.Masked != 0 ? 1 : 0, chunk.PayloadDecoded != 0 ? 1 : 0, chunk.Offset,
-        chunk.TotalLength, chunk.LastChunk != 0, chunk.Data.Data.get(), length, chunk.Head.Time,
-        static_cast<int32_t>(chunk.WireBytes), grown);
+        chunk.TotalLength, chunk.LastChunk != 0, data, length, chunk.Head.Time, static_cast<int32_t>(chunk.WireBytes),
+        grown, owned);
+}
+
+}  // namespace
+
+int AddWebSocketFrameChunk(MessagePart& part, const WebSocketFrameChunkRecord& chunk, int32_t* grown) {
+    return AddFrameChunk(part, chunk, chunk.Data.Data.get(), grown, nullptr);
+}
+
+int AddWebSocketFrameChunkOwned(MessagePart& part, WebSocketFrameChunkRecord& chunk, int32_t* grown) {
+    // Taken over only when the chunk's bytes are all the frame's; else the
+    // buffer goes back to the chunk, with the chunk's own way of freeing it.
+    const uint8_t* data = chunk.Data.Data.get();
+    BodyBytes owned(chunk.Data.Data.release());
+    const int index = AddFrameChunk(part, chunk, data, grown, &owned);
+    if (owned) chunk.Data.Data.reset(owned.release());
+    else chunk.Data.Length = 0;
+    return index;
 }
 
 void TakeSseSummaryFields(HttpTransaction& record, const SessionItem& item) {

@@ -44,5 +44,8 @@ bool TakeGrpcMessageChunk(SessionItem& item, const link::GrpcMessageChunkRecord&
 // the chunk completes its frame, else -1. `grown` receives what the part's
 // wire count grew by.
 int AddWebSocketFrameChunk(MessagePart& part, const link::WebSocketFrameChunkRecord& chunk, int32_t* grown);
+// The same, the part taking over the chunk's buffer when the chunk is the
+// whole frame (the chunk's data is then left empty).
+int AddWebSocketFrameChunkOwned(MessagePart& part, link::WebSocketFrameChunkRecord& chunk, int32_t* grown);
 
 }  // namespace velmora::session

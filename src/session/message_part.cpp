@@ -265,7 +265,7 @@ int MessagePart::AddWebSocketFrameChunk(int32_t packetId, int32_t opCode, uint8_
                                         uint8_t masked, uint8_t payloadDecoded, uint32_t offset,
                                         uint32_t frameLength, bool last, const void* data,
                                         uint32_t chunkLength, int64_t time, int32_t wireBytes,
-                                        int32_t* grown) {
+                                        int32_t* grown, BodyBytes* owned) {
     if (frameLength == 0) {
         return AppendWebSocketFrame(packetId, opCode, final, compress, masked, payloadDecoded, nullptr, 0,
                                     time, wireBytes, grown);
@@ -279,10 +279,16 @@ int MessagePart::AddWebSocketFrameChunk(int32_t packetId, int32_t opCode, uint8_
                           frameLength, kMaxWebSocketFrameBytes);
             return -1;
         }
-        // Zero-filled, so bytes that no chunk covers read as 0; a frame in
-        // one chunk is written whole at once.
         const bool whole = chunkLength == frameLength && data != nullptr;
-        BytePtr buffer = OwnedBytes::AllocateBuffer(frameLength, /*zeroed=*/!whole);
+        if (whole && last && owned != nullptr && owned->get() == data) {
+            BodyBytes payload = std::move(*owned);
+            return AppendFrameBlock(packetId, opCode, final, compress, masked, payloadDecoded, payload, frameLength,
+                                    time, wireBytes, grown);
+        }
+        // From the body heap, where the frame stays; zero-filled, so bytes
+        // that no chunk covers read as 0; a frame in one chunk is written
+        // whole at once.
+        BodyBytes buffer = whole ? AllocateBodyBytes(frameLength) : AllocateZeroedBodyBytes(frameLength);
         if (!buffer) {
             LogDiagnostic("MessagePart: no memory for a WebSocket frame of %u bytes; frame dropped",
                           frameLength);
@@ -305,7 +311,7 @@ int MessagePart::AddWebSocketFrameChunk(int32_t packetId, int32_t opCode, uint8_
 
     // The assembled frame moves into the block.
     const std::unique_ptr<PendingWebSocketFrame> frame = std::move(pendingFrame_);
-    BodyBytes payload(frame->Buffer.release());
+    BodyBytes payload = std::move(frame->Buffer);
     return AppendFrameBlock(frame->PacketId, frame->OpCode, frame->Final, frame->Compress, frame->Masked,
                             frame->PayloadDecoded, payload, frame->FrameLength, frame->Timing, wireBytes, grown);
 }

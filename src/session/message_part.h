@@ -93,7 +93,7 @@ using ContentBlockList = CompactVector<ContentBlock>;
 
 // A WebSocket frame being assembled from chunks.
 struct PendingWebSocketFrame {
-    link::BytePtr Buffer;                 // FrameLength bytes; null when no frame is pending
+    BodyBytes Buffer;                     // FrameLength bytes; null when no frame is pending
     uint32_t FrameLength = 0;
     int32_t PacketId = 0;
     int32_t OpCode = kBodyChunkOpCode;
@@ -156,11 +156,14 @@ struct MessagePart {
     // frame's length discards the pending frame. The chunk with `last`
     // appends the frame and returns its index; every other call returns -1.
     // A frame buffer that cannot be allocated is refused (-1, nothing
-    // pending) with one diagnostics line.
+    // pending) with one diagnostics line. `owned`, when given, holds the
+    // chunk's bytes (`data` points into it): a frame that is all in this one
+    // chunk takes that buffer over instead of a copy.
     int AddWebSocketFrameChunk(int32_t packetId, int32_t opCode, uint8_t final, uint8_t compress,
                                uint8_t masked, uint8_t payloadDecoded, uint32_t offset,
                                uint32_t frameLength, bool last, const void* data, uint32_t chunkLength,
-                               int64_t time, int32_t wireBytes, int32_t* grown = nullptr);
+                               int64_t time, int32_t wireBytes, int32_t* grown = nullptr,
+                               BodyBytes* owned = nullptr);
 
     // Frees every block and empties the list; keeps the head, the sizes and
     // the pending frame. Raises ChangeCount.

@@ -295,6 +295,7 @@ public:
     const link::ChunkHeap* BodyChunkHeap() const override;
     void OnGrpcMessage(const link::GrpcMessageChunkRecord& record) override;
     void OnWebSocketFrame(const link::WebSocketFrameChunkRecord& record) override;
+    void OnWebSocketFrameOwned(link::WebSocketFrameChunkRecord record) override;
     void OnSseEventChunk(const link::SseEventChunkRecord& record) override;
     void OnSseEventChunkOwned(link::SseEventChunkRecord record) override;
     void OnSseSummary(const link::SseSummaryRecord& record) override;

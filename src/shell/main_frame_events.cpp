@@ -39,6 +39,9 @@ bool CMainFrame::OnResponseContentOwned(BodyChunkRecord chunk) {
 const ChunkHeap* CMainFrame::BodyChunkHeap() const { return &kBodyChunkHeap; }
 void CMainFrame::OnGrpcMessage(const GrpcMessageChunkRecord& record) { store_.OnGrpcMessage(record); }
 void CMainFrame::OnWebSocketFrame(const WebSocketFrameChunkRecord& record) { store_.OnWebSocketFrame(record); }
+void CMainFrame::OnWebSocketFrameOwned(WebSocketFrameChunkRecord record) {
+    store_.OnWebSocketFrameOwned(std::move(record));
+}
 void CMainFrame::OnSseEventChunk(const SseEventChunkRecord& record) { store_.OnSseEventChunk(record); }
 void CMainFrame::OnSseEventChunkOwned(SseEventChunkRecord record) { store_.OnSseEventChunkOwned(std::move(record)); }
 void CMainFrame::OnSseSummary(const SseSummaryRecord& record) { store_.OnSseSummary(record); }

@@ -163,9 +163,11 @@ TEST(DispatchTest, TheDefaultOwnedContentSlotsPassTheChunkToThePlainOnes) {
     EXPECT_EQ(calls[1].slot, "OnResponseContent");
 }
 
-// A receiver's heap for the body chunks it keeps: the body chunks' bytes
-// come from it and go back through it, wherever the record is freed; the
-// other chunk kinds, damaged chunks and empty ones take nothing from it.
+// A receiver's heap for the body chunks it keeps: the body chunks' bytes, and
+// those of a WebSocket frame that comes in one chunk, come from it and go back
+// through it, wherever the record is freed; the other chunk kinds (a frame's
+// chunk that is not all of it among them), damaged chunks and empty ones take
+// nothing from it.
 TEST(DispatchTest, BodyChunksAreCutFromTheReceiversHeapAndFreedThroughIt) {
     struct HeapSink : RecordingSink {
         std::vector<BodyChunkRecord> kept;
@@ -186,33 +188,42 @@ TEST(DispatchTest, BodyChunksAreCutFromTheReceiversHeapAndFreedThroughIt) {
     const BodyChunkRecord response = make.BodyChunk(40);
     BodyChunkRecord damaged = make.BodyChunk(40);
     damaged.Length = 41;
+    WebSocketFrameChunkRecord wholeFrame = make.WebSocketChunk(40);
+    wholeFrame.Offset = 0;
+    wholeFrame.TotalLength = wholeFrame.ChunkLength;
+    wholeFrame.LastChunk = 1;
+    WebSocketFrameChunkRecord frameStart = make.WebSocketChunk(40);
+    frameStart.Offset = 0;
+    frameStart.TotalLength = frameStart.ChunkLength + 1;
     const MessageBuffer messages[] = {
         BuildRequestContentMessage(request),  BuildResponseContentMessage(response),
         BuildRequestContentMessage(make.BodyChunk(0)), BuildResponseContentMessage(damaged),
         BuildGrpcMessageChunkMessage(make.GrpcChunk(40)), BuildWebSocketFrameChunkMessage(make.WebSocketChunk(40)),
-        BuildSseEventChunkMessage(make.SseChunk(40))};
+        BuildSseEventChunkMessage(make.SseChunk(40)), BuildWebSocketFrameChunkMessage(frameStart),
+        BuildWebSocketFrameChunkMessage(wholeFrame)};
     {
         HeapSink sink;
         for (const MessageBuffer& built : messages) {
             MessageBuffer message = MessageBuffer::Wrap(built.Bytes());
             DispatchTransactionMessage(message, sink);
         }
-        EXPECT_EQ(sink.Count(), 6u);  // all but the damaged chunk
-        ASSERT_EQ(counted_heap::given.size(), 2u);
+        EXPECT_EQ(sink.Count(), 8u);  // all but the damaged chunk
+        ASSERT_EQ(counted_heap::given.size(), 3u);  // the two body chunks and the whole frame
         ASSERT_EQ(sink.kept.size(), 2u);
         EXPECT_EQ(sink.kept[0].Data.Data.get(), counted_heap::given[0].first);
         EXPECT_EQ(sink.kept[1].Data.Data.get(), nullptr);  // the empty chunk
         EXPECT_EQ(sink.dropped, counted_heap::given[1].first);
-        EXPECT_EQ(counted_heap::freed, 1);
+        EXPECT_EQ(counted_heap::freed, 2);  // the dropped body chunk, the frame the default slot did not keep
         const auto calls = sink.Calls();
         EXPECT_EQ(calls[0].args, ExpectedRecordCall("OnRequestContent", request).args);
         EXPECT_EQ(calls[1].args, ExpectedRecordCall("OnResponseContentOwned", response).args);
+        EXPECT_EQ(calls.back().args, ExpectedRecordCall("OnWebSocketFrame", wholeFrame).args);
         // Handed on as a plain byte pointer, the kept chunk still goes back to the heap.
         BytePtr handed = std::move(sink.kept[0].Data.Data);
         handed.reset();
-        EXPECT_EQ(counted_heap::freed, 2);
+        EXPECT_EQ(counted_heap::freed, 3);
     }
-    EXPECT_EQ(counted_heap::freed, 2);
+    EXPECT_EQ(counted_heap::freed, 3);
 }
 
 TEST(DispatchTest, AMessageWithADamagedChunkIsDroppedWithOneDiagnosticsLine) {

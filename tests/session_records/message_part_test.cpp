@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "session/engine_record_fields.h"
 #include "support/fresh_process.h"
 #include "support/test_env.h"
 
@@ -139,6 +140,66 @@ TEST(MessagePartTest, AFrameReadsAsItsChunksAndTheBytesNoChunkCoveredAsZero) {
     ASSERT_EQ(part.AddWebSocketFrameChunk(2, 1, 1, 0, 0, 0, 4, 6, true, "ef", 2, 0, 0, nullptr), 1);
     EXPECT_EQ(PayloadOf(part.Blocks[0]), "hello");
     EXPECT_EQ(PayloadOf(part.Blocks[1]), std::string("ab\0\0ef", 6));
+}
+
+// A frame chunk handed over: a frame all in the chunk keeps the chunk's buffer
+// as it is (no copy); any other chunk is copied and stays the chunk's, and the
+// frames read as the copying way makes them; a whole frame over the limit is
+// refused and its chunk keeps its bytes.
+TEST(MessagePartTest, AFrameInOneHandedOverChunkKeepsTheChunksBufferAndOthersAreCopied) {
+    struct Case {
+        uint32_t offset, total, last;
+        std::string bytes;
+        bool taken;
+        int index;
+    };
+    const Case cases[] = {
+        {0, 5, 1, "hello", true, 0},                // a whole frame
+        {0, 6, 0, "ab", false, -1},                 // a frame's start ...
+        {4, 6, 1, "ef", false, 1},                  // ... and its end, the gap read as 0
+        {0, 3, 1, "abc", true, 2},                  // whole again
+        {0, 4, 1, "abc", false, 3},                 // the last chunk, but short of its frame
+        {0, 0, 1, "", false, 4},                    // an empty frame
+    };
+    MessagePart handed, copied;
+    for (const Case& c : cases) {
+        WebSocketFrameChunkRecord chunk;
+        chunk.PacketId = 7;
+        chunk.OpCode = 2;
+        chunk.Offset = c.offset;
+        chunk.TotalLength = c.total;
+        chunk.LastChunk = c.last;
+        chunk.ChunkLength = static_cast<uint32_t>(c.bytes.size());
+        ASSERT_TRUE(chunk.Data.CopyFrom(c.bytes.data(), chunk.ChunkLength));
+        const uint8_t* buffer = chunk.Data.Data.get();
+        int32_t grownHanded = 0, grownCopied = 0;
+        EXPECT_EQ(AddWebSocketFrameChunk(copied, chunk, &grownCopied), c.index) << c.bytes;
+        EXPECT_EQ(AddWebSocketFrameChunkOwned(handed, chunk, &grownHanded), c.index) << c.bytes;
+        EXPECT_EQ(grownHanded, grownCopied);
+        if (c.taken) {
+            EXPECT_EQ(chunk.Data.Data, nullptr) << c.bytes;
+            EXPECT_EQ(handed.Blocks[static_cast<size_t>(c.index)].Payload.get(), buffer) << c.bytes;
+        } else {
+            EXPECT_EQ(chunk.Data.Data.get(), buffer) << c.bytes;
+        }
+    }
+    ASSERT_EQ(handed.Blocks.size(), copied.Blocks.size());
+    for (size_t i = 0; i < handed.Blocks.size(); ++i) {
+        EXPECT_EQ(PayloadOf(handed.Blocks[i]), PayloadOf(copied.Blocks[i])) << i;
+        EXPECT_EQ(handed.Blocks[i].IsWebSocket, 1);
+    }
+    EXPECT_EQ(PayloadOf(handed.Blocks[1]), std::string("ab\0\0ef", 6));
+    EXPECT_EQ(handed.ContentBytes, copied.ContentBytes);
+
+    WebSocketFrameChunkRecord tooLong;
+    tooLong.Offset = 0;
+    tooLong.LastChunk = 1;
+    tooLong.TotalLength = tooLong.ChunkLength = kMaxWebSocketFrameBytes + 1;
+    ASSERT_TRUE(tooLong.Data.Allocate(tooLong.ChunkLength));
+    const uint8_t* buffer = tooLong.Data.Data.get();
+    EXPECT_EQ(AddWebSocketFrameChunkOwned(handed, tooLong, nullptr), -1);
+    EXPECT_EQ(tooLong.Data.Data.get(), buffer);
+    EXPECT_EQ(handed.Blocks.size(), copied.Blocks.size());
 }
 
 // The block list is held for every session: a few blocks take room for just

@@ -570,13 +570,16 @@ void TransactionStore::OnGrpcMessage(const GrpcMessageChunkRecord& chunk) {
     FinishStreamEvent(*t, 0);
 }
 
-void TransactionStore::OnWebSocketFrame(const WebSocketFrameChunkRecord& chunk) {
+void TransactionStore::StoreWebSocketFrame(const WebSocketFrameChunkRecord& chunk, WebSocketFrameChunkRecord* owned) {
     HttpTransaction* t = StreamRecord(chunk.Head.TransactionId);
     if (t == nullptr) return;
     t->IsWebsocket = 1;
     const bool fromServer = chunk.Direction != 0;
+    MessagePart& part = fromServer ? t->Response : t->Request;
     int32_t grown = 0;
-    if (AddWebSocketFrameChunk(fromServer ? t->Response : t->Request, chunk, &grown) < 0) return;
+    const int index = owned != nullptr ? AddWebSocketFrameChunkOwned(part, *owned, &grown)
+                                       : AddWebSocketFrameChunk(part, chunk, &grown);
+    if (index < 0) return;
     if (grown != 0) {
         const int64_t time = chunk.Head.Time;
         int64_t& end = fromServer ? t->Timings.recvEnd : t->Timings.sendEnd;

@@ -253,7 +253,9 @@ public:
     bool OnResponseContent(const link::BodyChunkRecord& chunk) { return HandleResponseContent(chunk, nullptr); }
     bool OnResponseContentOwned(link::BodyChunkRecord chunk) { return HandleResponseContent(chunk, &chunk.Data); }
     void OnGrpcMessage(const link::GrpcMessageChunkRecord& chunk);
-    void OnWebSocketFrame(const link::WebSocketFrameChunkRecord& chunk);
+    void OnWebSocketFrame(const link::WebSocketFrameChunkRecord& chunk) { StoreWebSocketFrame(chunk, nullptr); }
+    // A frame that is all in this chunk keeps the chunk's bytes.
+    void OnWebSocketFrameOwned(link::WebSocketFrameChunkRecord chunk) { StoreWebSocketFrame(chunk, &chunk); }
     void OnSseEventChunk(const link::SseEventChunkRecord& chunk);
     // The record may keep the chunk's bytes instead of copying them.
     void OnSseEventChunkOwned(link::SseEventChunkRecord chunk);
@@ -305,6 +307,7 @@ private:
     // The SSE chunk slots; `owned`, when given, is the chunk itself, whose
     // bytes the record may take.
     void StoreSseEventChunk(const link::SseEventChunkRecord& chunk, link::SseEventChunkRecord* owned);
+    void StoreWebSocketFrame(const link::WebSocketFrameChunkRecord& chunk, link::WebSocketFrameChunkRecord* owned);
     // The record of a stream message after the capture check and the memory
     // guard; null when there is none.
     session::HttpTransaction* StreamRecord(uint32_t transactionId);
