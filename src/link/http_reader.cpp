@@ -300,8 +300,11 @@ void HttpReader::DrainQueue() {
     const int64_t frequency = clock_.HighResFrequency();
     const bool timed = frequency > 0;
     const int64_t passStart = timed ? clock_.HighResCounter() : 0;
-    // A pass its timer brought late keeps the cadence of the time it was due.
-    const int64_t cadenceStart = rearmDue_ != 0 && rearmDue_ <= passStart ? rearmDue_ : passStart;
+    // A pass its timer brought late keeps the cadence of the time it was due,
+    // unless it is more than a period behind.
+    const int64_t period = kRearmIntervalMs * frequency / 1000;
+    const bool onCadence = rearmDue_ != 0 && rearmDue_ <= passStart && passStart - rearmDue_ <= period;
+    const int64_t cadenceStart = onCadence ? rearmDue_ : passStart;
     rearmDue_ = 0;
     int taken = 0;
     uint64_t passBytes = 0;
@@ -349,7 +352,9 @@ void HttpReader::DrainQueue() {
     if (timed) {
         const int64_t passEnd = clock_.HighResCounter();
         interval = RearmIntervalMs(cadenceStart, passEnd, frequency);
-        rearmDue_ = passEnd + static_cast<int64_t>(interval) * frequency / 1000;
+        // Due on the cadence even when the room after this pass sets the
+        // timer later: the next pass then makes that time up.
+        rearmDue_ = cadenceStart + period;
     }
     if (SetDrainTimer(interval)) return;
     rearmDue_ = 0;

@@ -76,7 +76,10 @@ public:
     // kRearmIntervalMs - kPassMaxMs after this one ended, the room painting
     // and input always get between passes. Measured from the pass's end
     // instead, a pass's own time and its timer's lateness would come off
-    // every period's 256 messages.
+    // every period's 256 messages. A pass that runs late keeps its place in
+    // the cadence, so the passes after it make the time up, each still that
+    // room after the one before; one more than a period late (the UI thread
+    // was held) starts the cadence afresh rather than crowding passes.
     static constexpr int kPassMaxMessages = 256;
     static constexpr uint32_t kPassMaxBytes = 4194304;
     static constexpr int64_t kPassMaxMs = 4;
@@ -225,8 +228,8 @@ private:
     bool paused_ = false;
     int64_t fullSinceTick_ = 0;     // 0 while the queue is not full
     int64_t lastDequeueTick_ = 0;
-    // When the re-armed drain timer is due (high-resolution counter), 0 when
-    // none is armed by a pass; owning thread.
+    // When the next pass is due on the cadence (high-resolution counter), 0
+    // when no pass re-armed the timer; owning thread.
     int64_t rearmDue_ = 0;
     bool fullLogged_ = false;
 };

@@ -97,7 +97,9 @@ TEST(HttpReaderConcurrencyTest, AMessageAboveTheByteBoundIsRefusedAndOneThatFill
 // A pass keeps to its message, byte and time budgets and, while messages
 // remain, re-arms the drain timer so that passes keep a 10 ms cadence: the
 // next is due 10 ms after this one was due (a late tick does not push the
-// cadence back), yet never sooner than 6 ms after this one ended.
+// cadence back), yet never sooner than 6 ms after this one ended; time lost
+// to a late tick is made up by the passes after it, while they are at most a
+// period behind.
 TEST(HttpReaderConcurrencyTest, APassKeepsToItsBudgetsAndReArmsWhileMessagesRemain) {
     constexpr uint32_t MiB = 1048576;
     struct Case {
@@ -105,27 +107,35 @@ TEST(HttpReaderConcurrencyTest, APassKeepsToItsBudgetsAndReArmsWhileMessagesRema
         std::vector<uint32_t> sizes;  // of the messages queued
         int64_t frequency;            // of the counter; 0: no time limit
         int64_t countsPerMessage;     // every slot call moves the counter on by this
-        int64_t lateCounts;           // every tick comes this late after its interval
+        std::vector<int64_t> late;    // how late each tick comes after its interval (the last one repeats)
         std::vector<int> passes;      // messages taken by each pass
         std::vector<uint32_t> rearms;  // the drain timer's intervals, in ms
     };
     const uint32_t small = kSmallMessageSize;
     const Case cases[] = {
-        {"256 messages", std::vector<uint32_t>(600, small), 1000, 0, 0, {256, 256, 88}, {10, 10}},
-        {"4 MiB, the first message exempt", {5 * MiB, 3 * MiB, 2 * MiB, 1 * MiB, 1 * MiB, 1 * MiB}, 1000, 0, 0,
+        {"256 messages", std::vector<uint32_t>(600, small), 1000, 0, {0}, {256, 256, 88}, {10, 10}},
+        {"4 MiB, the first message exempt", {5 * MiB, 3 * MiB, 2 * MiB, 1 * MiB, 1 * MiB, 1 * MiB}, 1000, 0, {0},
          {1, 1, 3, 1}, {10, 10, 10}},
-        {"4 ms", std::vector<uint32_t>(10, small), 1000, 1, 0, {4, 4, 2}, {6, 6}},
-        {"no counter, no time limit", std::vector<uint32_t>(300, small), 0, 1, 0, {256, 44}, {10}},
+        {"4 ms", std::vector<uint32_t>(10, small), 1000, 1, {0}, {4, 4, 2}, {6, 6}},
+        {"no counter, no time limit", std::vector<uint32_t>(300, small), 0, 1, {0}, {256, 44}, {10}},
         // 256 messages of 10 us: 2.56 ms a pass, the rest of the 10 ms (rounded) until the next.
-        {"a pass's own time", std::vector<uint32_t>(600, small), 1000000, 10, 0, {256, 256, 88}, {7, 7}},
-        // Passes of 0.26 ms; the second tick comes 3 ms late and its pass
-        // keeps the cadence of when it was due: 7 ms to the next.
-        {"a late tick", std::vector<uint32_t>(600, small), 1000000, 1, 3000, {256, 256, 88}, {10, 7}},
-        // 5 ms late with passes of 2.56 ms: still 6 ms after the pass, the
-        // lost time is not made up by crowding passes.
-        {"a later tick", std::vector<uint32_t>(600, small), 1000000, 10, 5000, {256, 256, 88}, {7, 6}},
+        {"a pass's own time", std::vector<uint32_t>(600, small), 1000000, 10, {0}, {256, 256, 88}, {7, 7}},
+        // Passes of 0.26 ms, ticks 3 ms late: the second pass keeps the
+        // cadence of when it was due (10 ms): 6 ms (6.49) to the next.
+        {"a late tick", std::vector<uint32_t>(600, small), 1000000, 1, {3000}, {256, 256, 88}, {10, 6}},
+        // 5 ms late with passes of 2.56 ms: still 6 ms after the pass.
+        {"a later tick", std::vector<uint32_t>(600, small), 1000000, 10, {5000}, {256, 256, 88}, {7, 6}},
+        // Only the second tick 5 ms late: the passes after it come 6 ms
+        // after the one before until they are back on the cadence (the pass
+        // due at 39.56 ms starts 1.68 ms late).
+        {"a late tick made up", std::vector<uint32_t>(1200, small), 1000000, 10, {0, 5000, 0},
+         {256, 256, 256, 256, 176}, {7, 7, 6, 6}},
+        // The second tick 12 ms late, more than a period: its pass starts
+        // the cadence afresh, the next one due 10 ms after it started.
+        {"a tick a period late", std::vector<uint32_t>(900, small), 1000000, 10, {0, 12000, 0},
+         {256, 256, 256, 132}, {7, 7, 7}},
         // 40 us a message: passes of 100 (4 ms), 6 ms between them.
-        {"passes cut at 4 ms", std::vector<uint32_t>(250, small), 1000000, 40, 0, {100, 100, 50}, {6, 6}},
+        {"passes cut at 4 ms", std::vector<uint32_t>(250, small), 1000000, 40, {0}, {100, 100, 50}, {6, 6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,11 +147,11 @@ TEST(HttpReaderConcurrencyTest, APassKeepsToItsBudgetsAndReArmsWhileMessagesRema
             clock.counter += c.countsPerMessage;
         };
         // The time a tick waited: the interval the pass asked for, and the lateness.
+        size_t ticks = 0;
         rig.log.onDrainTick = [&] {
             const auto timers = rig.log.Timers();
-            if (!timers.empty() && c.frequency > 0) {
-                clock.counter += timers.back().second * c.frequency / 1000 + c.lateCounts;
-            }
+            const int64_t late = c.late[std::min(ticks++, c.late.size() - 1)];
+            if (!timers.empty() && c.frequency > 0) clock.counter += timers.back().second * c.frequency / 1000 + late;
         };
         ASSERT_TRUE(rig.Start(HttpReader::kQueuedMode));
         ASSERT_TRUE(rig.PauseAndQueue(c.sizes));
