@@ -338,9 +338,10 @@ TEST_F(MainFrameWithStandIn, TheStoreHoldsEveryGeneratedBodyFrameMessageAndEvent
     testsupport::PumpEventsUntil([] { return false; }, milliseconds(300));  // nothing more comes
     EXPECT_EQ(frame->Reader().QueuedMessageCount(), 0u);
     ASSERT_EQ(store.Count(), kCount);
-    // The response bodies' follow-up ran and let go of its records.
+    // The response bodies' follow-up ran and let go of its records (its timer
+    // is due 150 ms after the last body chunk; a loaded machine runs it late).
     EXPECT_GT(frame->BodyFollowArmCount(), 0u);
-    EXPECT_FALSE(frame->BodyFollowPending());
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !frame->BodyFollowPending(); }, seconds(10)));
     EXPECT_TRUE(frame->BodyFollowIds().empty());
 
     CaptureTotals sums;
