@@ -5,6 +5,15 @@
 // (what the link alone delivers); and the stand-in alone for each mix (what
 // making and planning the transactions costs it), beside its budget.
 //
+// Beside each link run, the most the reader's drain can carry of that same
+// traffic while messages stay queued: its transaction messages packed into
+// passes as a pass takes them (at most 256 messages and 4 MiB, its first
+// message exempt), one pass every 10 ms. A receiver that takes time over its
+// messages always has some queued and gets at most that; the counting sink
+// above empties the queue in every pass, and a pass that finds the queue
+// empty is asked for at once by the next message rather than 10 ms later, so
+// the link alone can run past it.
+//
 //   bench_engine_sim [--only link|stand-in] [--seed N] [--notify PERCENT]
 //                    [small-count] [large-count] [mixed-count]
 //
@@ -77,6 +86,34 @@ struct LinkSettings {
     uint32_t NotifyPercent = GeneratorSettings{}.NotifyPercent;
 };
 
+// The passes the drain needs for the traffic `settings` makes, as it takes
+// them while messages stay queued.
+uint64_t DrainPasses(const GeneratorSettings& settings) {
+    TrafficGenerator generator(settings);
+    uint64_t passes = 0;
+    int taken = HttpReader::kPassMaxMessages;  // a pass is begun by the first message
+    uint64_t passBytes = 0;
+    int64_t lastOutboundSendStart = 0;
+    uint32_t id = 1;
+    while (std::optional<SourceTransaction> t = generator.Next()) {
+        PlanContext context;
+        context.TransactionId = id++;
+        context.LastOutboundSendStart = &lastOutboundSendStart;
+        PlanTransaction(*t, context, [&](EngineChannel channel, MessageBuffer&& message) {
+            if (channel != EngineChannel::Transaction) return;
+            const uint64_t size = message.Bytes().size();
+            if (taken >= HttpReader::kPassMaxMessages || passBytes + size > HttpReader::kPassMaxBytes) {
+                ++passes;
+                taken = 0;
+                passBytes = 0;
+            }
+            ++taken;
+            passBytes += size;
+        });
+    }
+    return passes;
+}
+
 void Run(const char* name, SizeMix sizes, uint64_t count, const LinkSettings& link) {
     if (count == 0) return;
     EngineLog log(static_cast<std::FILE*>(nullptr));
@@ -112,12 +149,17 @@ void Run(const char* name, SizeMix sizes, uint64_t count, const LinkSettings& li
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     const double bound = HttpReader::kPassMaxMessages * 1000.0 / HttpReader::kRearmIntervalMs;
+    const uint64_t passes = DrainPasses(settings);
+    const double drainSeconds = static_cast<double>(passes) * HttpReader::kRearmIntervalMs / 1000.0;
     std::printf("%-6s %8llu transactions %9llu messages %8.1f MB in %6.2f s: %9.0f transactions/s %9.0f messages/s "
-                "(%5.1f%% of the bound) %8.1f MB/s\n",
+                "(%5.1f%% of the bound) %8.1f MB/s; the drain carries it at most at %.0f transactions/s "
+                "(%llu passes)\n",
                 name, static_cast<unsigned long long>(count), static_cast<unsigned long long>(messages),
                 static_cast<double>(sink.Bytes.load()) / 1e6, seconds, static_cast<double>(count) / seconds,
                 static_cast<double>(messages) / seconds, 100.0 * static_cast<double>(messages) / seconds / bound,
-                static_cast<double>(sink.Bytes.load()) / 1e6 / seconds);
+                static_cast<double>(sink.Bytes.load()) / 1e6 / seconds,
+                drainSeconds > 0 ? static_cast<double>(count) / drainSeconds : 0.0,
+                static_cast<unsigned long long>(passes));
     loop.Invoke([&] {
         reader.Stop();
         client.Stop();

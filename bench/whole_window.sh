@@ -24,12 +24,17 @@
 # - for the mixed and large mixes (mixed is the stand-in's default), what the
 #   link alone delivers of the same traffic (bench_engine_sim: the same seed,
 #   count and notifications through the channels and the reader into a sink
-#   that only counts, run three times after the window has closed: the median,
-#   as one run's figure moved by a fifth between runs) and the window's rate
-#   as a share of it; budget for the mixed mix: at least 90 %, the same
-#   allowance the small mix has against the bound (which the link alone
-#   reaches with the small mix, and does not limit the mixed one: its large
-#   bodies are few messages for their bytes).
+#   that only counts, run three times after the window has closed: the median)
+#   and the most the reader's drain carries of that traffic while messages
+#   stay queued (bench_engine_sim packs its messages into passes of at most
+#   256 messages and 4 MiB, one every 10 ms), and the window's rate as a share
+#   of the lower of the two; budget for the mixed mix: at least 90 %, the
+#   same allowance the small mix has against the bound. The counting sink
+#   empties the queue in every pass, and a pass that finds it empty is asked
+#   for at once by the next message instead of 10 ms later: the link alone
+#   then runs past what the drain carries to a receiver that takes any time
+#   over its messages (one run's figure moved by a fifth between runs, as the
+#   runs fell on either side of that).
 # Figures on a loaded machine are the machine's as much as the program's:
 # print `uptime` beside them.
 #
@@ -139,9 +144,15 @@ if [ -n "$link_counts" ]; then
     link_rates+=("$(sed -n 's/.*: *\([0-9]*\) transactions\/s.*/\1/p' <<<"$link_line")")
   done
   link_rate=$(printf '%s\n' "${link_rates[@]}" | sort -n | sed -n 2p)
-  awk -v n="$sent" -v s0="$start" -v s1="$end" -v link="$link_rate" -v sizes="$sizes" -v runs="${link_rates[*]}" 'BEGIN {
-    share = 100 * n / (s1 - s0) / link
-    printf "  the link alone, the same traffic (median of %s): %8.0f transactions/s; the window took %5.1f%% of it", runs, link, share
+  drain_rate=$(sed -n 's/.*at most at \([0-9]*\) transactions\/s.*/\1/p' <<<"$link_line")
+  awk -v n="$sent" -v s0="$start" -v s1="$end" -v link="$link_rate" -v drain="$drain_rate" -v sizes="$sizes" \
+      -v runs="${link_rates[*]}" 'BEGIN {
+    rate = n / (s1 - s0)
+    printf "  the link alone, the same traffic (median of %s): %8.0f transactions/s; the window took %5.1f%% of it\n",
+           runs, link, 100 * rate / link
+    delivered = drain < link ? drain : link
+    share = 100 * rate / delivered
+    printf "  the drain carries it at most at %8.0f transactions/s; the window took %5.1f%% of the lower", drain, share
     if (sizes == "mixed") printf " (budget 90%%: %s)", (share >= 90 ? "pass" : "short")
     printf "\n"
   }'
