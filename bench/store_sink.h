@@ -30,6 +30,9 @@ public:
     }
     void OnGrpcMessage(const velmora::link::GrpcMessageChunkRecord& r) override { store_.OnGrpcMessage(r); }
     void OnWebSocketFrame(const velmora::link::WebSocketFrameChunkRecord& r) override { store_.OnWebSocketFrame(r); }
+    void OnWebSocketFrameOwned(velmora::link::WebSocketFrameChunkRecord r) override {
+        store_.OnWebSocketFrameOwned(std::move(r));
+    }
     void OnSseEventChunk(const velmora::link::SseEventChunkRecord& r) override { store_.OnSseEventChunk(r); }
     void OnSseEventChunkOwned(velmora::link::SseEventChunkRecord r) override {
         store_.OnSseEventChunkOwned(std::move(r));
