@@ -29,6 +29,7 @@ public:
         return store_.OnResponseContentOwned(std::move(c));
     }
     void OnGrpcMessage(const velmora::link::GrpcMessageChunkRecord& r) override { store_.OnGrpcMessage(r); }
+    void OnGrpcMessageOwned(velmora::link::GrpcMessageChunkRecord r) override { store_.OnGrpcMessageOwned(std::move(r)); }
     void OnWebSocketFrame(const velmora::link::WebSocketFrameChunkRecord& r) override { store_.OnWebSocketFrame(r); }
     void OnWebSocketFrameOwned(velmora::link::WebSocketFrameChunkRecord r) override {
         store_.OnWebSocketFrameOwned(std::move(r));

@@ -149,6 +149,10 @@ struct GrpcMessageChunkRecord {
     uint32_t ChunkLength = 0;     // bytes in this chunk
     uint32_t Reserved = 0;
     OwnedBytes Data;              // as read: ChunkLength bytes
+    // A chunk that is its message's whole payload, read for a receiver that
+    // keeps payloads as text: its bytes here, Data then empty. Empty
+    // otherwise (see ReadTransactionMessage).
+    std::string Payload;
 };
 
 // One piece of one WebSocket frame (kind 8).

@@ -1,5 +1,6 @@
 #include "link/http_reader_events.h"
 
+#include <new>
 #include <utility>
 
 #include "platform/diag_log.h"
@@ -48,6 +49,15 @@ void DispatchTransactionMessage(MessageBuffer& message, HttpReaderEvents& sink) 
     DispatchTransactionRecord(ReadTransactionMessage(message, sink.BodyChunkHeap()), sink);
 }
 
+void HttpReaderEvents::OnGrpcMessageOwned(GrpcMessageChunkRecord record) {
+    if (!record.Payload.empty() && !record.Data.Data &&
+        !record.Data.CopyFrom(record.Payload.data(), static_cast<uint32_t>(record.Payload.size()))) {
+        return;  // no memory for the chunk: dropped as a chunk the reader could not read
+    }
+    record.Payload.clear();
+    OnGrpcMessage(record);
+}
+
 TransactionRecord ReadTransactionMessage(MessageBuffer& message, const ChunkHeap* bodyHeap) {
     if (message.Size() <= 0) return {};
     const uint32_t kind = ReadTransactionMessageKind(message);
@@ -64,7 +74,22 @@ TransactionRecord ReadTransactionMessage(MessageBuffer& message, const ChunkHeap
         case TransactionMessageKind::RequestContent: return read(std::in_place_type<RequestContentRecord>, bodyHeap);
         case TransactionMessageKind::ResponseHeaders: return read(std::in_place_type<ResponseHeadersRecord>);
         case TransactionMessageKind::ResponseContent: return read(std::in_place_type<ResponseContentRecord>, bodyHeap);
-        case TransactionMessageKind::GrpcMessage: return read(std::in_place_type<GrpcMessageChunkRecord>);
+        case TransactionMessageKind::GrpcMessage: {
+            TransactionRecord record = read(std::in_place_type<GrpcMessageChunkRecord>);
+            // The payload a receiver keeps as text is made here, on the
+            // reader's thread, rather than copied on the UI thread.
+            if (auto* chunk = std::get_if<GrpcMessageChunkRecord>(&record); chunk != nullptr && bodyHeap != nullptr &&
+                chunk->Offset == 0 && chunk->ChunkLength == chunk->Size && chunk->Data.Length == chunk->Size &&
+                chunk->Size != 0) {
+                try {
+                    chunk->Payload.assign(reinterpret_cast<const char*>(chunk->Data.Data.get()), chunk->Data.Length);
+                    chunk->Data.Reset();
+                } catch (const std::bad_alloc&) {
+                    chunk->Payload.clear();  // the bytes stay in Data
+                }
+            }
+            return record;
+        }
         case TransactionMessageKind::SseEventChunk: return read(std::in_place_type<SseEventChunkRecord>);
         case TransactionMessageKind::SseSummary: return read(std::in_place_type<SseSummaryRecord>);
         case TransactionMessageKind::SseFinalResponseState: return read(std::in_place_type<SseFinalStateRecord>);
@@ -85,7 +110,7 @@ void DispatchTransactionRecord(TransactionRecord&& record, HttpReaderEvents& sin
         void operator()(RequestContentRecord& r) const { (void)sink.OnRequestContentOwned(std::move(r)); }
         void operator()(ResponseContentRecord& r) const { (void)sink.OnResponseContentOwned(std::move(r)); }
         void operator()(const ResponseHeadersRecord& r) const { sink.OnResponseHeaders(r); }
-        void operator()(const GrpcMessageChunkRecord& r) const { sink.OnGrpcMessage(r); }
+        void operator()(GrpcMessageChunkRecord& r) const { sink.OnGrpcMessageOwned(std::move(r)); }
         void operator()(SseEventChunkRecord& r) const { sink.OnSseEventChunkOwned(std::move(r)); }
         void operator()(const SseSummaryRecord& r) const { sink.OnSseSummary(r); }
         void operator()(const SseFinalStateRecord& r) const { sink.OnSseFinalResponseState(r); }

@@ -65,6 +65,11 @@ public:
     // OnWebSocketFrame. A chunk that is a whole frame has its bytes cut from
     // BodyChunkHeap, as a body chunk has.
     virtual void OnWebSocketFrameOwned(WebSocketFrameChunkRecord record) { OnWebSocketFrame(record); }
+    // The same for a gRPC message's chunk. A chunk that is its message's
+    // whole payload may come with its bytes in record.Payload (a receiver
+    // that names a BodyChunkHeap keeps what it is handed); by default they go
+    // back to record.Data and OnGrpcMessage is called.
+    virtual void OnGrpcMessageOwned(GrpcMessageChunkRecord record);
     virtual void OnSseSummary(const SseSummaryRecord& record) = 0;
     virtual void OnSseFinalResponseState(const SseFinalStateRecord& record) = 0;
 

@@ -106,7 +106,10 @@ ResponseHeadersRecord ResponseHeadRecordOf(const SessionItem& item) {
     return r;
 }
 
-bool TakeGrpcMessageChunk(SessionItem& item, const GrpcMessageChunkRecord& chunk) {
+namespace {
+
+// The message of the chunk's direction and number, with the chunk's fields.
+GrpcMessageRecord& GrpcMessageOf(SessionItem& item, const GrpcMessageChunkRecord& chunk) {
     GrpcMessageRecord* message = item.FindOrAddGrpcMessage(chunk.Direction, chunk.Number);
     message->Direction = chunk.Direction;
     message->Number = chunk.Number;
@@ -114,9 +117,21 @@ bool TakeGrpcMessageChunk(SessionItem& item, const GrpcMessageChunkRecord& chunk
     message->Compressed = chunk.Compressed;
     message->ParseSucceeded = chunk.ParseSucceeded;
     message->Encoding = chunk.Encoding;
+    return *message;
+}
+
+}  // namespace
+
+bool TakeGrpcMessageChunk(SessionItem& item, const GrpcMessageChunkRecord& chunk) {
+    GrpcMessageRecord& message = GrpcMessageOf(item, chunk);
     // The bytes held: never more than the data the record carries.
     const uint32_t length = std::min(chunk.ChunkLength, chunk.Data.Length);
-    return message->WritePayload(chunk.Offset, chunk.Data.Data.get(), static_cast<int32_t>(length), chunk.Size);
+    return message.WritePayload(chunk.Offset, chunk.Data.Data.get(), static_cast<int32_t>(length), chunk.Size);
+}
+
+bool TakeGrpcMessageChunkOwned(SessionItem& item, GrpcMessageChunkRecord& chunk) {
+    if (chunk.Payload.empty()) return TakeGrpcMessageChunk(item, chunk);
+    return GrpcMessageOf(item, chunk).TakePayload(std::move(chunk.Payload), chunk.Size);
 }
 
 namespace {

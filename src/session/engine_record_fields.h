@@ -38,6 +38,9 @@ link::ResponseHeadersRecord ResponseHeadRecordOf(const SessionItem& item);
 // and the chunk's bytes at their offset. False when the payload write is
 // refused (the message's payload is then unchanged).
 bool TakeGrpcMessageChunk(SessionItem& item, const link::GrpcMessageChunkRecord& chunk);
+// The same, the message taking over a whole payload the chunk carries in
+// Payload (the chunk's Payload is then left empty).
+bool TakeGrpcMessageChunkOwned(SessionItem& item, link::GrpcMessageChunkRecord& chunk);
 
 // One chunk of a WebSocket frame into `part` (MessagePart::AddWebSocketFrameChunk
 // with the chunk's fields and its message time): the new block's index once

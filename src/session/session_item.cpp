@@ -1,5 +1,6 @@
 #include "session/session_item.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -49,6 +50,14 @@ bool GrpcMessageRecord::WritePayload(uint32_t offset, const void* data, int32_t 
         }
     }
     if (length > 0) std::memcpy(Payload.data() + offset, data, static_cast<size_t>(length));
+    Size = total;
+    return true;
+}
+
+bool GrpcMessageRecord::TakePayload(std::string&& payload, uint32_t total) {
+    if (payload.size() != total || total > kMaxGrpcMessageBytes)
+        return WritePayload(0, payload.data(), static_cast<int32_t>(std::min<size_t>(payload.size(), INT_MAX)), total);
+    Payload = std::move(payload);
     Size = total;
     return true;
 }

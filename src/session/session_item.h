@@ -53,6 +53,10 @@ struct GrpcMessageRecord {
     // length, when total is above kMaxGrpcMessageBytes or when the payload
     // cannot be allocated (these two with one diagnostics line).
     bool WritePayload(uint32_t offset, const void* data, int32_t length, uint32_t total);
+    // The same for a chunk that is the whole payload of `total` bytes, taken
+    // over as it is (written as a chunk at offset 0 when its length is not
+    // `total`).
+    bool TakePayload(std::string&& payload, uint32_t total);
     // Payload in Base64; empty for an empty payload or when encoding fails.
     std::string GetPayloadBase64() const;
 };

@@ -294,6 +294,7 @@ public:
     bool OnResponseContentOwned(link::BodyChunkRecord chunk) override;
     const link::ChunkHeap* BodyChunkHeap() const override;
     void OnGrpcMessage(const link::GrpcMessageChunkRecord& record) override;
+    void OnGrpcMessageOwned(link::GrpcMessageChunkRecord record) override;
     void OnWebSocketFrame(const link::WebSocketFrameChunkRecord& record) override;
     void OnWebSocketFrameOwned(link::WebSocketFrameChunkRecord record) override;
     void OnSseEventChunk(const link::SseEventChunkRecord& record) override;

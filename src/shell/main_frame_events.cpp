@@ -38,6 +38,7 @@ bool CMainFrame::OnResponseContentOwned(BodyChunkRecord chunk) {
 }
 const ChunkHeap* CMainFrame::BodyChunkHeap() const { return &kBodyChunkHeap; }
 void CMainFrame::OnGrpcMessage(const GrpcMessageChunkRecord& record) { store_.OnGrpcMessage(record); }
+void CMainFrame::OnGrpcMessageOwned(GrpcMessageChunkRecord record) { store_.OnGrpcMessageOwned(std::move(record)); }
 void CMainFrame::OnWebSocketFrame(const WebSocketFrameChunkRecord& record) { store_.OnWebSocketFrame(record); }
 void CMainFrame::OnWebSocketFrameOwned(WebSocketFrameChunkRecord record) {
     store_.OnWebSocketFrameOwned(std::move(record));

@@ -167,7 +167,8 @@ TEST(DispatchTest, TheDefaultOwnedContentSlotsPassTheChunkToThePlainOnes) {
 // those of a WebSocket frame that comes in one chunk, come from it and go back
 // through it, wherever the record is freed; the other chunk kinds (a frame's
 // chunk that is not all of it among them), damaged chunks and empty ones take
-// nothing from it.
+// nothing from it. A gRPC chunk that is its message's whole payload comes to
+// such a receiver as text; the default slot hands it on as bytes.
 TEST(DispatchTest, BodyChunksAreCutFromTheReceiversHeapAndFreedThroughIt) {
     struct HeapSink : RecordingSink {
         std::vector<BodyChunkRecord> kept;
@@ -179,6 +180,11 @@ TEST(DispatchTest, BodyChunksAreCutFromTheReceiversHeapAndFreedThroughIt) {
         bool OnResponseContentOwned(BodyChunkRecord chunk) override {
             dropped = chunk.Data.Data.get();
             return RecordingSink::OnResponseContentOwned(std::move(chunk));  // freed on return
+        }
+        std::vector<std::string> grpcTexts;
+        void OnGrpcMessageOwned(GrpcMessageChunkRecord chunk) override {
+            grpcTexts.push_back(chunk.Data.Data ? "bytes" : chunk.Payload);
+            HttpReaderEvents::OnGrpcMessageOwned(std::move(chunk));
         }
         const ChunkHeap* BodyChunkHeap() const override { return &counted_heap::kHeap; }
     };
@@ -195,19 +201,22 @@ TEST(DispatchTest, BodyChunksAreCutFromTheReceiversHeapAndFreedThroughIt) {
     WebSocketFrameChunkRecord frameStart = make.WebSocketChunk(40);
     frameStart.Offset = 0;
     frameStart.TotalLength = frameStart.ChunkLength + 1;
+    GrpcMessageChunkRecord wholeMessage = make.GrpcChunk(30);
+    wholeMessage.Offset = 0;
+    wholeMessage.Size = wholeMessage.ChunkLength;
     const MessageBuffer messages[] = {
         BuildRequestContentMessage(request),  BuildResponseContentMessage(response),
         BuildRequestContentMessage(make.BodyChunk(0)), BuildResponseContentMessage(damaged),
         BuildGrpcMessageChunkMessage(make.GrpcChunk(40)), BuildWebSocketFrameChunkMessage(make.WebSocketChunk(40)),
         BuildSseEventChunkMessage(make.SseChunk(40)), BuildWebSocketFrameChunkMessage(frameStart),
-        BuildWebSocketFrameChunkMessage(wholeFrame)};
+        BuildWebSocketFrameChunkMessage(wholeFrame), BuildGrpcMessageChunkMessage(wholeMessage)};
     {
         HeapSink sink;
         for (const MessageBuffer& built : messages) {
             MessageBuffer message = MessageBuffer::Wrap(built.Bytes());
             DispatchTransactionMessage(message, sink);
         }
-        EXPECT_EQ(sink.Count(), 8u);  // all but the damaged chunk
+        EXPECT_EQ(sink.Count(), 9u);  // all but the damaged chunk
         ASSERT_EQ(counted_heap::given.size(), 3u);  // the two body chunks and the whole frame
         ASSERT_EQ(sink.kept.size(), 2u);
         EXPECT_EQ(sink.kept[0].Data.Data.get(), counted_heap::given[0].first);
@@ -217,7 +226,11 @@ TEST(DispatchTest, BodyChunksAreCutFromTheReceiversHeapAndFreedThroughIt) {
         const auto calls = sink.Calls();
         EXPECT_EQ(calls[0].args, ExpectedRecordCall("OnRequestContent", request).args);
         EXPECT_EQ(calls[1].args, ExpectedRecordCall("OnResponseContentOwned", response).args);
-        EXPECT_EQ(calls.back().args, ExpectedRecordCall("OnWebSocketFrame", wholeFrame).args);
+        EXPECT_EQ(calls[calls.size() - 2].args, ExpectedRecordCall("OnWebSocketFrame", wholeFrame).args);
+        EXPECT_EQ(calls.back().slot, "OnGrpcMessage");
+        EXPECT_EQ(calls.back().args, ExpectedRecordCall("OnGrpcMessage", wholeMessage).args);
+        const std::string wholeText(reinterpret_cast<const char*>(wholeMessage.Data.Data.get()), wholeMessage.Data.Length);
+        EXPECT_EQ(sink.grpcTexts, (std::vector<std::string>{"bytes", wholeText}));
         // Handed on as a plain byte pointer, the kept chunk still goes back to the heap.
         BytePtr handed = std::move(sink.kept[0].Data.Data);
         handed.reset();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "session/engine_record_fields.h"
+
 #include <cstring>
 #include <functional>
 #include <random>
@@ -247,6 +249,57 @@ TEST(SessionItemTest, AChunkThatIsTheWholePayloadIsItsBytes) {
     EXPECT_TRUE(record.WritePayload(0, "abcdefg", 7, 7));
     EXPECT_EQ(record.Payload, "abcdefg");
     EXPECT_EQ(record.Size, 7u);
+}
+
+// A chunk handed over with its whole payload as text: the message keeps that
+// text as it is; every other chunk is written as the copying way writes it,
+// and the two ways leave the same messages.
+TEST(SessionItemTest, AWholePayloadHandedOverIsKeptAsItIsAndOtherChunksAreWritten) {
+    struct Case {
+        uint32_t number, offset, size;
+        std::string bytes;
+        bool asText;  // the reader made the chunk's bytes text
+        bool kept;    // the message holds the very text handed over
+    };
+    const Case cases[] = {
+        // Longer than a string holds in place, so that keeping is seen.
+        {1, 0, 20, "hello, whole payload", true, true},
+        {2, 0, 6, "ab", false, false},       // a payload's start ...
+        {2, 4, 6, "ef", false, false},       // ... and its end, the gap read as 0
+        {3, 0, 18, "xyz xyz xyz xyz xy", true, true},
+        {3, 0, 18, "uvw uvw uvw uvw uv", true, true},  // written again whole
+        {4, 0, 4, "abc", true, false},       // text shorter than its payload: written at 0
+        {5, 0, kMaxGrpcMessageBytes + 1, "a", true, false},  // over the limit: refused as a chunk
+    };
+    SessionItem handed, copied;
+    for (const Case& c : cases) {
+        GrpcMessageChunkRecord chunk;
+        chunk.Direction = 1;
+        chunk.Number = c.number;
+        chunk.Size = c.size;
+        chunk.Offset = c.offset;
+        chunk.ChunkLength = static_cast<uint32_t>(c.bytes.size());
+        ASSERT_TRUE(chunk.Data.CopyFrom(c.bytes.data(), chunk.ChunkLength));
+        EXPECT_EQ(TakeGrpcMessageChunk(copied, chunk), c.size <= kMaxGrpcMessageBytes) << c.number;
+        if (c.asText) {
+            chunk.Payload = c.bytes;
+            chunk.Data.Reset();
+        }
+        const char* text = chunk.Payload.data();
+        EXPECT_EQ(TakeGrpcMessageChunkOwned(handed, chunk), c.size <= kMaxGrpcMessageBytes) << c.number;
+        const std::vector<GrpcMessageRecord>& messages = handed.Grpc().ResponseGrpcMessages.Get();
+        if (c.kept) EXPECT_EQ(messages.back().Payload.data(), text) << c.number;
+    }
+    const std::vector<GrpcMessageRecord>& got = handed.Grpc().ResponseGrpcMessages.Get();
+    const std::vector<GrpcMessageRecord>& want = copied.Grpc().ResponseGrpcMessages.Get();
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].Payload, want[i].Payload) << i;
+        EXPECT_EQ(got[i].Size, want[i].Size) << i;
+    }
+    EXPECT_EQ(got[1].Payload, std::string("ab\0\0ef", 6));
+    EXPECT_EQ(got[2].Payload, "uvw uvw uvw uvw uv");
+    EXPECT_EQ(got[3].Payload, std::string("abc\0", 4));
 }
 
 int g_destroyed = 0;

@@ -564,9 +564,10 @@ void TransactionStore::FinishStreamEvent(HttpTransaction& t, int64_t growth) {
     AfterEvent();
 }
 
-void TransactionStore::OnGrpcMessage(const GrpcMessageChunkRecord& chunk) {
+void TransactionStore::StoreGrpcMessage(const GrpcMessageChunkRecord& chunk, GrpcMessageChunkRecord* owned) {
     HttpTransaction* t = StreamRecord(chunk.Head.TransactionId);
-    if (t == nullptr || !TakeGrpcMessageChunk(*t, chunk)) return;
+    if (t == nullptr) return;
+    if (!(owned != nullptr ? TakeGrpcMessageChunkOwned(*t, *owned) : TakeGrpcMessageChunk(*t, chunk))) return;
     FinishStreamEvent(*t, 0);
 }
 

@@ -252,7 +252,9 @@ public:
     bool OnRequestContentOwned(link::BodyChunkRecord chunk) { return HandleRequestContent(chunk, &chunk.Data); }
     bool OnResponseContent(const link::BodyChunkRecord& chunk) { return HandleResponseContent(chunk, nullptr); }
     bool OnResponseContentOwned(link::BodyChunkRecord chunk) { return HandleResponseContent(chunk, &chunk.Data); }
-    void OnGrpcMessage(const link::GrpcMessageChunkRecord& chunk);
+    void OnGrpcMessage(const link::GrpcMessageChunkRecord& chunk) { StoreGrpcMessage(chunk, nullptr); }
+    // A whole payload the chunk carries as text is kept as it is.
+    void OnGrpcMessageOwned(link::GrpcMessageChunkRecord chunk) { StoreGrpcMessage(chunk, &chunk); }
     void OnWebSocketFrame(const link::WebSocketFrameChunkRecord& chunk) { StoreWebSocketFrame(chunk, nullptr); }
     // A frame that is all in this chunk keeps the chunk's bytes.
     void OnWebSocketFrameOwned(link::WebSocketFrameChunkRecord chunk) { StoreWebSocketFrame(chunk, &chunk); }
@@ -308,6 +310,7 @@ private:
     // bytes the record may take.
     void StoreSseEventChunk(const link::SseEventChunkRecord& chunk, link::SseEventChunkRecord* owned);
     void StoreWebSocketFrame(const link::WebSocketFrameChunkRecord& chunk, link::WebSocketFrameChunkRecord* owned);
+    void StoreGrpcMessage(const link::GrpcMessageChunkRecord& chunk, link::GrpcMessageChunkRecord* owned);
     // The record of a stream message after the capture check and the memory
     // guard; null when there is none.
     session::HttpTransaction* StreamRecord(uint32_t transactionId);
