@@ -86,13 +86,12 @@ struct LinkSettings {
     uint32_t NotifyPercent = GeneratorSettings{}.NotifyPercent;
 };
 
-// The passes the drain needs for the traffic `settings` makes, as it takes
-// them while messages stay queued.
-uint64_t DrainPasses(const GeneratorSettings& settings) {
+// Makes the transactions of `settings` and plans their messages, as the
+// stand-in does, calling `onMessage` with the size of each one the
+// transaction channel would carry.
+template <class OnMessage>
+void PlanTransactionMessages(const GeneratorSettings& settings, OnMessage onMessage) {
     TrafficGenerator generator(settings);
-    uint64_t passes = 0;
-    int taken = HttpReader::kPassMaxMessages;  // a pass is begun by the first message
-    uint64_t passBytes = 0;
     int64_t lastOutboundSendStart = 0;
     uint32_t id = 1;
     while (std::optional<SourceTransaction> t = generator.Next()) {
@@ -100,17 +99,26 @@ uint64_t DrainPasses(const GeneratorSettings& settings) {
         context.TransactionId = id++;
         context.LastOutboundSendStart = &lastOutboundSendStart;
         PlanTransaction(*t, context, [&](EngineChannel channel, MessageBuffer&& message) {
-            if (channel != EngineChannel::Transaction) return;
-            const uint64_t size = message.Bytes().size();
-            if (taken >= HttpReader::kPassMaxMessages || passBytes + size > HttpReader::kPassMaxBytes) {
-                ++passes;
-                taken = 0;
-                passBytes = 0;
-            }
-            ++taken;
-            passBytes += size;
+            if (channel == EngineChannel::Transaction) onMessage(static_cast<uint64_t>(message.Bytes().size()));
         });
     }
+}
+
+// The passes the drain needs for the traffic `settings` makes, as it takes
+// them while messages stay queued.
+uint64_t DrainPasses(const GeneratorSettings& settings) {
+    uint64_t passes = 0;
+    int taken = HttpReader::kPassMaxMessages;  // a pass is begun by the first message
+    uint64_t passBytes = 0;
+    PlanTransactionMessages(settings, [&](uint64_t size) {
+        if (taken >= HttpReader::kPassMaxMessages || passBytes + size > HttpReader::kPassMaxBytes) {
+            ++passes;
+            taken = 0;
+            passBytes = 0;
+        }
+        ++taken;
+        passBytes += size;
+    });
     return passes;
 }
 
@@ -185,22 +193,13 @@ void RunStandInAlone(const char* name, SizeMix sizes, uint64_t count, double bud
         settings.Seed = 1;
         settings.Count = count;
         settings.Sizes = sizes;
-        TrafficGenerator generator(settings);
         messages = 0;
         bytes = 0;
-        int64_t lastOutboundSendStart = 0;
-        uint32_t id = 1;
         const auto start = std::chrono::steady_clock::now();
-        while (std::optional<SourceTransaction> t = generator.Next()) {
-            PlanContext context;
-            context.TransactionId = id++;
-            context.LastOutboundSendStart = &lastOutboundSendStart;
-            PlanTransaction(*t, context, [&](EngineChannel channel, MessageBuffer&& message) {
-                if (channel != EngineChannel::Transaction) return;
-                ++messages;
-                bytes += message.Bytes().size();
-            });
-        }
+        PlanTransactionMessages(settings, [&](uint64_t size) {
+            ++messages;
+            bytes += size;
+        });
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         best = std::max(best, static_cast<double>(count) / seconds);
     }
