@@ -48,6 +48,7 @@ bool CCorvantisApp::OnInit() {
     // GDK read the switch while opening the display; the programs started
     // from here get the environment as it was given.
     if (glSwitchSet_) unsetenv(kGdkGlSwitch);
+    TrackModalDialogs();
     InstallTerminationSignals();
     AddImageHandlers();
     environment_ = makeEnvironment_();
@@ -97,6 +98,15 @@ void CCorvantisApp::InstallTerminationSignals() {
     pthread_sigmask(SIG_UNBLOCK, &endSignals, nullptr);
     signalTimer_.SetOwner(this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (g_caughtSignal.load() == 0) return;
+        // A window must not go while a modal loop over it runs (its dialog
+        // would be freed under it): the modal dialogs end first, innermost
+        // first, as their close boxes end them, and the signal stays caught
+        // until their loops have returned. A start-up box ends the same way.
+        if (IsModalDialogUp()) {
+            EndInnermostModalDialog();
+            return;
+        }
         if (const int signal = g_caughtSignal.exchange(0)) OnTerminationSignal(signal);
     }, signalTimer_.GetId());
     signalTimer_.Start(kSignalPollMs);

@@ -1,9 +1,14 @@
 #include "widgets/toolkit_modal.h"
 
+#include <gtk/gtk.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "platform/text_bytes.h"
 #include "widgets/core/string_resources.h"
@@ -114,6 +119,62 @@ bool ChooseFileToOpen(std::string& path, const wxString& title, const wxString& 
 
 bool ChooseFileToSave(std::string& path, const wxString& title, const wxString& wildcard, wxWindow* owner) {
     return ChooseFile(ModalKind::SaveFile, path, title, wildcard, owner);
+}
+
+namespace {
+
+// The modal dialogs up, outermost first. A toolkit picker enters twice (its
+// own ShowModal runs the dialog's), so a dialog may stand here twice.
+class ModalDialogTracker : public wxModalDialogHook {
+public:
+    struct Entry {
+        wxDialog* Dialog;
+        bool Asked;  // EndInnermostModalDialog asked it to end
+    };
+    std::vector<Entry> Up;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        const bool asked = std::any_of(Up.begin(), Up.end(), [dialog](const Entry& e) { return e.Dialog == dialog && e.Asked; });
+        Up.push_back({dialog, asked});
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override {
+        const auto at = std::find_if(Up.rbegin(), Up.rend(), [dialog](const Entry& e) { return e.Dialog == dialog; });
+        if (at != Up.rend()) Up.erase(std::next(at).base());
+    }
+};
+
+ModalDialogTracker& Tracker() {
+    static ModalDialogTracker tracker;
+    return tracker;
+}
+
+}  // namespace
+
+void TrackModalDialogs() {
+    static const bool registered = (Tracker().Register(), true);
+    (void)registered;
+}
+
+bool IsModalDialogUp() { return !Tracker().Up.empty(); }
+
+bool EndInnermostModalDialog() {
+    std::vector<ModalDialogTracker::Entry>& up = Tracker().Up;
+    if (up.empty() || up.back().Asked) return false;
+    wxDialog* dialog = up.back().Dialog;
+    for (ModalDialogTracker::Entry& entry : up) {
+        if (entry.Dialog == dialog) entry.Asked = true;
+    }
+    if (dialog->IsModal()) {
+        // A loop of wxDialog's own (our dialogs, the toolkit's pickers).
+        dialog->Close(true);
+        if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+    } else if (GtkWidget* widget = dialog->GetHandle(); widget != nullptr && GTK_IS_DIALOG(widget)) {
+        // A toolkit box running GTK's own loop.
+        gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_CANCEL);
+    }
+    return true;
 }
 
 }  // namespace velmora::ui

@@ -1,6 +1,7 @@
 #pragma once
-// The toolkit side of the modal seam: the presenter that shows real dialogs, and
-// the folder and file pickers every caller uses.
+// The toolkit side of the modal seam: the presenter that shows real dialogs,
+// the folder and file pickers every caller uses, and the modal dialogs that are
+// up (a window must not go while a modal loop over it is running).
 #include <string>
 
 #include "widgets/core/modal_seam.h"
@@ -25,5 +26,19 @@ bool ChooseFileToOpen(std::string& path, const wxString& title, const wxString& 
 
 // The file dialog for a file to write (it asks before replacing one).
 bool ChooseFileToSave(std::string& path, const wxString& title, const wxString& wildcard, wxWindow* owner);
+
+// Keeps track of the modal dialogs that are up, of every kind (the program's
+// boxes and dialogs, the toolkit's own boxes and pickers, which run loops of
+// their own). Called once at start-up, before any dialog is shown.
+void TrackModalDialogs();
+// Whether a modal dialog is up (never, before TrackModalDialogs).
+bool IsModalDialogUp();
+// Asks the innermost modal dialog up to end, unless it was asked before: a
+// dialog of ours as its close box does, without a veto (one that stays modal
+// then ends with Cancel); a toolkit box or picker answers Cancel. The toolkit
+// ends the innermost loop whichever dialog asks, so the dialogs below it are
+// asked one at a time, each once the loop above it has returned. Returns
+// whether a dialog was asked.
+bool EndInnermostModalDialog();
 
 }  // namespace velmora::ui

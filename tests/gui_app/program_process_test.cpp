@@ -6,11 +6,13 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/kernel_objects.h"
 #include "platform/profile.h"
@@ -33,13 +35,15 @@ constexpr auto kProgramTimeout = std::chrono::seconds(90);
 // running at the end of the test.
 class ProgramRun {
 public:
-    explicit ProgramRun(const std::string& errorPath) : errorPath_(errorPath) {
+    // Unattended, boxes are written to stderr; else they are shown.
+    explicit ProgramRun(const std::string& errorPath, bool unattended = true) : errorPath_(errorPath) {
         const std::string program = std::string(VELMORA_BINARY_DIR) + "/velmora";
         pid_ = fork();
         if (pid_ == 0) {
             const int fd = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (fd >= 0) dup2(fd, 2);
-            setenv("VELMORA_UNATTENDED", "1", 1);
+            if (unattended) setenv("VELMORA_UNATTENDED", "1", 1);
+            else unsetenv("VELMORA_UNATTENDED");
             execl(program.c_str(), "velmora", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -72,6 +76,33 @@ private:
     bool ended_ = false;
 };
 
+// Whether a window titled `title` is shown on the test's display.
+bool IsWindowShown(const char* title) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    bool shown = false;
+    std::vector<Window> pending{DefaultRootWindow(display)};
+    while (!pending.empty() && !shown) {
+        const Window window = pending.back();
+        pending.pop_back();
+        char* name = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(display, window, &name) && name != nullptr) {
+            shown = std::string(name) == title && XGetWindowAttributes(display, window, &attributes) &&
+                    attributes.map_state == IsViewable;
+            XFree(name);
+        }
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+            pending.insert(pending.end(), children, children + count);
+            if (children) XFree(children);
+        }
+    }
+    XCloseDisplay(display);
+    return shown;
+}
+
 int64_t StoredInt(const std::string& name, int64_t fallback = -1, const std::string& section = "") {
     Profile profile;
     profile.LoadReadOnly(Profile::UserProfilePath());
@@ -98,6 +129,19 @@ TEST_F(ProgramProcess, WithoutAnEngineItEndsAfterTheCaptureServiceBoxAndMakesNoP
     EXPECT_NE(run.Errors().find("box error: The capture service has not been started"), std::string::npos)
         << run.Errors();
     EXPECT_FALSE(std::filesystem::exists(Profile::UserProfilePath()));
+}
+
+TEST_F(ProgramProcess, AnEndSignalEndsTheBoxShownAtStartUpAndTheProgram) {
+    ProgramRun run(env_.Path("errors"), false);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return run.Poll() || IsWindowShown("Velmora"); }, kProgramTimeout,
+                                       std::chrono::milliseconds(50)));
+    ASSERT_FALSE(run.Poll()) << "ended before its box was seen: " << run.Errors();
+    run.Signal(SIGTERM);
+    // The box ends as its close box would, and the program with it (without
+    // an engine it ends with its failure code, not by the signal).
+    const int code = run.Wait();
+    EXPECT_NE(code, -1) << "still running after the signal";
+    EXPECT_NE(code, 128 + SIGTERM);
 }
 
 TEST_F(ProgramProcess, ASecondCopyReportsTheFirstAndSigtermEndsTheFirstCleanly) {

@@ -171,8 +171,12 @@ TEST_F(FramePanesTest, AShowMakesHostAndDialogOnceAndTheDialogFollowsThePanesSiz
     for (const wxSize frameSize : {wxSize(1200, 900), wxSize(900, 600), wxSize(1400, 1000)}) {
         SCOPED_TRACE(testing::Message() << frameSize.x << "x" << frameSize.y);
         const wxSize before = host->GetClientSize();
-        frame_->SetSize(frameSize);
-        testsupport::PumpEventsUntil([&] { return host->GetClientSize() != before; });
+        // On a loaded machine GTK can drop a resize asked while the last one's
+        // configure notice is still on its way: the size is asked again then.
+        for (int ask = 0; ask < 3 && host->GetClientSize() == before; ++ask) {
+            frame_->SetSize(frameSize);
+            testsupport::PumpEventsUntil([&] { return host->GetClientSize() != before; }, std::chrono::seconds(3));
+        }
         testsupport::PumpPendingEvents();
         EXPECT_EQ(host->Dialog()->GetRect(), wxRect(host->GetClientSize()));
         seen.push_back(host->GetClientSize());
