@@ -9,6 +9,7 @@
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -359,8 +360,10 @@ void CSyntaxEditControl::RecalcLayout() {
     const wxSize client = GetClientSize();
     int bar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
     if (bar <= 0) bar = verticalBar_->GetBestSize().GetWidth();
-    const SyntaxLayout layout =
-        LayoutSyntaxView(client.GetWidth(), client.GetHeight(), bar, verticalBar_->IsShown(), horizontalBar_->IsShown());
+    // The toolkit's bars have a least length (their arrows and thumb).
+    const int minBarLength = std::max(verticalBar_->GetBestSize().GetHeight(), horizontalBar_->GetBestSize().GetWidth());
+    const SyntaxLayout layout = LayoutSyntaxView(client.GetWidth(), client.GetHeight(), bar, minBarLength,
+                                                 verticalBar_->IsShown(), horizontalBar_->IsShown());
     const auto place = [](wxWindow* window, const ViewRect& rect) {
         window->SetSize(rect.x, rect.y, rect.width, rect.height);
     };

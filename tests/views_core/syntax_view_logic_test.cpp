@@ -165,8 +165,14 @@ TEST(SyntaxLayoutTest, RectanglesWithNoneOneOrBothBars) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.vertical << c.horizontal);
-        EXPECT_EQ(LayoutSyntaxView(300, 200, 16, c.vertical, c.horizontal), c.layout);
+        EXPECT_EQ(LayoutSyntaxView(300, 200, 16, 30, c.vertical, c.horizontal), c.layout);
     }
+    // An area smaller than the bars, as a pane has while it is laid out: the
+    // editor gets 0, the bars their least size.
+    EXPECT_EQ(LayoutSyntaxView(10, 8, 16, 30, true, true),
+              (SyntaxLayout{{0, 0, 0, 0}, {0, 0, 16, 30}, {0, 0, 30, 16}}));
+    EXPECT_EQ(LayoutSyntaxView(100, 20, 16, 30, true, false),
+              (SyntaxLayout{{0, 0, 84, 20}, {84, 0, 16, 30}, {}}));
     EXPECT_TRUE(ScrollBarNeeded(101, 100));
     EXPECT_FALSE(ScrollBarNeeded(100, 100));
     EXPECT_EQ(LineNumberMeasureText(1), "_1");

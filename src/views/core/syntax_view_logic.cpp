@@ -1,5 +1,7 @@
 #include "views/core/syntax_view_logic.h"
 
+#include <algorithm>
+
 #include "platform/profile.h"
 
 namespace velmora::ui {
@@ -88,11 +90,20 @@ bool WrapAfterToggle(int wrapMode) { return wrapMode != 2; }
 
 bool MarginAfterToggle(int marginWidth) { return marginWidth <= 0; }
 
-SyntaxLayout LayoutSyntaxView(int width, int height, int bar, bool verticalShown, bool horizontalShown) {
+SyntaxLayout LayoutSyntaxView(int width, int height, int bar, int minBarLength, bool verticalShown,
+                              bool horizontalShown) {
+    // An area smaller than the bars (a pane being laid out) leaves the editor
+    // a size of 0 and the bars their least size, reaching past the area: the
+    // toolkit refuses smaller ones.
+    width = std::max(width, 0);
+    height = std::max(height, 0);
     SyntaxLayout layout;
-    if (verticalShown) layout.verticalBar = {width - bar, 0, bar, horizontalShown ? height - bar : height};
-    if (horizontalShown) layout.horizontalBar = {0, height - bar, width, bar};
-    layout.editor = {0, 0, verticalShown ? width - bar : width, horizontalShown ? height - bar : height};
+    layout.editor = {0, 0, verticalShown ? std::max(width - bar, 0) : width,
+                     horizontalShown ? std::max(height - bar, 0) : height};
+    if (verticalShown) {
+        layout.verticalBar = {layout.editor.width, 0, bar, std::max(layout.editor.height, minBarLength)};
+    }
+    if (horizontalShown) layout.horizontalBar = {0, layout.editor.height, std::max(width, minBarLength), bar};
     return layout;
 }
 

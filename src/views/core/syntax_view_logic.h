@@ -120,8 +120,10 @@ struct SyntaxLayout {
 // The children of a client area of width x height with scroll bars of
 // thickness `bar`: the vertical bar on the right (above the horizontal one
 // when both show), the horizontal bar along the full bottom, the editor in
-// the rest.
-SyntaxLayout LayoutSyntaxView(int width, int height, int bar, bool verticalShown, bool horizontalShown);
+// the rest. No size is below 0, and a bar is never shorter than
+// `minBarLength` nor thinner than `bar`, even where the area is smaller.
+SyntaxLayout LayoutSyntaxView(int width, int height, int bar, int minBarLength, bool verticalShown,
+                              bool horizontalShown);
 
 // A bar shows exactly while its range exceeds its page.
 inline bool ScrollBarNeeded(int range, int page) { return range > page; }
