@@ -11,6 +11,7 @@
 #include "platform/startup_marks.h"
 #include "shell/about_dialog.h"
 #include "views/image_decoding.h"
+#include "widgets/popup_menu.h"
 #include "widgets/toolkit_modal.h"
 
 namespace velmora::ui {
@@ -99,10 +100,13 @@ void CCorvantisApp::InstallTerminationSignals() {
     signalTimer_.SetOwner(this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         if (g_caughtSignal.load() == 0) return;
-        // A window must not go while a modal loop over it runs (its dialog
-        // would be freed under it): the modal dialogs end first, innermost
-        // first, as their close boxes end them, and the signal stays caught
-        // until their loops have returned. A start-up box ends the same way.
+        // A window must not go while a loop over it runs (a popup menu's or a
+        // modal dialog's: the window would be freed under it): the popup
+        // menus close first, as Escape closes them, then the modal dialogs
+        // end, innermost first, as their close boxes end them, and the signal
+        // stays caught until their loops have returned. A start-up box ends
+        // the same way.
+        if (ClosePopupMenus()) return;
         if (IsModalDialogUp()) {
             EndInnermostModalDialog();
             return;

@@ -40,8 +40,9 @@ public:
     void OnAppAbout(wxCommandEvent& event);
 
     // SIGTERM, SIGINT and SIGHUP close the main window as its close box does
-    // (on the UI thread, within kSignalPollMs of the signal), once the modal
-    // dialogs that were up have ended as their close boxes end them.
+    // (on the UI thread, within kSignalPollMs of the signal), once the popup
+    // menus shown have closed and the modal dialogs up have ended as their
+    // close boxes end them.
     void OnTerminationSignal(int signal);
     static constexpr int kSignalPollMs = 100;
 

@@ -1,5 +1,6 @@
 #include "widgets/popup_menu.h"
 
+#include <gtk/gtk.h>
 #include <wx/menu.h>
 #include <wx/window.h>
 
@@ -69,6 +70,20 @@ std::optional<int> ShowPopupMenu(wxWindow* owner, std::vector<PopupMenuItem> ite
     request.y = y;
     request.owner = owner;
     return RunPopupMenu(request, ToolkitPopupMenuPresenter());
+}
+
+bool ClosePopupMenus() {
+    // A shown menu is the child of a mapped popup window of GTK's.
+    std::vector<GtkWidget*> shown;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* node = toplevels; node != nullptr; node = node->next) {
+        GtkWidget* toplevel = GTK_WIDGET(node->data);
+        GtkWidget* child = GTK_IS_BIN(toplevel) ? gtk_bin_get_child(GTK_BIN(toplevel)) : nullptr;
+        if (child != nullptr && GTK_IS_MENU(child) && gtk_widget_get_mapped(toplevel)) shown.push_back(child);
+    }
+    g_list_free(toplevels);
+    for (GtkWidget* menu : shown) gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+    return !shown.empty();
 }
 
 }  // namespace velmora::ui

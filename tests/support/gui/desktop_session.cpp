@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "support/gui/gui_test.h"
+#include "widgets/popup_menu.h"
 
 namespace testsupport {
 namespace {
@@ -261,7 +262,7 @@ int PopupMenuDriver::Tick(void* self) {
     if (!driver.done_ && std::chrono::steady_clock::now() >= driver.deadline_) {
         driver.gaveUp_ = true;
         driver.done_ = true;
-        for (GtkWidget* menu : MappedMenus()) gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+        velmora::ui::ClosePopupMenus();
     }
     driver.busy_ = false;
     return G_SOURCE_CONTINUE;
