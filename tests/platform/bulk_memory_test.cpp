@@ -231,12 +231,22 @@ TEST(BulkMemoryConcurrency, OneWorkerKeepsEachQueueReadyToItsOwnCount) {
     StampPages(page, 7);
     EXPECT_EQ(WaitForWaiting(one, 1), 1u);
     EXPECT_EQ(three.Waiting(), 3u);
-    // Kept only below the wanted count; raising the count makes more.
+    // Kept only below the wanted count.
     EXPECT_FALSE(one.Keep(page));
+    // Given back, the queue waits empty and no page is made for it until the
+    // next take: the raised count has room for the page without a race
+    // against the worker.
+    one.GiveBack();
     one.SetWanted(3);
     EXPECT_EQ(one.Wanted(), 3u);
     EXPECT_TRUE(one.Keep(page));
+    EXPECT_EQ(one.Waiting(), 1u);
+    // The page kept is the next one taken, as it was left; the take makes
+    // more, up to the raised count.
+    EXPECT_EQ(one.Take(), page);
+    EXPECT_TRUE(HoldsStamp(page, 7));
     EXPECT_EQ(WaitForWaiting(one, 3), 3u);
+    ReleaseHugePages(page, kHugePage);
     // Lowered, the pages that wait stay until taken, and none is made
     // while more than the count wait.
     one.SetWanted(0);
@@ -247,7 +257,6 @@ TEST(BulkMemoryConcurrency, OneWorkerKeepsEachQueueReadyToItsOwnCount) {
     EXPECT_EQ(one.Waiting(), 1u);
     for (void* each : taken) {
         ASSERT_NE(each, nullptr);
-        if (each == page) EXPECT_TRUE(HoldsStamp(page, 7));  // what a page holds is left from its last use
         ReleaseHugePages(each, kHugePage);
     }
 
