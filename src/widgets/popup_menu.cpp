@@ -72,7 +72,7 @@ std::optional<int> ShowPopupMenu(wxWindow* owner, std::vector<PopupMenuItem> ite
     return RunPopupMenu(request, ToolkitPopupMenuPresenter());
 }
 
-bool ClosePopupMenus() {
+std::vector<GtkWidget*> ShownPopupMenus() {
     // A shown menu is the child of a mapped popup window of GTK's.
     std::vector<GtkWidget*> shown;
     GList* toplevels = gtk_window_list_toplevels();
@@ -82,6 +82,11 @@ bool ClosePopupMenus() {
         if (child != nullptr && GTK_IS_MENU(child) && gtk_widget_get_mapped(toplevel)) shown.push_back(child);
     }
     g_list_free(toplevels);
+    return shown;
+}
+
+bool ClosePopupMenus() {
+    const std::vector<GtkWidget*> shown = ShownPopupMenus();
     for (GtkWidget* menu : shown) gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
     return !shown.empty();
 }

@@ -8,6 +8,7 @@
 
 class wxMenu;
 class wxWindow;
+typedef struct _GtkWidget GtkWidget;
 
 namespace velmora::ui {
 
@@ -25,9 +26,11 @@ std::optional<int> CommandOfMenuItem(const std::vector<int>& commands, int itemI
 // chosen command id, or nothing.
 std::optional<int> ShowPopupMenu(wxWindow* owner, std::vector<PopupMenuItem> items, int x, int y);
 
-// Closes every popup menu shown (any opener's, the toolkit's own included) as
-// Escape does: the code that opened one returns from its loop with nothing
-// chosen. Whether one was shown.
+// The popup menus shown now (any opener's, the toolkit's own included), as
+// GTK's menu widgets.
+std::vector<GtkWidget*> ShownPopupMenus();
+// Closes every popup menu shown as Escape does: the code that opened one
+// returns from its loop with nothing chosen. Whether one was shown.
 bool ClosePopupMenus();
 
 }  // namespace velmora::ui

@@ -206,24 +206,11 @@ std::string LabelTextIn(GtkWidget* widget) {
     return text;
 }
 
-// The menus shown now, as their GTK widgets.
-std::vector<GtkWidget*> MappedMenus() {
-    std::vector<GtkWidget*> menus;
-    GList* toplevels = gtk_window_list_toplevels();
-    for (GList* node = toplevels; node != nullptr; node = node->next) {
-        GtkWidget* toplevel = GTK_WIDGET(node->data);
-        GtkWidget* child = GTK_IS_BIN(toplevel) ? gtk_bin_get_child(GTK_BIN(toplevel)) : nullptr;
-        if (child != nullptr && GTK_IS_MENU(child) && gtk_widget_get_mapped(toplevel)) menus.push_back(child);
-    }
-    g_list_free(toplevels);
-    return menus;
-}
-
 }  // namespace
 
 std::vector<ShownMenu> ShownMenus() {
     std::vector<ShownMenu> shown;
-    for (GtkWidget* menu : MappedMenus()) {
+    for (GtkWidget* menu : velmora::ui::ShownPopupMenus()) {
         GtkWidget* toplevel = gtk_widget_get_toplevel(menu);
         GdkWindow* window = gtk_widget_get_window(toplevel);
         if (window == nullptr) continue;
