@@ -102,6 +102,11 @@ TEST_F(RefreshWindow, GeneratedTrafficBecomesRowsAndTheSelectionReachesAViewPane
         [&] { return frame_->StatusPaneText(kStatusRequestCountPane) == countText; }, seconds(30)))
         << frame_->StatusPaneText(kStatusRequestCountPane);
 
+    // The body follow-up (due 150 ms after the last body chunk, later on a
+    // loaded machine) feeds a selected row whose body grew once more: it has
+    // run before the rows below are selected and counted.
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !frame_->BodyFollowPending(); }, seconds(10)));
+
     // The user selects another row: the grid's notice feeds it.
     const uint32_t other = outbound_->rows.back().transactionId;
     outbound_->FocusRecord(outbound_->rows.back().row, true);
