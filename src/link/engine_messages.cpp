@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <concepts>
+#include <new>
 #include <type_traits>
 
 namespace velmora::link {
@@ -42,6 +43,27 @@ public:
     // the buffer: the message is then not to be delivered.
     bool Chunk(uint32_t length, OwnedBytes& data) { return ReadChunk(length, data, nullptr); }
     bool BodyChunk(uint32_t length, OwnedBytes& data) { return ReadChunk(length, data, bodyHeap_); }
+    // A gRPC chunk that is its message's whole payload, read for a receiver
+    // that names a body heap (it keeps payloads as text), goes straight into
+    // Payload; any other chunk, or one whose text cannot be allocated, into
+    // Data.
+    bool GrpcChunk(GrpcMessageChunkRecord& r) {
+        r.Payload.clear();
+        const bool whole = bodyHeap_ != nullptr && r.Offset == 0 && r.ChunkLength == r.Size && r.Size != 0 &&
+                           r.ChunkLength <= static_cast<uint32_t>(INT32_MAX) &&
+                           static_cast<int64_t>(r.ChunkLength) <= message_.Remaining();
+        if (whole) {
+            try {
+                r.Payload.resize(r.ChunkLength);
+                r.Data.Reset();
+                message_.ReadBytes(r.Payload.data(), static_cast<int32_t>(r.ChunkLength));
+                return true;
+            } catch (const std::bad_alloc&) {
+                r.Payload.clear();
+            }
+        }
+        return Chunk(r.ChunkLength, r.Data);
+    }
     // An SSE chunk longer than the engine ever sends ends the record: it is
     // kept with no data and no captured-byte count.
     bool EndsOverlongSseChunk(SseEventChunkRecord& record) {
@@ -85,6 +107,11 @@ public:
         return true;
     }
     bool BodyChunk(uint32_t length, const OwnedBytes& data) { return Chunk(length, data); }
+    bool GrpcChunk(const GrpcMessageChunkRecord& r) {
+        if (r.Payload.empty()) return Chunk(r.ChunkLength, r.Data);
+        message_.Append(r.Payload.data(), static_cast<int32_t>(r.Payload.size()));
+        return true;
+    }
     bool EndsOverlongSseChunk(const SseEventChunkRecord&) { return false; }
 
     // The message built, cursor at 0.
@@ -198,7 +225,7 @@ bool Walk(IO& io, R& r) {
     io.U32(r.Offset);
     io.U32(r.ChunkLength);
     io.U32(r.Reserved);
-    return io.Chunk(r.ChunkLength, r.Data);
+    return io.GrpcChunk(r);
 }
 
 template <class IO, RecordOf<SseEventChunkRecord> R>
@@ -302,7 +329,9 @@ bool ReadRecord(MessageBuffer& message, BodyChunkRecord& record, const ChunkHeap
     return Read(message, record, bodyHeap);
 }
 bool ReadRecord(MessageBuffer& message, ResponseHeadersRecord& record) { return Read(message, record); }
-bool ReadRecord(MessageBuffer& message, GrpcMessageChunkRecord& record) { return Read(message, record); }
+bool ReadRecord(MessageBuffer& message, GrpcMessageChunkRecord& record, const ChunkHeap* bodyHeap) {
+    return Read(message, record, bodyHeap);
+}
 bool ReadRecord(MessageBuffer& message, SseEventChunkRecord& record) { return Read(message, record); }
 bool ReadRecord(MessageBuffer& message, SseSummaryRecord& record) { return Read(message, record); }
 bool ReadRecord(MessageBuffer& message, SseFinalStateRecord& record) { return Read(message, record); }

@@ -151,7 +151,7 @@ struct GrpcMessageChunkRecord {
     OwnedBytes Data;              // as read: ChunkLength bytes
     // A chunk that is its message's whole payload, read for a receiver that
     // keeps payloads as text: its bytes here, Data then empty. Empty
-    // otherwise (see ReadTransactionMessage).
+    // otherwise (see ReadRecord). A message is built from it when set.
     std::string Payload;
 };
 
@@ -188,7 +188,9 @@ bool ReadRecord(MessageBuffer& message, RequestHeadersRecord& record);
 // A body chunk's bytes come from `bodyHeap` when one is given.
 bool ReadRecord(MessageBuffer& message, BodyChunkRecord& record, const ChunkHeap* bodyHeap = nullptr);
 bool ReadRecord(MessageBuffer& message, ResponseHeadersRecord& record);
-bool ReadRecord(MessageBuffer& message, GrpcMessageChunkRecord& record);
+// A gRPC chunk that is its message's whole payload is read into Payload
+// (not Data) when a body heap is given: the receiver keeps payloads as text.
+bool ReadRecord(MessageBuffer& message, GrpcMessageChunkRecord& record, const ChunkHeap* bodyHeap = nullptr);
 bool ReadRecord(MessageBuffer& message, SseEventChunkRecord& record);
 bool ReadRecord(MessageBuffer& message, SseSummaryRecord& record);
 bool ReadRecord(MessageBuffer& message, SseFinalStateRecord& record);

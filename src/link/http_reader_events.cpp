@@ -1,6 +1,5 @@
 #include "link/http_reader_events.h"
 
-#include <new>
 #include <utility>
 
 #include "platform/diag_log.h"
@@ -61,8 +60,9 @@ void HttpReaderEvents::OnGrpcMessageOwned(GrpcMessageChunkRecord record) {
 TransactionRecord ReadTransactionMessage(MessageBuffer& message, const ChunkHeap* bodyHeap) {
     if (message.Size() <= 0) return {};
     const uint32_t kind = ReadTransactionMessageKind(message);
-    // The record of the message's kind (a body chunk with the heap it may go
-    // to); none (logged) when it must be dropped.
+    // The record of the message's kind (a body chunk or a frame with the heap
+    // it may go to, a gRPC chunk with the heap that says its receiver keeps
+    // payloads as text); none (logged) when it must be dropped.
     auto read = [&]<class Record>(std::in_place_type_t<Record>, auto... heap) -> TransactionRecord {
         TransactionRecord record(std::in_place_type<Record>);
         if (ReadRecord(message, std::get<Record>(record), heap...)) return record;
@@ -74,22 +74,7 @@ TransactionRecord ReadTransactionMessage(MessageBuffer& message, const ChunkHeap
         case TransactionMessageKind::RequestContent: return read(std::in_place_type<RequestContentRecord>, bodyHeap);
         case TransactionMessageKind::ResponseHeaders: return read(std::in_place_type<ResponseHeadersRecord>);
         case TransactionMessageKind::ResponseContent: return read(std::in_place_type<ResponseContentRecord>, bodyHeap);
-        case TransactionMessageKind::GrpcMessage: {
-            TransactionRecord record = read(std::in_place_type<GrpcMessageChunkRecord>);
-            // The payload a receiver keeps as text is made here, on the
-            // reader's thread, rather than copied on the UI thread.
-            if (auto* chunk = std::get_if<GrpcMessageChunkRecord>(&record); chunk != nullptr && bodyHeap != nullptr &&
-                chunk->Offset == 0 && chunk->ChunkLength == chunk->Size && chunk->Data.Length == chunk->Size &&
-                chunk->Size != 0) {
-                try {
-                    chunk->Payload.assign(reinterpret_cast<const char*>(chunk->Data.Data.get()), chunk->Data.Length);
-                    chunk->Data.Reset();
-                } catch (const std::bad_alloc&) {
-                    chunk->Payload.clear();  // the bytes stay in Data
-                }
-            }
-            return record;
-        }
+        case TransactionMessageKind::GrpcMessage: return read(std::in_place_type<GrpcMessageChunkRecord>, bodyHeap);
         case TransactionMessageKind::SseEventChunk: return read(std::in_place_type<SseEventChunkRecord>);
         case TransactionMessageKind::SseSummary: return read(std::in_place_type<SseSummaryRecord>);
         case TransactionMessageKind::SseFinalResponseState: return read(std::in_place_type<SseFinalStateRecord>);

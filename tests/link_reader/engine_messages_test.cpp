@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <set>
@@ -234,6 +235,42 @@ TEST(EngineMessagesTest, AChunkLongerThanTheBytesLeftOrNegativeIsRefused) {
         }
         EXPECT_FALSE(ReadAnyKind(c.message.substr(0, c.dataAt + 49)));  // cut inside the data
     }
+}
+
+// A gRPC chunk that is its message's whole payload is read as text for a
+// receiver that names a body heap, as bytes otherwise; one held as text is
+// written as its bytes. Lengths are checked alike either way.
+TEST(EngineMessagesTest, AWholeGrpcPayloadIsReadAsTextForAReceiverWithABodyHeap) {
+    static const ChunkHeap kHeap{[](uint32_t length) noexcept { return static_cast<uint8_t*>(malloc(length)); },
+                                 [](uint8_t* bytes) noexcept { free(bytes); }};
+    SampleMaker make(StringStyle::Mixed);
+    GrpcMessageChunkRecord record = make.GrpcChunk(0);
+    record.Payload = "whole payload";
+    record.Offset = 0;
+    record.Size = record.ChunkLength = static_cast<uint32_t>(record.Payload.size());
+    const std::string bytes = BytesOf(BuildGrpcMessageChunkMessage(record));
+    const auto read = [&](const std::string& from, const ChunkHeap* heap, GrpcMessageChunkRecord& parsed) {
+        MessageBuffer message = Over(from, from.size());
+        EXPECT_EQ(ReadTransactionMessageKind(message), 4u);
+        return ReadRecord(message, parsed, heap);
+    };
+
+    GrpcMessageChunkRecord asText, asBytes, partOfOne;
+    ASSERT_TRUE(read(bytes, &kHeap, asText));
+    EXPECT_EQ(asText.Payload, "whole payload");
+    EXPECT_EQ(asText.Data.Data, nullptr);
+    ASSERT_TRUE(read(bytes, nullptr, asBytes));
+    EXPECT_EQ(asBytes.Payload, "");
+    EXPECT_EQ(Bytes(asBytes.Data), "whole payload");
+    EXPECT_EQ(asBytes.Encoding, record.Encoding);
+    // A chunk of a longer payload stays bytes.
+    record.Size += 1;
+    ASSERT_TRUE(read(BytesOf(BuildGrpcMessageChunkMessage(record)), &kHeap, partOfOne));
+    EXPECT_EQ(partOfOne.Payload, "");
+    EXPECT_EQ(Bytes(partOfOne.Data), "whole payload");
+    // Cut inside the payload: refused as text too.
+    GrpcMessageChunkRecord cut;
+    EXPECT_FALSE(read(bytes.substr(0, bytes.size() - 1), &kHeap, cut));
 }
 
 TEST(EngineMessagesTest, AnSseChunkLongerThanTheLimitEndsTheRecordWithNoData) {
