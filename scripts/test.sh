@@ -116,13 +116,6 @@ clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 # "failed") to $background_times; their output goes to $background_log.
 background_log=$PWD/build-background.log
 background_times=$PWD/build-background.times
-# The thread sanitizer build holds only the binaries with such tests.
-tsan_targets=()
-for dir in tests/*/; do
-  name=$(basename "$dir")
-  case "$name" in gui*|support) continue ;; esac
-  if grep -qs "Concurrency" "$dir"*.cpp; then tsan_targets+=("tests_$name"); fi
-done
 # The programs, the web view module and the benchmarks, optimised and without
 # debug information, as shipped.
 normal_build() {
@@ -133,7 +126,9 @@ normal_build() {
 tsan_build() {
   cmake -S . -B build-tsan "${generator[@]}" "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug \
     -DVELMORA_TSAN=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF -DVELMORA_DEBUG_INFO=LINES "${unity[@]}" >/dev/null
-  cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
+  # Configured so, it holds only the test programs with such tests, of only
+  # the files that hold them (tests/CMakeLists.txt).
+  cmake --build build-tsan -j "$jobs"
 }
 timed_build() {  # name command...
   local name=$1 start=$SECONDS result=ok; shift
