@@ -268,10 +268,17 @@ TEST_F(ProgramProcess, OnlyTheFirstStartShowsTheFirstRunDialog) {
 }
 
 // The certificate bar without the certificate file, none with it; the
-// generator's Java client brings the Java bar once per profile.
+// generator's Java client brings the Java bar once per profile. Both runs
+// follow an earlier one: a first run drops the traffic that comes before its
+// first-run dialog closes, the Java client's first connection among it.
 TEST_F(ProgramProcess, MessageBarsFollowTheCertificateFileAndTheFirstJavaProcess) {
     const std::string certificate = velmora::rules::GetCaCertificatePath();
     std::filesystem::remove(certificate);
+    {
+        Profile profile;
+        ASSERT_TRUE(profile.Open(Profile::UserProfilePath()));
+        ASSERT_TRUE(profile.WriteInt("", "FirstRun", 0));
+    }
     {
         EngineProcess engine(env_, {"--count", "50", "--rate", "100", "--seed", "7"}, "engine1");
         ASSERT_TRUE(engine.WaitReady()) << engine.Stderr();
