@@ -495,9 +495,12 @@ protected:
                 };
             }
             case Effect::NextMark: {
-                // The selected session bookmarked, then another one selected.
+                // The selected session the only one bookmarked (the traffic
+                // still comes in, so the bookmark click before chose another
+                // session), then another one selected.
                 const uint32_t marked = selected_;
-                if (Selected()->IsBookmarked == 0) RunCommand(cmd::ToggleBookmark);
+                RunCommand(cmd::ClearBookmarks);
+                RunCommand(cmd::ToggleBookmark);
                 const std::vector<uint32_t> all = [&] {
                     std::vector<GridRowEntry> rows;
                     Grid()->GetAllTransactions(rows);
