@@ -69,8 +69,17 @@ protected:
     CPaneHttpView* ResponseView() const { return frame_->ViewPane(PaneId::ResponseView); }
     CPaneSummary* Summary() const { return dynamic_cast<CPaneSummary*>(frame_->GetPaneById(ToInt(PaneId::Summary))); }
 
-    // Selects the session and waits until the response view shows it.
+    // Selects the session and waits until the response view shows it. The
+    // stored session reaches the grid with the next flush of new rows, which
+    // also selects the first row of a grid that had none.
     void Select(uint32_t id) {
+        ASSERT_TRUE(testsupport::PumpEventsUntil(
+            [&] {
+                return frame_->OutboundGrid()->FindRecord(id) != nullptr &&
+                       !frame_->Scheduler().IsTimerArmed(MainFrameTimer::FlushTransactions);
+            },
+            seconds(30)))
+            << "the session's row did not come";
         frame_->SelectTransactions(SessionGrid::Outbound, {id});
         frame_->ArmRefreshTimers(true);
         ASSERT_TRUE(testsupport::PumpEventsUntil(
