@@ -103,18 +103,22 @@ TEST(BulkMemory, MappedBlocksAreCountedUntilFreedAndAdviceKeepsContents) {
 }
 
 TEST(BulkMemory, GivenBackMappingsAreHandedOutAgainByLengthWithinTheBound) {
+    // Earlier tests of the process may have left mappings kept, of these
+    // lengths too: the counts are taken around each step.
     constexpr size_t kBytes = 3 * kHugePage + 5;  // a mapping of four huge pages
-    const size_t before = KeptHugePageBytes();
     auto* first = static_cast<unsigned char*>(AcquireHugePages(kBytes));
     WritePattern(first, kBytes, 4);
+    const size_t before = KeptHugePageBytes();
     ReleaseHugePages(first, kBytes);
     EXPECT_EQ(KeptHugePageBytes() - before, 4 * kHugePage);
-    // Another length takes a mapping of its own; the same length (in whole huge pages) takes the kept one.
+    // Another length takes a mapping of its own; the same length (in whole
+    // huge pages) takes the one kept last.
     auto* other = static_cast<unsigned char*>(AcquireHugePages(kHugePage));
     EXPECT_NE(other, first);
+    const size_t keptWithFirst = KeptHugePageBytes();
     auto* again = static_cast<unsigned char*>(AcquireHugePages(4 * kHugePage));
     EXPECT_EQ(again, first);
-    EXPECT_EQ(KeptHugePageBytes(), before);
+    EXPECT_EQ(keptWithFirst - KeptHugePageBytes(), 4 * kHugePage);
     WritePattern(again, 4 * kHugePage, 5);
     EXPECT_TRUE(HoldsPattern(again, 4 * kHugePage, 5));
     ReleaseHugePages(other, kHugePage);
