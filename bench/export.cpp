@@ -9,7 +9,7 @@
 // the workbook's time, MB/s and added peak memory (target under 5 s), each the
 // median of five runs.
 //
-//   bench_export [sessions = 100000] [folder = /tmp]
+//   bench_export [sessions = 100000] [folder = $TMPDIR or /tmp]
 //
 // Each session has a request head of about 300 bytes and a response body of
 // 1 to 8 KB (text mostly, some binary); every fourth also a request body.
@@ -35,6 +35,7 @@
 #include "session/http_transaction.h"
 
 #include "process_figures.h"
+#include "support/temp_folder.h"
 
 using namespace velmora::session;
 using namespace velmora::ui;
@@ -161,7 +162,7 @@ void ReportFolderExport(const char* name, const std::string& folder, const Run& 
 
 int main(int argc, char** argv) {
     const long count = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 100000;
-    const std::string base = argc > 2 ? argv[2] : "/tmp";
+    const std::string base = argc > 2 ? argv[2] : testsupport::TempRoot();
     if (count < 10) {
         std::fprintf(stderr, "usage: %s [sessions >= 10] [folder]\n", argv[0]);
         return 2;

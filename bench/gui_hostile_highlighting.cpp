@@ -35,6 +35,7 @@
 #include "platform/profile.h"
 #include "rules/rules_store.h"
 #include "shell/main_frame.h"
+#include "support/temp_folder.h"
 #include "widgets/core/theme.h"
 
 using namespace velmora::ui;
@@ -67,13 +68,11 @@ void PumpUntilQuiet() {
     }
 }
 
-// Folders, profile and link objects of the run's own.
-void UsePrivateFolders() {
-    char tmpl[] = "/tmp/velmora-bench-XXXXXX";
-    const char* root = mkdtemp(tmpl);
-    if (root == nullptr) return;
+// Folders (under `root`), profile and link objects of the run's own.
+void UsePrivateFolders(const std::string& root) {
+    if (root.empty()) return;
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
-        const std::string path = std::string(root) + "/" + name;
+        const std::string path = root + "/" + name;
         std::filesystem::create_directory(path);
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
         setenv(name, path.c_str(), 1);
@@ -184,7 +183,8 @@ const char* Verdict(double ms, double budget) { return ms <= budget ? "pass" : "
 }  // namespace
 
 int main(int argc, char** argv) {
-    UsePrivateFolders();
+    const testsupport::TempFolder folder("velmora-bench");
+    UsePrivateFolders(folder.Path());
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "no display\n");

@@ -4,7 +4,7 @@
 // imported once untimed first), with the processor time and the share of the
 // time the pre-pass (listing and the earliest outbound start) takes.
 //
-//   bench_log_import [small = 20000] [large = 1000] [folder = /tmp] [threads]
+//   bench_log_import [small = 20000] [large = 1000] [folder = $TMPDIR or /tmp] [threads]
 //
 // "threads" is how many threads read ahead of the delivery (and beside the
 // listing); by default LogImportReadingThreads(), 0 for the calling thread
@@ -27,6 +27,7 @@
 #include "formats/log_folder.h"
 #include "link/http_reader_events.h"
 #include "shell/core/log_folder_import.h"
+#include "support/temp_folder.h"
 #include "widgets/core/modal_seam.h"
 
 using namespace velmora::formats;
@@ -151,7 +152,7 @@ void Run(const char* name, const std::string& root, size_t count, size_t respons
 int main(int argc, char** argv) {
     const size_t small = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 20000;
     const size_t large = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1000;
-    const std::string folder = argc > 3 ? argv[3] : "/tmp";
+    const std::string folder = argc > 3 ? argv[3] : testsupport::TempRoot();
     const unsigned threads = argc > 4 ? unsigned(std::strtoul(argv[4], nullptr, 10)) : LogImportReadingThreads();
     const std::string root = folder + "/velmora-log-import-" + std::to_string(getpid());
     std::printf("load average %s, %u reading threads\n", bench::LoadAverageText().c_str(), threads);

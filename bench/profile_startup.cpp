@@ -14,6 +14,7 @@
 #include "platform/folders.h"
 #include "platform/profile.h"
 #include "shell/core/app_startup.h"
+#include "support/temp_folder.h"
 #include "widgets/core/modal_seam.h"
 
 using namespace velmora::platform;
@@ -114,17 +115,15 @@ void Measure(const char* name, size_t keys) {
 }  // namespace
 
 int main() {
-    char folder[] = "/tmp/velmora-bench-profile-XXXXXX";
-    if (!mkdtemp(folder)) return 1;
-    setenv("XDG_CONFIG_HOME", folder, 1);
-    setenv("VELMORA_LOG_DIR", folder, 1);
-    setenv("VELMORA_SYSTEM_CONFIG_DIR", folder, 1);
+    const testsupport::TempFolder folder("velmora-bench-profile");
+    if (folder.Path().empty()) return 1;
+    setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+    setenv("VELMORA_LOG_DIR", folder.Path().c_str(), 1);
+    setenv("VELMORA_SYSTEM_CONFIG_DIR", folder.Path().c_str(), 1);
     CreateFolders(ConfigFolderPath());
 
     // Just below the limit: the largest profile still read.
     Measure("largest profile read", 650'000);
     Measure("3-million-key profile", 3'000'000);
-
-    std::string command = std::string("rm -rf ") + folder;
-    return std::system(command.c_str()) == 0 ? 0 : 1;
+    return 0;
 }

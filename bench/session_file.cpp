@@ -1,7 +1,7 @@
 // Saving and loading a large session file: MB/s of file bytes in each
 // direction and the peak memory of each phase beside the file size.
 //
-//   bench_session_file [sessions = 100000] [folder = /tmp]
+//   bench_session_file [sessions = 100000] [folder = $TMPDIR or /tmp]
 //
 // The sessions have heads of about 1 KB each and bodies of about 10 KB;
 // most bodies are text, some binary, and a few records are gRPC calls or
@@ -26,6 +26,7 @@
 
 #include "formats/session_file.h"
 #include "process_figures.h"
+#include "support/temp_folder.h"
 
 using namespace velmora::formats;
 using namespace velmora::link;
@@ -180,7 +181,7 @@ void PrintSpeed(const char* name, double fileMb, Timing timing) {
 
 int main(int argc, char** argv) {
     const long count = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 100000;
-    const std::string folder = argc > 2 ? argv[2] : "/tmp";
+    const std::string folder = argc > 2 ? argv[2] : testsupport::TempRoot();
     if (count <= 0) {
         std::fprintf(stderr, "usage: %s [sessions] [folder]\n", argv[0]);
         return 2;

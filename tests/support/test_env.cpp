@@ -11,7 +11,10 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
+
+#include "support/temp_folder.h"
 
 namespace testsupport {
 
@@ -32,9 +35,8 @@ const std::string& ProcessToken() {
 }  // namespace
 
 TestEnvironment::TestEnvironment() {
-    char tmpl[] = "/tmp/velmora-test-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    root_ = made ? made : "/tmp";
+    root_ = MakeTempFolder("velmora-test");
+    if (root_.empty()) throw std::runtime_error("no private folder could be made under " + TempRoot());
     ns_ = "vt" + std::to_string(getpid()) + "_" + ProcessToken() + "_" + std::to_string(g_counter++) + "_";
     configHome_ = root_ + "/config";
     systemConfig_ = root_ + "/etc";
@@ -58,10 +60,8 @@ TestEnvironment::~TestEnvironment() {
         if (it->second.first) setenv(it->first.c_str(), it->second.second.c_str(), 1);
         else unsetenv(it->first.c_str());
     }
-    if (root_ != "/tmp") {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
 }
 
 void TestEnvironment::Set(const char* name, const std::string& value) {

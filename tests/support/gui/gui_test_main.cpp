@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "support/gui/gui_test.h"
+#include "support/temp_folder.h"
 
 using namespace velmora::ui;
 
@@ -36,24 +37,18 @@ namespace {
 class PrivateDesktopFolders {
 public:
     PrivateDesktopFolders() {
-        char tmpl[] = "/tmp/velmora-gui-XXXXXX";
-        if (const char* made = mkdtemp(tmpl)) root_ = made;
-        if (root_.empty()) return;
+        if (root_.Path().empty()) return;
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
                                  "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
-            const std::string path = root_ + "/" + name;
+            const std::string path = root_.Path() + "/" + name;
             std::filesystem::create_directory(path);
             std::filesystem::permissions(path, std::filesystem::perms::owner_all);
             setenv(name, path.c_str(), 1);
         }
     }
-    ~PrivateDesktopFolders() {
-        std::error_code ec;
-        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
-    }
 
 private:
-    std::string root_;
+    testsupport::TempFolder root_{"velmora-gui"};
 };
 
 // A virtual display of this process's own, when Xvfb is installed and
