@@ -1,8 +1,10 @@
 // velmora-engine as a process: its objects, the end on SIGINT and SIGTERM,
-// one stand-in per namespace, the clean-up after one that was killed, and
-// the refusal of bad arguments and unreadable inputs.
+// one stand-in per namespace, the clean-up after one that was killed, its end
+// with the test process that started it, and the refusal of bad arguments and
+// unreadable inputs.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -19,6 +21,7 @@
 #include "link/ipc_client.h"
 #include "platform/kernel_objects.h"
 #include "support/engine_process.h"
+#include "support/kernel_test_helpers.h"
 #include "support/test_env.h"
 
 using namespace velmora::platform;
@@ -92,6 +95,41 @@ TEST(EngineLifecycle, OneStandInPerNamespaceAndCleanUpAfterAKill) {
     third.Signal(SIGTERM);
     EXPECT_EQ(third.Wait(), 0);
     EXPECT_TRUE(testsupport::NamespaceObjects(env.Namespace()).empty());
+}
+
+// Whether process `pid` has ended: it is gone, or a zombie nobody reaped yet.
+bool HasEnded(pid_t pid) {
+    const std::string stat = testsupport::ReadFileText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(')');
+    return name == std::string::npos || stat.compare(name, 3, ") Z") == 0 || stat.compare(name, 3, ") X") == 0;
+}
+
+// A test process killed outright runs no destructor: the stand-in it started
+// ends with it all the same, and removes its objects.
+TEST(EngineLifecycle, AStandInEndsWithTheTestProcessThatStartedItEvenWhenThatIsKilled) {
+    testsupport::TestEnvironment env;
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    testsupport::ChildProcess test([&] {
+        EngineProcess engine(env, {"--rate", "0"});
+        if (!engine.WaitReady()) return 1;
+        const pid_t standIn = engine.Pid();
+        if (write(started[1], &standIn, sizeof standIn) != sizeof standIn) return 1;
+        for (;;) pause();
+    });
+    close(started[1]);
+    pid_t standIn = -1;
+    pollfd ready{started[0], POLLIN, 0};
+    const bool told = poll(&ready, 1, 30'000) == 1 && read(started[0], &standIn, sizeof standIn) == sizeof standIn;
+    close(started[0]);
+    ASSERT_TRUE(told) << "the stand-in did not start";
+    EXPECT_FALSE(HasEnded(standIn));
+
+    test.Kill();
+    const bool ended = testsupport::WaitUntil([&] { return HasEnded(standIn); }, seconds(10));
+    if (!ended) kill(standIn, SIGKILL);
+    EXPECT_TRUE(ended) << "the stand-in outlived the test process";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::NamespaceObjects(env.Namespace()).empty(); }));
 }
 
 TEST(EngineLifecycle, BadArgumentsAndUnreadableInputsGiveOneLine) {

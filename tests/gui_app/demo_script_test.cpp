@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,8 +69,13 @@ TEST(DemoScript, SigtermAndSigintEndTheWindowAndTheStandInAndLeaveNoObject) {
         SCOPED_TRACE(strsignal(signal));
         testsupport::TestEnvironment env;
         const std::string errors = env.Path("script-errors");
+        const pid_t parent = getpid();
         const pid_t script = fork();
         if (script == 0) {
+            // A test process killed outright ends the script, which ends the
+            // window and the stand-in.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(1);
             // The script makes a namespace of its own, as when the user runs it.
             unsetenv("VELMORA_IPC_NAMESPACE");
             setenv("VELMORA_BUILD_DIR", VELMORA_BINARY_DIR, 1);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <X11/Xlib.h>
@@ -38,8 +39,12 @@ public:
     // Unattended, boxes are written to stderr; else they are shown.
     explicit ProgramRun(const std::string& errorPath, bool unattended = true) : errorPath_(errorPath) {
         const std::string program = std::string(VELMORA_BINARY_DIR) + "/velmora";
+        const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
+            // A test process killed outright takes the program with it.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(1);
             const int fd = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (fd >= 0) dup2(fd, 2);
             if (unattended) setenv("VELMORA_UNATTENDED", "1", 1);
