@@ -1,11 +1,10 @@
 // The main window's status bar follows the stored theme, as drawn on screen.
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/statusbr.h>
 
 #include "frame_fixture.h"
 #include "widgets/core/theme.h"
+#include "support/gui/desktop_session.h"
 #include "support/gui/gui_test.h"
 
 using namespace velmora::ui;
@@ -17,17 +16,6 @@ protected:
     void TearDown() override { SetCurrentThemeCache(nullptr); }
 };
 
-// What the screen shows of `window`.
-wxImage ScreenImage(wxWindow* window) {
-    const wxRect rect = window->GetScreenRect();
-    wxBitmap bitmap(rect.GetWidth(), rect.GetHeight(), 24);
-    wxMemoryDC memory(bitmap);
-    wxScreenDC screen;
-    memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
-    memory.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-}
-
 // The share of the image's pixels that have exactly `color`.
 double ShareOf(const wxImage& image, COLORREF color) {
     size_t same = 0;
@@ -36,10 +24,9 @@ double ShareOf(const wxImage& image, COLORREF color) {
     return static_cast<double>(same) / (static_cast<double>(image.GetWidth()) * image.GetHeight());
 }
 
-// Shows the window under `theme` and checks the screen's status bar. One
-// window per test: the screen of this display keeps showing the first
-// window's bar after a second one takes its place (the tests run one process
-// each under ctest).
+// Shows the window under `theme` and checks the screen's status bar, as the
+// X server shows it (the toolkit's screen device context gave a second window
+// in the same process the first one's pixels).
 void ExpectStatusBarDrawnIn(ThemeId theme, ThemeCache& cache, Profile& profile, IPCControllerClient& client) {
     ASSERT_TRUE(cache.StoreTheme(theme));
     SetCurrentThemeCache(&cache);
@@ -52,7 +39,7 @@ void ExpectStatusBarDrawnIn(ThemeId theme, ThemeCache& cache, Profile& profile, 
     const COLORREF back = GetThemeBackColor(theme);
     wxImage image;
     testsupport::PumpEventsUntil([&] {
-        image = ScreenImage(bar);
+        image = testsupport::ScreenPixels(bar->GetScreenRect());
         return image.IsOk() && ShareOf(image, back) > 0.7;
     });
     CloseFrame(frame);
