@@ -11,17 +11,20 @@
 #  4. a clang build of the fuzz targets, each run for about 20 seconds over its
 #     corpus (scripts/fuzz.sh); any finding fails the tests;
 #  5. the normal (optimised, GCC) build of the programs and the benchmarks, as
-#     shipped, which runs no test.
+#     shipped, with the test programs that start the whole program or the
+#     stand-in (the main window's tests among them), and those tests run in it.
 # The builds that no sanitizer test needs (the thread sanitizer, fuzz and
 # normal builds) run at the lowest priority beside the sanitizer build and
 # tests: the window tests spend much of their time waiting for their displays,
 # the stand-in and the toolkit's timers, and those builds take that time.
-# Every test runs once, in the sanitizer build: the undefined behaviour the
-# optimiser could bring out is what that build's checks stop at, and building
-# the tests a second time, optimised, cost a third of the command's time on two
-# cores. The sanitizer builds use clang, which compiles them in about half the
-# time GCC takes; the normal build stays GCC's, so both compilers build every
-# file of the program.
+# Every test runs in the sanitizer build. The tests that start the whole
+# program or the stand-in run again in the normal build: a race the
+# sanitizers' slowness hides, or an order of evaluation GCC and clang differ
+# on, shows there; building every test a second time, optimised, cost a third
+# of the command's time on two cores, these few cost about two minutes of
+# processor time. The sanitizer builds use clang, which compiles them in about
+# half the time GCC takes; the normal build stays GCC's, so both compilers
+# build every file of the program.
 # At its end it prints the wall time of each stage, the failed stages with
 # their failed tests, and the tests that passed only when run again.
 set -euo pipefail
@@ -117,10 +120,14 @@ clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 background_log=$PWD/build-background.log
 background_times=$PWD/build-background.times
 # The programs, the web view module and the benchmarks, optimised and without
-# debug information, as shipped.
+# debug information, as shipped; with them the test folders that start the
+# whole program or the stand-in (those that stay one process a test, in
+# tests/CMakeLists.txt, and the stand-in's own).
+optimised_test_folders="engine_sim;gui_app;gui_icons;gui_mainframe;gui_panes"
 normal_build() {
   cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_DEBUG_INFO=NONE \
-    -DVELMORA_TESTS=OFF "${unity[@]}" >/dev/null
+    -DVELMORA_TESTS=ON -DVELMORA_GUI_TESTS=ON -DVELMORA_TEST_FOLDERS="$optimised_test_folders" \
+    "${unity[@]}" "${per_program[@]}" >/dev/null
   cmake --build build -j "$jobs"
 }
 tsan_build() {
@@ -241,4 +248,13 @@ scripts/fuzz.sh 20 || stage_failed
 
 stage "waiting for the normal build"
 collect_background_builds || true
+
+stage "optimised tests (whole program, stand-in, main window)"
+# The same tests as the sanitizer build ran, optimised as users run them.
+if grep -qx 'normal build (background)|[0-9]*|ok' "$background_times"; then
+  runner=("${display[@]}")
+  run_tests build || stage_failed build
+else
+  echo "skipped: the normal build failed"
+fi
 exit $status
