@@ -21,8 +21,8 @@
 # program or the stand-in run again in the normal build: a race the
 # sanitizers' slowness hides, or an order of evaluation GCC and clang differ
 # on, shows there; building every test a second time, optimised, cost a third
-# of the command's time on two cores, these few cost about two minutes of
-# processor time. The sanitizer builds use clang, which compiles them in about
+# of the command's time on two cores, these few cost about 3.5 minutes of
+# processor time to build and as much to run. The sanitizer builds use clang, which compiles them in about
 # half the time GCC takes; the normal build stays GCC's, so both compilers
 # build every file of the program.
 # At its end it prints the wall time of each stage, the failed stages with
