@@ -645,13 +645,17 @@ TEST_F(EveryCommandWindow, TheHelpPageOpensTheShareLogsDialogAndTheSharedLogsFor
         return false;
     };
 
+    // Capture paused: the sessions to share stay as many.
+    if (!frame_->IsCaptureStopped()) RunCommand(cmd::ToggleCapture);
+    Settle(milliseconds(200));
     size_t before = boxes_.Requests().size();
     ASSERT_TRUE(Press(RibbonClick(cmd::ShareLogs)));
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return opened(before, kShareLogsDialog); }, seconds(30)));
     // The consent names the sessions to be shared.
     const ModalRequest& consent = boxes_.Requests().back();
     ASSERT_FALSE(consent.texts.empty());
-    EXPECT_NE(consent.texts[0].find(std::to_string(frame_->Store().Count())), std::string::npos) << consent.texts[0];
+    EXPECT_NE(consent.texts[0].find(" " + std::to_string(frame_->Store().Count()) + " sessions"), std::string::npos)
+        << consent.texts[0];
     // Small buttons: each lower than the large Feedback button beside them.
     CRibbonButtonBar* bar = ribbon_->ButtonBarOf(cmd::ShareLogs);
     ASSERT_EQ(bar, ribbon_->ButtonBarOf(cmd::FeedbackPage));
@@ -665,6 +669,13 @@ TEST_F(EveryCommandWindow, TheHelpPageOpensTheShareLogsDialogAndTheSharedLogsFor
     EXPECT_EQ(boxes_.Requests()[before].kind, ModalKind::ProgramBox);
     // The form was dismissed: the sessions stay.
     EXPECT_GT(frame_->Store().Count(), 0u);
+
+    // Without sessions there is nothing to share; shared logs can still be opened.
+    EXPECT_TRUE(bar->IsButtonEnabled(cmd::ShareLogs));
+    RunCommand(cmd::ClearSessions);
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !bar->IsButtonEnabled(cmd::ShareLogs); }, seconds(20)))
+        << frame_->Store().Count() << " sessions stayed";
+    EXPECT_TRUE(bar->IsButtonEnabled(cmd::OpenSharedLogs));
 }
 
 // The same window fed HTTP/2 sessions too, which group under their connections.
