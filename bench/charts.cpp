@@ -97,7 +97,7 @@ void Run(int count, double statsBudgetMs, double rebuildBudgetMs, double groupBu
             const HttpTransaction& t = *row->transaction;
             if (t.Timings.recvEnd == 0) continue;
             chart.AddSessionRow(row->transactionId,
-                                ChartBar(SessionSize(t), 0, 0, largest, BarLabelKind::Size, "%.1f kb"));
+                                CChartReportRecordItem(SessionSize(t), 0, 0, largest, BarLabelKind::Size, "%.1f kb"));
         }
     };
     Print("per-session chart rebuild", count, Time([&] { chart.Rebuild(sessions.rows, buildRows, false); }),

@@ -278,12 +278,8 @@ void CFiltersDlg::OnButton(wxCommandEvent& event) {
 
 void CFiltersDlg::OnMenuButton() {
     if (menuButton_ == nullptr) return;
-    std::vector<PopupMenuItem> items{PopupMenuItem::Command(cmd::ShowFilterList, "HTTP Filter Rules"),
-                                     PopupMenuItem::Command(cmd::ShowHighlightingList, "Highlighting Rules"),
-                                     PopupMenuItem::Separator(),
-                                     PopupMenuItem::Command(cmd::Find, "Find in Sessions")};
     const wxRect r = menuButton_->GetRect();
-    const std::optional<int> chosen = ShowPopupMenu(this, std::move(items), r.x, r.y + r.height);
+    const std::optional<int> chosen = ShowPopupMenu(this, FilterStripMenu(), r.x, r.y + r.height);
     if (chosen && grid_ != nullptr) SendCommandToHandler(grid_->GetNotifyOwner(), *chosen);
 }
 

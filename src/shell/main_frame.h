@@ -59,7 +59,7 @@ class CPaneBase;
 class CPaneHttpView;
 class CPaneMessagesEvents;
 class CTabGroupLayer;
-class CUpdateToast;
+class CPopupThemeUpdate;
 class DockingPanes;
 class FirstRunDialogPresenter;
 class IThemedWindow;
@@ -157,7 +157,7 @@ public:
     const CompareFolder& CompareFiles() const { return compareFolder_; }
     // The update toast: a new one in place of any shown (update_toast.h).
     void ShowUpdateToast(const wxString& text);
-    CUpdateToast* UpdateToast() const;
+    CPopupThemeUpdate* UpdateToast() const;
     // The rule list of the pane whose window was just made receives its
     // list's current hits; other panes nothing (the tool panes' attach step).
     void AttachHitCounts(PaneId pane);
@@ -242,6 +242,8 @@ public:
     bool HasRibbonCommand(int id) const;
     // Whether the window's dispatch reaches a handler of command `id`.
     bool HasCommandHandler(int id) const;
+    // Every command id the window's dispatch handles (About included).
+    std::vector<int> HandledCommandIds() const;
     // The enable state of command `id` now: its rule over the window's
     // state (shell/core/command_states.h), or, for a command without a
     // rule, whether the window handles it (main_frame_command_states.cpp).
@@ -409,6 +411,8 @@ private:
     // ribbon's other commands whether the window handles them; none for
     // any other command.
     std::optional<bool> CommandEnabledState(int id);
+    // The check the window gives command `id`; none when it says nothing.
+    std::optional<bool> CommandCheckedState(int id);
     intptr_t OnFixLeftPane(VMsgEvent& event);
     // The window notices (main_frame_notices.cpp).
     intptr_t OnCopyData(VMsgEvent& event);

@@ -38,6 +38,7 @@ void CMainFrame::BindCommandStates() {
     ribbonCommandIds_ = RibbonCommandIds();
     std::sort(ribbonCommandIds_.begin(), ribbonCommandIds_.end());
     ribbon_->SetCommandStates([this](int id) { return CommandEnabledState(id); });
+    ribbon_->SetCommandChecks([this](int id) { return CommandCheckedState(id); });
     Bind(wxEVT_IDLE, &CMainFrame::OnIdleForCommandStates, this);
 }
 
@@ -53,6 +54,17 @@ std::optional<bool> CMainFrame::CommandEnabledState(int id) {
     // The ribbon's other commands are enabled while the window handles them.
     if (std::binary_search(ribbonCommandIds_.begin(), ribbonCommandIds_.end(), id)) return HasRibbonCommand(id);
     return std::nullopt;
+}
+
+// A check is asked of the command's own update handler (the grouping
+// switch's), sent straight to the window rather than at every idle time.
+std::optional<bool> CMainFrame::CommandCheckedState(int id) {
+    if (shutDown_) return std::nullopt;
+    wxUpdateUIEvent update(id);
+    update.SetEventObject(this);
+    ProcessWindowEvent(update);
+    if (!update.GetSetChecked()) return std::nullopt;
+    return update.GetChecked();
 }
 
 bool CMainFrame::IsCommandEnabledNow(int id) {

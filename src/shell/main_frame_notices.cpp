@@ -130,11 +130,11 @@ void CMainFrame::OnGridHeaderRClick(CGridControl& clicked, const GridNotifyEvent
 
 // ---- the update notices ----
 
-CUpdateToast* CMainFrame::UpdateToast() const { return static_cast<CUpdateToast*>(toast_.get()); }
+CPopupThemeUpdate* CMainFrame::UpdateToast() const { return static_cast<CPopupThemeUpdate*>(toast_.get()); }
 
 void CMainFrame::ShowUpdateToast(const wxString& text) {
     if (wxWindow* old = toast_.get()) old->Destroy();
-    toast_ = new CUpdateToast(this, text, kOpenDownloadPageCommand);
+    toast_ = new CPopupThemeUpdate(this, text, kOpenDownloadPageCommand);
 }
 
 // The payload is the text's bytes without a terminator; a zero byte ends it.

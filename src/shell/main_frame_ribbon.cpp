@@ -50,6 +50,12 @@ bool CMainFrame::HasRibbonCommand(int id) const {
                        [this](const RibbonMenuItemSpec& item) { return ribbonCommands_.contains(item.command); });
 }
 
+std::vector<int> CMainFrame::HandledCommandIds() const {
+    std::vector<int> ids = {cmd::About};
+    for (const auto& [id, handler] : ribbonCommands_) ids.push_back(id);
+    return ids;
+}
+
 bool CMainFrame::HasCommandHandler(int id) const {
     // About is the application object's.
     return id == cmd::About || ribbonCommands_.contains(id);

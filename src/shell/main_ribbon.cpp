@@ -49,6 +49,16 @@ void CRibbonButtonBar::SetButtonIcon(int id, const wxBitmap& bitmap, const wxBit
     wxRibbonButtonBar::SetButtonIcon(id, bitmap, small, disabled, smallDisabled);
 }
 
+void CRibbonButtonBar::ToggleButton(int id, bool checked) {
+    checked_[id] = checked;
+    wxRibbonButtonBar::ToggleButton(id, checked);
+}
+
+bool CRibbonButtonBar::IsButtonChecked(int id) const {
+    const auto it = checked_.find(id);
+    return it != checked_.end() && it->second;
+}
+
 bool CRibbonButtonBar::IsButtonEnabled(int id) const {
     const auto it = enabled_.find(id);
     return it == enabled_.end() || it->second;
@@ -79,10 +89,15 @@ bool CMainRibbon::CreateRibbon() {
             auto* buttons = new CRibbonButtonBar(panel);
             for (const RibbonButtonSpec& button : panelSpec.buttons) {
                 const int id = button.command;
+                const wxRibbonButtonKind kind = !button.menu.empty()                  ? wxRIBBON_BUTTON_DROPDOWN
+                                                : button.kind == RibbonButtonKind::Check ? wxRIBBON_BUTTON_TOGGLE
+                                                                                         : wxRIBBON_BUTTON_NORMAL;
                 buttons->AddButton(id, button.label, Icon(id, kLargeIconSize, false), Icon(id, kSmallIconSize, false),
-                                   Icon(id, kLargeIconSize, true), Icon(id, kSmallIconSize, true),
-                                   button.menu.empty() ? wxRIBBON_BUTTON_NORMAL : wxRIBBON_BUTTON_DROPDOWN,
-                                   button.help);
+                                   Icon(id, kLargeIconSize, true), Icon(id, kSmallIconSize, true), kind, button.help);
+                // A small button shows its small image with its label beside it.
+                if (button.kind == RibbonButtonKind::Small)
+                    buttons->SetButtonMaxSizeClass(id, wxRIBBON_BUTTONBAR_BUTTON_MEDIUM);
+                if (button.kind == RibbonButtonKind::Check) checkButtons_.insert(id);
                 buttonBars_[button.command] = buttons;
             }
         }
@@ -91,6 +106,11 @@ bool CMainRibbon::CreateRibbon() {
     m_ribbonBar->Realize();
     m_ribbonBar->SetActivePage(static_cast<size_t>(0));
     m_ribbonBar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent& event) {
+        // A click flips a check button by itself: its check stays the
+        // window's until the command's state says otherwise.
+        if (auto* bar = dynamic_cast<CRibbonButtonBar*>(event.GetBar());
+            bar != nullptr && IsCheckButton(event.GetId()))
+            bar->ToggleButton(event.GetId(), bar->IsButtonChecked(event.GetId()));
         RaiseCommand(event.GetId());
     });
     m_ribbonBar->Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, [this](wxRibbonButtonBarEvent& event) {
@@ -199,7 +219,15 @@ void CMainRibbon::ShowCommandStates() {
     for (const auto& [button, command] : {std::pair{static_cast<wxWindow*>(m_captureToggle), cmd::ToggleCapture},
                                           std::pair{static_cast<wxWindow*>(clearButton_), cmd::ClearSessions}})
         if (const std::optional<bool> enabled = CommandEnabled(command)) button->Enable(*enabled);
+    if (!commandChecks_) return;
+    for (const auto& [command, bar] : buttonBars_)
+        if (IsCheckButton(command))
+            if (const std::optional<bool> checked = commandChecks_(command);
+                checked && *checked != bar->IsButtonChecked(command))
+                bar->ToggleButton(command, *checked);
 }
+
+bool CMainRibbon::IsCheckButton(int command) const { return checkButtons_.contains(command); }
 
 std::unique_ptr<wxMenu> CMainRibbon::MakeMenu(int command) const {
     const std::span<const RibbonMenuItemSpec> items = RibbonMenuOf(command);

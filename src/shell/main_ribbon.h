@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "shell/core/ribbon_images.h"
 #include "widgets/core/theme.h"
@@ -36,19 +37,25 @@ class CRibbonButtonBar : public wxRibbonButtonBar {
 public:
     explicit CRibbonButtonBar(wxWindow* parent) : wxRibbonButtonBar(parent) {}
     void EnableButton(int id, bool enable = true) override;
+    void ToggleButton(int id, bool checked) override;
     void SetButtonIcon(int id, const wxBitmap& bitmap, const wxBitmap& small = wxNullBitmap,
                        const wxBitmap& disabled = wxNullBitmap, const wxBitmap& smallDisabled = wxNullBitmap) override;
     bool IsButtonEnabled(int id) const;
+    // The state last given to a check button; false before any.
+    bool IsButtonChecked(int id) const;
     const wxBitmap& ButtonIcon(int id) const;
 
 private:
     std::map<int, bool> enabled_;
+    std::map<int, bool> checked_;
     std::map<int, wxBitmap> icons_;
 };
 
 // The enable state the main window gives a command; none when it says
 // nothing of it (the button or item keeps its state).
 using CommandEnabledQuery = std::function<std::optional<bool>(int command)>;
+// Whether the main window shows a command checked; none when it says nothing.
+using CommandCheckedQuery = std::function<std::optional<bool>(int command)>;
 
 class CMainRibbon {
 public:
@@ -57,9 +64,12 @@ public:
 
     // Where the buttons and menu items take their enable states from.
     void SetCommandStates(CommandEnabledQuery query) { commandStates_ = std::move(query); }
+    // Where the check buttons take their checks from.
+    void SetCommandChecks(CommandCheckedQuery query) { commandChecks_ = std::move(query); }
     // Gives every button, on every page, and the two buttons beside the tabs
-    // the state the window gives its command now; a button is redrawn only
-    // when its state changes. The window calls this once per idle pass.
+    // the state the window gives its command now, and every check button its
+    // check; a button is redrawn only when its state changes. The window
+    // calls this once per idle pass.
     void ShowCommandStates();
 
     // Builds the bar, its pages and the two buttons beside the tabs from the
@@ -95,6 +105,7 @@ public:
 
 private:
     void RaiseCommand(int id);
+    bool IsCheckButton(int command) const;
     // Drops the menu of a button below it through the popup-menu seam (so
     // tests and unattended runs answer it); the chosen item's command is raised.
     void DropMenu(wxRibbonButtonBar* bar, int command);
@@ -108,12 +119,14 @@ private:
     wxWindow* place_;
     wxWindow* commandTarget_;
     CommandEnabledQuery commandStates_;
+    CommandCheckedQuery commandChecks_;
     CommandImageList images_;
     CNoContextRibbonBar* m_ribbonBar = nullptr;
     wxPanel* tabRow_ = nullptr;
     CThemedButton* m_captureToggle = nullptr;
     CThemedButton* clearButton_ = nullptr;
     std::map<int, CRibbonButtonBar*> buttonBars_;
+    std::set<int> checkButtons_;
     int captureIconId_ = kCaptureStopImageId;
     int imageLoads_ = 0;
 };

@@ -33,7 +33,7 @@ int S(int value) { return ScaleForScreen(value); }
 
 }  // namespace
 
-CUpdateToast::CUpdateToast(wxWindow* mainWindow, const wxString& text, int linkCommand, int lifetimeMs)
+CPopupThemeUpdate::CPopupThemeUpdate(wxWindow* mainWindow, const wxString& text, int linkCommand, int lifetimeMs)
     : wxFrame(mainWindow, wxID_ANY, "Velmora", wxDefaultPosition, wxDefaultSize,
               wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP | wxBORDER_NONE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT),
       mainWindow_(mainWindow),
@@ -60,9 +60,11 @@ CUpdateToast::CUpdateToast(wxWindow* mainWindow, const wxString& text, int linkC
     body->SetSize(S(15), S(40), S(220), textHeight_);
     const int h = textHeight_;
 
+    // From 15 to 235 across, h + 65 to h + 91 down: the text's width.
     auto* link = new wxGenericHyperlinkCtrl(this, wxID_ANY, "Visit our web site", wxEmptyString,
-                                            wxPoint(S(15), S(40) + h + S(25)), wxSize(S(150), S(26)),
+                                            wxPoint(S(15), S(40) + h + S(25)), wxSize(S(220), S(26)),
                                             wxHL_ALIGN_LEFT | wxNO_BORDER);
+    link_ = link;
     link->SetNormalColour(colours.link);
     link->SetHoverColour(colours.link);
     link->SetVisitedColour(colours.link);
@@ -82,15 +84,15 @@ CUpdateToast::CUpdateToast(wxWindow* mainWindow, const wxString& text, int linkC
         const wxSize size = GetSize();
         Move(frame.GetRight() - size.GetWidth() - S(16), frame.GetBottom() - size.GetHeight() - S(40));
     }
-    Bind(wxEVT_TIMER, &CUpdateToast::OnTimer, this);
-    Bind(wxEVT_PAINT, &CUpdateToast::OnPaint, this);
+    Bind(wxEVT_TIMER, &CPopupThemeUpdate::OnTimer, this);
+    Bind(wxEVT_PAINT, &CPopupThemeUpdate::OnPaint, this);
     timer_.StartOnce(lifetimeMs);
     ShowWithoutActivating();
 }
 
-void CUpdateToast::ClickClose() { CloseToast(); }
+void CPopupThemeUpdate::ClickClose() { CloseToast(); }
 
-void CUpdateToast::ClickLink() {
+void CPopupThemeUpdate::ClickLink() {
     wxWindow* main = mainWindow_;
     const int command = linkCommand_;
     CloseToast();
@@ -100,7 +102,7 @@ void CUpdateToast::ClickLink() {
     main->ProcessWindowEvent(event);
 }
 
-void CUpdateToast::CloseToast() {
+void CPopupThemeUpdate::CloseToast() {
     if (closing_) return;
     closing_ = true;
     timer_.Stop();
@@ -108,10 +110,10 @@ void CUpdateToast::CloseToast() {
     Destroy();
 }
 
-void CUpdateToast::OnTimer(wxTimerEvent&) { CloseToast(); }
+void CPopupThemeUpdate::OnTimer(wxTimerEvent&) { CloseToast(); }
 
 // A thin frame line in the text colour: the toast has no border of its own.
-void CUpdateToast::OnPaint(wxPaintEvent&) {
+void CPopupThemeUpdate::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     const PopupThemeUpdate colours = PopupThemeColours(GetTheme());
     dc.SetPen(wxPen(colours.text));

@@ -17,17 +17,19 @@ inline constexpr int kToastLifetimeMs = 30000;
 // Its width at 96 DPI.
 inline constexpr int kToastWidth = 250;
 
-class CUpdateToast : public wxFrame {
+class CPopupThemeUpdate : public wxFrame {
 public:
     // Made shown over `mainWindow`, in the current theme's colours. A click on
     // the link closes the toast and raises command `linkCommand` on the main
     // window.
-    CUpdateToast(wxWindow* mainWindow, const wxString& text, int linkCommand, int lifetimeMs = kToastLifetimeMs);
+    CPopupThemeUpdate(wxWindow* mainWindow, const wxString& text, int linkCommand, int lifetimeMs = kToastLifetimeMs);
 
     const wxString& Text() const { return text_; }
     // The height of the wrapped text, and the lifetime timer.
     int TextHeight() const { return textHeight_; }
     const wxTimer& LifetimeTimer() const { return timer_; }
+    // The link to the download page.
+    const wxWindow* Link() const { return link_; }
 
     // What the item clicks do.
     void ClickClose();
@@ -39,6 +41,7 @@ private:
     void CloseToast();
 
     wxWindow* mainWindow_;
+    wxWindow* link_ = nullptr;
     wxString text_;
     int linkCommand_;
     int textHeight_ = 0;

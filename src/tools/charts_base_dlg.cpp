@@ -52,9 +52,10 @@ void CChartsPaintManager::DrawCell(wxDC& dc, const ReportCellPaint& cell) {
             dc.SetFont(GetTextFont());
             dc.SetTextForeground(ToWxColour(labelColor_));
             dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-            dc.DrawLabel(wxString::FromUTF8(step.text),
-                         wxRect(step.rect.left, step.rect.top, step.rect.right - step.rect.left,
-                                step.rect.bottom - step.rect.top),
+            const wxString text = wxString::FromUTF8(step.text);
+            // A label wider than its room is drawn whole, over the bar if need be.
+            const BarRect at = FitChartLabel(step.rect, dc.GetTextExtent(text).x, bounds);
+            dc.DrawLabel(text, wxRect(at.left, at.top, at.right - at.left, at.bottom - at.top),
                          wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
         }
     }
@@ -111,16 +112,20 @@ void CChartsReportControl::FitLabelColumn() {
     ReportColumn* label = model_.FindColumn(0);
     if (report_ == nullptr || paintManager_ == nullptr || label == nullptr || chart_.ValueColumn() <= 0) return;
     const wxFont bold = paintManager_->GetTextFont().Bold();
-    int widest = 0;
-    for (const ReportRecord* summary : model_.GetPinnedRecords(RecordPin::Footer)) {
-        int width = 0, height = 0;
-        report_->GetTextExtent(wxString::FromUTF8(model_.GetCaption(*summary, 0)), &width, &height, nullptr, nullptr,
-                               &bold);
-        widest = std::max(widest, width);
-    }
-    if (widest > 0) widest += 2 * ReportCellPadding(kLogicalDpi);
+    // The widest summary text of column `item`, with the cell's padding; 0 for none.
+    const auto widestOf = [&](int item) {
+        int widest = 0;
+        for (const ReportRecord* summary : model_.GetPinnedRecords(RecordPin::Footer)) {
+            int width = 0, height = 0;
+            report_->GetTextExtent(wxString::FromUTF8(model_.GetCaption(*summary, item)), &width, &height, nullptr,
+                                   nullptr, &bold);
+            widest = std::max(widest, width);
+        }
+        return widest > 0 ? widest + 2 * ReportCellPadding(kLogicalDpi) : 0;
+    };
     label->SetAutoSize(false);
-    label->SetWidth(ChartLabelColumnWidth(GetClientSize().x, labelParts_, valueParts_, widest));
+    label->SetWidth(
+        ChartLabelColumnWidth(GetClientSize().x, labelParts_, valueParts_, widestOf(0), widestOf(chart_.ValueColumn())));
 }
 
 // ---- Dialog -----------------------------------------------------------------------
@@ -203,12 +208,12 @@ void CChartsBaseDlg::ShowRecord(const GridRowEntry* row, bool outboundRow) {
 
 void CChartsBaseDlg::ShowRecords(const std::vector<const GridRowEntry*>& rows, bool outboundRows) {
     outbound = outboundRows;
-    feed_.Shown(rows.size(), outboundRows);
+    feed_.Shown(rows, outboundRows);
     RebuildChart(rows);
 }
 
 bool CChartsBaseDlg::WantsRecords(const std::vector<const GridRowEntry*>& rows, bool outboundRows) {
-    return feed_.Wants(rows.size(), outboundRows);
+    return feed_.Wants(rows, outboundRows);
 }
 
 void CChartsBaseDlg::RebuildChart(const std::vector<const GridRowEntry*>& rows) {

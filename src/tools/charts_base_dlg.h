@@ -6,7 +6,7 @@
 //
 // The main window hands a chart the rows of its sessions grid (ShowRecords,
 // after WantsRecords, which wants them only when their count or direction
-// changed); every call rebuilds the chart at once: the statistics, the
+// changed, or for the timeline also the sessions); every call rebuilds the chart at once: the statistics, the
 // derived chart's columns and rows (BuildRows), the summary rows and the
 // sort. The rows are read during the call only: the chart keeps each
 // session's transaction id, and finds the session again through the lookup
@@ -76,8 +76,8 @@ private:
     void OnLayoutChanged() override {}
     void OnSize(wxSizeEvent& event);
     // The label column as wide as ChartLabelColumnWidth asks for the view's
-    // width and the summary captions in their bold font; the value column
-    // fills the rest.
+    // width and the summary captions and values in their bold font; the
+    // value column fills the rest.
     void FitLabelColumn();
 
     ReportModel& model_;
@@ -98,7 +98,8 @@ public:
     // An entry with a transaction shows as one row; anything else as an empty chart.
     void ShowRecord(const GridRowEntry* row, bool outbound) override;
     void ShowRecords(const std::vector<const GridRowEntry*>& rows, bool outbound) override;
-    // Compares only: wanted when the count or the direction differs from those last shown.
+    // Compares only: wanted when the count or the direction differs from those
+    // last shown, or, in a chart that compares ids, the sessions do.
     bool WantsRecords(const std::vector<const GridRowEntry*>& rows, bool outbound) override;
 
     // Null until the window is made, and when the view could not be made.
@@ -129,6 +130,9 @@ protected:
     virtual int GetContextMenuKind() const { return 0; }
     // The chart for BuildRows to add to.
     ChartReport& BuildingChart() { return chart_; }
+    // Offers of as many rows are compared by their sessions too (the
+    // timeline: a selection of the same size is another selection).
+    void CompareOfferedIds() { feed_.comparesIds = true; }
 
 private:
     void OnSize(wxSizeEvent& event);

@@ -37,7 +37,9 @@ void CChartDomainsDlg::BuildRows(const std::vector<const GridRowEntry*>& rows) {
 }
 
 CChartTimelineDlg::CChartTimelineDlg(wxWindow* mainWindow, IPaneApplication* application, TransactionLookup lookup)
-    : CChartsBaseDlg(mainWindow, application, std::move(lookup)) {}
+    : CChartsBaseDlg(mainWindow, application, std::move(lookup)) {
+    CompareOfferedIds();
+}
 
 std::string CChartTimelineDlg::SessionBarTooltip(const session::HttpTransaction& transaction) const {
     return FormatTimelineTooltip(transaction, Stats().earliestSendStart);

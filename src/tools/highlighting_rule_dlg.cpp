@@ -9,6 +9,7 @@
 #include "panes/core/main_ids.h"
 #include "rules/rules_store.h"
 #include "widgets/action_button.h"
+#include "widgets/control_theme.h"
 #include "widgets/core/main_window_messages.h"
 #include "widgets/core/modal_seam.h"
 #include "widgets/message_box.h"
@@ -208,6 +209,12 @@ void CHighlightingRuleDlg::OnThemeChanged() {
     if (expression_ == nullptr) return;
     UpdateThemeColors();
     const ThemeId theme = PaneTheme();
+    // The check boxes and the labels took the dialog's colours above; the
+    // boxes, the column list and the colour pickers take the input colours.
+    for (wxWindow* input : {static_cast<wxWindow*>(name_.Box()), static_cast<wxWindow*>(val1_.Box()),
+                            static_cast<wxWindow*>(val2_.Box()), static_cast<wxWindow*>(column_),
+                            static_cast<wxWindow*>(dark_), static_cast<wxWindow*>(light_)})
+        ApplyInputControlTheme(input, theme);
     expression_->ApplyTheme(theme);
     ApplyThemedButtonTheme(tester_);
     ok_->ApplyTheme(theme);

@@ -4,6 +4,7 @@
 #include <wx/statbox.h>
 
 #include "platform/profile.h"
+#include "widgets/control_theme.h"
 
 namespace velmora::ui {
 
@@ -111,11 +112,15 @@ void CHTTPSubmitterSettingsDlg::FocusCheckedRadio() {
     radios_[tools::FocusedProxyMode(Form())]->SetFocus();
 }
 
+// The radio buttons, the check boxes and the labels take the dialog's
+// colours with UpdateThemeColors; the edit boxes take the input colours.
 void CHTTPSubmitterSettingsDlg::OnThemeChanged() {
     if (ok_ == nullptr) return;
     UpdateThemeColors();
     ApplyThemedButtonTheme(ok_);
     ApplyThemedButtonTheme(cancel_);
+    ApplyInputControlTheme(server_, GetTheme());
+    ApplyInputControlTheme(port_, GetTheme());
 }
 
 }  // namespace velmora::ui

@@ -30,6 +30,7 @@
 #include "shell/core/left_action_pane.h"
 #include "shell/core/quick_rules.h"
 #include "shell/core/ribbon_layout.h"
+#include "shell/core/shared_logs.h"
 #include "shell/core/update_check.h"
 #include "shell/left_action_pane.h"
 #include "shell/main_ribbon.h"
@@ -69,6 +70,7 @@ enum class Effect {
     ClearMarks,  // no session bookmarked
     Profile,     // a value of the profile written
     AppCommand,  // the application object's command (About)
+    Grouping,    // the active grid's rows grouped by connection, or no longer
 };
 
 struct Expected {
@@ -131,6 +133,8 @@ const std::map<int, Expected>& ExpectedEffects() {
         {cmd::InstallRootCertificate, BoxOf(std::nullopt)},
         {cmd::MissedFeatures, BoxOf(ModalKind::Dialog)},
         {cmd::PresentationOffer, BoxOf(ModalKind::Dialog)},
+        {cmd::ShareLogs, BoxOf(ModalKind::Dialog)},             // the consent
+        {cmd::OpenSharedLogs, AfterQuestion(ModalKind::Dialog)},  // the id form
 
         {cmd::WebSite, Just(Effect::Launch)},
         {cmd::HelpOverview, Just(Effect::Launch)},
@@ -169,6 +173,7 @@ const std::map<int, Expected>& ExpectedEffects() {
         {cmd::DismissSurvey, ProfileValue("", kSurveyShownValue)},
         {cmd::CheckForUpdates, ProfileValue(kUpdateSection, kUpdateDayValue)},
         {cmd::About, Just(Effect::AppCommand)},
+        {cmd::GroupByConnection, Just(Effect::Grouping)},
     };
     return effects;
 }
@@ -231,7 +236,7 @@ protected:
         SetCurrentThemeCache(&themeCache_);
         SetCurrentLayoutPresetCache(&layoutPresets_);
         Start({"--count", "400", "--rate", "40", "--seed", "103", "--sizes", "small", "--inbound", "0",
-               "--protocols", "http1=100"});
+               "--protocols", Protocols()});
         ASSERT_FALSE(HasFatalFailure());
         frame_->Raise();
         ribbon_ = frame_->Ribbon();
@@ -249,6 +254,8 @@ protected:
         SetCurrentThemeCache(nullptr);
     }
 
+    // The stand-in's protocol mix.
+    virtual std::string Protocols() const { return "http1=100"; }
     CGridControl* Grid() const { return frame_->OutboundGrid(); }
     CTabGroupLayer& Layer() const { return *frame_->DockLayer(); }
     bool IsOnScreen(PaneId id) const {
@@ -534,6 +541,13 @@ protected:
                     return AssertionFailure() << "the profile value " << section << "\\" << name << " stayed unwritten";
                 };
             }
+            case Effect::Grouping: {
+                const bool grouped = Grid()->GetConnectionTreeMode();
+                return [this, grouped]() -> testing::AssertionResult {
+                    if (Grid()->GetConnectionTreeMode() != grouped) return AssertionSuccess();
+                    return AssertionFailure() << "the grouping stayed " << grouped;
+                };
+            }
             case Effect::AppCommand: {
                 const int before = aboutRequests_;
                 return [this, before]() -> testing::AssertionResult {
@@ -553,6 +567,7 @@ protected:
         }
         if (expected.effect == Effect::Find)
             if (wxWindow* find = ActiveFindWindow()) find->Close(true);
+        if (expected.effect == Effect::Grouping && Grid()->GetConnectionTreeMode()) RunCommand(cmd::GroupByConnection);
         Settle(milliseconds(50));
     }
 
@@ -605,6 +620,100 @@ TEST_F(EveryCommandWindow, EveryButtonAndItemOfTheOtherRibbonPagesAndTheTabRowHa
 
 TEST_F(EveryCommandWindow, EveryButtonAndPopupItemOfTheLeftPaneHasItsEffect) {
     ClickAll(ClicksWhere([](const Click& c) { return c.where == Click::Where::LeftPane; }));
+}
+
+// The ribbon page that holds the button of `command`; -1 for none.
+int RibbonPageOf(int command) {
+    int page = 0;
+    for (const RibbonPageSpec& spec : RibbonPages()) {
+        for (const RibbonPanelSpec& panel : spec.panels)
+            for (const RibbonButtonSpec& button : panel.buttons)
+                if (button.command == command) return page;
+        ++page;
+    }
+    return -1;
+}
+
+Click RibbonClick(int command) { return {Click::Where::Ribbon, RibbonPageOf(command), command, command}; }
+
+// Log sharing from the Help page: the two small buttons beside Feedback open
+// the consent to share the sessions and, after the question whether to drop
+// the sessions shown, the form that asks for a share id.
+TEST_F(EveryCommandWindow, TheHelpPageOpensTheShareLogsDialogAndTheSharedLogsForm) {
+    ASSERT_EQ(RibbonPageOf(cmd::ShareLogs), RibbonPageOf(cmd::FeedbackPage));
+    ASSERT_EQ(RibbonPageOf(cmd::OpenSharedLogs), RibbonPageOf(cmd::FeedbackPage));
+    const auto opened = [&](size_t from, const char* dialog) {
+        for (size_t i = from; i < boxes_.Requests().size(); ++i)
+            if (boxes_.Requests()[i].text == dialog) return true;
+        return false;
+    };
+
+    // Capture paused: the sessions to share stay as many.
+    if (!frame_->IsCaptureStopped()) RunCommand(cmd::ToggleCapture);
+    Settle(milliseconds(200));
+    size_t before = boxes_.Requests().size();
+    ASSERT_TRUE(Press(RibbonClick(cmd::ShareLogs)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return opened(before, kShareLogsDialog); }, seconds(30)));
+    // The consent names the sessions to be shared.
+    const ModalRequest& consent = boxes_.Requests().back();
+    ASSERT_FALSE(consent.texts.empty());
+    EXPECT_NE(consent.texts[0].find(" " + std::to_string(frame_->Store().Count()) + " sessions"), std::string::npos)
+        << consent.texts[0];
+    // Small buttons: each lower than the large Feedback button beside them.
+    CRibbonButtonBar* bar = ribbon_->ButtonBarOf(cmd::ShareLogs);
+    ASSERT_EQ(bar, ribbon_->ButtonBarOf(cmd::FeedbackPage));
+    EXPECT_LT(2 * bar->GetItemRect(cmd::ShareLogs).height, bar->GetItemRect(cmd::FeedbackPage).height + 8);
+    EXPECT_EQ(bar->GetItemRect(cmd::ShareLogs).x, bar->GetItemRect(cmd::OpenSharedLogs).x);
+
+    before = boxes_.Requests().size();
+    boxes_.Answer(IDOK);  // drop the sessions shown
+    ASSERT_TRUE(Press(RibbonClick(cmd::OpenSharedLogs)));
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return opened(before, kShareLogsImportDialog); }, seconds(30)));
+    EXPECT_EQ(boxes_.Requests()[before].kind, ModalKind::ProgramBox);
+    // The form was dismissed: the sessions stay.
+    EXPECT_GT(frame_->Store().Count(), 0u);
+
+    // Without sessions there is nothing to share; shared logs can still be opened.
+    EXPECT_TRUE(bar->IsButtonEnabled(cmd::ShareLogs));
+    RunCommand(cmd::ClearSessions);
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return !bar->IsButtonEnabled(cmd::ShareLogs); }, seconds(20)))
+        << frame_->Store().Count() << " sessions stayed";
+    EXPECT_TRUE(bar->IsButtonEnabled(cmd::OpenSharedLogs));
+}
+
+// The same window fed HTTP/2 sessions too, which group under their connections.
+class EveryCommandWindowWithConnections : public EveryCommandWindow {
+protected:
+    std::string Protocols() const override { return "http1=50,http2=50"; }
+};
+
+// Grouping by connection from the View page: each click switches the active
+// grid's rows, and the button's check follows the grid.
+TEST_F(EveryCommandWindowWithConnections, TheViewPageSwitchesGroupingByConnectionOnAndOff) {
+    CRibbonButtonBar* bar = ribbon_->ButtonBarOf(cmd::GroupByConnection);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(RibbonPageOf(cmd::GroupByConnection), RibbonPageOf(cmd::ShowTimeline));
+    ASSERT_FALSE(Grid()->GetConnectionTreeMode());
+    // A connection's row holds the rows of its sessions.
+    const auto hasConnectionRows = [&] {
+        const ReportModel& model = *Grid()->GetReportModel();
+        const std::vector<ReportRecord*>& top = model.GetChildren(nullptr);
+        return std::any_of(top.begin(), top.end(),
+                           [&](const ReportRecord* record) { return model.GetChildCount(record) > 0; });
+    };
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !bar->IsButtonChecked(cmd::GroupByConnection); }, seconds(10)));
+    EXPECT_FALSE(hasConnectionRows());
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        ASSERT_TRUE(Press(RibbonClick(cmd::GroupByConnection)));
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return Grid()->GetConnectionTreeMode() == on; }, seconds(20)));
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return bar->IsButtonChecked(cmd::GroupByConnection) == on; },
+                                                 seconds(20)));
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return hasConnectionRows() == on; }, seconds(20)));
+        // The check stays with the grid through later idle passes.
+        Settle(milliseconds(300));
+        EXPECT_EQ(bar->IsButtonChecked(cmd::GroupByConnection), on);
+    }
 }
 
 // Every id a bar raises is one of the commands above.

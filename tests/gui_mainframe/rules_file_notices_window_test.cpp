@@ -372,28 +372,32 @@ TEST_F(RulesFileAndNoticesWindow, ToastShowsTheTextReplacesTheLastAndItsItemsClo
         return frame_->Bus()->Send(std::move(message));
     };
     EXPECT_EQ(sendToast(kCopyDataToastText, "Version 2.0 is out."), 1);
-    wxWeakRef<CUpdateToast> first = frame_->UpdateToast();
+    wxWeakRef<CPopupThemeUpdate> first = frame_->UpdateToast();
     ASSERT_NE(first.get(), nullptr);
     EXPECT_EQ(first->Text(), "Version 2.0 is out.");
     EXPECT_TRUE(first->LifetimeTimer().IsRunning());
     EXPECT_EQ(first->LifetimeTimer().GetInterval(), kToastLifetimeMs);
     const int oneLine = first->TextHeight();
     EXPECT_EQ(first->GetClientSize(), wxSize(kToastWidth, 40 + oneLine + 61));
+    // The link from (15, h + 65) to (235, h + 91).
+    ASSERT_NE(first->Link(), nullptr);
+    EXPECT_EQ(first->Link()->GetRect(), wxRect(15, oneLine + 65, 220, 26));
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return first->IsShownOnScreen(); }, seconds(30)));
 
     // A long text wraps; the second toast replaces the first at once.
     std::string longText;
     for (int i = 0; i < 8; ++i) longText += "a longer line of update text ";
     EXPECT_EQ(sendToast(kCopyDataToastText, longText), 1);
-    CUpdateToast* second = frame_->UpdateToast();
+    CPopupThemeUpdate* second = frame_->UpdateToast();
     ASSERT_NE(second, nullptr);
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return first.get() == nullptr; }, seconds(30)));
     EXPECT_GT(second->TextHeight(), 2 * oneLine);
     EXPECT_EQ(second->GetClientSize(), wxSize(kToastWidth, 40 + second->TextHeight() + 61));
+    EXPECT_EQ(second->Link()->GetRect(), wxRect(15, second->TextHeight() + 65, 220, 26));
 
     // Another wParam: a toast without text.
     EXPECT_EQ(sendToast(7, "ignored"), 1);
-    wxWeakRef<CUpdateToast> bare = frame_->UpdateToast();
+    wxWeakRef<CPopupThemeUpdate> bare = frame_->UpdateToast();
     ASSERT_NE(bare.get(), nullptr);
     EXPECT_TRUE(bare->Text().empty());
     bare->ClickClose();
@@ -401,7 +405,7 @@ TEST_F(RulesFileAndNoticesWindow, ToastShowsTheTextReplacesTheLastAndItsItemsClo
     EXPECT_EQ(commands_[kMessageBarDownloadId], 0);
 
     sendToast(kCopyDataToastText, "link");
-    wxWeakRef<CUpdateToast> linked = frame_->UpdateToast();
+    wxWeakRef<CPopupThemeUpdate> linked = frame_->UpdateToast();
     ASSERT_NE(linked.get(), nullptr);
     linked->ClickLink();
     EXPECT_EQ(commands_[kMessageBarDownloadId], 1);
@@ -414,7 +418,7 @@ TEST_F(RulesFileAndNoticesWindow, ToastShowsTheTextReplacesTheLastAndItsItemsClo
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return linked.get() == nullptr; }, seconds(30)));
 
     // Its lifetime ends it.
-    wxWeakRef<CUpdateToast> brief = new CUpdateToast(frame_, "brief", kMessageBarDownloadId, 200);
+    wxWeakRef<CPopupThemeUpdate> brief = new CPopupThemeUpdate(frame_, "brief", kMessageBarDownloadId, 200);
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return brief.get() == nullptr; }, seconds(30)));
 }
 

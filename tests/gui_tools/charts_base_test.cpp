@@ -234,8 +234,8 @@ protected:
 
 TEST_P(ChartCellDrawing, BarWithItsLabelClippedToTheCell) {
     const auto records = Build([&] {
-        report_.AddLabelRow("half", ChartBar(50, 0, 0, 100, BarLabelKind::Plain, "%I64d"));
-        report_.AddLabelRow("beyond", ChartBar(300, 0, 0, 100, BarLabelKind::Plain, "%I64d"));
+        report_.AddLabelRow("half", CChartReportRecordItem(50, 0, 0, 100, BarLabelKind::Plain, "%I64d"));
+        report_.AddLabelRow("beyond", CChartReportRecordItem(300, 0, 0, 100, BarLabelKind::Plain, "%I64d"));
     });
     const wxImage half = Draw(*records.at("half"));
     EXPECT_EQ(testsupport::PixelAt(half, 2, 2), kChartBarColor);
@@ -257,16 +257,16 @@ TEST_P(ChartCellDrawing, BarWithItsLabelClippedToTheCell) {
 TEST_P(ChartCellDrawing, TimelinePhases) {
     const TimingBlock t{1000, 1020, 1040, 1060, 1100, 1200, 0, 0};  // 220 pixels for 200 ms
     const auto records = Build([&] {
-        report_.AddLabelRow("all", ChartTimelineBar(t, TimelinePhase::All));
+        report_.AddLabelRow("all", CChartTimelineReportRecordItem(t, TimelinePhase::All));
         for (int phase = 1; phase <= 5; ++phase)
             report_.AddLabelRow("phase " + std::to_string(phase),
-                                ChartTimelineBar(t, static_cast<TimelinePhase>(phase)));
+                                CChartTimelineReportRecordItem(t, static_cast<TimelinePhase>(phase)));
         report_.AddLabelRow("zero",
-                            ChartTimelineBar({1000, 1000, 1040, 1060, 1100, 1200, 0, 0}, TimelinePhase::Connect));
+                            CChartTimelineReportRecordItem({1000, 1000, 1040, 1060, 1100, 1200, 0, 0}, TimelinePhase::Connect));
         report_.AddLabelRow("odd wait",
-                            ChartTimelineBar({1000, 1020, 1040, 1060, 1050, 1200, 0, 0}, TimelinePhase::ServerWait));
+                            CChartTimelineReportRecordItem({1000, 1020, 1040, 1060, 1050, 1200, 0, 0}, TimelinePhase::ServerWait));
         report_.AddLabelRow("odd connect",
-                            ChartTimelineBar({1000, 990, 1040, 1060, 1100, 1200, 0, 0}, TimelinePhase::Connect));
+                            CChartTimelineReportRecordItem({1000, 990, 1040, 1060, 1100, 1200, 0, 0}, TimelinePhase::Connect));
     });
     // All phases over the span: connect, wait, send, wait, receive, then the total.
     const wxImage all = Draw(*records.at("all"));

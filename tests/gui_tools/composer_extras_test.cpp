@@ -25,7 +25,9 @@
 #include "tools/core/saved_requests.h"
 #include "tools/core/submit_settings.h"
 #include "tools/http_submitter_settings_dlg.h"
+#include "widgets/core/common_widget_palettes.h"
 #include "widgets/core/popup_menu_seam.h"
+#include "widgets/core/themed_palettes.h"
 #include "widgets/core/user_agent.h"
 
 using namespace velmora::tools;
@@ -384,6 +386,34 @@ TEST_F(ComposerSettingsDialogTest, ShowsTheStoredModeAndEnablesTheProxyFieldsOnl
         EXPECT_TRUE(dialog.CookiesBox()->GetValue());
         EXPECT_FALSE(dialog.AuthBox()->GetValue());
         EXPECT_TRUE(mode == 2 ? FieldsEnabled(dialog) : FieldsDisabled(dialog));
+    }
+}
+
+// Made in one theme, then switched: every control takes the new theme's
+// colours (the labels, radio buttons and check boxes the dialog's, the edit
+// boxes the input colours, OK and Cancel the button palette).
+TEST_F(ComposerSettingsDialogTest, EveryControlFollowsAChangeOfTheme) {
+    SetTheme(ThemeId::Light);
+    CHTTPSubmitterSettingsDlg dialog(frame_, profile_);
+    for (ThemeId theme : {ThemeId::Dark, ThemeId::Light}) {
+        SCOPED_TRACE(static_cast<int>(theme));
+        SetTheme(theme);
+        dialog.OnThemeChanged();
+        const wxColour text = ToWxColour(ThemedDialogTextColor(theme)), back = ToWxColour(ThemedDialogBackColor(theme));
+        std::vector<wxWindow*> plain = {dialog.ServerLabel(), dialog.PortLabel(), dialog.RedirectBox(),
+                                        dialog.CookiesBox(), dialog.AuthBox()};
+        for (int mode = 0; mode < 3; ++mode) plain.push_back(dialog.ProxyRadio(mode));
+        for (wxWindow* control : plain) {
+            EXPECT_EQ(control->GetForegroundColour(), text) << control->GetLabel();
+            EXPECT_EQ(control->GetBackgroundColour(), back) << control->GetLabel();
+        }
+        const ComboBoxColors input = *ComboBoxColorsFor(theme);
+        for (wxWindow* box : {dialog.ServerField(), dialog.PortField()}) {
+            EXPECT_EQ(box->GetForegroundColour(), ToWxColour(input.text));
+            EXPECT_EQ(box->GetBackgroundColour(), ToWxColour(input.back));
+        }
+        for (CThemedButton* button : {dialog.OkButton(), dialog.CancelButton()})
+            EXPECT_EQ(button->GetPalette().back, ThemedButtonPaletteFor(theme).back);
     }
 }
 

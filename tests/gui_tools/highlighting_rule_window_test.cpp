@@ -24,6 +24,7 @@
 #include "tools/highlighting_rule_dlg.h"
 #include "views/syntax_edit_control.h"
 #include "widgets/action_button.h"
+#include "widgets/core/common_widget_palettes.h"
 #include "widgets/core/main_window_messages.h"
 #include "widgets/core/modal_seam.h"
 #include "widgets/themed_button.h"
@@ -264,15 +265,34 @@ TEST_F(HighlightingRuleWindowTest, TheTesterStartsOnTheRulesHeadAndOkPutsItsPatt
     }
 }
 
-TEST_F(HighlightingRuleWindowTest, BothThemes) {
-    for (ThemeId theme : {ThemeId::Light, ThemeId::Dark}) {
+// Switched from one theme to the other and back, every control the editor
+// lists takes the theme: the check boxes the dialog's colours; the boxes, the
+// lists and the colour pickers the input colours; the tester the button
+// palette; OK its icon's theme.
+TEST_F(HighlightingRuleWindowTest, EveryControlFollowsAChangeOfTheme) {
+    for (ThemeId theme : {ThemeId::Light, ThemeId::Dark, ThemeId::Light}) {
+        SCOPED_TRACE(static_cast<int>(theme));
         SetTheme(theme);
         application_.theme = theme;
         CHighlightingRuleDlg& editor = Editor();
         editor.OnThemeChanged();
-        EXPECT_EQ(editor.GetBackgroundColour(), ToWxColour(ThemedDialogBackColor(theme)));
-        EXPECT_EQ(editor.NameBox()->GetForegroundColour(), ToWxColour(ThemedDialogTextColor(theme)));
+        const wxColour text = ToWxColour(ThemedDialogTextColor(theme)), back = ToWxColour(ThemedDialogBackColor(theme));
+        EXPECT_EQ(editor.GetBackgroundColour(), back);
+        for (wxCheckBox* box : {editor.UseRegexBox(), editor.BoldBox(), editor.EntireRowBox()}) {
+            EXPECT_EQ(box->GetForegroundColour(), text) << box->GetLabel();
+            EXPECT_EQ(box->GetBackgroundColour(), back) << box->GetLabel();
+        }
+        const ComboBoxColors input = *ComboBoxColorsFor(theme);
+        const wxWindow* inputs[] = {editor.NameBox(), editor.FirstValueBox(), editor.SecondValueBox(),
+                                    editor.ColumnList(), editor.DarkColorPicker(), editor.LightColorPicker(),
+                                    editor.DarkColorPicker()->GetPickerCtrl()};
+        for (const wxWindow* control : inputs) {
+            EXPECT_EQ(control->GetForegroundColour(), ToWxColour(input.text)) << control->GetName();
+            EXPECT_EQ(control->GetBackgroundColour(), ToWxColour(input.back)) << control->GetName();
+        }
         ASSERT_TRUE(editor.ExpressionList()->GetColors().has_value());
+        EXPECT_EQ(editor.ExpressionList()->GetColors()->back, input.back);
+        EXPECT_EQ(editor.TesterButton()->GetPalette().back, ThemedButtonPaletteFor(theme).back);
     }
 }
 

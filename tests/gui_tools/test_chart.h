@@ -31,7 +31,7 @@ protected:
         for (const GridRowEntry* row : rows) {
             ids.push_back(row->transactionId);
             if (row->transaction == nullptr || row->transaction->Timings.recvEnd == 0) continue;
-            chart.AddSessionRow(row->transactionId, ChartBar(SessionSize(*row->transaction), 0, 0,
+            chart.AddSessionRow(row->transactionId, CChartReportRecordItem(SessionSize(*row->transaction), 0, 0,
                                                              chart.Stats().largestSize, BarLabelKind::Size, "%.1f kb"));
         }
         built.push_back(ids);

@@ -180,7 +180,9 @@ TEST(RibbonLayout, EveryButtonHasAnImageAndEveryCommandIsOnTheRibbonOnce) {
     for (const RibbonPageSpec& page : RibbonPages())
         for (const RibbonPanelSpec& panel : page.panels)
             for (const RibbonButtonSpec& button : panel.buttons) {
-                EXPECT_NE(list.Find(button.command, 32), nullptr) << button.label;
+                // A small button shows its 16-pixel image, every other one its 32-pixel image.
+                const int size = button.kind == RibbonButtonKind::Small ? 16 : 32;
+                EXPECT_NE(list.Find(button.command, size), nullptr) << button.label;
                 EXPECT_TRUE(seen.insert(button.command).second) << button.label;
                 for (const RibbonMenuItemSpec& item : button.menu) {
                     EXPECT_NE(list.Find(item.command, 16), nullptr) << item.label;

@@ -78,6 +78,12 @@ TEST(ChartStats, OverTheFinishedSessionsOnly) {
 }
 
 TEST(ChartStats, WantsRecordsWhenTheCountOrTheDirectionChanged) {
+    const GridRowEntry pool[] = {{1}, {2}, {3}, {4}};
+    const auto first = [&](size_t count) {
+        std::vector<const GridRowEntry*> rows;
+        for (size_t i = 0; i < count; ++i) rows.push_back(&pool[i]);
+        return rows;
+    };
     struct Case {
         size_t shown;
         bool shownOutbound;
@@ -90,14 +96,38 @@ TEST(ChartStats, WantsRecordsWhenTheCountOrTheDirectionChanged) {
         {3, true, 4, true, true},    {4, true, 3, true, true},    {3, false, 3, true, true},
         {3, false, 3, false, false}, {3, false, 2, true, true},
     };
-    for (const Case& c : cases) {
-        ChartFeed feed;
-        feed.Shown(c.shown, c.shownOutbound);
-        EXPECT_EQ(feed.Wants(c.offered, c.offeredOutbound), c.wants)
-            << c.shown << c.shownOutbound << " " << c.offered << c.offeredOutbound;
-    }
+    for (bool comparesIds : {false, true})
+        for (const Case& c : cases) {
+            ChartFeed feed;
+            feed.comparesIds = comparesIds;
+            feed.Shown(first(c.shown), c.shownOutbound);
+            EXPECT_EQ(feed.Wants(first(c.offered), c.offeredOutbound), c.wants)
+                << comparesIds << " " << c.shown << c.shownOutbound << " " << c.offered << c.offeredOutbound;
+        }
     // A new feed has shown nothing from the outbound grid.
-    EXPECT_FALSE(ChartFeed{}.Wants(0, true));
+    EXPECT_FALSE(ChartFeed{}.Wants({}, true));
+}
+
+// As many other rows, or the same rows in another order: only a feed that
+// compares ids wants them (the timeline shows the selection).
+TEST(ChartStats, AFeedThatComparesIdsWantsAsManyOtherRows) {
+    const GridRowEntry a{8}, b{9}, c{2}, d{3};
+    for (bool comparesIds : {false, true}) {
+        ChartFeed feed;
+        feed.comparesIds = comparesIds;
+        feed.Shown({&a, &b}, true);
+        EXPECT_FALSE(feed.Wants({&a, &b}, true));
+        EXPECT_EQ(feed.Wants({&c, &d}, true), comparesIds);
+        EXPECT_EQ(feed.Wants({&a, &d}, true), comparesIds);
+        EXPECT_EQ(feed.Wants({&b, &a}, true), comparesIds);
+        // An entry without a session counts as id 0.
+        EXPECT_EQ(feed.Wants({&a, nullptr}, true), comparesIds);
+        feed.Shown({&a, nullptr}, true);
+        EXPECT_FALSE(feed.Wants({&a, nullptr}, true));
+        feed.Shown({&c, &d}, true);
+        EXPECT_FALSE(feed.Wants({&c, &d}, true));
+        EXPECT_EQ(feed.Wants({&a, &b}, true), comparesIds);
+    }
 }
 
 // A chart of one bar per session, sized by its size, as the report sees it.
@@ -125,7 +155,7 @@ protected:
                 for (const GridRowEntry* row : given) {
                     if (row->transaction->Timings.recvEnd == 0) continue;
                     report_.AddSessionRow(row->transactionId,
-                                          ChartBar(SessionSize(*row->transaction), 0, 0, report_.Stats().largestSize,
+                                          CChartReportRecordItem(SessionSize(*row->transaction), 0, 0, report_.Stats().largestSize,
                                                    BarLabelKind::Plain, "%I64d B"));
                 }
             },
@@ -222,7 +252,7 @@ TEST_F(ChartReportTest, RowsHoldTheIdAndFindTheSessionWhenAsked) {
         EXPECT_TRUE(report_.PaintBar(*r, {0, 0, 200, 20}).empty());
     }
     // Label rows carry their own text and no session.
-    report_.AddLabelRow("example.com", ChartBar(1, 2, 0, 1, BarLabelKind::Size, "%.1f kb (%d)"));
+    report_.AddLabelRow("example.com", CChartReportRecordItem(1, 2, 0, 1, BarLabelKind::Size, "%.1f kb (%d)"));
     model_.Populate();
     const ReportRecord* group = model_.GetChildren(nullptr).back();
     EXPECT_EQ(model_.GetCaption(*group, 0), "example.com");
@@ -252,10 +282,34 @@ TEST(ChartBars, BarAndLabelRectangles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum << " " << c.from << ".." << c.to);
-        const ChartBar bar(0, 0, c.minimum, c.maximum, BarLabelKind::Size, nullptr);
+        const CChartReportRecordItem bar(0, 0, c.minimum, c.maximum, BarLabelKind::Size, nullptr);
         EXPECT_EQ(bar.GetBarRect(area, c.from, c.to), c.bar);
         const BarRect label = bar.GetLabelRect(area, c.to);
         EXPECT_EQ(label, (BarRect{c.labelLeft, 2, std::min(c.labelLeft + 80, 1 << 30), 18}));
+    }
+}
+
+// A label wider than its room, or one that would pass the cell's right edge,
+// is widened to its text and moved over the bar as far as it must.
+TEST(ChartBars, ALabelIsPlacedWhole) {
+    const BarRect cell{0, 0, 282, 20};
+    struct Case {
+        int left;  // the label rectangle from left to left + 80, 2..16 down
+        int textWidth;
+        int fittedLeft;
+        int fittedRight;
+    };
+    const Case cases[] = {
+        {107, 60, 107, 187},   // fits: the rectangle as it is
+        {207, 75, 207, 287},   // the largest bar's label, ending in the cell
+        {207, 78, 204, 282},   // fits the rectangle, not the cell: moved left
+        {107, 100, 107, 207},  // wider than the rectangle, room in the cell: widened
+        {207, 100, 182, 282},  // the largest bar's long label: over the bar, ending at the edge
+        {207, 400, 0, 400},    // wider than the cell: from its left
+    };
+    for (const Case& c : cases) {
+        const BarRect fitted = FitChartLabel({c.left, 2, c.left + 80, 16}, c.textWidth, cell);
+        EXPECT_EQ(fitted, (BarRect{c.fittedLeft, 2, c.fittedRight, 16})) << c.left << " " << c.textWidth;
     }
 }
 
@@ -277,7 +331,7 @@ TEST(ChartBars, LabelTexts) {
         {7, 0, BarLabelKind::Plain, nullptr, ""},
     };
     for (const Case& c : cases) {
-        const ChartBar bar(c.value, c.count, 0, 10, c.kind, c.format);
+        const CChartReportRecordItem bar(c.value, c.count, 0, 10, c.kind, c.format);
         EXPECT_EQ(bar.LabelText(), c.expected) << c.value;
     }
     EXPECT_EQ(MillisecondsLabel(INT64_MAX), "9223372036854775807 ms");
@@ -287,7 +341,7 @@ TEST(ChartBars, LabelAndSummaryShareTheDecimalMarkUnderADecimalCommaLocale) {
     testsupport::TestEnvironment env;
     testsupport::DecimalCommaLocale locale(env);
     if (!locale.active()) GTEST_SKIP() << "no decimal-comma locale";
-    EXPECT_EQ(ChartBar(2048, 3, 0, 1, BarLabelKind::Size, "%.1f kb (%d)").LabelText(), "2,0 kb (3)");
+    EXPECT_EQ(CChartReportRecordItem(2048, 3, 0, 1, BarLabelKind::Size, "%.1f kb (%d)").LabelText(), "2,0 kb (3)");
     ChartSessions sessions;
     sessions.Add({{0, 0, 0, 1, 2, 1500}, 512, 0, 0, "", ""});
     ReportModel model;
@@ -319,16 +373,16 @@ std::string Describe(const std::vector<ChartPaintStep>& steps) {
 
 TEST(ChartBars, DrawingSteps) {
     const BarRect cell{0, 0, 282, 20};  // bar area 2..202 for a bar, 2..222 for a timeline
-    EXPECT_EQ(Describe(ChartBar(50, 2, 0, 100, BarLabelKind::Size, "%.1f kb (%d)").Paint(cell)),
+    EXPECT_EQ(Describe(CChartReportRecordItem(50, 2, 0, 100, BarLabelKind::Size, "%.1f kb (%d)").Paint(cell)),
               "fill 2..102 BE9E7D; label 107 0.0 kb (2); ");
-    EXPECT_EQ(Describe(ChartBar(100, 0, 0, 100, BarLabelKind::Plain, "%I64d").Paint(cell)),
+    EXPECT_EQ(Describe(CChartReportRecordItem(100, 0, 0, 100, BarLabelKind::Plain, "%I64d").Paint(cell)),
               "fill 2..202 BE9E7D; label 207 100; ");
-    EXPECT_EQ(Describe(ChartBar(100, 0, 0, 100, static_cast<BarLabelKind>(9), "%I64d").Paint(cell)),
+    EXPECT_EQ(Describe(CChartReportRecordItem(100, 0, 0, 100, static_cast<BarLabelKind>(9), "%I64d").Paint(cell)),
               "fill 2..202 BE9E7D; ");
 
     // Connect 1000..1020, wait to 1040, send to 1060, wait to 1100, receive to 1200: 220 pixels for 200 ms.
     const TimingBlock t{1000, 1020, 1040, 1060, 1100, 1200, 0, 0};
-    EXPECT_EQ(Describe(ChartTimelineBar(t, TimelinePhase::All).Paint(cell)),
+    EXPECT_EQ(Describe(CChartTimelineReportRecordItem(t, TimelinePhase::All).Paint(cell)),
               "fill 2..222 B9B19B; fill 2..24 5283DF; fill 46..68 D49E31; fill 112..222 3DC755; label 227 200 ms; ");
     const char* phases[] = {
         "fill 2..24 5283DF; label 29 20 ms; ",   "fill 24..46 B9B19B; label 51 20 ms; ",
@@ -336,23 +390,23 @@ TEST(ChartBars, DrawingSteps) {
         "fill 112..222 3DC755; label 227 100 ms; ",
     };
     for (int phase = 1; phase <= 5; ++phase)
-        EXPECT_EQ(Describe(ChartTimelineBar(t, static_cast<TimelinePhase>(phase)).Paint(cell)), phases[phase - 1])
+        EXPECT_EQ(Describe(CChartTimelineReportRecordItem(t, static_cast<TimelinePhase>(phase)).Paint(cell)), phases[phase - 1])
             << phase;
-    EXPECT_EQ(Describe(ChartTimelineBar(t, static_cast<TimelinePhase>(6)).Paint(cell)), "");
+    EXPECT_EQ(Describe(CChartTimelineReportRecordItem(t, static_cast<TimelinePhase>(6)).Paint(cell)), "");
 
     // A zero-length phase is one pixel wide and says 0 ms.
     const TimingBlock zero{1000, 1000, 1040, 1060, 1100, 1200, 0, 0};
-    EXPECT_EQ(Describe(ChartTimelineBar(zero, TimelinePhase::Connect).Paint(cell)), "fill 2..3 5283DF; label 7 0 ms; ");
+    EXPECT_EQ(Describe(CChartTimelineReportRecordItem(zero, TimelinePhase::Connect).Paint(cell)), "fill 2..3 5283DF; label 7 0 ms; ");
     // A wait ending before it starts: "no wait" and no bar; another phase doing so: nothing.
     const TimingBlock odd{1000, 1020, 1040, 1060, 1050, 1200, 0, 0};
-    EXPECT_EQ(Describe(ChartTimelineBar(odd, TimelinePhase::ServerWait).Paint(cell)), "label 62 no wait; ");
-    EXPECT_EQ(ChartTimelineBar(odd, TimelinePhase::ServerWait).LabelText(), "no wait");
+    EXPECT_EQ(Describe(CChartTimelineReportRecordItem(odd, TimelinePhase::ServerWait).Paint(cell)), "label 62 no wait; ");
+    EXPECT_EQ(CChartTimelineReportRecordItem(odd, TimelinePhase::ServerWait).LabelText(), "no wait");
     const TimingBlock backwards{1000, 990, 1040, 1060, 1100, 1200, 0, 0};
-    EXPECT_EQ(Describe(ChartTimelineBar(backwards, TimelinePhase::Connect).Paint(cell)), "");
-    EXPECT_EQ(ChartTimelineBar(backwards, TimelinePhase::Connect).LabelText(), "");
+    EXPECT_EQ(Describe(CChartTimelineReportRecordItem(backwards, TimelinePhase::Connect).Paint(cell)), "");
+    EXPECT_EQ(CChartTimelineReportRecordItem(backwards, TimelinePhase::Connect).LabelText(), "");
     // Without a connect the scale starts at the send start; the connect stretch has no width.
     const TimingBlock noConnect{0, 0, 1000, 1100, 1100, 1200, 0, 0};
-    const ChartTimelineBar plain(noConnect, TimelinePhase::All);
+    const CChartTimelineReportRecordItem plain(noConnect, TimelinePhase::All);
     EXPECT_EQ(plain.Minimum(), 1000);
     EXPECT_EQ(plain.Total(), 200);
     const std::vector<ChartPaintStep> steps = plain.Paint(cell);
@@ -361,7 +415,7 @@ TEST(ChartBars, DrawingSteps) {
 }
 
 TEST(ChartBars, ComparisonsAcrossThe32BitBoundary) {
-    const auto bar = [](int64_t value) { return ChartBar(value, 0, 0, 1, BarLabelKind::Size, nullptr); };
+    const auto bar = [](int64_t value) { return CChartReportRecordItem(value, 0, 0, 1, BarLabelKind::Size, nullptr); };
     struct Case {
         int64_t a, b;
         int expected;
@@ -375,7 +429,7 @@ TEST(ChartBars, ComparisonsAcrossThe32BitBoundary) {
         TimingBlock ta{}, tb{};
         ta.sendStart = c.a;
         tb.sendStart = c.b;
-        EXPECT_EQ(ChartTimelineBar(ta, TimelinePhase::All).Compare(ChartTimelineBar(tb, TimelinePhase::All)),
+        EXPECT_EQ(CChartTimelineReportRecordItem(ta, TimelinePhase::All).Compare(CChartTimelineReportRecordItem(tb, TimelinePhase::All)),
                   c.expected);
     }
 }
@@ -392,7 +446,7 @@ TEST(ChartBars, TimelineRowsSortBySendStartAndTiesKeepTheirOrder) {
             report.AddColumn("URL", 100);
             report.AddColumn("Timeline", 100);
             for (const GridRowEntry* row : rows)
-                report.AddSessionRow(row->transactionId, ChartTimelineBar(row->transaction->Timings, 0, k2G * 2));
+                report.AddSessionRow(row->transactionId, CChartTimelineReportRecordItem(row->transaction->Timings, 0, k2G * 2));
         },
         true);
     std::vector<uint32_t> order;
@@ -423,22 +477,24 @@ TEST(ChartPaneLayout, ButtonAtTheTopRightAndTheChartBelow) {
     }
 }
 
-TEST(ChartPaneLayout, TheLabelColumnTakesItsShareWidenedToTheSummariesUpToHalfTheView) {
+TEST(ChartPaneLayout, TheLabelColumnTakesItsShareWidenedToTheSummariesWhileTheirValuesFit) {
     struct Case {
-        int view, label, value, widestSummary, expected;
+        int view, label, value, widestSummary, widestValue, expected;
     };
     const Case cases[] = {
-        {1300, 50, 80, 140, 500},  // wide: the share, the summaries fit in it
-        {300, 50, 80, 140, 140},   // narrow: widened to the summaries
-        {200, 50, 80, 140, 100},   // narrower still: never past half the view
-        {300, 300, 200, 140, 180}, // a label column made wider than the value column keeps its share
-        {300, 50, 80, 0, 115},     // no summaries
-        {0, 50, 80, 140, 0},
-        {-5, 0, 0, 140, 0},        // degenerate widths give no negative column
+        {1300, 50, 80, 140, 70, 500},  // wide: the share, the summaries fit in it
+        {300, 50, 80, 140, 70, 140},   // narrow: widened to the summaries
+        {200, 50, 80, 140, 70, 130},   // narrower: the values keep their room beside the captions
+        {200, 50, 80, 140, 40, 140},   // short values: the captions whole past half the view
+        {120, 50, 80, 140, 70, 60},    // too narrow for both: half the view
+        {300, 300, 200, 140, 70, 180}, // a label column made wider than the value column keeps its share
+        {300, 50, 80, 0, 0, 115},      // no summaries
+        {0, 50, 80, 140, 70, 0},
+        {-5, 0, 0, 140, 70, 0},        // degenerate widths give no negative column
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChartLabelColumnWidth(c.view, c.label, c.value, c.widestSummary), c.expected)
-            << c.view << " " << c.label << ":" << c.value << " " << c.widestSummary;
+        EXPECT_EQ(ChartLabelColumnWidth(c.view, c.label, c.value, c.widestSummary, c.widestValue), c.expected)
+            << c.view << " " << c.label << ":" << c.value << " " << c.widestSummary << " " << c.widestValue;
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ protected:
         std::vector<Row> rows;
         for (int i = 0; i < model_.GetRowCount(); ++i) {
             const ReportRecord& record = *model_.GetRowRecord(i);
-            const ChartBar* bar = chart_->BarOf(record);
+            const CChartReportRecordItem* bar = chart_->BarOf(record);
             rows.push_back({model_.GetCaption(record, 0), bar->Value(), bar->Count(), bar->Maximum(),
                             model_.GetCaption(record, 1), chart_->TransactionIdOf(record)});
         }
@@ -257,11 +257,11 @@ TEST_F(ChartKinds, TimelineOfOneSessionGivesItsPhaseRows) {
         for (int i = 0; i < model_.GetRowCount(); ++i) {
             const ReportRecord& record = *model_.GetRowRecord(i);
             labels.push_back(model_.GetCaption(record, 0));
-            const ChartTimelineBar* bar = chart_->TimelineBarOf(record);
+            const CChartTimelineReportRecordItem* bar = chart_->TimelineBarOf(record);
             ASSERT_NE(bar, nullptr);
             // Each phase on the session's own scale; no session behind the row.
             EXPECT_EQ(static_cast<int>(bar->Phase()), static_cast<int>(c.phases.size()) == 5 ? i + 1 : i + 3);
-            EXPECT_EQ(bar->Minimum(), ChartTimelineBar::StartOf(c.timing));
+            EXPECT_EQ(bar->Minimum(), CChartTimelineReportRecordItem::StartOf(c.timing));
             EXPECT_EQ(bar->Maximum(), c.timing.recvEnd);
             EXPECT_EQ(chart_->TransactionIdOf(record), 0u);
         }
@@ -285,7 +285,7 @@ TEST_F(ChartKinds, TimelineOfSeveralSessionsDrawsOneBarEachOnACommonAxis) {
     for (int i = 0; i < model_.GetRowCount(); ++i) {
         const ReportRecord& record = *model_.GetRowRecord(i);
         ids.push_back(chart_->TransactionIdOf(record));
-        const ChartTimelineBar* bar = chart_->TimelineBarOf(record);
+        const CChartTimelineReportRecordItem* bar = chart_->TimelineBarOf(record);
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->Phase(), TimelinePhase::All);
         EXPECT_EQ(bar->Minimum(), 2000);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "grid/core/grid_commands.h"
 #include "grid/core/report_model.h"
 
 namespace velmora::ui {
@@ -124,6 +125,12 @@ bool ClearFacetValue(ReportModel* model, const FacetDescriptor& facet) {
 
 PickerClosedAction DecidePickerClosed(uint64_t openSerial, uint64_t requested) {
     return {.closePicker = openSerial == requested, .repopulate = true};
+}
+
+std::vector<PopupMenuItem> FilterStripMenu() {
+    return {PopupMenuItem::Command(cmd::ShowFilterList, "HTTP Filter Rules"),
+            PopupMenuItem::Command(cmd::ShowHighlightingList, "Highlighting Rules"), PopupMenuItem::Separator(),
+            PopupMenuItem::Command(cmd::Find, "Find in Sessions")};
 }
 
 }  // namespace velmora::ui

@@ -13,6 +13,7 @@
 #include "grid/core/facets.h"
 #include "grid/core/report_view_geometry.h"
 #include "grid/core/value_picker.h"
+#include "widgets/core/popup_menu_seam.h"
 
 namespace velmora::ui {
 
@@ -122,5 +123,10 @@ struct PickerClosedAction {
 // `openSerial` is the strip's open picker (0: none), `requested` the
 // request's serial (0 stands for no picker).
 PickerClosedAction DecidePickerClosed(uint64_t openSerial, uint64_t requested);
+
+// The menu of the bar's menu button: the two rule lists and the find window,
+// each raised at the grid's owner. The count chip raises the filter list's
+// command, and the find button the find window's.
+std::vector<PopupMenuItem> FilterStripMenu();
 
 }  // namespace velmora::ui

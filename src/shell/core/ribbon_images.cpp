@@ -27,6 +27,7 @@ constexpr SvgCommandIcon kSvgCommandIcons[] = {
     {33490, "RIBBON_SVG_FEEDBACK_FORM"},  {33491, "RIBBON_SVG_SURVEY"},
     {33373, "RIBBON_SVG_PRESENTATION"},   {33376, "FIRST_RUN_SVG_SHIELD_CHECK"},
     {33380, "RIBBON_SVG_UPDATES"},        {33492, "RIBBON_SVG_HELP_DOCUMENTS"},
+    {33480, "RIBBON_SVG_VIEW_STRUCTURE"},
 };
 
 // Menu items without a strip icon, drawn from SVG documents at the small size.

@@ -82,6 +82,8 @@ constexpr RibbonButtonSpec kPaneButtons[] = {
     {cmd::ShowSummary, "Summary", "Show the summary of the selected session"},
     {cmd::ShowStructure, "Structure", "Show the sessions as a tree of hosts and paths"},
     {32854, "Panes", "Show or hide the view panes", kViewPanesMenu},
+    {cmd::GroupByConnection, "Group by connection", "Show the sessions of the active list under their connections",
+     {}, RibbonButtonKind::Check},
 };
 constexpr RibbonButtonSpec kChartButtons[] = {
     {cmd::ShowTimeline, "Timeline", "Show when the sessions ran"},
@@ -119,6 +121,8 @@ constexpr RibbonButtonSpec kHelpButtons[] = {
     {cmd::HelpDocumentsMenu, "Help", "Open the help documents", kHelpDocumentsMenu},
     {cmd::Support, "Support", "Ask for support"},
     {cmd::FeedbackPage, "Feedback", "Send feedback"},
+    {cmd::ShareLogs, "Share logs", "Upload the sessions and get an id to share them by", {}, RibbonButtonKind::Small},
+    {cmd::OpenSharedLogs, "Open shared logs", "Open sessions shared by their id", {}, RibbonButtonKind::Small},
     {cmd::FeedbackFormMenu, "Feedback form", "Tell us which features you miss", kFeedbackFormMenu},
     {cmd::SurveyMenu, "Survey", "Take a short survey about the program", kSurveyMenu},
     {cmd::PresentationOffer, "Presentation", "Book a presentation of the program"},
@@ -156,12 +160,17 @@ std::vector<int> RibbonCommandIds() {
     return ids;
 }
 
-std::span<const RibbonMenuItemSpec> RibbonMenuOf(int command) {
+const RibbonButtonSpec* RibbonButtonOf(int command) {
     for (const RibbonPageSpec& page : kPages)
         for (const RibbonPanelSpec& panel : page.panels)
             for (const RibbonButtonSpec& button : panel.buttons)
-                if (button.command == command) return button.menu;
-    return {};
+                if (button.command == command) return &button;
+    return nullptr;
+}
+
+std::span<const RibbonMenuItemSpec> RibbonMenuOf(int command) {
+    const RibbonButtonSpec* button = RibbonButtonOf(command);
+    return button != nullptr ? button->menu : std::span<const RibbonMenuItemSpec>{};
 }
 
 }  // namespace velmora::ui

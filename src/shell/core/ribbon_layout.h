@@ -13,6 +13,11 @@ struct RibbonMenuItemSpec {
     const char* label;
 };
 
+// How a button shows: a large button with its 32-pixel image, a small one
+// with its 16-pixel image and its label beside it (small buttons stack in a
+// column), or a large button that shows its command checked or not.
+enum class RibbonButtonKind { Large, Small, Check };
+
 struct RibbonButtonSpec {
     int command;
     const char* label;
@@ -20,6 +25,7 @@ struct RibbonButtonSpec {
     // A button with items drops their menu, and the chosen item's command is
     // raised; the button's own command only carries its enable state.
     std::span<const RibbonMenuItemSpec> menu = {};
+    RibbonButtonKind kind = RibbonButtonKind::Large;
 };
 
 struct RibbonPanelSpec {
@@ -40,6 +46,9 @@ std::span<const RibbonPageSpec> RibbonPages();
 // Every command the ribbon raises: the pages' buttons, their menus' items and
 // the two beside the tabs.
 std::vector<int> RibbonCommandIds();
+
+// The button of `command`; null for a command that is no button.
+const RibbonButtonSpec* RibbonButtonOf(int command);
 
 // The menu items of the button with `command`; empty for a plain button and
 // for a command that is no button.

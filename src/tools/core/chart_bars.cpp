@@ -19,10 +19,22 @@ int CompareValues(int64_t a, int64_t b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
 }  // namespace
 
+BarRect FitChartLabel(const BarRect& label, int textWidth, const BarRect& cell) {
+    if (textWidth <= label.right - label.left && static_cast<int64_t>(label.left) + textWidth <= cell.right)
+        return label;
+    BarRect fitted = label;
+    fitted.right = ToCoordinate(static_cast<__int128>(label.left) + textWidth);
+    if (fitted.right > cell.right) {
+        fitted.left = std::max(cell.left, cell.right - textWidth);
+        fitted.right = fitted.left + textWidth;
+    }
+    return fitted;
+}
+
 std::string MillisecondsLabel(int64_t milliseconds) { return FormatLabelValue("%I64d ms", milliseconds, 0); }
 
-ChartBar::ChartBar(int64_t value, int32_t count, int64_t minimum, int64_t maximum, BarLabelKind labelKind,
-                   const char* format)
+CChartReportRecordItem::CChartReportRecordItem(int64_t value, int32_t count, int64_t minimum, int64_t maximum,
+                                               BarLabelKind labelKind, const char* format)
     : value_(value),
       count_(count),
       labelKind_(labelKind),
@@ -31,7 +43,7 @@ ChartBar::ChartBar(int64_t value, int32_t count, int64_t minimum, int64_t maximu
       maximum_(maximum),
       span_(TimeDifference(maximum, minimum)) {}
 
-BarRect ChartBar::GetBarRect(const BarRect& area, int64_t from, int64_t to) const {
+BarRect CChartReportRecordItem::GetBarRect(const BarRect& area, int64_t from, int64_t to) const {
     BarRect rect = area;
     if (span_ == 0) return rect;
     const __int128 width = static_cast<__int128>(area.right) - area.left;
@@ -40,13 +52,13 @@ BarRect ChartBar::GetBarRect(const BarRect& area, int64_t from, int64_t to) cons
     return rect;
 }
 
-BarRect ChartBar::GetLabelRect(const BarRect& area, int64_t position) const {
+BarRect CChartReportRecordItem::GetLabelRect(const BarRect& area, int64_t position) const {
     const BarRect at = GetBarRect(area, position, position);
     return {ToCoordinate(static_cast<__int128>(at.left) + kLabelLeftOffset), area.top,
             ToCoordinate(static_cast<__int128>(at.left) + kLabelRightOffset), area.bottom};
 }
 
-std::string ChartBar::LabelText() const {
+std::string CChartReportRecordItem::LabelText() const {
     if (format_ == nullptr) return {};
     switch (labelKind_) {
         case BarLabelKind::Size:
@@ -57,16 +69,16 @@ std::string ChartBar::LabelText() const {
     return {};
 }
 
-BarRect ChartBar::BarArea(const BarRect& cell, int labelRoom) {
+BarRect CChartReportRecordItem::BarArea(const BarRect& cell, int labelRoom) {
     return {cell.left + 2, cell.top + 2, cell.right - labelRoom, cell.bottom - 4};
 }
 
-void ChartBar::AddLabel(std::vector<ChartPaintStep>& steps, const BarRect& area, int64_t position,
-                        std::string text) const {
+void CChartReportRecordItem::AddLabel(std::vector<ChartPaintStep>& steps, const BarRect& area, int64_t position,
+                                      std::string text) const {
     steps.push_back({ChartPaintStep::Kind::Label, GetLabelRect(area, position), 0, std::move(text)});
 }
 
-std::vector<ChartPaintStep> ChartBar::Paint(const BarRect& cell) const {
+std::vector<ChartPaintStep> CChartReportRecordItem::Paint(const BarRect& cell) const {
     const BarRect area = BarArea(cell, kBarLabelRoom);
     std::vector<ChartPaintStep> steps;
     steps.push_back({ChartPaintStep::Kind::Fill, GetBarRect(area, 0, value_), kChartBarColor, {}});
@@ -74,21 +86,21 @@ std::vector<ChartPaintStep> ChartBar::Paint(const BarRect& cell) const {
     return steps;
 }
 
-int ChartBar::Compare(const ChartBar& other) const { return CompareValues(value_, other.value_); }
+int CChartReportRecordItem::Compare(const CChartReportRecordItem& other) const { return CompareValues(value_, other.value_); }
 
-ChartTimelineBar::ChartTimelineBar(const link::TimingBlock& timing, TimelinePhase phase)
-    : ChartBar(0, 0, StartOf(timing), timing.recvEnd, BarLabelKind::Size, nullptr),
+CChartTimelineReportRecordItem::CChartTimelineReportRecordItem(const link::TimingBlock& timing, TimelinePhase phase)
+    : CChartReportRecordItem(0, 0, StartOf(timing), timing.recvEnd, BarLabelKind::Size, nullptr),
       timing_(timing),
       phase_(phase),
       total_(TimeDifference(timing.recvEnd, StartOf(timing))) {}
 
-ChartTimelineBar::ChartTimelineBar(const link::TimingBlock& timing, int64_t minimum, int64_t maximum)
-    : ChartBar(0, 0, minimum, maximum, BarLabelKind::Size, nullptr),
+CChartTimelineReportRecordItem::CChartTimelineReportRecordItem(const link::TimingBlock& timing, int64_t minimum, int64_t maximum)
+    : CChartReportRecordItem(0, 0, minimum, maximum, BarLabelKind::Size, nullptr),
       timing_(timing),
       phase_(TimelinePhase::All),
       total_(TimeDifference(timing.recvEnd, StartOf(timing))) {}
 
-ChartTimelineBar::PhaseSpan ChartTimelineBar::SpanOf(const link::TimingBlock& t, TimelinePhase phase) {
+CChartTimelineReportRecordItem::PhaseSpan CChartTimelineReportRecordItem::SpanOf(const link::TimingBlock& t, TimelinePhase phase) {
     switch (phase) {
         case TimelinePhase::Connect: return {t.conStart, t.conEnd, kTimelineConnectColor, false};
         case TimelinePhase::ConnectionWait: return {t.conEnd, t.sendStart, kTimelineSpanColor, true};
@@ -100,15 +112,15 @@ ChartTimelineBar::PhaseSpan ChartTimelineBar::SpanOf(const link::TimingBlock& t,
     return {0, 0, 0, false};
 }
 
-std::string ChartTimelineBar::LabelText() const {
+std::string CChartTimelineReportRecordItem::LabelText() const {
     if (phase_ == TimelinePhase::All) return MillisecondsLabel(total_);
     const PhaseSpan span = SpanOf(timing_, phase_);
     if (span.to < span.from) return span.wait ? kNoWaitLabel : std::string();
     return MillisecondsLabel(TimeDifference(span.to, span.from));
 }
 
-void ChartTimelineBar::PaintPhase(std::vector<ChartPaintStep>& steps, const BarRect& area,
-                                  const PhaseSpan& span) const {
+void CChartTimelineReportRecordItem::PaintPhase(std::vector<ChartPaintStep>& steps, const BarRect& area,
+                                                const PhaseSpan& span) const {
     BarRect rect = GetBarRect(area, span.from, span.to);
     if (rect.left == rect.right) rect.right = rect.left + 1;
     if (span.to < span.from) {
@@ -119,7 +131,7 @@ void ChartTimelineBar::PaintPhase(std::vector<ChartPaintStep>& steps, const BarR
     AddLabel(steps, area, span.to, MillisecondsLabel(TimeDifference(span.to, span.from)));
 }
 
-std::vector<ChartPaintStep> ChartTimelineBar::Paint(const BarRect& cell) const {
+std::vector<ChartPaintStep> CChartTimelineReportRecordItem::Paint(const BarRect& cell) const {
     const BarRect area = BarArea(cell, kTimelineLabelRoom);
     const link::TimingBlock& t = timing_;
     std::vector<ChartPaintStep> steps;
@@ -138,7 +150,7 @@ std::vector<ChartPaintStep> ChartTimelineBar::Paint(const BarRect& cell) const {
     return steps;
 }
 
-int ChartTimelineBar::Compare(const ChartTimelineBar& other) const {
+int CChartTimelineReportRecordItem::Compare(const CChartTimelineReportRecordItem& other) const {
     return CompareValues(timing_.sendStart, other.timing_.sendStart);
 }
 

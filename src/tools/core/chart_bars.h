@@ -5,9 +5,9 @@
 //
 // A fill whose right is not past its left paints nothing.
 //
-// ChartBar is a horizontal bar from the scale's minimum to its value, with a
-// short label after it. ChartTimelineBar draws one session's timing on the
-// same kind of scale: all its phases at once (the whole span, then connect,
+// CChartReportRecordItem is a horizontal bar from the scale's minimum to its
+// value, with a short label after it. CChartTimelineReportRecordItem draws one
+// session's timing on the same kind of scale: all its phases at once (the whole span, then connect,
 // send and receive) or one phase alone, a wait that ends before it starts
 // showing "no wait".
 #include <cstdint>
@@ -59,12 +59,12 @@ struct ChartPaintStep {
     std::string text;    // labels
 };
 
-class ChartBar {
+class CChartReportRecordItem {
 public:
     // `format` is a literal (it is kept as a pointer), taking the label's
     // number and then `count`, such as "%.1f kb (%d)" or "%I64d ms"; null for none.
-    ChartBar(int64_t value, int32_t count, int64_t minimum, int64_t maximum, BarLabelKind labelKind,
-             const char* format);
+    CChartReportRecordItem(int64_t value, int32_t count, int64_t minimum, int64_t maximum, BarLabelKind labelKind,
+                           const char* format);
 
     int64_t Value() const { return value_; }
     int32_t Count() const { return count_; }
@@ -88,7 +88,7 @@ public:
 
     // Negative, zero or positive as this value is below, equal to or above
     // the other's (whole 64-bit values).
-    int Compare(const ChartBar& other) const;
+    int Compare(const CChartReportRecordItem& other) const;
 
 protected:
     void AddLabel(std::vector<ChartPaintStep>& steps, const BarRect& area, int64_t position, std::string text) const;
@@ -103,13 +103,13 @@ private:
     int64_t span_;
 };
 
-class ChartTimelineBar : public ChartBar {
+class CChartTimelineReportRecordItem : public CChartReportRecordItem {
 public:
     // One session's phases on a scale from its start (connect start, or send
     // start without a connect) to its receive end.
-    ChartTimelineBar(const link::TimingBlock& timing, TimelinePhase phase);
+    CChartTimelineReportRecordItem(const link::TimingBlock& timing, TimelinePhase phase);
     // Every phase on a common scale of several sessions.
-    ChartTimelineBar(const link::TimingBlock& timing, int64_t minimum, int64_t maximum);
+    CChartTimelineReportRecordItem(const link::TimingBlock& timing, int64_t minimum, int64_t maximum);
 
     const link::TimingBlock& Timing() const { return timing_; }
     TimelinePhase Phase() const { return phase_; }
@@ -125,7 +125,7 @@ public:
     // another phase doing so.
     std::string LabelText() const;
     // By send start (whole 64-bit values).
-    int Compare(const ChartTimelineBar& other) const;
+    int Compare(const CChartTimelineReportRecordItem& other) const;
 
 private:
     struct PhaseSpan {
@@ -142,6 +142,12 @@ private:
     TimelinePhase phase_;
     int64_t total_;
 };
+
+// Where a label `textWidth` pixels wide is drawn so that it shows whole: its
+// rectangle `label` when the text fits in it and in the cell; else widened to the text, and moved
+// left, over the bar, as far as the text would pass the cell's right edge
+// (never left of the cell).
+BarRect FitChartLabel(const BarRect& label, int textWidth, const BarRect& cell);
 
 // The text of a label that shows milliseconds.
 std::string MillisecondsLabel(int64_t milliseconds);

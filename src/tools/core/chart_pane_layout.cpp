@@ -16,11 +16,12 @@ ChartPaneLayout LayoutChartPane(const ViewRect& client, int dpiX, int dpiY) {
     return layout;
 }
 
-int ChartLabelColumnWidth(int viewWidth, int labelWidth, int valueWidth, int widestSummary) {
+int ChartLabelColumnWidth(int viewWidth, int labelWidth, int valueWidth, int widestSummary, int widestSummaryValue) {
     viewWidth = std::max(viewWidth, 0);
     const long long parts = static_cast<long long>(std::max(labelWidth, 1)) + std::max(valueWidth, 1);
     const int share = static_cast<int>(viewWidth * static_cast<long long>(std::max(labelWidth, 1)) / parts);
-    return std::max(share, std::min(widestSummary, viewWidth / 2));
+    const int captionRoom = std::max(viewWidth / 2, viewWidth - std::max(widestSummaryValue, 0));
+    return std::max(share, std::min(widestSummary, captionRoom));
 }
 
 }  // namespace velmora::ui

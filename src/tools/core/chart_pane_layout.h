@@ -19,8 +19,10 @@ ChartPaneLayout LayoutChartPane(const ViewRect& client, int dpiX, int dpiY);
 // The label column's width in a chart view `viewWidth` wide whose label and
 // value columns were made `labelWidth` and `valueWidth` wide: its share of the
 // view in that ratio, widened to `widestSummary` (the summary rows' captions
-// with the cell's padding) so that they show whole, but never past half the
-// view, which leaves the bars their room. The value column takes the rest.
-int ChartLabelColumnWidth(int viewWidth, int labelWidth, int valueWidth, int widestSummary);
+// with the cell's padding) so that they show whole, as far as the value
+// column keeps `widestSummaryValue` (the summary rows' values with their
+// padding) whole beside them; the captions get at least half a view too
+// narrow for both. The value column takes the rest.
+int ChartLabelColumnWidth(int viewWidth, int labelWidth, int valueWidth, int widestSummary, int widestSummaryValue);
 
 }  // namespace velmora::ui

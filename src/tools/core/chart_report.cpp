@@ -100,26 +100,26 @@ int ChartReport::ValueColumn() const {
     return column ? column->GetItemIndex() : -1;
 }
 
-void ChartReport::AddRow(uint32_t transactionId, uint32_t label, uint32_t timeline, const ChartBar& bar) {
+void ChartReport::AddRow(uint32_t transactionId, uint32_t label, uint32_t timeline, const CChartReportRecordItem& bar) {
     rows_.push_back({transactionId, label, timeline, bar});
     if (!building_) model_.AddRecord(KeyOf(rows_.size() - 1));
 }
 
-void ChartReport::AddSessionRow(uint32_t transactionId, const ChartBar& bar) {
+void ChartReport::AddSessionRow(uint32_t transactionId, const CChartReportRecordItem& bar) {
     AddRow(transactionId, kNone, kNone, bar);
 }
 
-void ChartReport::AddSessionRow(uint32_t transactionId, const ChartTimelineBar& bar) {
+void ChartReport::AddSessionRow(uint32_t transactionId, const CChartTimelineReportRecordItem& bar) {
     timelines_.push_back(bar);
     AddRow(transactionId, kNone, static_cast<uint32_t>(timelines_.size() - 1), bar);
 }
 
-void ChartReport::AddLabelRow(std::string label, const ChartBar& bar) {
+void ChartReport::AddLabelRow(std::string label, const CChartReportRecordItem& bar) {
     labels_.push_back(std::move(label));
     AddRow(0, static_cast<uint32_t>(labels_.size() - 1), kNone, bar);
 }
 
-void ChartReport::AddLabelRow(std::string label, const ChartTimelineBar& bar) {
+void ChartReport::AddLabelRow(std::string label, const CChartTimelineReportRecordItem& bar) {
     labels_.push_back(std::move(label));
     timelines_.push_back(bar);
     AddRow(0, static_cast<uint32_t>(labels_.size() - 1), static_cast<uint32_t>(timelines_.size() - 1), bar);
@@ -153,19 +153,19 @@ const session::HttpTransaction* ChartReport::TransactionOf(const ReportRecord& r
     return id != 0 && lookup_ ? lookup_(id) : nullptr;
 }
 
-const ChartBar* ChartReport::BarOf(const ReportRecord& record) const {
+const CChartReportRecordItem* ChartReport::BarOf(const ReportRecord& record) const {
     const Row* row = RowOf(record);
     return row ? &row->bar : nullptr;
 }
 
-const ChartTimelineBar* ChartReport::TimelineBarOf(const ReportRecord& record) const {
+const CChartTimelineReportRecordItem* ChartReport::TimelineBarOf(const ReportRecord& record) const {
     const Row* row = RowOf(record);
     return row && row->timeline != kNone ? &timelines_[row->timeline] : nullptr;
 }
 
 std::vector<ChartPaintStep> ChartReport::PaintBar(const ReportRecord& record, const BarRect& cell) const {
-    if (const ChartTimelineBar* timeline = TimelineBarOf(record)) return timeline->Paint(cell);
-    if (const ChartBar* bar = BarOf(record)) return bar->Paint(cell);
+    if (const CChartTimelineReportRecordItem* timeline = TimelineBarOf(record)) return timeline->Paint(cell);
+    if (const CChartReportRecordItem* bar = BarOf(record)) return bar->Paint(cell);
     return {};
 }
 

@@ -85,12 +85,12 @@ public:
     // A column after the others.
     ReportColumn* AddColumn(std::string_view caption, int width);
     // A row of one session: its URL (or the chart's session label) and a bar.
-    void AddSessionRow(uint32_t transactionId, const ChartBar& bar);
+    void AddSessionRow(uint32_t transactionId, const CChartReportRecordItem& bar);
     // A row of one session with its timing bar.
-    void AddSessionRow(uint32_t transactionId, const ChartTimelineBar& bar);
+    void AddSessionRow(uint32_t transactionId, const CChartTimelineReportRecordItem& bar);
     // A row of its own label (a group, a phase) and a bar.
-    void AddLabelRow(std::string label, const ChartBar& bar);
-    void AddLabelRow(std::string label, const ChartTimelineBar& bar);
+    void AddLabelRow(std::string label, const CChartReportRecordItem& bar);
+    void AddLabelRow(std::string label, const CChartTimelineReportRecordItem& bar);
     // A bold footer row: the caption and the value through `format`.
     void AddSummaryRow(std::string_view caption, double value, const char* format);
 
@@ -100,9 +100,9 @@ public:
     // The transaction of a session row while it exists; null otherwise.
     const session::HttpTransaction* TransactionOf(const ReportRecord& record) const;
     // The bar of a data row; null for a summary row.
-    const ChartBar* BarOf(const ReportRecord& record) const;
+    const CChartReportRecordItem* BarOf(const ReportRecord& record) const;
     // The timeline bar of a timeline row; null otherwise.
-    const ChartTimelineBar* TimelineBarOf(const ReportRecord& record) const;
+    const CChartTimelineReportRecordItem* TimelineBarOf(const ReportRecord& record) const;
     // What drawing the record's bar cell into `cell` paints; empty for a
     // record without a bar.
     std::vector<ChartPaintStep> PaintBar(const ReportRecord& record, const BarRect& cell) const;
@@ -123,7 +123,7 @@ private:
         uint32_t transactionId;  // 0: not a session row
         uint32_t label;          // index in labels_, or kNone
         uint32_t timeline;       // index in timelines_, or kNone
-        ChartBar bar;
+        CChartReportRecordItem bar;
     };
     struct Summary {
         std::string caption;
@@ -131,7 +131,7 @@ private:
         const char* format;
     };
 
-    void AddRow(uint32_t transactionId, uint32_t label, uint32_t timeline, const ChartBar& bar);
+    void AddRow(uint32_t transactionId, uint32_t label, uint32_t timeline, const CChartReportRecordItem& bar);
     // The value a row's bar cell sorts by: a timeline's send start, another bar's value.
     int64_t SortKeyOf(const Row& row) const;
     // The records of the rows built, in the order of the value column's sort.
@@ -146,7 +146,7 @@ private:
     ChartStats stats_;
     std::vector<Row> rows_;
     std::vector<std::string> labels_;
-    std::vector<ChartTimelineBar> timelines_;
+    std::vector<CChartTimelineReportRecordItem> timelines_;
     std::vector<Summary> summaries_;
     bool building_ = false;  // rows wait for AddRecordsSorted
 };

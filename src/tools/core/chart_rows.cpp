@@ -61,7 +61,8 @@ void BuildGroupRows(ChartReport& chart, const std::vector<const GridRowEntry*>& 
         largest = std::max(largest, group.total);
     }
     for (const ChartGroup& group : groups.Groups())
-        chart.AddLabelRow(group.key, ChartBar(group.total, group.count, 0, largest, BarLabelKind::Size, kGroupBarFormat));
+        chart.AddLabelRow(group.key, CChartReportRecordItem(group.total, group.count, 0, largest, BarLabelKind::Size,
+                                                            kGroupBarFormat));
 }
 
 }  // namespace
@@ -71,8 +72,8 @@ void BuildSizeRows(ChartReport& chart, const std::vector<const GridRowEntry*>& r
     const int64_t largest = chart.Stats().largestSize;
     for (const GridRowEntry* row : rows) {
         if (const HttpTransaction* transaction = FinishedTransaction(row))
-            chart.AddSessionRow(row->transactionId, ChartBar(SessionSize(*transaction), 0, 0, largest,
-                                                             BarLabelKind::Size, kSizeBarFormat));
+            chart.AddSessionRow(row->transactionId, CChartReportRecordItem(SessionSize(*transaction), 0, 0, largest,
+                                                                           BarLabelKind::Size, kSizeBarFormat));
     }
 }
 
@@ -83,8 +84,8 @@ void BuildDurationRows(ChartReport& chart, const std::vector<const GridRowEntry*
     for (const GridRowEntry* row : rows) {
         const HttpTransaction* transaction = FinishedTransaction(row);
         if (transaction == nullptr || transaction->IsClient == 0) continue;
-        chart.AddSessionRow(row->transactionId, ChartBar(SessionDuration(*transaction), 0, 0, longest,
-                                                         BarLabelKind::Plain, kDurationBarFormat));
+        chart.AddSessionRow(row->transactionId, CChartReportRecordItem(SessionDuration(*transaction), 0, 0, longest,
+                                                                       BarLabelKind::Plain, kDurationBarFormat));
     }
 }
 
@@ -105,12 +106,13 @@ void BuildTimelineRows(ChartReport& chart, const std::vector<const GridRowEntry*
         if (transaction == nullptr || transaction->IsClient == 0) return;
         const link::TimingBlock& t = transaction->Timings;
         if (t.conEnd != t.conStart) {
-            chart.AddLabelRow(kPhaseConnectCaption, ChartTimelineBar(t, TimelinePhase::Connect));
-            chart.AddLabelRow(kPhaseConnectionWaitCaption, ChartTimelineBar(t, TimelinePhase::ConnectionWait));
+            chart.AddLabelRow(kPhaseConnectCaption, CChartTimelineReportRecordItem(t, TimelinePhase::Connect));
+            chart.AddLabelRow(kPhaseConnectionWaitCaption,
+                              CChartTimelineReportRecordItem(t, TimelinePhase::ConnectionWait));
         }
-        chart.AddLabelRow(kPhaseSendCaption, ChartTimelineBar(t, TimelinePhase::Send));
-        chart.AddLabelRow(kPhaseServerWaitCaption, ChartTimelineBar(t, TimelinePhase::ServerWait));
-        chart.AddLabelRow(kPhaseReceiveCaption, ChartTimelineBar(t, TimelinePhase::Receive));
+        chart.AddLabelRow(kPhaseSendCaption, CChartTimelineReportRecordItem(t, TimelinePhase::Send));
+        chart.AddLabelRow(kPhaseServerWaitCaption, CChartTimelineReportRecordItem(t, TimelinePhase::ServerWait));
+        chart.AddLabelRow(kPhaseReceiveCaption, CChartTimelineReportRecordItem(t, TimelinePhase::Receive));
         return;
     }
     const ChartStats& stats = chart.Stats();
@@ -118,7 +120,8 @@ void BuildTimelineRows(ChartReport& chart, const std::vector<const GridRowEntry*
         const HttpTransaction* transaction = FinishedTransaction(row);
         if (transaction == nullptr || transaction->IsClient == 0) continue;
         chart.AddSessionRow(row->transactionId,
-                            ChartTimelineBar(transaction->Timings, stats.earliestSendStart, stats.latestReceiveEnd));
+                            CChartTimelineReportRecordItem(transaction->Timings, stats.earliestSendStart,
+                                                           stats.latestReceiveEnd));
     }
 }
 
@@ -133,8 +136,8 @@ std::string FormatDurationTooltip(const HttpTransaction& t) { return PhaseLines(
 
 std::string FormatTimelineTooltip(const HttpTransaction& transaction, int64_t earliestSendStart) {
     const link::TimingBlock& t = transaction.Timings;
-    return PhaseLines(t) + "\n" + MillisecondsLine("Total", t.recvEnd, ChartTimelineBar::StartOf(t)) + "\n-----\n" +
-           MillisecondsLine("Offset", t.sendStart, earliestSendStart);
+    return PhaseLines(t) + "\n" + MillisecondsLine("Total", t.recvEnd, CChartTimelineReportRecordItem::StartOf(t)) +
+           "\n-----\n" + MillisecondsLine("Offset", t.sendStart, earliestSendStart);
 }
 
 }  // namespace velmora::ui

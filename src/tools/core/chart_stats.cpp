@@ -35,4 +35,26 @@ ChartStats ComputeChartStats(const std::vector<const GridRowEntry*>& rows) {
     return stats;
 }
 
+namespace {
+
+uint32_t OfferedRowId(const GridRowEntry* row) { return row != nullptr ? row->transactionId : 0; }
+
+}  // namespace
+
+bool ChartFeed::Wants(const std::vector<const GridRowEntry*>& offered, bool offeredOutbound) const {
+    if (offered.size() != shownCount || offeredOutbound != outbound) return true;
+    if (!comparesIds) return false;
+    return !std::equal(offered.begin(), offered.end(), shownIds.begin(), shownIds.end(),
+                       [](const GridRowEntry* row, uint32_t id) { return OfferedRowId(row) == id; });
+}
+
+void ChartFeed::Shown(const std::vector<const GridRowEntry*>& rows, bool shownOutbound) {
+    shownCount = rows.size();
+    outbound = shownOutbound;
+    shownIds.clear();
+    if (!comparesIds) return;
+    shownIds.reserve(rows.size());
+    for (const GridRowEntry* row : rows) shownIds.push_back(OfferedRowId(row));
+}
+
 }  // namespace velmora::ui

@@ -44,18 +44,17 @@ int64_t SessionDuration(const session::HttpTransaction& transaction);
 ChartStats ComputeChartStats(const std::vector<const GridRowEntry*>& rows);
 
 // The rows last shown: an offer is wanted when its count or its direction
-// differs, so a tick of the main window's timer with nothing new keeps the chart.
+// differs, so a tick of the main window's timer with nothing new keeps the
+// chart. A feed that compares ids (the timeline, which shows the selection)
+// also wants an offer of as many other sessions.
 struct ChartFeed {
     size_t shownCount = 0;
     bool outbound = true;
+    bool comparesIds = false;
+    std::vector<uint32_t> shownIds;  // kept only when the feed compares ids
 
-    bool Wants(size_t offeredCount, bool offeredOutbound) const {
-        return offeredCount != shownCount || offeredOutbound != outbound;
-    }
-    void Shown(size_t count, bool shownOutbound) {
-        shownCount = count;
-        outbound = shownOutbound;
-    }
+    bool Wants(const std::vector<const GridRowEntry*>& offered, bool offeredOutbound) const;
+    void Shown(const std::vector<const GridRowEntry*>& rows, bool shownOutbound);
 };
 
 }  // namespace velmora::ui
