@@ -1,8 +1,8 @@
-// The composer's sender: status texts and the done notice reach the owner's
-// thread in order through queued calls, and a sender destroyed during a
-// stalled send returns promptly, closes the connection and lets nothing that
-// was queued reach its owner.
-#include "tools/core/composer_sender.h"
+// The composer's worker: status texts and the done notice reach the owner's
+// thread in order through queued calls; Cancel and a new Start end a running
+// send; a worker destroyed during a stalled send returns promptly, closes the
+// connection and lets nothing that was queued reach its owner.
+#include "tools/core/submitter_worker.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 
 #include "platform/profile.h"
 #include "support/loopback_http_server.h"
+#include "support/streaming_http_server.h"
 
 using namespace velmora::tools;
 using namespace std::chrono_literals;
@@ -26,7 +27,7 @@ namespace {
 // The owner's thread: calls queued by the worker, run when the test says.
 class OwnerQueue {
 public:
-    ComposerSender::QueueCall Queue() {
+    SubmitterWorker::QueueCall Queue() {
         return [this](std::function<void()> call) {
             std::lock_guard lock(mutex_);
             calls_.push_back(std::move(call));
@@ -63,7 +64,7 @@ struct Seen {
     std::string errorText;
 };
 
-ComposerSender::Events Record(Seen& seen) {
+SubmitterWorker::Events Record(Seen& seen) {
     return {[&seen](const std::string& text) { seen.statuses.push_back(text); },
             [&seen](bool success, const std::string& errorText) {
                 seen.success = success;
@@ -78,12 +79,12 @@ SubmitJob Get(const std::string& url) {
     return job;
 }
 
-TEST(ComposerSenderConcurrency, StatusTextsThenTheDoneNoticeArriveInOrderOnTheOwnersThread) {
+TEST(SubmitterWorkerConcurrency, StatusTextsThenTheDoneNoticeArriveInOrderOnTheOwnersThread) {
     testsupport::LoopbackHttpServer server;
     server.AnswerAlways(testsupport::ScriptedAnswer::Ok("hello"));
     velmora::platform::Profile profile;
     OwnerQueue owner;
-    ComposerSender sender(owner.Queue());
+    SubmitterWorker sender(owner.Queue());
     const struct Case {
         std::string url;
         bool success;
@@ -107,13 +108,13 @@ TEST(ComposerSenderConcurrency, StatusTextsThenTheDoneNoticeArriveInOrderOnTheOw
     EXPECT_EQ(server.RequestCount(), 1u);
 }
 
-TEST(ComposerSenderConcurrency, DestroyedDuringAStalledSendReturnsPromptlyAndReachesNoOwner) {
+TEST(SubmitterWorkerConcurrency, DestroyedDuringAStalledSendReturnsPromptlyAndReachesNoOwner) {
     testsupport::LoopbackHttpServer server;
     server.AnswerAlways(testsupport::ScriptedAnswer::Stall());
     velmora::platform::Profile profile;
     OwnerQueue owner;
     auto seen = std::make_unique<Seen>();
-    auto sender = std::make_unique<ComposerSender>(owner.Queue());
+    auto sender = std::make_unique<SubmitterWorker>(owner.Queue());
     SubmitOptions options;
     options.stallTimeout = 120s;  // only the abort ends it in time
     sender->Start(Get(server.BaseUrl() + "/stall"), profile, options, Record(*seen));
@@ -127,6 +128,46 @@ TEST(ComposerSenderConcurrency, DestroyedDuringAStalledSendReturnsPromptlyAndRea
     // The owner is gone too; whatever the worker queued must not touch it.
     seen.reset();
     owner.RunQueued();
+}
+
+// Cancel ends a body that never ends; the done notice says so and the thread
+// is gone by then. A Start while a send runs aborts it, and only the new
+// send's notices arrive.
+TEST(SubmitterWorkerConcurrency, CancelAndANewStartEndARunningSend) {
+    testsupport::StreamingHttpServer endless;
+    ASSERT_NE(endless.Port(), 0);
+    velmora::platform::Profile profile;
+    OwnerQueue owner;
+    SubmitterWorker worker(owner.Queue());
+    SubmitOptions options;
+    options.stallTimeout = 120s;  // only the abort ends it in time
+    const auto receiving = [](const Seen& seen) {
+        return !seen.statuses.empty() && seen.statuses.back() == "Receiving response content...";
+    };
+
+    Seen cancelled;
+    worker.Start(Get(endless.Url()), profile, options, Record(cancelled));
+    ASSERT_TRUE(owner.RunUntil([&] { return receiving(cancelled); }));
+    EXPECT_TRUE(worker.IsRunning());
+    const auto start = std::chrono::steady_clock::now();
+    worker.Cancel();
+    ASSERT_TRUE(owner.RunUntil([&] { return cancelled.success.has_value(); }, 20s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_FALSE(*cancelled.success);
+    EXPECT_EQ(cancelled.errorText, "The send was cancelled.");
+    EXPECT_FALSE(worker.IsRunning());
+
+    Seen replaced;
+    worker.Start(Get(endless.Url()), profile, options, Record(replaced));
+    ASSERT_TRUE(owner.RunUntil([&] { return receiving(replaced); }));
+    testsupport::LoopbackHttpServer server;
+    server.AnswerAlways(testsupport::ScriptedAnswer::Ok("hello"));
+    Seen next;
+    worker.Start(Get(server.BaseUrl() + "/"), profile, options, Record(next));
+    ASSERT_TRUE(owner.RunUntil([&] { return next.success.has_value(); }));
+    EXPECT_TRUE(*next.success);
+    EXPECT_FALSE(replaced.success.has_value());
+    EXPECT_TRUE(owner.RunUntil([&] { return endless.ClientsLeft() == 2u; }, 20s)) << endless.ClientsLeft();
 }
 
 }  // namespace
