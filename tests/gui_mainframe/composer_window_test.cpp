@@ -22,6 +22,7 @@
 #include "rules/data_folder.h"
 #include "rules/rules_store.h"
 #include "session/http_transaction.h"
+#include "shell/core/dock_rules.h"
 #include "shell/tab_group_layer.h"
 #include "support/loopback_http_server.h"
 #include "support/streaming_http_server.h"
@@ -29,6 +30,7 @@
 #include "tools/core/submit_request.h"
 #include "tools/core/submit_settings.h"
 #include "tools/tool_pane_dialogs.h"
+#include "views/scintilla_ctrl.h"
 #include "views/syntax_edit_control.h"
 #include "widgets/action_button.h"
 #include "widgets/themed_button.h"
@@ -233,7 +235,11 @@ TEST_F(ComposerWindow, ASendThatNeverEndsIsCancelledFromThePane) {
                 dialog->HeadEditor()->GetEventHandler()->ProcessEvent(escape);
                 break;
             }
-            case Way::ClosePane: frame_->DockLayer()->OnCaptionButton(PaneId::Composer, wxAUI_BUTTON_CLOSE); break;
+            case Way::ClosePane:
+                // What the caption's close button does.
+                frame_->DockLayer()->Close(PaneId::Composer);
+                ReactToDockEvent(DockEvent::Closed, PaneId::Composer, *frame_);
+                break;
         }
         ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !dialog->IsSending(); }, seconds(20)));
         EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(10));
