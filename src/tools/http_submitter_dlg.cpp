@@ -270,10 +270,13 @@ void CHttpSubmitterDlg::SetSendTimeouts(std::chrono::milliseconds connect, std::
 
 void CHttpSubmitterDlg::SetSending(bool sending) {
     sending_ = sending;
+    const bool cancelFocused = cancel_->HasFocus();
     send_->Enable(!sending);
     new_->Enable(!sending);
     cancel_->Enable(sending);
     cancel_->Show(sending);
+    // The keys stay in the pane when the pressed Cancel goes.
+    if (cancelFocused && !sending) send_->SetFocus();
     ApplySendStyle();
     Layout();
     ShowStatusText();
@@ -281,9 +284,8 @@ void CHttpSubmitterDlg::SetSending(bool sending) {
 
 void CHttpSubmitterDlg::CancelSend() {
     if (!sending_ || sender_ == nullptr) return;
+    // The end arrives within about a second; a second press changes nothing.
     sender_->Cancel();
-    // The end arrives within about a second; no second click meanwhile.
-    cancel_->Enable(false);
 }
 
 void CHttpSubmitterDlg::OnCharHook(wxKeyEvent& event) {
