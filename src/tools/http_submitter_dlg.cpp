@@ -48,7 +48,7 @@ wxBitmapBundle ThemedIcon(int id, ThemeId theme) {
 
 CHttpSubmitterDlg::CHttpSubmitterDlg(wxWindow* mainWindow, IPaneApplication* application)
     : CPaneBaseDlg(kTemplateId, mainWindow, application),
-      sender_(std::make_unique<tools::SubmitterWorker>([](std::function<void()> call) {
+      worker_(std::make_unique<tools::SubmitterWorker>([](std::function<void()> call) {
           if (wxAppConsole* app = wxApp::GetInstance()) app->CallAfter(std::move(call));
       })) {
     statusTimer_.SetOwner(this, kStatusTimerId);
@@ -57,7 +57,7 @@ CHttpSubmitterDlg::CHttpSubmitterDlg(wxWindow* mainWindow, IPaneApplication* app
 
 CHttpSubmitterDlg::~CHttpSubmitterDlg() {
     // Aborts a running send and waits for its worker; what it queued finds no composer.
-    sender_.reset();
+    worker_.reset();
     statusTimer_.Stop();
     requestSentTimer_.Stop();
 }
@@ -283,9 +283,9 @@ void CHttpSubmitterDlg::SetSending(bool sending) {
 }
 
 void CHttpSubmitterDlg::CancelSend() {
-    if (!sending_ || sender_ == nullptr) return;
+    if (!sending_ || worker_ == nullptr) return;
     // The end arrives within about a second; a second press changes nothing.
-    sender_->Cancel();
+    worker_->Cancel();
 }
 
 void CHttpSubmitterDlg::OnCharHook(wxKeyEvent& event) {
@@ -326,7 +326,7 @@ void CHttpSubmitterDlg::OnSend() {
     tools::SubmitterWorker::Events events;
     events.status = [this](const std::string& text) { SetComposerStatus(text); };
     events.done = [this](bool success, const std::string& errorText) { OnSendDone(success, errorText); };
-    sender_->Start(std::move(send.job), SettingsProfile(), options, std::move(events));
+    worker_->Start(std::move(send.job), SettingsProfile(), options, std::move(events));
 }
 
 void CHttpSubmitterDlg::OnSendDone(bool success, const std::string& errorText) {

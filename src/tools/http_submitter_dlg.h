@@ -106,7 +106,7 @@ public:
     // gives Send and New back. Nothing when no send runs.
     void CancelSend();
     // Whether the worker thread of a send still exists.
-    bool HasSendWorker() const { return sender_ != nullptr && sender_->IsRunning(); }
+    bool HasSendWorker() const { return worker_ != nullptr && worker_->IsRunning(); }
 
     // IComposerHost. Before the window exists the texts wait for it.
     tools::ComposerTexts GetComposerTexts() const override;
@@ -197,7 +197,7 @@ private:
     // Shown after the final status text of the running send.
     std::string sendNote_;
     // Declared last: destroyed first, while the rest still stands.
-    std::unique_ptr<tools::SubmitterWorker> sender_;
+    std::unique_ptr<tools::SubmitterWorker> worker_;
 };
 
 }  // namespace velmora::ui

@@ -84,7 +84,7 @@ TEST(SubmitterWorkerConcurrency, StatusTextsThenTheDoneNoticeArriveInOrderOnTheO
     server.AnswerAlways(testsupport::ScriptedAnswer::Ok("hello"));
     velmora::platform::Profile profile;
     OwnerQueue owner;
-    SubmitterWorker sender(owner.Queue());
+    SubmitterWorker worker(owner.Queue());
     const struct Case {
         std::string url;
         bool success;
@@ -97,7 +97,7 @@ TEST(SubmitterWorkerConcurrency, StatusTextsThenTheDoneNoticeArriveInOrderOnTheO
     };
     for (const Case& c : cases) {
         Seen seen;
-        sender.Start(Get(c.url), profile, {}, Record(seen));
+        worker.Start(Get(c.url), profile, {}, Record(seen));
         ASSERT_TRUE(owner.RunUntil([&] { return seen.success.has_value(); })) << c.url;
         EXPECT_EQ(*seen.success, c.success) << c.url;
         EXPECT_EQ(!seen.errorText.empty(), c.errorText) << c.url << ": " << seen.errorText;
@@ -114,15 +114,15 @@ TEST(SubmitterWorkerConcurrency, DestroyedDuringAStalledSendReturnsPromptlyAndRe
     velmora::platform::Profile profile;
     OwnerQueue owner;
     auto seen = std::make_unique<Seen>();
-    auto sender = std::make_unique<SubmitterWorker>(owner.Queue());
+    auto worker = std::make_unique<SubmitterWorker>(owner.Queue());
     SubmitOptions options;
     options.stallTimeout = 120s;  // only the abort ends it in time
-    sender->Start(Get(server.BaseUrl() + "/stall"), profile, options, Record(*seen));
+    worker->Start(Get(server.BaseUrl() + "/stall"), profile, options, Record(*seen));
     ASSERT_TRUE(server.WaitForRequests(1, 60s));
     ASSERT_TRUE(owner.RunUntil([&] { return !seen->statuses.empty(); }));
 
     const auto start = std::chrono::steady_clock::now();
-    sender.reset();
+    worker.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_TRUE(server.WaitForStallsLeft(1, 30s));
     // The owner is gone too; whatever the worker queued must not touch it.

@@ -5,7 +5,7 @@
 
 namespace velmora::tools {
 
-// Whether the sender still lives. The owner's thread reads it before every
+// Whether the worker object still lives. The owner's thread reads it before every
 // queued call; the destructor clears it under the same lock.
 struct SubmitterWorker::Liveness {
     std::mutex mutex;
@@ -49,7 +49,7 @@ void SubmitterWorker::Start(SubmitJob job, const platform::Profile& profile, Sub
     abort_ = false;
     const uint64_t generation = ++generation_;
     options.abort = &abort_;
-    // Each queued call runs only while the sender lives; it keeps the token.
+    // Each queued call runs only while the worker object lives; it keeps the token.
     const auto post = [queue = queue_, token = liveness_](std::function<void()> call) {
         queue([token, call = std::move(call)] {
             if (token->Alive()) call();

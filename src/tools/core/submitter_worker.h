@@ -23,7 +23,7 @@ public:
     // Called from the worker.
     using QueueCall = std::function<void(std::function<void()> call)>;
 
-    // What the owner is told, on its own thread, while the sender lives.
+    // What the owner is told, on its own thread, while the worker object lives.
     struct Events {
         std::function<void(const std::string& text)> status;  // each progress text, in order
         // The send ended: success, and on failure the transport's error text

@@ -206,8 +206,7 @@ EditableShownText CutLongLinesForEditing(std::string_view text) {
 
 std::string CutLineNote(size_t lineBytes) {
     return "This line holds " + std::to_string(lineBytes) + " bytes; only its first " + std::to_string(kLongLineBytes) +
-           " are shown, and the text cannot be edited here while it holds such a line. "
-           "The whole text is kept: it is what is saved and sent.";
+           " are shown.\nThe whole text is kept and is what is saved and sent; it cannot be edited here.";
 }
 
 }  // namespace velmora::ui

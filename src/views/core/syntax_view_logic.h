@@ -165,7 +165,7 @@ struct EditableShownText {
     std::vector<size_t> lineBytes;   // each cut line's whole length in bytes
 };
 EditableShownText CutLongLinesForEditing(std::string_view text);
-// The note shown under a line of `lineBytes` bytes cut for display.
+// The note shown under a line of `lineBytes` bytes cut for display (two lines).
 std::string CutLineNote(size_t lineBytes);
 
 }  // namespace velmora::ui
