@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/transfer_cancel.h"
 #include "submit_fixture.h"
 #include "support/nginx_server.h"
 #include "support/streaming_http_server.h"
@@ -49,24 +50,34 @@ std::future<std::pair<bool, std::string>> SendAsync(const SubmitJob& job, const 
     });
 }
 
-TEST_F(SubmitAbortTest, AnEndlessBodyEndsSoonAfterTheFlag) {
+// A cancel ends a body that never ends, and a response whose server went
+// quiet after the head and part of the body, at once. (libcurl's own progress
+// check comes only about once a second while nothing arrives; the bound fails
+// on that.)
+TEST_F(SubmitAbortTest, ACancelEndsTheSendAtOnce) {
     StreamingHttpServer endless;
     ASSERT_NE(endless.Port(), 0);
-    std::atomic<bool> abort{false};
-    WaitableStatus status;
-    SubmitOptions options = Bounded();
-    options.abort = &abort;
-    options.status = &status;
-    SubmitJob job;
-    job.Url = endless.Url();
-    auto send = SendAsync(job, profile_, options);
-    ASSERT_TRUE(status.WaitFor("Receiving response content..."));
-    abort = true;
-    // libcurl looks at the flag about once a second; a generous bound for a loaded machine.
-    ASSERT_EQ(send.wait_for(15s), std::future_status::ready);
-    const auto [sent, error] = send.get();
-    EXPECT_FALSE(sent);
-    EXPECT_EQ(error, "The send was cancelled.");
+    server_.AnswerAlways(ScriptedAnswer::RawThenStall("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc"));
+    for (const std::string& url : {endless.Url(), server_.BaseUrl() + "/quiet"}) {
+        SCOPED_TRACE(url);
+        std::atomic<bool> abort{false};
+        WaitableStatus status;
+        SubmitOptions options = Bounded();
+        options.abort = &abort;
+        options.status = &status;
+        SubmitJob job;
+        job.Url = url;
+        auto send = SendAsync(job, profile_, options);
+        ASSERT_TRUE(status.WaitFor("Receiving response content..."));
+        const auto start = std::chrono::steady_clock::now();
+        velmora::platform::CancelTransfer(abort);
+        ASSERT_EQ(send.wait_for(15s), std::future_status::ready);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+        const auto [sent, error] = send.get();
+        EXPECT_FALSE(sent);
+        EXPECT_EQ(error, "The send was cancelled.");
+    }
+    EXPECT_TRUE(server_.WaitForStallsLeft(1, 20s));
 }
 
 // A body that keeps coming, too slowly for the stall time to end it, ends at

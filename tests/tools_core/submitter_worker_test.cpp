@@ -1,6 +1,6 @@
 // The composer's worker: status texts and the done notice reach the owner's
 // thread in order through queued calls; Cancel and a new Start end a running
-// send; a worker destroyed during a stalled send returns promptly, closes the
+// send, one whose server went quiet at once; a worker destroyed during a stalled send returns promptly, closes the
 // connection and lets nothing that was queued reach its owner.
 #include "tools/core/submitter_worker.h"
 
@@ -168,6 +168,50 @@ TEST(SubmitterWorkerConcurrency, CancelAndANewStartEndARunningSend) {
     EXPECT_TRUE(*next.success);
     EXPECT_FALSE(replaced.success.has_value());
     EXPECT_TRUE(owner.RunUntil([&] { return endless.ClientsLeft() == 2u; }, 20s)) << endless.ClientsLeft();
+}
+
+// A send whose server went quiet after the head and part of the body ends at
+// once on Cancel, and a new Start, which waits for the running send on the
+// owner's thread, returns at once. (libcurl's own progress check comes only
+// about once a second while nothing arrives; the bound fails on that.)
+TEST(SubmitterWorkerConcurrency, CancelAndANewStartEndAQuietSendAtOnce) {
+    testsupport::LoopbackHttpServer server;
+    server.SetScript([](const testsupport::RecordedRequest& r) {
+        return r.target == "/next" ? testsupport::ScriptedAnswer::Ok("hello")
+                                   : testsupport::ScriptedAnswer::RawThenStall(
+                                         "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc");
+    });
+    velmora::platform::Profile profile;
+    OwnerQueue owner;
+    SubmitterWorker worker(owner.Queue());
+    SubmitOptions options;
+    options.stallTimeout = 120s;  // only the abort ends it in time
+    constexpr auto kAtOnce = 500ms;
+    const auto receiving = [](const Seen& seen) {
+        return !seen.statuses.empty() && seen.statuses.back() == "Receiving response content...";
+    };
+
+    Seen cancelled;
+    worker.Start(Get(server.BaseUrl() + "/cancel"), profile, options, Record(cancelled));
+    ASSERT_TRUE(owner.RunUntil([&] { return receiving(cancelled); }));
+    auto start = std::chrono::steady_clock::now();
+    worker.Cancel();
+    ASSERT_TRUE(owner.RunUntil([&] { return cancelled.success.has_value(); }, 20s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kAtOnce);
+    EXPECT_EQ(cancelled.errorText, "The send was cancelled.");
+    EXPECT_TRUE(server.WaitForStallsLeft(1, 20s));
+
+    Seen replaced;
+    worker.Start(Get(server.BaseUrl() + "/replaced"), profile, options, Record(replaced));
+    ASSERT_TRUE(owner.RunUntil([&] { return receiving(replaced); }));
+    Seen next;
+    start = std::chrono::steady_clock::now();
+    worker.Start(Get(server.BaseUrl() + "/next"), profile, options, Record(next));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kAtOnce);
+    ASSERT_TRUE(owner.RunUntil([&] { return next.success.has_value(); }));
+    EXPECT_TRUE(*next.success);
+    EXPECT_FALSE(replaced.success.has_value());
+    EXPECT_TRUE(server.WaitForStallsLeft(2, 20s));
 }
 
 }  // namespace

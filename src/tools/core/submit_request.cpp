@@ -218,7 +218,6 @@ bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOp
     platform::Curl().easy_setopt(h, CURLOPT_HEADERDATA, &x);
     platform::Curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, &DiscardBody);
     platform::Curl().easy_setopt(h, CURLOPT_WRITEDATA, &x);
-    platform::SetCancelCheck(h, options.abort);
 
     switch (s.proxy) {
         case SubmitProxy::Environment: break;
@@ -251,8 +250,9 @@ bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOp
         x.headEnded = false;
         x.requestSent = false;
         x.sent = 0;
-        // What is left of the whole send's time (at least a millisecond: 0 means none).
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        // What is left of the whole send's time, rounded up so that the send
+        // never ends before its bound (at least a millisecond: 0 means none).
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         platform::Curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, left.count())));
         errorBuffer[0] = '\0';
         platform::Curl().easy_setopt(h, CURLOPT_URL, hop.target.url.c_str());
@@ -260,7 +260,7 @@ bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOp
         platform::Curl().easy_setopt(h, CURLOPT_HTTP_VERSION, CurlHttpVersion(version));
         SetMethod(h, hop.method, hop.body, x);
 
-        const CURLcode result = platform::Curl().easy_perform(h);
+        const CURLcode result = platform::PerformTransfer(h, options.abort);
         if (x.http2Refused) return Fail(result, "The server did not agree to HTTP/2.");
         if (result == CURLE_ABORTED_BY_CALLBACK) return Fail(result, "The send was cancelled.");
         if (result == CURLE_OPERATION_TIMEDOUT && Clock::now() >= deadline - std::chrono::milliseconds(50))

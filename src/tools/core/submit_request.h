@@ -29,7 +29,8 @@ inline constexpr int64_t kSubmitMaxSecondsDefault = 300;
 
 struct SubmitOptions {
     SubmitStatusSink* status = nullptr;  // null shows nothing
-    // When set, the transfer ends soon after it turns true (and does not
+    // When set, the transfer ends soon after it turns true, within
+    // milliseconds when raised by platform::CancelTransfer (and does not
     // begin when it already is).
     const std::atomic<bool>* abort = nullptr;
     std::chrono::milliseconds connectTimeout{60'000};

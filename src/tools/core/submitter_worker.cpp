@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/transfer_cancel.h"
+
 namespace velmora::tools {
 
 // Whether the worker object still lives. The owner's thread reads it before every
@@ -35,7 +37,7 @@ SubmitterWorker::SubmitterWorker(QueueCall queue)
     : queue_(std::move(queue)), liveness_(std::make_shared<Liveness>()) {}
 
 SubmitterWorker::~SubmitterWorker() {
-    abort_ = true;
+    platform::CancelTransfer(abort_);
     {
         std::lock_guard lock(liveness_->mutex);
         liveness_->alive = false;
@@ -44,7 +46,7 @@ SubmitterWorker::~SubmitterWorker() {
 }
 
 void SubmitterWorker::Start(SubmitJob job, const platform::Profile& profile, SubmitOptions options, Events events) {
-    abort_ = true;
+    platform::CancelTransfer(abort_);
     if (worker_.joinable()) worker_.join();
     abort_ = false;
     const uint64_t generation = ++generation_;
@@ -78,5 +80,7 @@ void SubmitterWorker::Start(SubmitJob job, const platform::Profile& profile, Sub
             post([done = events.done, success, errorText = std::move(errorText)] { done(success, errorText); });
     });
 }
+
+void SubmitterWorker::Cancel() { platform::CancelTransfer(abort_); }
 
 }  // namespace velmora::tools

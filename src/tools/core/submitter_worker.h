@@ -41,9 +41,9 @@ public:
     // aborted and its thread joined first (its notices still queued are dropped).
     // `options.status` and `options.abort` are the worker's own.
     void Start(SubmitJob job, const platform::Profile& profile, SubmitOptions options, Events events);
-    // Aborts the running send, if any: it ends within about a second and its
+    // Aborts the running send, if any: it ends within milliseconds and its
     // done notice reports the cancellation. Never waits.
-    void Cancel() { abort_ = true; }
+    void Cancel();
     // Whether a thread was started whose done notice has not reached the owner.
     bool IsRunning() const { return worker_.joinable(); }
 
