@@ -2,8 +2,9 @@
 // selected session (command 32893), a send to the in-process loopback server
 // that the stand-in's rules file then remembers owner-only, the main window
 // selecting its own newest session after a successful send only, the window
-// closed while a send waits on a stalled answer, a send that never ends
-// cancelled from the pane or ended by the profile's bound, the status line at
+// closed while a send waits on a stalled answer, a send that never ends or
+// whose server went quiet cancelled from the pane at once or ended by the
+// profile's bound, the status line at
 // the default sizes, and a remembered request with one huge header line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -183,9 +184,12 @@ TEST_F(ComposerWindow, ClosingTheWindowDuringAStalledSendEndsPromptly) {
 }
 
 // A body that never ends, sent as fast as it is read or one byte at a time,
-// is ended from the pane: by its Cancel button, by Escape, and by closing
-// the pane. Each time the status says so, Send and New come back, Cancel
-// goes, the worker thread is gone and the server saw the client leave.
+// and a response whose server went quiet after the head and part of the body
+// are ended from the pane: by its Cancel button, by Escape, and by closing
+// the pane. Each time the send ends at once (libcurl's own progress check
+// comes only about once a second while nothing arrives; the bound fails on
+// that), the status says so, Send and New come back, Cancel goes, the worker
+// thread is gone and the server saw the client leave.
 TEST_F(ComposerWindow, ASendThatNeverEndsIsCancelledFromThePane) {
     Raise(cmd::ShowComposer);
     CHttpSubmitterDlg* dialog = Composer();
@@ -195,26 +199,33 @@ TEST_F(ComposerWindow, ASendThatNeverEndsIsCancelledFromThePane) {
     testsupport::StreamingHttpServer trickle(std::chrono::milliseconds(300));
     ASSERT_NE(endless.Port(), 0);
     ASSERT_NE(trickle.Port(), 0);
+    server_.AnswerAlways(
+        testsupport::ScriptedAnswer::RawThenStall("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc"));
     enum class Way { CancelButton, Escape, ClosePane };
     const struct Case {
         const char* what;
-        testsupport::StreamingHttpServer& server;
+        testsupport::StreamingHttpServer* streaming;  // null: the quiet server_
         Way way;
     } cases[] = {
-        {"endless, Cancel", endless, Way::CancelButton},
-        {"trickle, Cancel", trickle, Way::CancelButton},
-        {"endless, Escape", endless, Way::Escape},
-        {"trickle, Escape", trickle, Way::Escape},
-        {"trickle, pane closed", trickle, Way::ClosePane},
+        {"endless, Cancel", &endless, Way::CancelButton},
+        {"trickle, Cancel", &trickle, Way::CancelButton},
+        {"quiet, Cancel", nullptr, Way::CancelButton},
+        {"endless, Escape", &endless, Way::Escape},
+        {"trickle, Escape", &trickle, Way::Escape},
+        {"quiet, Escape", nullptr, Way::Escape},
+        {"trickle, pane closed", &trickle, Way::ClosePane},
+        {"quiet, pane closed", nullptr, Way::ClosePane},
     };
+    size_t quietLeft = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.way == Way::ClosePane) {
             Raise(cmd::ShowComposer);
             ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return dialog->IsShownOnScreen(); }, seconds(30)));
         }
-        const size_t left = c.server.ClientsLeft();
-        dialog->SetComposerTexts({"GET", c.server.Url(), "", ""});
+        const size_t left = c.streaming != nullptr ? c.streaming->ClientsLeft() : 0;
+        const std::string url = c.streaming != nullptr ? c.streaming->Url() : server_.BaseUrl() + "/quiet";
+        dialog->SetComposerTexts({"GET", url, "", ""});
         Click(dialog->SendButton());
         ASSERT_TRUE(testsupport::PumpEventsUntil(
             [&] { return dialog->StatusText() == "Receiving response content..."; }, seconds(60)))
@@ -242,13 +253,17 @@ TEST_F(ComposerWindow, ASendThatNeverEndsIsCancelledFromThePane) {
                 break;
         }
         ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !dialog->IsSending(); }, seconds(20)));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(10));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
         EXPECT_EQ(dialog->StatusText(), "The send was cancelled.");
         EXPECT_TRUE(dialog->SendButton()->IsEnabled());
         EXPECT_TRUE(dialog->NewButton()->IsEnabled());
         EXPECT_FALSE(dialog->CancelButton()->IsShown());
         EXPECT_FALSE(dialog->HasSendWorker());
-        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return c.server.ClientsLeft() == left + 1; }, seconds(20)));
+        if (c.streaming != nullptr)
+            EXPECT_TRUE(
+                testsupport::PumpEventsUntil([&] { return c.streaming->ClientsLeft() == left + 1; }, seconds(20)));
+        else
+            EXPECT_TRUE(server_.WaitForStallsLeft(++quietLeft, seconds(20)));
     }
     EXPECT_TRUE(boxes_.Requests().empty());
 }
