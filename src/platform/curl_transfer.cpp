@@ -74,7 +74,8 @@ public:
     ~WaitingEntry() {
         std::lock_guard lock(Waiting().mutex);
         auto& list = Waiting().list;
-        list.erase(std::find_if(list.begin(), list.end(), [this](const WaitingTransfer& t) { return t.multi == multi_; }));
+        list.erase(
+            std::find_if(list.begin(), list.end(), [this](const WaitingTransfer& t) { return t.multi == multi_; }));
     }
     WaitingEntry(const WaitingEntry&) = delete;
     WaitingEntry& operator=(const WaitingEntry&) = delete;
@@ -101,6 +102,7 @@ private:
     CURL* handle_;
 };
 
+// What curl_easy_perform makes of a failure of the multi interface.
 CURLcode TransferResultOf(CURLMcode code) {
     return code == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_BAD_FUNCTION_ARGUMENT;
 }

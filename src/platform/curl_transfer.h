@@ -68,6 +68,7 @@ private:
 };
 
 // Runs the transfer set up on `handle` to its end on the calling thread and
+// returns its result, as curl_easy_perform does; CURLE_FAILED_INIT when
 // libcurl is not there. It ends with CURLE_ABORTED_BY_CALLBACK once `*cancel`
 // is true (null: never cancelled): at once when the flag was raised through
 // CancelTransfer (transfer_cancel.h), which wakes the wait, and within
