@@ -133,7 +133,8 @@ bool CurlHeaderList::Append(const std::string& line) {
     return true;
 }
 
-CURLcode PerformTransfer(CURL* handle, const std::atomic<bool>* cancel) {
+CURLcode PerformTransfer(CURL* handle, const std::atomic<bool>* cancel,
+                         std::optional<std::chrono::steady_clock::time_point> deadline) {
     const CurlLibrary& curl = Curl();
     if (!curl.loaded) return CURLE_FAILED_INIT;
     const CurlMulti multi(curl.multi_init());
@@ -150,8 +151,14 @@ CURLcode PerformTransfer(CURL* handle, const std::atomic<bool>* cancel) {
         if (const CURLMcode performed = curl.multi_perform(multi.get(), &running); performed != CURLM_OK)
             return TransferResultOf(performed);
         if (running == 0) break;
-        if (const CURLMcode polled = curl.multi_poll(multi.get(), nullptr, 0, kCancelLookIntervalMs, nullptr);
-            polled != CURLM_OK)
+        int waitMs = kCancelLookIntervalMs;
+        if (deadline) {
+            using std::chrono::steady_clock;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - steady_clock::now());
+            if (left.count() <= 0) return CURLE_OPERATION_TIMEDOUT;
+            waitMs = static_cast<int>(std::min<int64_t>(waitMs, left.count()));
+        }
+        if (const CURLMcode polled = curl.multi_poll(multi.get(), nullptr, 0, waitMs, nullptr); polled != CURLM_OK)
             return TransferResultOf(polled);
     }
     int queued = 0;

@@ -7,7 +7,9 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -73,8 +75,11 @@ private:
 // is true (null: never cancelled): at once when the flag was raised through
 // CancelTransfer (transfer_cancel.h), which wakes the wait, and within
 // kCancelLookIntervalMs when it was only set; it does not begin when the flag
-// already is.
-CURLcode PerformTransfer(CURL* handle, const std::atomic<bool>* cancel);
+// already is. With a `deadline` it ends with CURLE_OPERATION_TIMEDOUT when
+// the steady clock reaches it, never before (libcurl's own time-outs run on a
+// clock of its own, which may run a little faster).
+CURLcode PerformTransfer(CURL* handle, const std::atomic<bool>* cancel,
+                         std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
 // How long a transfer waits at most before it looks at its cancel flag again.
 inline constexpr int kCancelLookIntervalMs = 250;

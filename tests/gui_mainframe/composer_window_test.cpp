@@ -186,9 +186,9 @@ TEST_F(ComposerWindow, ClosingTheWindowDuringAStalledSendEndsPromptly) {
 // A body that never ends, sent as fast as it is read or one byte at a time,
 // and a response whose server went quiet after the head and part of the body
 // are ended from the pane: by its Cancel button, by Escape, and by closing
-// the pane. Each time the send ends at once (libcurl's own progress check
-// comes only about once a second while nothing arrives; the bound fails on
-// that), the status says so, Send and New come back, Cancel goes, the worker
+// the pane. Each time the send ends at once (a cancel seen only at
+// libcurl's progress calls, a fifth of a second apart while nothing arrives,
+// fails the bound), the status says so, Send and New come back, Cancel goes, the worker
 // thread is gone and the server saw the client leave.
 TEST_F(ComposerWindow, ASendThatNeverEndsIsCancelledFromThePane) {
     Raise(cmd::ShowComposer);
@@ -253,7 +253,7 @@ TEST_F(ComposerWindow, ASendThatNeverEndsIsCancelledFromThePane) {
                 break;
         }
         ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !dialog->IsSending(); }, seconds(20)));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
         EXPECT_EQ(dialog->StatusText(), "The send was cancelled.");
         EXPECT_TRUE(dialog->SendButton()->IsEnabled());
         EXPECT_TRUE(dialog->NewButton()->IsEnabled());

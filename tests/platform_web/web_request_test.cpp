@@ -172,8 +172,8 @@ TEST_F(WebRequestTest, FollowsFiveRedirectsAndFailsOnTheSixth) {
 }
 
 // A cancel raised through CancelTransfer ends a transfer waiting on a silent
-// server at once (libcurl's own progress check comes only about once a second
-// while nothing arrives; the bound fails on that); a flag only set ends it
+// server at once (a cancel seen only at libcurl's progress calls, a fifth of
+// a second apart while nothing arrives, fails the bound); a flag only set ends it
 // too. A raised flag lets no new transfer begin.
 TEST_F(WebRequestTest, CancelEndsAStalledTransferAndPreventsANewOne) {
     server_.AnswerAlways(ScriptedAnswer::Stall());
@@ -182,7 +182,7 @@ TEST_F(WebRequestTest, CancelEndsAStalledTransferAndPreventsANewOne) {
         bool throughCancelTransfer;
         std::chrono::milliseconds bound;
     } cases[] = {
-        {"CancelTransfer", true, 500ms},
+        {"CancelTransfer", true, 100ms},
         {"flag set", false, 4s},
     };
     size_t requests = 0;

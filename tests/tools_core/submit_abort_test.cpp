@@ -51,9 +51,9 @@ std::future<std::pair<bool, std::string>> SendAsync(const SubmitJob& job, const 
 }
 
 // A cancel ends a body that never ends, and a response whose server went
-// quiet after the head and part of the body, at once. (libcurl's own progress
-// check comes only about once a second while nothing arrives; the bound fails
-// on that.)
+// quiet after the head and part of the body, at once. (A cancel seen only at
+// libcurl's progress calls, a fifth of a second apart while nothing arrives,
+// fails the bound.)
 TEST_F(SubmitAbortTest, ACancelEndsTheSendAtOnce) {
     StreamingHttpServer endless;
     ASSERT_NE(endless.Port(), 0);
@@ -69,10 +69,11 @@ TEST_F(SubmitAbortTest, ACancelEndsTheSendAtOnce) {
         job.Url = url;
         auto send = SendAsync(job, profile_, options);
         ASSERT_TRUE(status.WaitFor("Receiving response content..."));
+        std::this_thread::sleep_for(50ms);  // the quiet one now waits for more
         const auto start = std::chrono::steady_clock::now();
         velmora::platform::CancelTransfer(abort);
         ASSERT_EQ(send.wait_for(15s), std::future_status::ready);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
         const auto [sent, error] = send.get();
         EXPECT_FALSE(sent);
         EXPECT_EQ(error, "The send was cancelled.");

@@ -172,8 +172,8 @@ TEST(SubmitterWorkerConcurrency, CancelAndANewStartEndARunningSend) {
 
 // A send whose server went quiet after the head and part of the body ends at
 // once on Cancel, and a new Start, which waits for the running send on the
-// owner's thread, returns at once. (libcurl's own progress check comes only
-// about once a second while nothing arrives; the bound fails on that.)
+// owner's thread, returns at once. (A cancel seen only at libcurl's progress
+// calls, a fifth of a second apart while nothing arrives, fails the bound.)
 TEST(SubmitterWorkerConcurrency, CancelAndANewStartEndAQuietSendAtOnce) {
     testsupport::LoopbackHttpServer server;
     server.SetScript([](const testsupport::RecordedRequest& r) {
@@ -186,7 +186,7 @@ TEST(SubmitterWorkerConcurrency, CancelAndANewStartEndAQuietSendAtOnce) {
     SubmitterWorker worker(owner.Queue());
     SubmitOptions options;
     options.stallTimeout = 120s;  // only the abort ends it in time
-    constexpr auto kAtOnce = 500ms;
+    constexpr auto kAtOnce = 100ms;
     const auto receiving = [](const Seen& seen) {
         return !seen.statuses.empty() && seen.statuses.back() == "Receiving response content...";
     };

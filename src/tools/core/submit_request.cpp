@@ -250,20 +250,17 @@ bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOp
         x.headEnded = false;
         x.requestSent = false;
         x.sent = 0;
-        // What is left of the whole send's time, rounded up so that the send
-        // never ends before its bound (at least a millisecond: 0 means none).
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        platform::Curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, left.count())));
         errorBuffer[0] = '\0';
         platform::Curl().easy_setopt(h, CURLOPT_URL, hop.target.url.c_str());
         platform::Curl().easy_setopt(h, CURLOPT_HTTPHEADER, lines.Get());
         platform::Curl().easy_setopt(h, CURLOPT_HTTP_VERSION, CurlHttpVersion(version));
         SetMethod(h, hop.method, hop.body, x);
 
-        const CURLcode result = platform::PerformTransfer(h, options.abort);
+        // The whole send's bound, redirects included.
+        const CURLcode result = platform::PerformTransfer(h, options.abort, deadline);
         if (x.http2Refused) return Fail(result, "The server did not agree to HTTP/2.");
         if (result == CURLE_ABORTED_BY_CALLBACK) return Fail(result, "The send was cancelled.");
-        if (result == CURLE_OPERATION_TIMEDOUT && Clock::now() >= deadline - std::chrono::milliseconds(50))
+        if (result == CURLE_OPERATION_TIMEDOUT && Clock::now() >= deadline)
             return Fail(result, TookTooLongText(maxDuration));
         if (result == CURLE_OUT_OF_MEMORY && x.requestSent && !x.headEnded) return Fail(result, HeaderTooLargeText());
         if (result != CURLE_OK) return Fail(result, platform::CurlErrorText(result, errorBuffer));
