@@ -194,7 +194,7 @@ TEST_F(CaptureWindow, AFileWithNoSessionOrANamedPipeIsToldAndTheRowsStay) {
         const auto start = std::chrono::steady_clock::now();
         RunCommand(frame, cmd::OpenSessions);
         EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(1));
-        ASSERT_EQ(presenter.Unanswered(), 0u);
+        ASSERT_EQ(presenter.PendingAnswers(), 0u);
         const ModalRequest& box = presenter.Requests().back();
         EXPECT_EQ(box.kind, ModalKind::StandardBox);
         EXPECT_EQ(box.text.rfind(kSessionLoadFailedText, 0), 0u) << box.text;
