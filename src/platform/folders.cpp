@@ -87,7 +87,8 @@ bool AtomicFileWriter::Open(const std::string& path, unsigned newFileMode, FileM
     error_ = 0;
     // A target that could not be opened for writing is not replaced either.
     FileOpenProblem problem;
-    if (!IsMissingOrRegularFile(path, &problem)) return Abort(problem.notRegular ? kNotRegularFileError : problem.error);
+    if (!IsMissingOrRegularFile(path, &problem))
+        return Abort(problem.notRegular ? kNotRegularFileError : problem.error);
     struct stat target{};
     const bool exists = stat(path.c_str(), &target) == 0;
     if (exists && access(path.c_str(), W_OK) != 0) return Abort(errno);

@@ -42,7 +42,8 @@ PipeWatchdog::~PipeWatchdog() {
 
 void PipeWatchdog::Watch(std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
-    while (!stop_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!stop_ && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     // A faulty writer freed here may write into a pipe closed again.
     if (!stop_) std::signal(SIGPIPE, SIG_IGN);
     while (!stop_) {
