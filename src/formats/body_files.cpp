@@ -4,10 +4,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/regular_file.h"
 
 namespace velmora::formats {
 using namespace velmora::link;
 using namespace velmora::session;
+using velmora::platform::FileOpenProblem;
+using velmora::platform::OpenRegularFileForWriting;
 
 namespace {
 
@@ -73,18 +79,21 @@ bool WriteTransactionText(std::FILE* file, const SessionItem* transaction, bool 
     return std::fflush(file) == 0 && written;
 }
 
-bool SaveContentToFile(const SessionItem* transaction, const std::string& path, int side) {
-    if (!BodySide(transaction, side)) {
-        errno = EINVAL;
+bool SaveContentToFile(const SessionItem* transaction, const std::string& path, int side, std::string* problem) {
+    auto fail = [&](int error, std::string reason) {
+        if (problem) *problem = std::move(reason);
+        errno = error;
         return false;
-    }
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    };
+    if (!BodySide(transaction, side)) return fail(EINVAL, "nothing to write");
+    FileOpenProblem opened;
+    const int fd = OpenRegularFileForWriting(path, 0666, &opened);
+    if (fd < 0) return fail(opened.error, opened.Text());
     const bool written = SaveContentToDescriptor(transaction, fd, side);
     const int writeError = errno;
-    if (close(fd) != 0) return false;
-    errno = writeError;
-    return written;
+    if (close(fd) != 0) return fail(errno, std::strerror(errno));
+    if (!written) return fail(writeError, writeError != 0 ? std::strerror(writeError) : "nothing to write");
+    return true;
 }
 
 bool SaveContentToDescriptor(const SessionItem* transaction, int fd, int side) {

@@ -29,8 +29,11 @@ constexpr int kResponseSide = 1;
 // (kRequestSide or kResponseSide), every block as stored. False, creating no
 // file, for no transaction, another side, or a side without body bytes; false
 // also when the file cannot be created, a write fails or closing it fails
-// (what was written then stays). errno tells why.
-bool SaveContentToFile(const session::SessionItem* transaction, const std::string& path, int side);
+// (what was written then stays), and when anything but a regular file is in
+// the path's place (a named pipe, a device: refused without waiting). errno
+// tells why, and `problem` (when given) as a message shows it.
+bool SaveContentToFile(const session::SessionItem* transaction, const std::string& path, int side,
+                       std::string* problem = nullptr);
 
 // The same body bytes written to the open descriptor `fd` (which stays open).
 // False for no transaction, another side, a side without body bytes (errno

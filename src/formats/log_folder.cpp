@@ -16,6 +16,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/number_scan.h"
+#include "platform/regular_file.h"
 #include "platform/white_space.h"
 
 namespace velmora::formats {
@@ -63,19 +64,12 @@ size_t ScanJoinedIntegers(const std::string& text, char separator, Int* values, 
 
 // Opens `path` for reading when it is a regular file of its own: a symbolic
 // link is not followed and a FIFO never blocks the open. -1 otherwise, with
-// `status` saying why.
+// `status` saying why (a folder counts as no file).
 int OpenRegularFile(const std::string& path, struct stat& info, TransactionFileStatus& status) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
-    if (fd < 0) {
-        status = errno == ELOOP ? TransactionFileStatus::Refused : TransactionFileStatus::Missing;
-        return -1;
-    }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        status = S_ISDIR(info.st_mode) ? TransactionFileStatus::Missing : TransactionFileStatus::Refused;
-        close(fd);
-        return -1;
-    }
-    status = TransactionFileStatus::Read;
+    FileOpenProblem problem;
+    const int fd = OpenRegularFileForReading(path, &problem, &info, LinkRule::Refuse);
+    if (fd >= 0) status = TransactionFileStatus::Read;
+    else status = problem.notRegular ? TransactionFileStatus::Refused : TransactionFileStatus::Missing;
     return fd;
 }
 

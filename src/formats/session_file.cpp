@@ -11,7 +11,9 @@
 
 #include "formats/session_stream_reader.h"
 #include "formats/streamed_print.h"
+#include "formats/xml_escaping.h"
 #include "platform/folders.h"
+#include "platform/regular_file.h"
 
 namespace velmora::formats {
 using namespace velmora::platform;
@@ -78,20 +80,28 @@ void TakeOwnership(std::vector<SessionItem*>& raw, std::vector<std::unique_ptr<S
 
 constexpr const char* kOutOfMemoryError = "Out of memory while loading.";
 
+// Why the session file at `path` could not be opened.
+std::string OpenFailureError(const std::string& path, const std::string& problem) {
+    return "The file \"" + path + "\" cannot be opened: " + problem + ".";
+}
+
 // The file for tinyxml2 read through a stream that reports each read of at
 // most kSessionProgressStepBytes to `progress`, and fails the read when it is
 // cancelled.
 class ProgressFile {
 public:
     ProgressFile(const std::string& path, const ReadProgress& progress) : progress_(progress) {
-        fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = OpenRegularFileForReading(path, &problem_);
         if (fd_ < 0) return;
         const off_t size = lseek(fd_, 0, SEEK_END);
         size_ = size > 0 ? static_cast<uint64_t>(size) : 0;
         lseek(fd_, 0, SEEK_SET);
         const cookie_io_functions_t functions{&Read, nullptr, &Seek, &Close};
         stream_ = fopencookie(this, "r", functions);
-        if (stream_ == nullptr) close(fd_);
+        if (stream_ == nullptr) {
+            problem_.error = errno;
+            close(fd_);
+        }
     }
     ~ProgressFile() {
         if (stream_ != nullptr) std::fclose(stream_);
@@ -101,6 +111,8 @@ public:
 
     FILE* Stream() const { return stream_; }
     bool Cancelled() const { return cancelled_; }
+    // Why the file was not opened (when Stream() is null).
+    const FileOpenProblem& Problem() const { return problem_; }
 
 private:
     static ssize_t Read(void* cookie, char* buffer, size_t size) {
@@ -129,6 +141,7 @@ private:
     static int Close(void* cookie) { return close(static_cast<ProgressFile*>(cookie)->fd_); }
 
     const ReadProgress& progress_;
+    FileOpenProblem problem_;
     int fd_ = -1;
     FILE* stream_ = nullptr;
     uint64_t size_ = 0;
@@ -196,8 +209,12 @@ bool LoadSessionFile(std::vector<SessionItem*>& items, const std::string& path, 
         const StreamedLoad streamed = StreamSessionFile(items, path, error);
         if (streamed != StreamedLoad::NotHandled) return streamed == StreamedLoad::Loaded;
         tinyxml2::XMLDocument document(/*processEntities=*/true, tinyxml2::PRESERVE_WHITESPACE);
-        const tinyxml2::XMLError loaded = document.LoadFile(path.c_str());
-        return ReadSessionDocument(items, document, loaded, /*shortForm=*/false, error);
+        std::string openProblem;
+        if (!LoadXmlFile(document, path, openProblem)) {
+            if (error) *error = OpenFailureError(path, openProblem);
+            return false;
+        }
+        return ReadSessionDocument(items, document, document.ErrorID(), /*shortForm=*/false, error);
     } catch (...) {
         ClearSessionItems(items);
         if (error) *error = kOutOfMemoryError;
@@ -221,10 +238,13 @@ bool LoadSessionFile(std::vector<std::unique_ptr<SessionItem>>& items, const std
         if (streamed == StreamedLoad::NotHandled) {
             ProgressFile file(path, onward);
             tinyxml2::XMLDocument document(/*processEntities=*/true, tinyxml2::PRESERVE_WHITESPACE);
-            const tinyxml2::XMLError read = file.Stream() != nullptr ? document.LoadFile(file.Stream())
-                                                                     : document.LoadFile(path.c_str());
-            if (file.Cancelled()) cancelled = true;
-            else loaded = ReadSessionDocument(raw, document, read, /*shortForm=*/false, error);
+            if (file.Stream() == nullptr) {
+                if (error) *error = OpenFailureError(path, file.Problem().Text());
+            } else if (const tinyxml2::XMLError read = document.LoadFile(file.Stream()); file.Cancelled()) {
+                cancelled = true;
+            } else {
+                loaded = ReadSessionDocument(raw, document, read, /*shortForm=*/false, error);
+            }
         } else {
             cancelled = streamed == StreamedLoad::Cancelled;
             loaded = streamed == StreamedLoad::Loaded;

@@ -20,6 +20,7 @@
 #include "formats/xml_element_tree.h"
 #include "platform/number_scan.h"
 #include "platform/process_info.h"
+#include "platform/regular_file.h"
 
 namespace velmora::formats {
 using namespace velmora::platform;
@@ -624,7 +625,8 @@ std::string FailedItemError(size_t index) { return "Failed to read item " + std:
 
 StreamedLoad StreamSessionFile(std::vector<SessionItem*>& items, const std::string& path, std::string* error,
                                size_t bufferBytes, const ReadProgress& progress, uint64_t fillBesideFromBytes) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not opened (missing, or no regular file): the caller's open names why.
+    const int fd = velmora::platform::OpenRegularFileForReading(path);
     if (fd < 0) return StreamedLoad::NotHandled;
     DocumentWindow window(fd, bufferBytes, progress);
     return SessionStreamReader(window, items, /*shortForm=*/false, error, fillBesideFromBytes).Read();

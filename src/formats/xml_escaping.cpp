@@ -1,13 +1,18 @@
 #include "formats/xml_escaping.h"
 
 #include <tinyxml2.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <utility>
+
+#include "platform/regular_file.h"
 
 namespace velmora::formats {
 
@@ -290,6 +295,23 @@ bool SurvivesCDataEscaping(std::string_view text) {
             return false;
         }
     }
+    return true;
+}
+
+bool LoadXmlFile(tinyxml2::XMLDocument& document, const std::string& path, std::string& openProblem) {
+    platform::FileOpenProblem problem;
+    const int fd = platform::OpenRegularFileForReading(path, &problem);
+    std::FILE* file = fd >= 0 ? fdopen(fd, "r") : nullptr;
+    if (file == nullptr) {
+        if (fd >= 0) {
+            problem = {errno, false};
+            close(fd);
+        }
+        openProblem = problem.Text();
+        return false;
+    }
+    document.LoadFile(file);
+    std::fclose(file);
     return true;
 }
 

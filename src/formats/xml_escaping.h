@@ -7,6 +7,7 @@
 #include <string_view>
 
 namespace tinyxml2 {
+class XMLDocument;
 class XMLElement;
 }
 
@@ -62,5 +63,11 @@ size_t UnescapeCDataText(std::string_view text, char* out);
 // itself (they come back as "]]" and "<![CDATA"), or "\]]]>" (it comes back
 // as "]]\]>").
 bool SurvivesCDataEscaping(std::string_view text);
+
+// Loads the XML file at `path` into `document` through platform/regular_file.h:
+// no open waits on a named pipe or a device, and anything but a regular file
+// is refused. False when the file was not opened, with `openProblem` saying
+// why; otherwise true, and `document.Error()` tells whether it parsed.
+bool LoadXmlFile(tinyxml2::XMLDocument& document, const std::string& path, std::string& openProblem);
 
 }  // namespace velmora::formats

@@ -11,6 +11,8 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/regular_file.h"
+
 namespace velmora::platform {
 
 namespace {
@@ -84,9 +86,11 @@ bool AtomicFileWriter::Open(const std::string& path, unsigned newFileMode, FileM
     Discard();
     error_ = 0;
     // A target that could not be opened for writing is not replaced either.
+    FileOpenProblem problem;
+    if (!IsMissingOrRegularFile(path, &problem))
+        return Abort(problem.notRegular ? kNotRegularFileError : problem.error);
     struct stat target{};
     const bool exists = stat(path.c_str(), &target) == 0;
-    if (exists && S_ISDIR(target.st_mode)) return Abort(EISDIR);
     if (exists && access(path.c_str(), W_OK) != 0) return Abort(errno);
 
     std::string temp = Folder(path) + "/." + path.substr(path.rfind('/') + 1) + ".XXXXXX";
@@ -154,6 +158,7 @@ bool AtomicFileWriter::Abort(int error) {
 
 std::string ErrorText(int error) {
     if (error == 0) return "unknown error";
+    if (error == kNotRegularFileError) return kNotRegularFileText;
     return std::strerror(error);
 }
 

@@ -52,7 +52,8 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     // Creates the temporary file for `path`; false when it cannot be created,
-    // or when `path` is a folder or an existing file that may not be written.
+    // or when `path` is a folder, anything else but a regular file (a named
+    // pipe, a device: kNotRegularFileError) or a file that may not be written.
     // `rule` Always gives the file `newFileMode` whether or not it existed
     // (for files that hold secrets).
     bool Open(const std::string& path, unsigned newFileMode = 0600,
@@ -81,7 +82,12 @@ private:
     uint64_t writebackFrom_ = 0;  // where the writeback not yet asked for begins
 };
 
-// The C library's message for an error number, "unknown error" for 0.
+// The error number AtomicFileWriter keeps when something other than a
+// regular file or a folder is in the target's place.
+inline constexpr int kNotRegularFileError = -1;
+
+// The C library's message for an error number, "unknown error" for 0, and
+// the refusal of regular_file.h for kNotRegularFileError.
 std::string ErrorText(int error);
 
 // Writes `data` to `path` as a whole with an AtomicFileWriter. On failure

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "link/ipc_client.h"
 #include "formats/xml_escaping.h"
@@ -384,7 +385,9 @@ int RulesStore::LoadFromFile(const std::string& path, int check, std::string* pr
     if (path.empty()) return fail("no file name");
     try {
         XMLDocument document;
-        if (document.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) return fail(document.ErrorStr());
+        std::string openProblem;
+        if (!velmora::formats::LoadXmlFile(document, path, openProblem)) return fail(std::move(openProblem));
+        if (document.Error()) return fail(document.ErrorStr());
         if (ReadXml(document, check) != 1)
             return fail(document.FirstChildElement(kRootName)
                             ? "a section of the rules document is missing"

@@ -28,10 +28,9 @@ bool CMainFrameSessionCommands::BrowseForFolder(std::string& folder) {
 // The body file's writer reports nothing itself: a failed write is told
 // like a folder export's file.
 void CMainFrameSessionCommands::SaveBody(const HttpTransaction& transaction, int side, const std::string& path) {
-    errno = 0;
-    if (formats::SaveContentToFile(&transaction, path, side)) return;
-    const int error = errno;
-    velmora::ui::ReportExportProblems({{path, error != 0 ? std::strerror(error) : "nothing to write"}}, &frame_);
+    std::string problem;
+    if (formats::SaveContentToFile(&transaction, path, side, &problem)) return;
+    velmora::ui::ReportExportProblems({{path, problem}}, &frame_);
 }
 
 void CMainFrameSessionCommands::ExportWorkbook(const std::vector<GridRowEntry>& rows) {

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "corpus.h"
+#include "platform/regular_file.h"
+#include "support/blocking_paths.h"
 #include "support/test_env.h"
 
 using namespace velmora::formats;
@@ -425,6 +427,33 @@ TEST(SessionFileTest, SseGroupIsWrittenForAnyFactWithTheDerivedFlag) {
             EXPECT_EQ(element->IntAttribute("SseWasTruncated", -1), c.truncated) << c.name;
         }
     }
+}
+
+TEST(SessionFileTest, ANamedPipeOrADeviceIsRefusedWithoutWaitingByEveryLoadAndSave) {
+    testsupport::TestEnvironment env;
+    const std::vector<testsupport::NonRegularPath> paths = testsupport::MakeNonRegularPaths(env.Root());
+    ASSERT_EQ(paths.size(), 4u);
+    ItemList items;
+    sessionfile_test::FillMixedCorpus(items);
+    testsupport::PipeWatchdog watchdog({paths[0].path});
+    for (const testsupport::NonRegularPath& p : paths) {
+        SCOPED_TRACE(p.what);
+        const std::string reason =
+            "The file \"" + p.path + "\" cannot be opened: " + velmora::platform::kNotRegularFileText + ".";
+        ItemList loaded;
+        std::string error;
+        EXPECT_FALSE(LoadSessionFile(loaded.items, p.path, &error));
+        EXPECT_EQ(error, reason);
+        std::vector<std::unique_ptr<SessionItem>> owned;
+        bool cancelled = true;
+        error.clear();
+        EXPECT_FALSE(LoadSessionFile(owned, p.path, &error, [](uint64_t, uint64_t) { return true; }, cancelled));
+        EXPECT_FALSE(cancelled);
+        EXPECT_EQ(error, reason);
+        EXPECT_FALSE(SaveSessionFile(items.items, p.path, &error));
+        EXPECT_EQ(error, std::string("Cannot open file for writing: ") + velmora::platform::kNotRegularFileText);
+    }
+    EXPECT_FALSE(watchdog.Caught());
 }
 
 TEST(SessionFileTest, SaveErrorsAreReported) {

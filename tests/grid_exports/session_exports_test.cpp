@@ -16,6 +16,8 @@
 #include "formats_export/export_fixture.h"
 #include "grid/core/session_exports.h"
 #include "platform/folders.h"
+#include "platform/regular_file.h"
+#include "support/blocking_paths.h"
 #include "support/file_refusals.h"
 #include "support/test_env.h"
 
@@ -288,6 +290,28 @@ TEST_F(SessionExportsTest, FolderWithoutWritePermissionFails) {
         EXPECT_EQ(failure.reason, std::strerror(EACCES));
         EXPECT_TRUE(FolderEntries(folder).empty());
     }
+}
+
+// A named pipe, a socket or a device as the target is refused at once and
+// stays in its place; nothing else is left in the folder.
+TEST_F(SessionExportsTest, ANamedPipeOrADeviceAsTheTargetIsRefusedAtOnce) {
+    const auto owned = MakeSessions();
+    const std::string folder = Folder();
+    const std::vector<testsupport::NonRegularPath> paths = testsupport::MakeNonRegularPaths(folder);
+    ASSERT_EQ(paths.size(), 4u);
+    const std::vector<std::string> before = FolderEntries(folder);
+    testsupport::PipeWatchdog watchdog({paths[0].path});
+    for (const ExportForm& form : kForms) {
+        for (const testsupport::NonRegularPath& p : paths) {
+            SCOPED_TRACE(std::string(form.name) + " to " + p.what);
+            ExportProblem failure;
+            EXPECT_FALSE(form.run(Pointers(owned), &kTotals, p.path, failure));
+            EXPECT_EQ(failure.path, p.path);
+            EXPECT_EQ(failure.reason, velmora::platform::kNotRegularFileText);
+        }
+    }
+    EXPECT_EQ(FolderEntries(folder), before);
+    EXPECT_FALSE(watchdog.Caught());
 }
 
 // The writes fail part way (the file-size limit of a child process): the

@@ -3,6 +3,7 @@
 // feeding traffic, and the panes letting go of records that are removed or
 // cleared.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "grid/core/report_model.h"
 #include "panes/core/main_ids.h"
 #include "panes/pane_content.h"
+#include "platform/regular_file.h"
 #include "rules/rule_records.h"
 #include "session/http_transaction.h"
 #include "shell/core/capture_control.h"
@@ -24,6 +26,7 @@
 #include "shell/main_frame_capture.h"
 #include "shell/main_ribbon.h"
 #include "shell/tab_group_layer.h"
+#include "support/blocking_paths.h"
 #include "support/engine_process.h"
 #include "support/log_folder_fixture.h"
 #include "widgets/core/modal_seam.h"
@@ -156,6 +159,51 @@ TEST_F(CaptureWindow, SavingOverAFileNamedOnlyByTheAddedExtensionAsksFirst) {
     std::vector<std::unique_ptr<velmora::session::SessionItem>> saved;
     ASSERT_TRUE(velmora::formats::LoadSessionFile(saved, typed + ".xml", nullptr));
     EXPECT_EQ(saved.size(), frame->Store().Count());
+    CloseFrame(frame);
+}
+
+// Opening a file whose root holds only text, or a named pipe chosen as the
+// file, with sessions shown: the box says why and the rows stay.
+TEST_F(CaptureWindow, AFileWithNoSessionOrANamedPipeIsToldAndTheRowsStay) {
+    engine_ = std::make_unique<EngineProcess>(
+        env_, std::vector<std::string>{"--rate", "40", "--seed", "7", "--sizes", "small"});
+    ASSERT_TRUE(engine_->WaitReady()) << engine_->Stderr();
+    CMainFrame* frame = CreateShownFrame(false, profile_, client_);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame->Store().Count() >= 5; }, seconds(30)));
+    RunCommand(frame, cmd::ToggleCapture);
+    const auto rows = [&] { return frame->OutboundGrid()->GetRowCount() + frame->InboundGrid()->GetRowCount(); };
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return rows() == static_cast<int>(frame->Store().Count()); }, seconds(30)));
+    const size_t count = frame->Store().Count();
+    const int shown = rows();
+
+    const std::string textOnly = env_.Path("text-only.xml");
+    WriteFile(textOnly, "<VelmoraSession Version=\"3\">only text in the root, no record at all</VelmoraSession>");
+    const std::string pipe = env_.Path("sessions.pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    testsupport::PipeWatchdog watchdog({pipe});
+    ScriptedModalPresenter presenter;
+    ScopedModalOverride modal(presenter);
+    for (const auto& [path, reason] :
+         {std::pair{textOnly, std::string(kNoSessionInFileText)},
+          std::pair{pipe, std::string(velmora::platform::kNotRegularFileText)}}) {
+        SCOPED_TRACE(path);
+        presenter.Answer(IDOK);  // the question: the sessions shown will be discarded
+        presenter.Answer(IDOK, path);
+        const auto start = std::chrono::steady_clock::now();
+        RunCommand(frame, cmd::OpenSessions);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(1));
+        ASSERT_EQ(presenter.PendingAnswers(), 0u);
+        const ModalRequest& box = presenter.Requests().back();
+        EXPECT_EQ(box.kind, ModalKind::StandardBox);
+        EXPECT_EQ(box.text.rfind(kSessionLoadFailedText, 0), 0u) << box.text;
+        EXPECT_NE(box.text.find(reason), std::string::npos) << box.text;
+        testsupport::PumpEventsUntil([] { return false; }, milliseconds(300));
+        EXPECT_EQ(frame->Store().Count(), count);
+        EXPECT_EQ(rows(), shown);
+    }
+    EXPECT_FALSE(watchdog.Caught());
     CloseFrame(frame);
 }
 

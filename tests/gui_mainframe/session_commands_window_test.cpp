@@ -5,6 +5,7 @@
 // bodies written as files). Each file is read back and held against the rows
 // or records it was made from.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <json/json.h>
 #include <wx/aui/auibook.h>
 #include <wx/clipbrd.h>
@@ -26,7 +27,9 @@
 #include "grid/core/sessions_grid_host.h"
 #include "grid/find_grid_content_dlg.h"
 #include "panes/core/pane_ids.h"
+#include "platform/regular_file.h"
 #include "session/http_transaction.h"
+#include "support/blocking_paths.h"
 #include "support/engine_process.h"
 #include "support/image_fixtures.h"
 #include "support/private_desktop.h"
@@ -444,6 +447,28 @@ TEST_F(SessionCommandsWindowTest, SaveBodyOffersTheSidesNameAndWritesTheBodyAsSt
     ASSERT_EQ(boxes_.Requests().size(), 4u);
     EXPECT_EQ(boxes_.Requests()[3].iconKind, MB_ICONERROR);
     EXPECT_NE(boxes_.Requests()[3].text.find(env_.Path("missing/body")), std::string::npos);
+}
+
+// A named pipe chosen as the body's file: one message at once, and the pipe
+// stays as it was.
+TEST_F(SessionCommandsWindowTest, SaveBodyToANamedPipeIsRefusedAtOnce) {
+    const std::vector<const HttpTransaction*> outbound = Shown(frame_->OutboundGrid());
+    frame_->SelectTransactions(SessionGrid::Outbound, {outbound[1]->Id});
+    SetBody(Stored(outbound[1])->Response, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n", BytesOf("body"));
+    const std::string pipe = env_.Path("body.pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    testsupport::PipeWatchdog watchdog({pipe});
+    boxes_.Answer(IDOK, pipe);
+    const auto start = std::chrono::steady_clock::now();
+    Raise(cmd::SaveResponseBody);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ASSERT_EQ(boxes_.Requests().size(), 2u);
+    EXPECT_EQ(boxes_.Requests()[1].iconKind, MB_ICONERROR);
+    EXPECT_NE(boxes_.Requests()[1].text.find(pipe), std::string::npos) << boxes_.Requests()[1].text;
+    EXPECT_NE(boxes_.Requests()[1].text.find(velmora::platform::kNotRegularFileText), std::string::npos)
+        << boxes_.Requests()[1].text;
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_FALSE(watchdog.Caught());
 }
 
 TEST_F(SessionCommandsWindowTest, BookmarksShowInTheIconCellAndNextBookmarkWrapsToTheFirst) {

@@ -9,6 +9,7 @@
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -21,7 +22,9 @@
 #include "panes/core/main_ids.h"
 #include "panes/core/pane_ids.h"
 #include "panes/tool_pane_host.h"
+#include "platform/regular_file.h"
 #include "rules/rules_store.h"
+#include "support/blocking_paths.h"
 #include "support/engine_host.h"
 #include "support/gui/gui_test.h"
 #include "support/recording_pane_application.h"
@@ -219,6 +222,51 @@ TEST_F(AutoResponderEditor, ALoadedFileStandsInForTheBody) {
     EXPECT_EQ(boxes_.Requests()[3].kind, ModalKind::ProgramBox);
     EXPECT_EQ(boxes_.Requests()[3].text,
               velmora::tools::UnreadableBodyFileNotice(missing, "No such file or directory"));
+}
+
+// A named pipe as the response file, reached from the rule, the headers tab,
+// "Load from file" and Save: each tells the user at once, and the window goes
+// on answering.
+TEST_F(AutoResponderEditor, ANamedPipeAsTheResponseFileIsToldAtOnceAndTheWindowAnswers) {
+    CAutoResponderRuleDlg* dialog = pane_->Show(frame_);
+    ASSERT_NE(dialog, nullptr);
+    const std::string pipe = env_.Path("reply.pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string notice =
+        velmora::tools::UnreadableBodyFileNotice(pipe, velmora::platform::kNotRegularFileText);
+    const auto notices = [&] {
+        size_t count = 0;
+        for (const ModalRequest& request : boxes_.Requests()) count += request.text == notice ? 1 : 0;
+        return count;
+    };
+    testsupport::PipeWatchdog watchdog({pipe});
+    const auto atOnce = [&](const char* what, const std::function<void()>& step, size_t noticesAfter) {
+        SCOPED_TRACE(what);
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(notices(), noticesAfter);
+        bool answered = false;
+        dialog->CallAfter([&] { answered = true; });
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return answered; }));
+    };
+
+    UrlRule rule = Reply("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nA: 1", "", pipe);
+    rule.Name.clear();  // Save then stops at its check, after the length sync
+    atOnce("the rule", [&] { dialog->LoadRule(rule); }, 0);
+    EXPECT_EQ(dialog->Form().bodyFile, pipe);
+    EXPECT_EQ(dialog->Form().headers, "A: 1\r\n") << "no length for a file that is not read";
+    atOnce("the headers tab", [&] {
+        SelectTab(*dialog, CHttpSubmitterBase::kBodyTab);
+        SelectTab(*dialog, CHttpSubmitterBase::kHeadTab);
+    }, 1);
+    atOnce("Load from file", [&] {
+        boxes_.Answer(IDOK, pipe);
+        dialog->OnLoadBodyFromFile();
+    }, 2);
+    atOnce("Save", [&] { EXPECT_FALSE(dialog->SaveRule()); }, 3);
+    EXPECT_EQ(dialog->Form().bodyFile, pipe);
+    EXPECT_FALSE(watchdog.Caught());
 }
 
 TEST_F(AutoResponderEditor, BothThemesReachTheFormTheTabsAndTheEditors) {

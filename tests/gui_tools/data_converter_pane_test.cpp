@@ -2,9 +2,11 @@
 // input once, every menu item runs its operation through the popup-menu seam,
 // and both themes reach the buttons and views.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <wx/clipbrd.h>
 #include <wx/frame.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -12,6 +14,8 @@
 #include "gui_theme/theme_fixture.h"
 #include "panes/core/pane_ids.h"
 #include "panes/tool_pane_host.h"
+#include "platform/regular_file.h"
+#include "support/blocking_paths.h"
 #include "support/gui/gui_test.h"
 #include "support/recording_pane_application.h"
 #include "tools/tool_pane_dialogs.h"
@@ -161,6 +165,41 @@ TEST_F(DataConverterPane, EachMenuItemChosenThroughTheSeamRunsItsOperation) {
     EXPECT_EQ(output->GetText(), "4142");
     EXPECT_EQ(input->GetText(), "");
     EXPECT_EQ(menus.Unanswered(), 0u);
+}
+
+// A named pipe chosen for "Hex file..." or "Base64 file...", to encode or to
+// decode into: the message shows at once and the window goes on answering.
+TEST_F(DataConverterPane, ANamedPipeChosenAsTheFileIsRefusedAtOnceAndTheWindowAnswers) {
+    ASSERT_TRUE(PutOnClipboard(""));
+    CURLConvertDlg* dialog = ShowPane();
+    ASSERT_NE(dialog, nullptr);
+    const std::string pipe = env_.Path("convert.pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string line = std::string("\nNot read: ") + velmora::platform::kNotRegularFileText + ".";
+    ScriptedPopupMenuPresenter menus;
+    ScopedPopupMenuOverride scriptedMenus(menus);
+    ScriptedModalPresenter modal;
+    ScopedModalOverride scriptedModal(modal);
+    testsupport::PipeWatchdog watchdog({pipe});
+    for (const auto& [encodeMenu, command, message] :
+         {std::tuple{true, CURLConvertDlg::kEncodeHexFileCommand, "Cannot encode provided file."},
+          std::tuple{true, CURLConvertDlg::kEncodeBase64FileCommand, "Cannot encode provided file."},
+          std::tuple{false, CURLConvertDlg::kDecodeHexFileCommand, "Cannot decode provided file."},
+          std::tuple{false, CURLConvertDlg::kDecodeBase64FileCommand, "Cannot decode provided file."}}) {
+        SCOPED_TRACE(command);
+        dialog->InputView()->SetText("4142", velmora::session::LexerKind::None);
+        modal.Answer(IDOK, pipe);
+        menus.Choose(command);
+        const auto start = std::chrono::steady_clock::now();
+        Click(encodeMenu ? dialog->EncodeArrow() : dialog->DecodeArrow());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(dialog->OutputView()->GetText(), message + line);
+        EXPECT_EQ(dialog->InputView()->GetText(), "4142") << "no file was opened";
+        bool answered = false;
+        dialog->CallAfter([&] { answered = true; });
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return answered; }));
+    }
+    EXPECT_FALSE(watchdog.Caught());
 }
 
 TEST_F(DataConverterPane, BothThemesReachTheDialogItsButtonsAndItsViews) {

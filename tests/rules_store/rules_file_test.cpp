@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/regular_file.h"
 #include "rules/default_rules.h"
 #include "rules/rules_store.h"
+#include "support/blocking_paths.h"
 #include "support/scoped_rules_store.h"
 #include "support/test_env.h"
 
@@ -140,6 +142,19 @@ TEST(RulesFile, FilesThatCannotBeReadChangeNothing) {
             EXPECT_TRUE(store == before);
         }
     }
+    // A named pipe or a device in the file's place is refused without waiting.
+    const std::vector<testsupport::NonRegularPath> paths = testsupport::MakeNonRegularPaths(env.Root());
+    ASSERT_EQ(paths.size(), 4u);
+    testsupport::PipeWatchdog watchdog({paths[0].path});
+    for (const testsupport::NonRegularPath& p : paths) {
+        SCOPED_TRACE(p.what);
+        RulesStore store = before;
+        std::string problem;
+        EXPECT_EQ(store.LoadFromFile(p.path, 0, &problem), 0);
+        EXPECT_EQ(problem, velmora::platform::kNotRegularFileText);
+        EXPECT_TRUE(store == before);
+    }
+    EXPECT_FALSE(watchdog.Caught());
 }
 
 TEST(RulesFile, StartupLoadWithoutEngineSectionKeepsDefaults) {

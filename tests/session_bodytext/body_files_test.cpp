@@ -1,12 +1,20 @@
 #include "formats/body_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 #include "body_support.h"
+#include "platform/regular_file.h"
+#include "support/blocking_paths.h"
+#include "support/file_refusals.h"
 #include "support/test_env.h"
 
 using namespace velmora::formats;
@@ -106,7 +114,41 @@ TEST(BodyFilesTest, AFullDeviceReportsFailure) {
     EXPECT_FALSE(WriteTransactionText(full.get(), &t, false, false));  // only CR LF, still checked
     std::clearerr(full.get());
     EXPECT_FALSE(WriteTransactionText(full.get(), &t, true, true));
-    EXPECT_FALSE(SaveContentToFile(&t, "/dev/full", kResponseSide));
+    // A device is refused before anything is written; a write that fails
+    // part way into a regular file says why.
+    std::string problem;
+    EXPECT_FALSE(SaveContentToFile(&t, "/dev/full", kResponseSide, &problem));
+    EXPECT_EQ(problem, velmora::platform::kNotRegularFileText);
+    testsupport::TestEnvironment env;
+    const std::string path = env.Path("cut.bin");
+    const std::optional<std::string> cut = testsupport::RunWithFileSizeLimit(4, [&] {
+        std::string reason;
+        return SaveContentToFile(&t, path, kResponseSide, &reason) ? std::string("written") : reason;
+    });
+    EXPECT_EQ(cut, std::string(std::strerror(EFBIG)));
+}
+
+TEST(BodyFilesTest, SaveContentToFileRefusesANamedPipeOrADeviceWithoutWaiting) {
+    testsupport::TestEnvironment env;
+    SessionItem t;
+    Fill(t);
+    const std::vector<testsupport::NonRegularPath> paths = testsupport::MakeNonRegularPaths(env.Root());
+    ASSERT_EQ(paths.size(), 4u);
+    testsupport::PipeWatchdog watchdog({paths[0].path});
+    for (const testsupport::NonRegularPath& p : paths) {
+        SCOPED_TRACE(p.what);
+        std::string problem;
+        EXPECT_FALSE(SaveContentToFile(&t, p.path, kResponseSide, &problem));
+        EXPECT_EQ(problem, velmora::platform::kNotRegularFileText);
+    }
+    // A pipe someone reads is refused too, and gets no byte.
+    const int reader = open(paths[0].path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_FALSE(SaveContentToFile(&t, paths[0].path, kResponseSide));
+    char byte = 0;
+    EXPECT_EQ(read(reader, &byte, 1), 0);
+    close(reader);
+    EXPECT_FALSE(watchdog.Caught());
 }
 
 TEST(BodyFilesTest, SaveContentToFileWritesOneSideAsStored) {

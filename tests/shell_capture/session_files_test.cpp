@@ -9,6 +9,8 @@
 #include "capture_fixture.h"
 #include "formats/session_file.h"
 #include "rules/rule_matching.h"
+#include "platform/regular_file.h"
+#include "support/blocking_paths.h"
 #include "support/file_refusals.h"
 #include "support/traffic_check.h"
 #include "traffic_generator.h"
@@ -232,6 +234,42 @@ TEST_F(SessionFiles, ADamagedFileShowsTheStandardBoxAndLeavesTheStore) {
         EXPECT_EQ(store.Transactions()[0].get(), first);
         EXPECT_FALSE(store.IsCaptureStopped());
     }
+    EXPECT_EQ(window.waitCursor, 0);
+}
+
+// A file whose root holds no session, and a named pipe or device chosen as
+// the file: the box says why, and the sessions shown stay.
+TEST_F(SessionFiles, AFileWithNoSessionOrNoRegularFileSaysSoAndKeepsTheSessions) {
+    Items items = GeneratedItems(5, 3);
+    control.ReplaySessions(items);
+    store.SetCaptureStopped(false);
+    const HttpTransaction* first = store.Transactions()[0].get();
+    const std::string noSession = "\n\n"s + kNoSessionInFileText;
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"<VelmoraSession Version=\"3\">only text, and more text</VelmoraSession>", noSession},
+        {"<VelmoraSession/>", noSession},
+        {"<?xml version=\"1.0\"?>\n<VelmoraSession Version=\"3\"><Other/>text</VelmoraSession>\n", noSession},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) WriteText(PathOf("empty" + std::to_string(i) + ".xml"), cases[i].first);
+    for (size_t i = 0; i < cases.size(); ++i) cases[i].first = PathOf("empty" + std::to_string(i) + ".xml");
+    const std::vector<testsupport::NonRegularPath> paths = testsupport::MakeNonRegularPaths(env.Root());
+    ASSERT_EQ(paths.size(), 4u);
+    for (const testsupport::NonRegularPath& p : paths)
+        cases.emplace_back(p.path, "cannot be opened: "s + velmora::platform::kNotRegularFileText);
+
+    testsupport::PipeWatchdog watchdog({paths[0].path});
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        Open(path);
+        EXPECT_EQ(LastRequest().kind, ModalKind::StandardBox);
+        EXPECT_EQ(LastRequest().iconKind, MB_ICONERROR);
+        EXPECT_EQ(LastRequest().text.rfind(kSessionLoadFailedText, 0), 0u) << LastRequest().text;
+        EXPECT_NE(LastRequest().text.find(reason), std::string::npos) << LastRequest().text;
+        EXPECT_EQ(store.Count(), 5u);
+        EXPECT_EQ(store.Transactions()[0].get(), first);
+        EXPECT_FALSE(store.IsCaptureStopped());
+    }
+    EXPECT_FALSE(watchdog.Caught());
     EXPECT_EQ(window.waitCursor, 0);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/core/quick_rules.h"
+#include "support/blocking_paths.h"
 #include "support/decimal_comma_locale.h"
 #include "support/test_env.h"
 
@@ -232,6 +233,13 @@ TEST(QuickAutoResponderRule, ReplyFromAFileGivesItsTypeAndSixtyFourBitLength) {
     bare.Url = session.Url;
     EXPECT_EQ(BuildQuickAutoResponderRule(33556, &session, std::nullopt), bare);
     EXPECT_EQ(BuildQuickAutoResponderRule(33556, &session, env.Path("missing.png")), bare);
+    // So does a named pipe or a device, refused without waiting.
+    const std::vector<testsupport::NonRegularPath> paths = testsupport::MakeNonRegularPaths(env.Root());
+    ASSERT_EQ(paths.size(), 4u);
+    testsupport::PipeWatchdog watchdog({paths[0].path});
+    for (const testsupport::NonRegularPath& p : paths)
+        EXPECT_EQ(BuildQuickAutoResponderRule(33556, &session, p.path), bare) << p.what;
+    EXPECT_FALSE(watchdog.Caught());
 }
 
 TEST(QuickRedirectAndModifierRules, FollowTheirTables) {

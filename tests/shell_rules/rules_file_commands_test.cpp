@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/regular_file.h"
 #include "rules/default_rules.h"
 #include "rules/rules_store.h"
 #include "shell/core/rules_file_commands.h"
+#include "support/blocking_paths.h"
 #include "support/file_refusals.h"
 #include "support/test_env.h"
 
@@ -193,7 +195,16 @@ TEST_F(RulesFileCommandsTest, ImportRefusalsLeaveTheStoreAlone) {
         {"17 MiB", {}, "", huge, "16 MiB"},
         {"missing file", {}, "", env.Path("none.xml"), "No such file"},
     };
-    for (const Case& c : cases) {
+    // Refused at once, with the same reason as any other file no regular file.
+    std::vector<Case> refusals;
+    const std::vector<testsupport::NonRegularPath> paths = testsupport::MakeNonRegularPaths(env.Root());
+    ASSERT_EQ(paths.size(), 4u);
+    for (const testsupport::NonRegularPath& p : paths)
+        refusals.push_back({p.what, {}, "", p.path, velmora::platform::kNotRegularFileText});
+    testsupport::PipeWatchdog watchdog({paths[0].path});
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), refusals.begin(), refusals.end());
+    for (const Case& c : all) {
         SCOPED_TRACE(c.name);
         window.requests.clear();
         window.calls.clear();

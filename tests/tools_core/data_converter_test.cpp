@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/regular_file.h"
+#include "support/blocking_paths.h"
 #include "support/test_env.h"
 #include "tools/core/data_converter.h"
 #include "widgets/core/modal_seam.h"
@@ -313,6 +315,32 @@ TEST_F(DataConverterFile, AFileAboveTheLimitFailsWithTheLimitLineWithoutBeingRea
     const auto atLimit = velmora::tools::ReadConvertFile(path);
     EXPECT_EQ(atLimit.status, velmora::tools::FileReadOutcome::Status::Done);
     EXPECT_EQ(atLimit.bytes.size(), velmora::tools::kConvertFileLimit);
+}
+
+TEST_F(DataConverterFile, ANamedPipeOrADeviceIsRefusedAtOnceBothWays) {
+    const std::vector<testsupport::NonRegularPath> paths = testsupport::MakeNonRegularPaths(folder_);
+    ASSERT_EQ(paths.size(), 4u);
+    const std::string line = std::string("\nNot read: ") + velmora::platform::kNotRegularFileText + ".";
+    testsupport::PipeWatchdog watchdog({paths[0].path});
+    for (const testsupport::NonRegularPath& p : paths) {
+        SCOPED_TRACE(p.what);
+        modal_.Answer(IDOK, p.path);
+        const ConvertResult encoded = Run(ConvertOperation::EncodeHexFile, "typed");
+        EXPECT_TRUE(encoded.failed);
+        EXPECT_EQ(encoded.output, "Cannot encode provided file." + line);
+        EXPECT_FALSE(encoded.emptyInput) << "no file was opened";
+        EXPECT_EQ(velmora::tools::ReadConvertFile(p.path).status,
+                  velmora::tools::FileReadOutcome::Status::NotRegular);
+
+        modal_.Answer(IDOK, p.path);
+        const ConvertResult decoded = Run(ConvertOperation::DecodeHexFile, "6E6577");
+        EXPECT_TRUE(decoded.failed);
+        EXPECT_EQ(decoded.output, "Cannot decode provided file." + line);
+    }
+    EXPECT_FALSE(watchdog.Caught());
+    struct stat info {};
+    ASSERT_EQ(lstat(paths[0].path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe is not replaced by the decoded file";
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/regular_file.h"
+#include "support/blocking_paths.h"
 #include "support/file_refusals.h"
 #include "support/test_env.h"
 
@@ -125,6 +127,19 @@ TEST_F(ContentLength, AFileThatCannotBeReadRemovesTheHeaderAndSaysWhy) {
         EXPECT_EQ(update.notice, UnreadableBodyFileNotice(c.path, c.reason));
         EXPECT_NE(update.notice.find(c.path), std::string::npos);
     }
+}
+
+TEST_F(ContentLength, ANamedPipeOrADeviceAsTheFileIsRefusedWithoutWaiting) {
+    const std::vector<testsupport::NonRegularPath> paths = testsupport::MakeNonRegularPaths(env_.Root());
+    ASSERT_EQ(paths.size(), 4u);
+    testsupport::PipeWatchdog watchdog({paths[0].path});
+    for (const testsupport::NonRegularPath& p : paths) {
+        SCOPED_TRACE(p.what);
+        const ContentLengthUpdate update = UpdateContentLength("Content-Length: 10\r\nA: 1\r\n", "", &p.path);
+        EXPECT_EQ(update.head, "A: 1\r\n");
+        EXPECT_EQ(update.notice, UnreadableBodyFileNotice(p.path, velmora::platform::kNotRegularFileText));
+    }
+    EXPECT_FALSE(watchdog.Caught());
 }
 
 TEST_F(ContentLength, ASparseFileBeyondFourGibibytesGivesItsWholeLength) {

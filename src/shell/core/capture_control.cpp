@@ -334,6 +334,10 @@ void CaptureControl::OnOpenSessions() {
         } else {
             loaded = LoadSessionFile(items, *path, &error);
         }
+        if (loaded && items.empty()) {
+            loaded = false;
+            error = kNoSessionInFileText;
+        }
         if (!loaded) {
             // The store is untouched: clearing happens inside the replay.
             ModalRequest box;

@@ -38,6 +38,9 @@ inline constexpr char kSessionFileExtension[] = "xml";
 inline constexpr char kSessionFileFilter[] = "Velmora session files (*.xml)|*.xml|All files (*)|*";
 // The standard box's text when a session file cannot be loaded (the reason follows).
 inline constexpr char kSessionLoadFailedText[] = "The session file cannot be loaded.";
+// The reason under it when the file's root holds no session: the sessions
+// shown stay.
+inline constexpr char kNoSessionInFileText[] = "The file holds no session.";
 // Opening a session file larger than this shows its progress and can be
 // cancelled; smaller files load before a window could be seen.
 inline constexpr uint64_t kSessionProgressFileBytes = 64ull * 1024 * 1024;

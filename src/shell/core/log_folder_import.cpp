@@ -10,6 +10,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "grid/core/parallel_chunks.h"
 #include "platform/diag_log.h"
 #include "platform/process_info.h"
+#include "platform/regular_file.h"
 #include "shell/core/transaction_store.h"
 
 namespace velmora::ui {
@@ -36,6 +38,8 @@ void LogFileLoss(std::string_view folderPrefix, uint32_t number, std::string_vie
 }
 
 constexpr const char* kRefusedText = "not read: a symbolic link, named pipe, device or socket is in the file's place";
+// Every other opener of named files refuses with the same words.
+static_assert(std::string_view(kRefusedText).ends_with(velmora::platform::kNotRegularFileText));
 
 std::string CountedLine(int32_t count, const std::string& one, const std::string& many) {
     if (count <= 0) return {};

@@ -1,12 +1,14 @@
 #include "shell/core/quick_rules.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 #include "formats/url_folder.h"
 #include "grid/core/column_kind.h"
 #include "platform/number_format.h"
+#include "platform/regular_file.h"
 #include "platform/text_bytes.h"
 #include "rules/rule_matching.h"
 #include "session/content_type_mappings.h"
@@ -138,14 +140,14 @@ std::string_view FileExtension(std::string_view path) {
     return dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
 }
 
-// Fills the from-file reply when the file opens for reading; false leaves
-// the rule as it was.
+// Fills the from-file reply when a regular file opens for reading (a named
+// pipe or a device is refused without waiting); false leaves the rule as it was.
 bool FillReplyFromFile(UrlRule& rule, const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) return false;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) return false;
+    struct stat status {};
+    const int fd = velmora::platform::OpenRegularFileForReading(path, nullptr, &status);
+    if (fd < 0) return false;
+    close(fd);
+    const auto size = static_cast<uint64_t>(status.st_size);
     rule.App = "HTTP/1.1 200 OK\r\nContent-Type: ";
     rule.App += MimeTypeFromExtension(FileExtension(path));
     rule.App += "\r\nContent-Length: ";

@@ -1,10 +1,11 @@
 #include "shell/core/rules_file_commands.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "platform/regular_file.h"
 #include "rules/default_rules.h"
 #include "rules/rules_store.h"
 
@@ -41,19 +42,14 @@ void ResetRulesToDefaults(RulesStore& store) {
 }
 
 bool ReadRulesImportFile(const std::string& path, RulesStore& fresh, std::string& problem) {
+    velmora::platform::FileOpenProblem refused;
     struct stat st{};
-    if (stat(path.c_str(), &st) != 0) {
-        problem = std::strerror(errno);
+    const int fd = velmora::platform::OpenRegularFileForReading(path, &refused, &st);
+    if (fd < 0) {
+        problem = refused.error == EISDIR ? "it is a folder" : refused.Text();
         return false;
     }
-    if (S_ISDIR(st.st_mode)) {
-        problem = "it is a folder";
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        problem = "it is not a regular file";
-        return false;
-    }
+    close(fd);
     if (static_cast<uint64_t>(st.st_size) > kMaxRulesImportBytes) {
         problem = "it is larger than 16 MiB";
         return false;

@@ -48,7 +48,8 @@ void CopyImportedRules(const rules::RulesStore& source, rules::RulesStore& targe
 void ResetRulesToDefaults(rules::RulesStore& store);
 
 // Reads the import file at `path` into `fresh` with every section required.
-// A path that is not a regular file, or one larger than kMaxRulesImportBytes,
+// A path that is not a regular file (refused without waiting on a named pipe
+// or a device), or one larger than kMaxRulesImportBytes,
 // is refused before it is read. False with the reason in `problem` (the XML
 // library's text names the line).
 bool ReadRulesImportFile(const std::string& path, rules::RulesStore& fresh, std::string& problem);

@@ -12,6 +12,7 @@
 
 #include "platform/base64.h"
 #include "platform/folders.h"
+#include "platform/regular_file.h"
 #include "widgets/core/modal_seam.h"
 
 namespace velmora::tools {
@@ -75,16 +76,24 @@ ConvertOutcome RunCodec(ConvertOperation operation, std::string_view input) {
     return Failed();
 }
 
-ConvertResult FailWith(ConvertOperation operation, const char* limitLine = nullptr) {
+ConvertResult FailWith(ConvertOperation operation, std::string_view limitLine = {}) {
     ConvertResult result;
     result.ran = true;
     result.failed = true;
     result.output = ConvertFailureMessage(operation);
-    if (limitLine != nullptr) {
+    if (!limitLine.empty()) {
         result.output += "\n";
         result.output += limitLine;
     }
     return result;
+}
+
+// The line under the failure message when the chosen path is no regular file.
+std::string NotRegularFileLine() {
+    std::string line = "Not read: ";
+    line += platform::kNotRegularFileText;
+    line += '.';
+    return line;
 }
 
 ConvertResult FromOutcome(ConvertOperation operation, ConvertOutcome outcome) {
@@ -112,6 +121,8 @@ ConvertResult EncodeFile(ConvertOperation operation, ui::ModalPresenter& toolkit
     switch (file.status) {
         case FileReadOutcome::Status::CannotOpen:
             return FailWith(operation);
+        case FileReadOutcome::Status::NotRegular:
+            return FailWith(operation, NotRegularFileLine());
         case FileReadOutcome::Status::TooLarge:
             result = FailWith(operation, kFileLimitLine);
             break;
@@ -146,10 +157,12 @@ ConvertResult DecodeIntoFile(ConvertOperation operation, std::string_view input,
     if (decoded.status == ConvertOutcome::Status::OutOfMemory) return FailWith(operation, kMemoryLimitLine);
 
     platform::AtomicFileWriter writer;
-    if (!writer.Open(answer.path, NewFileModeFromUmask()) ||
-        !writer.Write(decoded.bytes.data(), decoded.bytes.size()) || !writer.Commit()) {
-        return FailWith(operation);
+    if (!writer.Open(answer.path, NewFileModeFromUmask())) {
+        // A named pipe or a device in the chosen file's place is not replaced.
+        const bool notRegular = writer.ErrorNumber() == platform::kNotRegularFileError;
+        return notRegular ? FailWith(operation, NotRegularFileLine()) : FailWith(operation);
     }
+    if (!writer.Write(decoded.bytes.data(), decoded.bytes.size()) || !writer.Commit()) return FailWith(operation);
     ConvertResult result;
     result.ran = true;
     return result;
@@ -272,15 +285,11 @@ std::string_view ShownText(std::string_view decoded) {
 
 FileReadOutcome ReadConvertFile(const std::string& path) {
     FileReadOutcome result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.status = FileReadOutcome::Status::CannotOpen;
-        return result;
-    }
+    platform::FileOpenProblem problem;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        result.status = FileReadOutcome::Status::ReadFailed;
+    const int fd = platform::OpenRegularFileForReading(path, &problem, &st);
+    if (fd < 0) {
+        result.status = problem.notRegular ? FileReadOutcome::Status::NotRegular : FileReadOutcome::Status::CannotOpen;
         return result;
     }
     if (static_cast<uint64_t>(st.st_size) > kConvertFileLimit) {

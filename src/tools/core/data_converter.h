@@ -68,9 +68,10 @@ ConvertOutcome DecodeHexText(std::string_view text);
 std::string_view ShownText(std::string_view decoded);
 
 // Reads a whole file of at most kConvertFileLimit bytes without reading past
-// the limit.
+// the limit. Anything but a regular file (a named pipe, a device) is refused
+// without waiting.
 struct FileReadOutcome {
-    enum class Status { Done, CannotOpen, TooLarge, ReadFailed, OutOfMemory };
+    enum class Status { Done, CannotOpen, NotRegular, TooLarge, ReadFailed, OutOfMemory };
     Status status = Status::Done;
     std::string bytes;
 };

@@ -1,14 +1,11 @@
 #include "tools/core/http_message_edit.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include "formats/xml_escaping.h"
 #include "platform/ascii_case.h"
+#include "platform/regular_file.h"
 
 namespace velmora::tools {
 
@@ -72,19 +69,14 @@ std::string RemoveHeaderLines(std::string_view head, std::string_view name) {
 
 FileLength ReadFileLength(const std::string& path) {
     FileLength result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    platform::FileOpenProblem problem;
+    struct stat status {};
+    const int fd = platform::OpenRegularFileForReading(path, &problem, &status);
     if (fd < 0) {
-        result.error = std::strerror(errno);
+        result.error = problem.Text();
         return result;
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        result.error = std::strerror(errno);
-    } else if (S_ISDIR(status.st_mode)) {
-        result.error = std::strerror(EISDIR);
-    } else {
-        result.length = static_cast<uint64_t>(status.st_size);
-    }
+    result.length = static_cast<uint64_t>(status.st_size);
     ::close(fd);
     return result;
 }

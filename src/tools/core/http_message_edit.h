@@ -31,7 +31,8 @@ struct FileLength {
 };
 
 // Opens `path` for reading and takes its length: the whole 64-bit length.
-// A folder or a file that does not open gives an error and length 0.
+// A folder, a file that does not open, or anything but a regular file (a
+// named pipe, a device: refused without waiting) gives an error and length 0.
 FileLength ReadFileLength(const std::string& path);
 
 // What the user is told when the body file `path` cannot be read for `reason`.
