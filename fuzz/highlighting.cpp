@@ -4,8 +4,9 @@
 // patterns over either head) applied to it one row at a time and as a list.
 //
 // Beyond surviving: a single cell rule paints its cell exactly when its
-// operator passes over the text the cell shows (the number operators read
-// the cell as the grid shows it, however the pass decides), and a pattern
+// operator passes over the cell's text (a text cell's stored text, another
+// cell's caption: the number operators read a number as the grid shows it,
+// however the pass decides), and a pattern
 // rule exactly when its pattern is found in its head; the pass over a list
 // of rows leaves the row as the pass over the one row does.
 #include <memory>
@@ -54,13 +55,13 @@ HighlightRule ReadRule(FuzzInput& in, uint32_t color) {
 // Whether the one rule (enabled, one cell) passes over the row as its
 // documentation says.
 bool RulePasses(const SessionsGridHost& grid, const ReportRecord& record, const session::HttpTransaction& t,
-                const HighlightRule& rule, int item) {
+                const HighlightRule& rule) {
     if (rule.UseRegex != 0) {
         const rules::CompiledRegex regex(rule.Val1);
         const std::string& head = rule.Expression == 0 ? t.Request.Header : t.Response.Header;
         return regex.Find(head) == rules::RegexSearchResult::Match;
     }
-    const std::string caption = grid.Model().GetCaption(record, item);
+    const std::string caption = grid.GetCellText(&record, static_cast<ColumnKind>(rule.Column));
     if (rule.Expression >= 4 && rule.Expression <= 7) {
         const std::string number = rule.Column == rules::HighlightColumn::Status ? StatusNumberText(caption) : caption;
         return CompareRoundedNumbers(RoundedHighlightNumber(number), rule.Expression, RoundedHighlightNumber(rule.Val1),
@@ -125,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                          : nullptr) {
         const int item = column->GetItemIndex();
         const bool painted = grid->Model().GetCellStyle(*record, item) == CellStyle{kRuleColor, single.Bold == 1};
-        FUZZ_CHECK(painted == RulePasses(*grid, *record, t, single, item));
+        FUZZ_CHECK(painted == RulePasses(*grid, *record, t, single));
     }
 
     // The list over the one row, then over a list of that row in a second grid.

@@ -1,13 +1,12 @@
 // Image bodies decoded as the image view decodes them: PNG, JPEG, BMP, TIFF
-// and ICO through the toolkit's image handlers, GIF through its GIF decoder
-// with the frames composited, WebP stills and animations through libwebp,
-// and a decoded image given the palette the GIF export needs. This is the
-// toolkit half (src/views/image_decoding.cpp, built into this target with
-// the toolkit's base and core libraries; no display is opened); the
-// toolkit-free header readers are also fuzzed by view_bodies. The toolkit
-// and the image libraries are not instrumented: the fuzzer is guided by the
-// header readers alone, and a fault inside those libraries shows only where
-// it ends the process.
+// and ICO through the toolkit's image handlers, GIF frames through our own
+// reader and composited, WebP stills and animations through libwebp, and a
+// decoded image given the palette the GIF export needs. This is the toolkit
+// half (src/views/image_decoding.cpp, built into this target with the
+// toolkit's base and core libraries; no display is opened); the toolkit-free
+// header readers are also fuzzed by view_bodies. The toolkit and the image
+// libraries are not instrumented: the fuzzer is guided by our readers alone,
+// and a fault inside those libraries shows only where it ends the process.
 //
 // Beyond surviving: every image and frame made keeps within the decode
 // limits, whatever the header claimed; a GIF has no more frames than the
@@ -56,12 +55,6 @@ void CheckFrame(ImageFrame& frame, std::string_view extension) {
 }
 
 }  // namespace
-
-// The toolkit's GIF decoder loses a frame's pixel and palette buffers when
-// that frame's data does not decode (the frame record is deleted, its two
-// malloc'd buffers are not): a leak of the toolkit's own that no header walk
-// can foresee without decoding the frame. Left out of the leak check here.
-extern "C" const char* __lsan_default_suppressions() { return "leak:wxGIFDecoder::LoadGIF\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool handlersAdded = (AddImageHandlers(), true);

@@ -348,12 +348,20 @@ ImageHeader ReadGif(const ByteReader& in) {
         } else if (frame.width > canvasWidth || frame.height > canvasHeight) {
             break;
         }
+        frame.interlaced = (flags & 0x40) != 0;
+        if (screenFlags & 0x80) {
+            frame.paletteOffset = 13;
+            frame.paletteColours = 2u << (screenFlags & 0x07);
+        }
         if (flags & 0x80) {
             if (header.gifFrames.empty() && !(screenFlags & 0x80)) header.bitsPerPixel = PaletteBits((flags & 0x07) + 1);
+            frame.paletteOffset = at;
+            frame.paletteColours = 2u << (flags & 0x07);
             at += 3 * (size_t(2) << (flags & 0x07));
         }
         // The LZW code size: the decoder's tables hold codes of up to 12 bits.
         if (!in.Has(at, 1) || in.U8(at) == 0 || in.U8(at) > 8) break;
+        frame.dataOffset = at;
         bool complete;
         frame.endOffset = SkipSubBlocks(in, at + 1, complete);
         header.gifFrames.push_back(frame);
@@ -395,6 +403,19 @@ ImageHeader ReadImageHeader(ImageFormat format, const uint8_t* data, size_t size
     case ImageFormat::Unknown: break;
     }
     return {};
+}
+
+bool PngChunksWithinBody(const uint8_t* data, size_t size) {
+    const ByteReader in(data, size);
+    if (!in.Equals(0, kPngSignature, 8)) return false;
+    // Each chunk: its length, its type, that many bytes and a CRC.
+    for (size_t at = 8; in.Has(at, 8); ) {
+        const uint32_t length = in.Be32(at);
+        if (!in.Has(at + 8, size_t(length) + 4)) return false;
+        if (in.Equals(at + 4, "IEND", 4)) return true;
+        at += 12 + size_t(length);
+    }
+    return true;
 }
 
 }  // namespace velmora::ui
