@@ -188,7 +188,7 @@ ImageFrame DecodeImageBytes(std::string_view extension, const uint8_t* data, siz
     wxLogNull quiet;
     if (header.format == ImageFormat::Gif) return DecodeGif(header, data, size);
     if (!StillImageWithinLimits(header.width, header.height)) return {};
-    if (header.format == ImageFormat::Png && !PngChunksWithinBody(data, size)) return {};
+    if (!PngChunksWithinBody(header.format, data, size)) return {};
     wxMemoryInputStream stream(data, size);
     wxImage image;
     if (!image.LoadFile(stream, type) || !image.IsOk()) return {};

@@ -251,8 +251,9 @@ TEST_F(ImageDecoding, GifCodesNamingUnmadeEntriesDecode) {
     EXPECT_EQ(frame.Image().GetAlpha(1, 1), 0);
 }
 
-// A PNG chunk whose declared length runs past the body: refused before the
-// image library takes memory for that length.
+// A PNG chunk whose declared length runs past the body, in a PNG and in an
+// icon's PNG entry: refused before the image library takes memory for that
+// length.
 TEST_F(ImageDecoding, PngChunkLongerThanTheBodyTakesNoMemoryForIt) {
     const Bytes png = Encode(Pattern(2, 2), wxBITMAP_TYPE_PNG);
     ASSERT_FALSE(png.empty());
@@ -261,10 +262,25 @@ TEST_F(ImageDecoding, PngChunkLongerThanTheBodyTakesNoMemoryForIt) {
     Bytes damaged(png.begin(), png.end() - 12);
     damaged.insert(damaged.end(), chunk.begin(), chunk.end());
     damaged.insert(damaged.end(), png.end() - 12, png.end());
-    EXPECT_FALSE(DecodeAs("image/png", png).IsEmpty());
-    AllocationProbe probe;
-    EXPECT_TRUE(DecodeAs("image/png", damaged).IsEmpty());
-    EXPECT_LT(probe.Largest(), kSmallAllocation);
+    // One 2 x 2 entry of 32 bits, its PNG right after the directory.
+    const auto icon = [](const Bytes& entry) {
+        Bytes ico = {0, 0, 1, 0, 1, 0, 2, 2, 0, 0, 1, 0, 32, 0};
+        for (const uint32_t value : {uint32_t(entry.size()), uint32_t(22)}) {
+            for (int i = 0; i < 4; ++i) ico.push_back(uint8_t(value >> (8 * i)));
+        }
+        ico.insert(ico.end(), entry.begin(), entry.end());
+        return ico;
+    };
+    const struct {
+        const char* contentType;
+        Bytes whole, damaged;
+    } cases[] = {{"image/png", png, damaged}, {"image/x-icon", icon(png), icon(damaged)}};
+    for (const auto& c : cases) {
+        EXPECT_FALSE(DecodeAs(c.contentType, c.whole).IsEmpty()) << c.contentType;
+        AllocationProbe probe;
+        EXPECT_TRUE(DecodeAs(c.contentType, c.damaged).IsEmpty()) << c.contentType;
+        EXPECT_LT(probe.Largest(), kSmallAllocation) << c.contentType;
+    }
 }
 
 // Caps by header, frames and total bytes: refused before allocation, the

@@ -405,15 +405,30 @@ ImageHeader ReadImageHeader(ImageFormat format, const uint8_t* data, size_t size
     return {};
 }
 
-bool PngChunksWithinBody(const uint8_t* data, size_t size) {
-    const ByteReader in(data, size);
-    if (!in.Equals(0, kPngSignature, 8)) return false;
+namespace {
+
+// PngChunksWithinBody for the stream at `at`.
+bool PngStreamWithinBody(const ByteReader& in, size_t at) {
     // Each chunk: its length, its type, that many bytes and a CRC.
-    for (size_t at = 8; in.Has(at, 8); ) {
+    for (at += 8; in.Has(at, 8);) {
         const uint32_t length = in.Be32(at);
         if (!in.Has(at + 8, size_t(length) + 4)) return false;
         if (in.Equals(at + 4, "IEND", 4)) return true;
         at += 12 + size_t(length);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PngChunksWithinBody(ImageFormat format, const uint8_t* data, size_t size) {
+    const ByteReader in(data, size);
+    if (format == ImageFormat::Png) return in.Equals(0, kPngSignature, 8) && PngStreamWithinBody(in, 0);
+    if (format != ImageFormat::Ico || !in.Has(0, 6)) return true;
+    const uint16_t count = in.Le16(4);
+    for (size_t entry = 6; entry < 6 + size_t(count) * 16 && in.Has(entry, 16); entry += 16) {
+        const size_t offset = in.Le32(entry + 12);
+        if (in.Equals(offset, kPngSignature, 8) && !PngStreamWithinBody(in, offset)) return false;
     }
     return true;
 }

@@ -63,10 +63,11 @@ struct ImageHeader {
 // canvas of a GIF is its logical screen, enlarged to the first frame.
 ImageHeader ReadImageHeader(ImageFormat format, const uint8_t* data, size_t size);
 
-// Whether each chunk of the PNG at `data`, up to its IEND, lies within the
-// `size` bytes. The image library takes memory for the length a chunk
+// Whether each chunk of every PNG stream in the body (a PNG's own, an icon's
+// PNG entries), up to its IEND, lies within the `size` bytes; true for the
+// other formats. The image library takes memory for the length a chunk
 // declares before it reads the chunk, so a few damaged bytes could cost it
-// gigabytes; a PNG that fails here is one it refuses once read anyway.
-bool PngChunksWithinBody(const uint8_t* data, size_t size);
+// gigabytes; a stream that fails here is one it refuses once read anyway.
+bool PngChunksWithinBody(ImageFormat format, const uint8_t* data, size_t size);
 
 }  // namespace velmora::ui
