@@ -111,12 +111,15 @@ TEST(GifFrameIndices, AFullTableWaitsForAClear) {
     EXPECT_EQ(indices[ones + 1], 3);
 }
 
-TEST(GifFrameIndices, CodeSizesOutsideOneToEightGiveNothing) {
+TEST(GifFrameIndices, CodeSizesOutsideOneToEightAndEmptyFramesGiveNothing) {
     for (const uint8_t size : {0, 9}) {
         Bytes data = GifFrameData({{4, 3}, {1, 3}, {5, 3}});
         data[0] = size;
         EXPECT_TRUE(DecodeFrame(data, 1, 1).empty()) << int(size);
     }
+    const Bytes data = GifFrameData({{4, 3}, {1, 3}, {5, 3}});
+    EXPECT_TRUE(DecodeFrame(data, 0, 1).empty());
+    EXPECT_TRUE(DecodeFrame(data, 1, 0).empty());
     // Code size 1: clear 2, then 1, then the end 3, two bits each.
     EXPECT_EQ(DecodeFrame(Bytes{1, 1, 0x36, 0}, 1, 1), std::vector<uint8_t>{1});
 }

@@ -63,6 +63,7 @@ private:
 }  // namespace
 
 std::vector<uint8_t> DecodeGifFrameIndices(const uint8_t* data, size_t size, const GifFrameRecord& frame) {
+    if (frame.width == 0 || frame.height == 0) return {};
     if (frame.dataOffset >= size || data[frame.dataOffset] < 1 || data[frame.dataOffset] > 8) return {};
     std::vector<uint8_t> indices;
     try {

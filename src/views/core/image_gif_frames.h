@@ -18,7 +18,8 @@ namespace velmora::ui {
 // The data ends at a zero-length sub-block, at the end code, at the end of
 // the bytes, or at a code no table entry can have yet; pixels it did not
 // reach keep index 0. A full table takes no more entries until the next
-// clear code. Empty when the code size is not 1 to 8 or memory runs out.
+// clear code. Empty for a frame without pixels, a code size that is not 1
+// to 8, or when memory runs out.
 std::vector<uint8_t> DecodeGifFrameIndices(const uint8_t* data, size_t size, const GifFrameRecord& frame);
 
 class GifCompositor {
