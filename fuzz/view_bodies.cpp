@@ -71,8 +71,15 @@ void ReadImage(uint8_t formatChoice, std::span<const uint8_t> bytes) {
     }
 }
 
+// WebP bodies are decoded only when their canvas is at most this: a canvas
+// the limits allow (64 Mpx) takes seconds to decode under the sanitizers,
+// and the decode paths are the same on small ones.
+constexpr uint64_t kDecodedWebPPixels = 1u << 20;
+
 void ReadWebP(std::span<const uint8_t> bytes) {
     (void)GetWebPAnimationInfo(bytes.data(), bytes.size());
+    const ImageHeader header = ReadImageHeader(ImageFormat::WebP, bytes.data(), bytes.size());
+    if (header.readable && uint64_t{header.width} * header.height > kDecodedWebPPixels) return;
     const PixelPlanes still = DecodeWebPPixels(bytes.data(), bytes.size());
     if (!still.IsEmpty()) FUZZ_CHECK(StillImageWithinLimits(still.width, still.height));
     int shown = 0;

@@ -1,6 +1,5 @@
 #include "views/image_decoding.h"
 
-#include <wx/gifdecod.h>
 #include <wx/imagbmp.h>
 #include <wx/imaggif.h>
 #include <wx/imagjpeg.h>
@@ -34,26 +33,20 @@ wxImage ImageFromPlanes(PixelPlanes&& planes) {
 }
 
 // The frames of a GIF the header walk found, as many as the limits allow,
-// composited into canvases. The decoder reads every frame it is given at
-// once, so it gets the body cut after the last frame allowed.
-ImageFrame DecodeGif(const ImageHeader& header, const uint8_t* data) {
+// decoded by our own reader (the toolkit's GIF decoder runs past its buffers
+// on damaged data) and composited into canvases.
+ImageFrame DecodeGif(const ImageHeader& header, const uint8_t* data, size_t size) {
     const uint32_t allowed = FramesWithinLimits(header.width, header.height, header.frames);
     if (allowed == 0) return {};
-    std::vector<uint8_t> bytes(data, data + header.gifFrames[allowed - 1].endOffset);
-    bytes.push_back(0x3B);
-    wxMemoryInputStream stream(bytes.data(), bytes.size());
-    wxGIFDecoder decoder;
-    const wxGIFErrorCode code = decoder.LoadGIF(stream);
-    if (code != wxGIF_OK && code != wxGIF_TRUNCATED) return {};
-    const unsigned frameCount = std::min<unsigned>(decoder.GetFrameCount(), allowed);
     GifCompositor compositor(header.width, header.height);
     std::vector<wxImage> frames;
     std::vector<int> delays;
-    for (unsigned i = 0; i < frameCount; ++i) {
+    for (uint32_t i = 0; i < allowed; ++i) {
         const GifFrameRecord& record = header.gifFrames[i];
-        if (decoder.GetFrameSize(i) != wxSize(int(record.width), int(record.height))) break;
-        wxImage canvas = ImageFromPlanes(compositor.AddFrame(record, decoder.GetData(i), decoder.GetPalette(i),
-                                                             std::min(decoder.GetNcolours(i), 256u)));
+        const std::vector<uint8_t> indices = DecodeGifFrameIndices(data, size, record);
+        if (indices.empty()) break;
+        wxImage canvas = ImageFromPlanes(
+            compositor.AddFrame(record, indices.data(), data + record.paletteOffset, record.paletteColours));
         if (!canvas.IsOk()) break;
         frames.push_back(std::move(canvas));
         delays.push_back(record.delayMs);
@@ -193,8 +186,9 @@ ImageFrame DecodeImageBytes(std::string_view extension, const uint8_t* data, siz
     const ImageHeader header = ReadImageHeader(ImageFormatFromExtension(extension), data, size);
     if (!header.readable) return {};
     wxLogNull quiet;
-    if (header.format == ImageFormat::Gif) return DecodeGif(header, data);
+    if (header.format == ImageFormat::Gif) return DecodeGif(header, data, size);
     if (!StillImageWithinLimits(header.width, header.height)) return {};
+    if (!PngChunksWithinBody(header.format, data, size)) return {};
     wxMemoryInputStream stream(data, size);
     wxImage image;
     if (!image.LoadFile(stream, type) || !image.IsOk()) return {};

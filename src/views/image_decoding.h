@@ -1,7 +1,7 @@
 #pragma once
 // Image bodies as toolkit images: PNG, JPEG, BMP, TIFF and ICO through
-// wxImage, GIF through wxGIFDecoder with its frames composited, WebP through
-// libwebp. Every decode is silent: a failure is an empty result, nothing is
+// wxImage, GIF through our own frame reader (views/core/image_gif_frames.h)
+// with its frames composited, WebP through libwebp. Every decode is silent: a failure is an empty result, nothing is
 // logged and no box appears (it runs under wxLogNull on the decoding thread).
 // The limits of views/core/image_limits.h hold before pixels are allocated.
 // Any thread may decode once AddImageHandlers has run on the UI thread; the

@@ -213,6 +213,76 @@ TEST_F(ImageDecoding, GifHeaderWalkAndDecoderAgreeOnFrames) {
     EXPECT_EQ(frame.GetFrameDelay(), 120);  // milliseconds, as written
 }
 
+// Damaged GIF data that made the toolkit's GIF decoder run past its buffers:
+// the frames decode to what their data holds.
+// Image data that ends one byte short of its last sub-block (the decoder
+// took the stream's end, met where it read the next sub-block's length, for
+// a length of 4 GiB and overran its 256-byte buffer).
+TEST_F(ImageDecoding, GifDataEndingInItsLastSubBlockDecodes) {
+    const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 3, 0, 67, 0, 0, 0, 0,  // screen 3 x 67, no palette
+                       0x2C, 0, 0, 0, 0, 3, 0, 67, 0, 0,                     // one image over all of it
+                       2,                                                    // LZW code size
+                       2, 2, 2, 2, 3, 2, 2, 2, 3, 3, 3, 3};                  // four sub-blocks, the last cut
+    const ImageHeader header = ReadImageHeader(ImageFormat::Gif, gif.data(), gif.size());
+    ASSERT_TRUE(header.readable);
+    ASSERT_EQ(header.gifFrames.size(), 1u);
+    EXPECT_EQ(header.gifFrames[0].endOffset, gif.size());
+    const ImageFrame frame = DecodeAs("image/gif", gif);
+    ASSERT_FALSE(frame.IsEmpty());
+    EXPECT_EQ(frame.Image().GetSize(), wxSize(3, 67));
+}
+
+// A frame whose codes name entries its table does not hold yet (the decoder
+// followed the unmade entries' links into memory not its own); the frame
+// lies below the 3 x 3 screen, so the canvas stays transparent.
+TEST_F(ImageDecoding, GifCodesNamingUnmadeEntriesDecode) {
+    const Bytes gif = {
+        0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x00, 0x03, 0x00, 0xf0, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x21, 0xf9, 0x04, 0xfe, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x4e, 0x45, 0x54, 0x53, 0x43, 0x41,
+        0x50, 0x45, 0x32, 0x2e, 0x30, 0x03, 0x30, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x01, 0x03, 0x00, 0x03,
+        0x00, 0x00, 0x02, 0x03, 0x84, 0x7f, 0x05, 0x38, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x0a, 0x00, 0x00, 0x00, 0x2c,
+        0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x03, 0x00, 0x80, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0xfb, 0xff, 0xff,
+        0xff, 0x02, 0x03, 0x84, 0x7f, 0x05, 0x00, 0x00};
+    const ImageFrame frame = DecodeAs("image/gif", gif);
+    ASSERT_FALSE(frame.IsEmpty());
+    EXPECT_EQ(frame.Image().GetSize(), wxSize(3, 3));
+    EXPECT_EQ(frame.GetNumFrames(), 1);
+    ASSERT_TRUE(frame.Image().HasAlpha());
+    EXPECT_EQ(frame.Image().GetAlpha(1, 1), 0);
+}
+
+// A PNG chunk whose declared length runs past the body, in a PNG and in an
+// icon's PNG entry: refused before the image library takes memory for that
+// length.
+TEST_F(ImageDecoding, PngChunkLongerThanTheBodyTakesNoMemoryForIt) {
+    const Bytes png = Encode(Pattern(2, 2), wxBITMAP_TYPE_PNG);
+    ASSERT_FALSE(png.empty());
+    // A text chunk declaring 1 GiB, put before IEND (the last 12 bytes).
+    const Bytes chunk = {0x40, 0, 0, 0, 't', 'E', 'X', 't', 'k', 0, 'v'};
+    Bytes damaged(png.begin(), png.end() - 12);
+    damaged.insert(damaged.end(), chunk.begin(), chunk.end());
+    damaged.insert(damaged.end(), png.end() - 12, png.end());
+    // One 2 x 2 entry of 32 bits, its PNG right after the directory.
+    const auto icon = [](const Bytes& entry) {
+        Bytes ico = {0, 0, 1, 0, 1, 0, 2, 2, 0, 0, 1, 0, 32, 0};
+        for (const uint32_t value : {uint32_t(entry.size()), uint32_t(22)}) {
+            for (int i = 0; i < 4; ++i) ico.push_back(uint8_t(value >> (8 * i)));
+        }
+        ico.insert(ico.end(), entry.begin(), entry.end());
+        return ico;
+    };
+    const struct {
+        const char* contentType;
+        Bytes whole, damaged;
+    } cases[] = {{"image/png", png, damaged}, {"image/x-icon", icon(png), icon(damaged)}};
+    for (const auto& c : cases) {
+        EXPECT_FALSE(DecodeAs(c.contentType, c.whole).IsEmpty()) << c.contentType;
+        AllocationProbe probe;
+        EXPECT_TRUE(DecodeAs(c.contentType, c.damaged).IsEmpty()) << c.contentType;
+        EXPECT_LT(probe.Largest(), kSmallAllocation) << c.contentType;
+    }
+}
+
 // Caps by header, frames and total bytes: refused before allocation, the
 // frames so far kept for animations.
 TEST_F(ImageDecoding, LimitsJustUnderAndOverEachCap) {

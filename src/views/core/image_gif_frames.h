@@ -12,6 +12,16 @@
 
 namespace velmora::ui {
 
+// The palette indices of one frame, `frame.width` x `frame.height` in row
+// order (an interlaced frame's rows put in place), read from the LZW data at
+// `frame.dataOffset` of the `size` bytes at `data` through its sub-blocks.
+// The data ends at a zero-length sub-block, at the end code, at the end of
+// the bytes, or at a code no table entry can have yet; pixels it did not
+// reach keep index 0. A full table takes no more entries until the next
+// clear code. Empty for a frame without pixels, a code size that is not 1
+// to 8, or when memory runs out.
+std::vector<uint8_t> DecodeGifFrameIndices(const uint8_t* data, size_t size, const GifFrameRecord& frame);
+
 class GifCompositor {
 public:
     GifCompositor(uint32_t canvasWidth, uint32_t canvasHeight);

@@ -348,12 +348,20 @@ ImageHeader ReadGif(const ByteReader& in) {
         } else if (frame.width > canvasWidth || frame.height > canvasHeight) {
             break;
         }
+        frame.interlaced = (flags & 0x40) != 0;
+        if (screenFlags & 0x80) {
+            frame.paletteOffset = 13;
+            frame.paletteColours = 2u << (screenFlags & 0x07);
+        }
         if (flags & 0x80) {
             if (header.gifFrames.empty() && !(screenFlags & 0x80)) header.bitsPerPixel = PaletteBits((flags & 0x07) + 1);
+            frame.paletteOffset = at;
+            frame.paletteColours = 2u << (flags & 0x07);
             at += 3 * (size_t(2) << (flags & 0x07));
         }
         // The LZW code size: the decoder's tables hold codes of up to 12 bits.
         if (!in.Has(at, 1) || in.U8(at) == 0 || in.U8(at) > 8) break;
+        frame.dataOffset = at;
         bool complete;
         frame.endOffset = SkipSubBlocks(in, at + 1, complete);
         header.gifFrames.push_back(frame);
@@ -395,6 +403,34 @@ ImageHeader ReadImageHeader(ImageFormat format, const uint8_t* data, size_t size
     case ImageFormat::Unknown: break;
     }
     return {};
+}
+
+namespace {
+
+// PngChunksWithinBody for the stream at `at`.
+bool PngStreamWithinBody(const ByteReader& in, size_t at) {
+    // Each chunk: its length, its type, that many bytes and a CRC.
+    for (at += 8; in.Has(at, 8);) {
+        const uint32_t length = in.Be32(at);
+        if (!in.Has(at + 8, size_t(length) + 4)) return false;
+        if (in.Equals(at + 4, "IEND", 4)) return true;
+        at += 12 + size_t(length);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PngChunksWithinBody(ImageFormat format, const uint8_t* data, size_t size) {
+    const ByteReader in(data, size);
+    if (format == ImageFormat::Png) return in.Equals(0, kPngSignature, 8) && PngStreamWithinBody(in, 0);
+    if (format != ImageFormat::Ico || !in.Has(0, 6)) return true;
+    const uint16_t count = in.Le16(4);
+    for (size_t entry = 6; entry < 6 + size_t(count) * 16 && in.Has(entry, 16); entry += 16) {
+        const size_t offset = in.Le32(entry + 12);
+        if (in.Equals(offset, kPngSignature, 8) && !PngStreamWithinBody(in, offset)) return false;
+    }
+    return true;
 }
 
 }  // namespace velmora::ui

@@ -27,6 +27,10 @@ struct GifFrameRecord {
     int transparentIndex = -1;  // -1: none
     int delayMs = 0;            // 10 x the hundredths the file gives
     size_t endOffset = 0;       // the byte after the frame's data
+    size_t dataOffset = 0;      // the LZW code size byte that begins the frame's data
+    size_t paletteOffset = 0;   // the frame's colours: its own table, else the screen's
+    unsigned paletteColours = 0;  // 0 when the file gives neither
+    bool interlaced = false;
 };
 
 struct ImageHeader {
@@ -58,5 +62,12 @@ struct ImageHeader {
 // first frame), and after the first frame of a file older than 89a. The
 // canvas of a GIF is its logical screen, enlarged to the first frame.
 ImageHeader ReadImageHeader(ImageFormat format, const uint8_t* data, size_t size);
+
+// Whether each chunk of every PNG stream in the body (a PNG's own, an icon's
+// PNG entries), up to its IEND, lies within the `size` bytes; true for the
+// other formats. The image library takes memory for the length a chunk
+// declares before it reads the chunk, so a few damaged bytes could cost it
+// gigabytes; a stream that fails here is one it refuses once read anyway.
+bool PngChunksWithinBody(ImageFormat format, const uint8_t* data, size_t size);
 
 }  // namespace velmora::ui
