@@ -418,8 +418,12 @@ TEST_F(DesktopKeys, ABoxShownWhileThePanesRefreshKeepsTheKeys) {
                 grid->SelectTransactions({rows[(step * 7 + round) % rows.size()].transactionId});
                 grid->GetReport()->NotifySelectionChanged();
                 testsupport::PumpEventsUntil([] { return false; }, milliseconds(120));
+                EXPECT_TRUE(box.IsActive()) << "step " << step << ": " << testsupport::FocusState();
+                std::string chain;
+                for (const wxWindow* w = testsupport::FocusedWindow(); w != nullptr; w = w->GetParent())
+                    chain += NameOf(w) + "(" + std::string(w->GetName().utf8_str()) + ") < ";
                 EXPECT_TRUE(testsupport::IsWithin(testsupport::FocusedWindow(), &box))
-                    << "step " << step << ": " << FocusName() << "\n" << testsupport::FocusState();
+                    << "step " << step << ": " << chain;
             }
             sim_.Char(WXK_RETURN);
         });
