@@ -16,6 +16,8 @@
 
 #include "frame_fixture.h"
 #include "grid/c_grid.h"
+#include "grid/core/report_model.h"
+#include "widgets/pointer_tooltip.h"
 #include "panes/core/pane_ids.h"
 #include "shell/about_dialog.h"
 #include "shell/left_action_pane.h"
@@ -393,6 +395,41 @@ TEST_F(DesktopKeys, AToolTipGoesWhenAClickOnItsButtonOpensAMenu) {
         tipAgain = testsupport::PumpEventsUntil([] { return ShownToolkitTips() > 0; }, seconds(3));
     }
     EXPECT_TRUE(tipAgain) << "the tip did not come back";
+}
+
+// A row's tip due when a box opens (the pointer came to rest on the row just
+// before) does not appear over the box.
+TEST_F(DesktopKeys, ARowsTipDueWhenABoxOpensStaysAway) {
+    StartWindow();
+    CGrid* report = frame_->OutboundGrid()->GetReport();
+    const CPointerToolTip* tip = report->GetPointerToolTip();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return frame_->OutboundGrid()->GetRowCount() >= 5; }, seconds(60)));
+    const ViewRect row = report->GetGeometry().RowRect(2);
+    int tipX = -1;
+    for (int x = 10; x < report->GetClientSize().x && tipX < 0; x += 15)
+        if (!report->FindToolTip(x, row.y + row.height / 2).text.empty()) tipX = x;
+    ASSERT_GE(tipX, 0) << "no cell of the row has a tip";
+    const wxPoint rest = report->ClientToScreen(wxPoint(tipX, row.y + row.height / 2));
+    // The tip shows there when nothing else opens.
+    bool shown = false;
+    for (int attempt = 0; attempt < 6 && !shown; ++attempt) {
+        testsupport::MovePointerTo(sim_, rest + wxPoint(attempt % 2, 0));
+        shown = testsupport::PumpEventsUntil([&] { return tip->IsShown(); }, seconds(2));
+    }
+    ASSERT_TRUE(shown);
+    testsupport::MovePointerTo(sim_, rest + wxPoint(0, 300));
+    testsupport::PumpEventsUntil([&] { return !tip->IsShown(); }, seconds(5));
+    // Now the box opens right after the pointer comes to rest on the row.
+    testsupport::MovePointerTo(sim_, rest);
+    bool tipOverBox = true;
+    const int result = RunBox(false, [&](CMessageBoxDlg&) {
+        tipOverBox = testsupport::PumpEventsUntil([&] { return tip->IsShown(); },
+                                                  milliseconds(3 * CPointerToolTip::kRestMilliseconds));
+        sim_.Char(WXK_RETURN);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_FALSE(tipOverBox);
 }
 
 // A box shown while the stand-in feeds the window fast and the panes refresh
