@@ -18,7 +18,7 @@ bool IsTabField(const wxWindow* window) {
     if (!window->IsShownOnScreen() || !window->IsEnabled() || !window->AcceptsFocusFromKeyboard()) return false;
     // A bare window is a place holder or a drawing surface, unless it asks for
     // the keys itself (the grids).
-    return wxDynamicCast(window, wxControl) != nullptr || window->HasFlag(wxWANTS_CHARS);
+    return dynamic_cast<const wxControl*>(window) != nullptr || window->HasFlag(wxWANTS_CHARS);
 }
 
 void CollectTabFields(wxWindow* window, std::vector<wxWindow*>& fields) {
@@ -47,9 +47,9 @@ std::vector<wxWindow*> TabFields(wxWindow* container) {
 }
 
 bool KeepsTabForItself(const wxWindow* field) {
-    if (const auto* text = wxDynamicCast(field, wxTextCtrl))
+    if (const auto* text = dynamic_cast<const wxTextCtrl*>(field))
         return text->IsMultiLine() && text->IsEditable() && text->HasFlag(wxTE_PROCESS_TAB);
-    if (const auto* editor = wxDynamicCast(field, wxStyledTextCtrl)) {
+    if (const auto* editor = dynamic_cast<const wxStyledTextCtrl*>(field)) {
         if (!editor->IsEditable()) return false;
         const int lineHeight = const_cast<wxStyledTextCtrl*>(editor)->TextHeight(0);
         // A field of one line (a URL) may be drawn with room around its

@@ -94,7 +94,7 @@ void CPointerToolTip::ShowAtPointer() {
     if (text_.empty() || owner_ == nullptr || !owner_->IsShownOnScreen()) return;
     // Never over a menu, nor over a box or dialog that is not the owner's own.
     if (!ShownPopupMenus().empty()) return;
-    const auto* dialog = wxDynamicCast(wxGetTopLevelParent(owner_), wxDialog);
+    const auto* dialog = dynamic_cast<const wxDialog*>(wxGetTopLevelParent(owner_));
     if (IsModalDialogUp() && (dialog == nullptr || !dialog->IsModal())) return;
     const wxPoint pointer = wxGetMousePosition();
     if (!owner_->GetScreenRect().Contains(pointer)) return;

@@ -25,7 +25,7 @@ std::vector<GtkWidget*> ToolTipWidgets(wxWindow* window) {
 
 void OnToolTipOwnerPressed(wxMouseEvent& event) {
     event.Skip();
-    if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow)) HoldBackToolTip(window);
+    if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject())) HoldBackToolTip(window);
 }
 
 void OnToolTipOwnerCrossed(wxMouseEvent& event) {
@@ -33,7 +33,7 @@ void OnToolTipOwnerCrossed(wxMouseEvent& event) {
     // A menu or a box opened by the press makes the pointer cross too; the
     // tip stays away until they are gone.
     if (!ShownPopupMenus().empty() || IsModalDialogUp()) return;
-    if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow)) ReleaseToolTip(window);
+    if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject())) ReleaseToolTip(window);
 }
 
 }  // namespace
