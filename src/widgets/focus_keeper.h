@@ -12,10 +12,10 @@ namespace velmora::ui {
 
 // Notes the focus of the top-level window around `within`; when the scope
 // ends and that focus has moved, gives it back to the widget that had it
-// while that widget is still shown. The toolkit's own note of the focused
-// window is put back too when the work moved it into that top-level window:
-// a window focused under a box (whose window is not active) would otherwise
-// count as focused until the box closes, and take the keys meant for the box.
+// while that widget is still shown. When the keys were in another window (a
+// box over this one) and the work moved the toolkit's note of the focused
+// window into this one, the note goes back to the box: the window focused
+// under the box would otherwise count as focused until the box closes.
 class ScopedFocusKeeper {
 public:
     explicit ScopedFocusKeeper(wxWindow* within);
