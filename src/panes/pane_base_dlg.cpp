@@ -1,5 +1,7 @@
 #include "panes/pane_base_dlg.h"
 
+#include "panes/tab_navigation.h"
+
 namespace velmora::ui {
 
 CPaneBaseDlg::CPaneBaseDlg(int templateId, wxWindow* mainWindow, IPaneApplication* application)
@@ -8,6 +10,11 @@ CPaneBaseDlg::CPaneBaseDlg(int templateId, wxWindow* mainWindow, IPaneApplicatio
     // of these ids come first.
     Bind(wxEVT_BUTTON, &CPaneBaseDlg::OnOkOrCancel, this, wxID_OK);
     Bind(wxEVT_BUTTON, &CPaneBaseDlg::OnOkOrCancel, this, wxID_CANCEL);
+    Bind(wxEVT_CHAR_HOOK, &CPaneBaseDlg::OnCharHook, this);
+}
+
+void CPaneBaseDlg::OnCharHook(wxKeyEvent& event) {
+    if (!HandleFieldTabKey(this, event)) event.Skip();
 }
 
 ThemeId CPaneBaseDlg::PaneTheme() const { return application_ ? application_->Theme() : GetTheme(); }

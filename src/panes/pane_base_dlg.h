@@ -11,8 +11,10 @@
 // ids of its kind, keeps its template id as the class constant kTemplateId,
 // and sets no default button. Enter in a field and Escape anywhere leave it as
 // it was: wxID_OK and wxID_CANCEL button commands end here and never reach the
-// main window. The main window calls OnThemeChanged once the window is in its
-// pane and after every change of theme; BuildControls does not.
+// main window. Tab and Shift+Tab move between its fields in reading order,
+// the last followed by the first, as in a dialog. The main window calls
+// OnThemeChanged once the window is in its pane and after every change of
+// theme; BuildControls does not.
 #include <wx/panel.h>
 
 #include <string>
@@ -83,6 +85,9 @@ protected:
 
 private:
     void OnOkOrCancel(wxCommandEvent& event) {}
+    // Tab and Shift+Tab walk the dialog's fields and stay inside it
+    // (panes/tab_navigation.h): the main window around it is no dialog.
+    void OnCharHook(wxKeyEvent& event);
 
     int templateId_;
     wxWindow* mainWindow_;

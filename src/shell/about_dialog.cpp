@@ -39,13 +39,20 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
                              static_cast<wxWindow*>(name_), static_cast<wxWindow*>(version_)}) {
         dragger_.Attach(window);
     }
-    // Escape ends the box as OK does (its one button).
+    // Enter presses OK, its one button, wherever the focus is, and Escape
+    // ends the box as OK does.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
+        const int key = event.GetKeyCode();
+        if ((key == WXK_ESCAPE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers()) {
             EndDialog(wxID_OK);
             return;
         }
         event.Skip();
+    });
+    // OK has the keys when the box appears, not the banner.
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+        event.Skip();
+        ok_->SetFocus();
     });
     OnThemeChanged();
     CentreOnParent();

@@ -1,7 +1,7 @@
 #pragma once
 // The About box: a dark banner with the program's name and version title in
 // white, and one OK button. A press of the left mouse button anywhere on it
-// drags the box. OK, Escape and the close box end it.
+// drags the box. OK, Enter, Escape and the close box end it.
 #include <wx/dialog.h>
 
 #include "widgets/themed_dialog.h"

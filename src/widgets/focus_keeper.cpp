@@ -8,6 +8,8 @@ namespace velmora::ui {
 
 ScopedFocusKeeper::ScopedFocusKeeper(wxWindow* within) {
     wxWindow* top = within != nullptr ? wxGetTopLevelParent(within) : nullptr;
+    top_ = top;
+    focusWindow_ = wxWindow::FindFocus();
     GtkWidget* window = top != nullptr ? top->GetHandle() : nullptr;
     if (window == nullptr || !GTK_IS_WINDOW(window)) return;
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
@@ -26,6 +28,13 @@ ScopedFocusKeeper::~ScopedFocusKeeper() {
             gtk_widget_get_toplevel(focus) == GTK_WIDGET(window))
             gtk_window_set_focus(window, focus);
     }
+    // The keys were in another window (a box over this one) and the work
+    // moved the toolkit's focused window into this one: back to the box.
+    wxWindow* focused = wxWindow::FindFocus();
+    if (top_ != nullptr && focusWindow_ && focused != nullptr && focused != focusWindow_ &&
+        wxGetTopLevelParent(focused) == top_ && wxGetTopLevelParent(focusWindow_) != top_ &&
+        focusWindow_->IsShownOnScreen())
+        focusWindow_->SetFocus();
     if (window_ != nullptr) g_object_remove_weak_pointer(G_OBJECT(window_), &window_);
     if (focus_ != nullptr) g_object_remove_weak_pointer(G_OBJECT(focus_), &focus_);
 }

@@ -88,6 +88,7 @@ void CMessageBoxDlg::ShowModeless() {
         UnattendedModalPresenter().Present(request);
         return;
     }
+    ok_->SetFocus();
     Show();
     Raise();
 }
@@ -107,8 +108,14 @@ void CMessageBoxDlg::OnOk(wxCommandEvent&) { Finish(IDOK); }
 void CMessageBoxDlg::OnCancel(wxCommandEvent&) { Finish(IDCANCEL); }
 
 void CMessageBoxDlg::OnCharHook(wxKeyEvent& event) {
-    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
+    const int key = event.GetKeyCode();
+    if (key == WXK_ESCAPE && !event.HasAnyModifiers()) {
         Finish(IDCANCEL);
+        return;
+    }
+    // Enter presses the button that has the keys, else OK, the default.
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers()) {
+        Finish(withCancel_ && wxWindow::FindFocus() == cancel_ ? IDCANCEL : IDOK);
         return;
     }
     event.Skip();

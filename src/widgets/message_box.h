@@ -16,7 +16,7 @@ namespace velmora::ui {
 // A dialog in the system's colours with an icon, the message, OK and optionally
 // Cancel. Without Cancel the single OK button stands where Cancel would be. OK
 // gives IDOK; Cancel, Escape and the close box give IDCANCEL, also when Cancel is
-// hidden.
+// hidden. Enter presses the button that has the keys, else OK.
 class CMessageBoxDlg : public wxDialog {
 public:
     // Control ids of the parts.

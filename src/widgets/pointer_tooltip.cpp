@@ -2,12 +2,15 @@
 
 #include <gtk/gtk.h>
 #include <wx/dcbuffer.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/popupwin.h>
 #include <wx/settings.h>
 #include <wx/window.h>
 
 #include "widgets/core/tooltip_text.h"
+#include "widgets/popup_menu.h"
+#include "widgets/toolkit_modal.h"
 
 namespace velmora::ui {
 
@@ -89,6 +92,10 @@ void CPointerToolTip::OnRested(wxTimerEvent&) { ShowAtPointer(); }
 
 void CPointerToolTip::ShowAtPointer() {
     if (text_.empty() || owner_ == nullptr || !owner_->IsShownOnScreen()) return;
+    // Never over a menu, nor over a box or dialog that is not the owner's own.
+    if (!ShownPopupMenus().empty()) return;
+    const auto* dialog = dynamic_cast<const wxDialog*>(wxGetTopLevelParent(owner_));
+    if (IsModalDialogUp() && (dialog == nullptr || !dialog->IsModal())) return;
     const wxPoint pointer = wxGetMousePosition();
     if (!owner_->GetScreenRect().Contains(pointer)) return;
     const int display = wxDisplay::GetFromPoint(pointer);

@@ -3,6 +3,8 @@
 // report controls). It appears once the pointer rests, lies beside the
 // pointer and never under it, and lets every click and motion through to the
 // window below it, so that a click meant for a row always reaches the row.
+// It never appears while a popup menu is up, nor while a modal dialog other
+// than the owner's own is.
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 #include <wx/timer.h>

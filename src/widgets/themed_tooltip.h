@@ -27,7 +27,17 @@ inline constexpr int kThemedToolTipMaxWidth = 420;
 void SetupToolTipContext(ToolTipContext* context, const wxFont* font);
 
 // Sets the tooltip of a plain control; the text (UTF-8) goes through
-// WrapToolTipText first. An empty text removes the tooltip.
+// WrapToolTipText first. An empty text removes the tooltip. A press of a
+// mouse button on the control hides its tip before the control acts on the
+// press (HoldBackToolTip), so that no tip lies over the menu or dialog the
+// press opens; the tip comes back once the pointer leaves or enters the
+// control with no menu or modal dialog up.
 void SetThemedToolTip(wxWindow* window, std::string_view text);
+
+// Hides the tip of `window` now, shown or about to show, and keeps it away
+// until ReleaseToolTip.
+void HoldBackToolTip(wxWindow* window);
+// Lets the tip of `window` show again after HoldBackToolTip.
+void ReleaseToolTip(wxWindow* window);
 
 }  // namespace velmora::ui
