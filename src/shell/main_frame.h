@@ -200,6 +200,9 @@ public:
     RefreshScheduler& Scheduler() { return scheduler_; }
     const RefreshScheduler& Scheduler() const { return scheduler_; }
 
+    // The user's profile, which the window keeps its settings in.
+    velmora::platform::Profile& UserProfile() { return profile_; }
+
     // The status bar.
     bool BuildStatusBar();
     void UpdateStatusBar() override;
