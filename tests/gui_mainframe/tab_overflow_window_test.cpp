@@ -1,7 +1,10 @@
-// A tab group with more tabs than its strip has room for, in the whole window
-// on a desktop: the tab in front is always drawn, and the strip's list button
-// opens a menu of every tab whose items, clicked with the pointer, bring each
-// pane to the front.
+// A tab group with more tabs than its strip has room for, in the whole window:
+// the tab in front is always drawn, and the strip's list button opens a menu
+// of every tab whose items, clicked with the pointer (real input through the
+// X server), bring each pane to the front. No window manager runs: the menus
+// are clicked where the toolkit lays them out, and a window manager started
+// here left the toolkit's process-wide record of its frame sizes to the
+// window tests after this one, which run without one.
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
 #include <wx/dcclient.h>
@@ -29,7 +32,6 @@ class TabOverflowWindow : public MainFrameWithStandInProcess {
 protected:
     void SetUp() override {
         MainFrameWithStandInProcess::SetUp();
-        ASSERT_TRUE(wm_.Managing()) << wm_.Failure();
         Start({"--count", "1"});
         ASSERT_FALSE(HasFatalFailure());
         frame_->Raise();
@@ -71,7 +73,6 @@ protected:
     }
     void Settle() { testsupport::PumpEventsUntil([] { return false; }, milliseconds(400)); }
 
-    testsupport::WindowManager wm_;
     wxUIActionSimulator sim_;
 };
 
