@@ -1,5 +1,6 @@
 #include "shell/main_frame.h"
 
+#include <gtk/gtk.h>
 #include <wx/aui/auibook.h>
 #include <wx/display.h>
 #include <wx/panel.h>
@@ -531,7 +532,42 @@ void CMainFrame::RestorePlacement() {
         displays.push_back(ToPlacementRect(wxDisplay(i).GetClientArea()));
     normalRect_ = MoveOntoDisplays(placement->normal, displays);
     SetSize(ToWxRect(normalRect_));
-    if (placement->showCmd == kShowMaximized) Maximize(true);
+    if (placement->showCmd == kShowMaximized) {
+        Maximize(true);
+        return;
+    }
+    // A window manager may place a new window by its own rule whatever
+    // position the program asked for (openbox does when the toolkit shows the
+    // window only after it has learnt the decorations' size); the window is
+    // moved back once it is on the screen.
+    restoredRect_ = normalRect_;
+    // The map event comes once the window manager has placed the window; the
+    // widget goes with the frame, so the handler never outlives it.
+    const auto mapped = +[](GtkWidget* widget, GdkEvent*, CMainFrame* frame) -> gboolean {
+        g_signal_handler_disconnect(widget, frame->placementMapHandler_);
+        frame->placementMapHandler_ = 0;
+        frame->CallAfter(&CMainFrame::KeepRestoredPlacement);
+        return FALSE;
+    };
+    if (placementMapHandler_ == 0)
+        placementMapHandler_ = g_signal_connect(GetHandle(), "map-event", G_CALLBACK(mapped), this);
+}
+
+void CMainFrame::KeepRestoredPlacement() {
+    if (!restoredRect_) return;
+    const wxRect wanted = ToWxRect(*restoredRect_);
+    restoredRect_.reset();
+    if (shutDown_ || IsMaximized() || IsIconized()) return;
+    // Where the frame is, asked of the X server: the toolkit's own idea may
+    // still be the position it asked for.
+    GdkWindow* window = gtk_widget_get_window(GetHandle());
+    if (window == nullptr) return;
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(window, &frame);
+    // The toolkit passes a move of a mapped window straight to the window
+    // manager, which keeps a move the program asks for after the mapping.
+    if (frame.x != wanted.x || frame.y != wanted.y) gtk_window_move(GTK_WINDOW(GetHandle()), wanted.x, wanted.y);
+    if (GetSize() != wanted.GetSize()) SetSize(wanted.GetSize());
 }
 
 std::optional<WindowPlacement> CMainFrame::CurrentPlacementToStore() const {

@@ -200,6 +200,9 @@ public:
     RefreshScheduler& Scheduler() { return scheduler_; }
     const RefreshScheduler& Scheduler() const { return scheduler_; }
 
+    // The user's profile, which the window keeps its settings in.
+    velmora::platform::Profile& UserProfile() { return profile_; }
+
     // The status bar.
     bool BuildStatusBar();
     void UpdateStatusBar() override;
@@ -491,6 +494,9 @@ private:
     // event, a selection change or a right click.
     std::optional<CommandState> commandState_;
     void TrackNormalRect();
+    // Once the window manager has mapped the window: the restored rectangle
+    // again, where the manager placed the window elsewhere.
+    void KeepRestoredPlacement();
     void AddQuickRuleCommands();
     // The chart values while they are valid; null otherwise.
     const ChartRuleValues* ValidChartRuleValues() const;
@@ -583,6 +589,8 @@ private:
     int startTimerFires_ = 0;
 
     PlacementRect normalRect_;
+    std::optional<PlacementRect> restoredRect_;  // until the window is first shown on screen
+    unsigned long placementMapHandler_ = 0;      // the toolkit's handler id while it waits for that
 
     // Made with the frame; each host is handed to the docking layer when its
     // pane is first displayed (see tool_panes.h).

@@ -5,6 +5,7 @@
 #include "grid/core/grid_commands.h"
 #include "grid/grid_control.h"
 #include "panes/pane_base.h"
+#include "shell/core/file_dialog_folders.h"
 #include "shell/core/selection_feed.h"
 #include "shell/main_frame.h"
 #include "shell/tab_group_layer.h"
@@ -135,14 +136,24 @@ void CMainFrameCapture::ReleasePanes() {
 }
 
 void CMainFrameCapture::UpdateStatusBar() { frame_.UpdateStatusBar(); }
+void CMainFrameCapture::ShowStatusMessage(const std::string& text) {
+    frame_.SetStatusPaneText(kStatusMessagePane, wxString::FromUTF8(text));
+}
 void CMainFrameCapture::RefreshChartPanes() { frame_.RefreshChartPanes(); }
 void CMainFrameCapture::BeginWaitCursor() { wxBeginBusyCursor(); }
 void CMainFrameCapture::EndWaitCursor() { wxEndBusyCursor(); }
 
+// The file dialogs of these commands are the session files': they start in
+// the folder of the session file chosen last.
 ModalAnswer CMainFrameCapture::RunModal(const ModalRequest& request) {
     ModalRequest owned = request;
     owned.parent = static_cast<wxWindow*>(&frame_);
-    return velmora::ui::RunModal(owned, ToolkitModalPresenter());
+    const bool sessionFile = request.kind == ModalKind::OpenFile || request.kind == ModalKind::SaveFile;
+    if (sessionFile && owned.folder.empty())
+        owned.folder = FileDialogStartFolder(frame_.UserProfile(), FileDialogKind::Sessions);
+    ModalAnswer answer = velmora::ui::RunModal(owned, ToolkitModalPresenter());
+    if (sessionFile && answer.result == IDOK) RememberChosenFile(frame_.UserProfile(), FileDialogKind::Sessions, answer.path);
+    return answer;
 }
 
 std::unique_ptr<ProgressDisplay> CMainFrameCapture::BeginProgress(const ProgressRequest& request) {

@@ -65,6 +65,7 @@ private:
     void HandOverHitCounts(HitCountList list) override;
     void ReleasePanes() override;
     void UpdateStatusBar() override;
+    void ShowStatusMessage(const std::string& text) override;
     void RefreshChartPanes() override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;

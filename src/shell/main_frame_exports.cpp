@@ -5,24 +5,41 @@
 // their bodies as files. The writers tell their own failures.
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "formats/body_files.h"
 #include "grid/core/folder_exports.h"
 #include "grid/export_messages.h"
+#include "shell/core/file_dialog_folders.h"
 #include "shell/main_frame.h"
 #include "shell/main_frame_session_commands.h"
 #include "widgets/toolkit_modal.h"
 
 namespace velmora::ui {
 using namespace velmora::session;
+using velmora::platform::Profile;
 
+// The dialogs start in the folder of the export chosen last; a bare file
+// name offered is put in that folder.
 bool CMainFrameSessionCommands::ChooseFileToSave(const SaveFileOffer& offer, std::string& path) {
-    return velmora::ui::ChooseFileToSave(path, wxString::FromUTF8(offer.title), wxString::FromUTF8(offer.wildcard),
-                                         &frame_);
+    Profile& profile = frame_.UserProfile();
+    if (std::filesystem::path(path).parent_path().empty()) {
+        const std::string folder = FileDialogStartFolder(profile, FileDialogKind::Exports);
+        if (!folder.empty()) path = (std::filesystem::path(folder) / path).string();
+    }
+    if (!velmora::ui::ChooseFileToSave(path, wxString::FromUTF8(offer.title), wxString::FromUTF8(offer.wildcard),
+                                       &frame_))
+        return false;
+    RememberChosenFile(profile, FileDialogKind::Exports, path);
+    return true;
 }
 
 bool CMainFrameSessionCommands::BrowseForFolder(std::string& folder) {
-    return velmora::ui::BrowseForFolder(folder, &frame_);
+    Profile& profile = frame_.UserProfile();
+    if (folder.empty()) folder = FileDialogStartFolder(profile, FileDialogKind::Exports);
+    if (!velmora::ui::BrowseForFolder(folder, &frame_)) return false;
+    RememberChosenFolder(profile, FileDialogKind::Exports, folder);
+    return true;
 }
 
 // The body file's writer reports nothing itself: a failed write is told

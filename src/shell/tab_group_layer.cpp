@@ -22,6 +22,23 @@ wxString PaneName(PaneId id) { return wxString::Format("%d", ToInt(id)); }
 wxString GroupName(PaneId firstMember) { return kGroupNamePrefix + PaneName(firstMember); }
 wxString Text(std::string_view text) { return wxString::FromUTF8(text.data(), text.size()); }
 
+// A group's strip with more tabs than room: arrows scroll it and a list
+// button offers every tab, so each stays in reach.
+constexpr long kTabOverflowStyles = wxAUI_NB_SCROLL_BUTTONS | wxAUI_NB_WINDOWLIST_BUTTON;
+
+// Scrolls the strip so that the selected tab is drawn. The strip knows which
+// tabs fit only once it has been drawn, so this runs again after each resize.
+void ShowSelectedTab(wxAuiNotebook* notebook) {
+    const int page = notebook->GetSelection();
+    if (page == wxNOT_FOUND) return;
+    wxAuiTabCtrl* strip = nullptr;
+    int index = 0;
+    if (!notebook->FindTab(notebook->GetPage(static_cast<size_t>(page)), &strip, &index) || strip == nullptr) return;
+    const size_t offset = strip->GetTabOffset();
+    strip->MakeTabVisible(index, strip);
+    if (strip->GetTabOffset() != offset) strip->Refresh();
+}
+
 struct CaptionColors {
     COLORREF start, end, text;
 };
@@ -216,6 +233,8 @@ void CTabGroupLayer::DetachOwnPane(Slot& slot) {
 
 void CTabGroupLayer::ThemeTabs(wxAuiNotebook* notebook) const {
     InstallThemedTabPaintManager(notebook);
+    if (const long style = notebook->GetWindowStyleFlag(); (style & kTabOverflowStyles) != kTabOverflowStyles)
+        notebook->SetWindowStyleFlag(style | kTabOverflowStyles);
     if (!theme_) return;
     if (auto* art = dynamic_cast<CThemedTabArt*>(notebook->GetArtProvider()))
         if (const auto colors = TabColorSetFor(*theme_)) art->SetColorSet(*colors);
@@ -227,6 +246,11 @@ wxAuiNotebook* CTabGroupLayer::CreateGroupWindow(const wxAuiPaneInfo& place) {
     notebook->Hide();
     ThemeTabs(notebook);
     notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &CTabGroupLayer::OnTabChanged, this);
+    // Once the strip has its new width (and has been drawn at it).
+    notebook->Bind(wxEVT_SIZE, [notebook](wxSizeEvent& event) {
+        event.Skip();
+        notebook->CallAfter([notebook] { ShowSelectedTab(notebook); });
+    });
     wxAuiPaneInfo info = place;
     info.window = nullptr;
     info.frame = nullptr;
@@ -518,6 +542,7 @@ void CTabGroupLayer::SyncGroup(const DockTabGroup& group) {
     wxAuiPaneInfo& info = manager_->GetPane(notebook);
     if (at != pages.end()) {
         notebook->ChangeSelection(static_cast<size_t>(at - pages.begin()));
+        ShowSelectedTab(notebook);
         info.Caption(CaptionOf(**at));
     }
     info.Show(!pages.empty());

@@ -10,7 +10,15 @@ bool CRulesGrid::IsHotRow(const ReportRecord* row) const {
     return row != nullptr && row == GetPaintManager().GetHotRecord();
 }
 
-void CRulesGrid::SelectRow(const ReportRecord* row) { Redraw(state_.SelectRow(row)); }
+void CRulesGrid::SelectRow(const ReportRecord* row) {
+    Redraw(state_.SelectRow(row));
+    ScrollSelectedRowIntoView();
+}
+
+void CRulesGrid::ScrollSelectedRowIntoView() {
+    if (const ReportRecord* row = FindSelectedRow())
+        ScrollToRow(GetGeometry().TopRowShowing(GetModel().GetRowIndex(row)));
+}
 
 void CRulesGrid::RestoreSelection() { Redraw(state_.RestoreSelection()); }
 

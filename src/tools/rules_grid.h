@@ -24,6 +24,7 @@ public:
     bool IsHotRow(const ReportRecord* row) const;
 
     // RulesGridState's steps on this grid's model, each redrawing when it asks.
+    // A row selected is scrolled into view (a row in view stays where it is).
     void SelectRow(const ReportRecord* row);
     void RestoreSelection();
     ReportRecord* FindSelectedRow() const { return state_.FindSelectedRow(); }
@@ -35,6 +36,7 @@ public:
 
 private:
     void OnLayoutChanged() override;
+    void ScrollSelectedRowIntoView();
     void Redraw(int redraws);
 
     RulesGridState state_;

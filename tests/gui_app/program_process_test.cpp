@@ -7,19 +7,23 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/kernel_objects.h"
 #include "platform/profile.h"
 #include "rules/data_folder.h"
+#include "shell/core/window_placement.h"
 #include "support/engine_host.h"
 #include "support/engine_process.h"
+#include "support/gui/desktop_session.h"
 #include "support/kernel_test_helpers.h"
 #include "support/test_env.h"
 
@@ -106,6 +110,60 @@ bool IsWindowShown(const char* title) {
     }
     XCloseDisplay(display);
     return shown;
+}
+
+// The top-level window titled `title` as the window manager frames it: the
+// frame's rectangle in root coordinates (left, top, right, bottom), its
+// decorations included; none while no such window is shown.
+std::optional<velmora::ui::PlacementRect> FrameRectOf(const char* title) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return std::nullopt;
+    std::optional<velmora::ui::PlacementRect> frame;
+    std::vector<Window> pending{DefaultRootWindow(display)};
+    while (!pending.empty() && !frame) {
+        const Window window = pending.back();
+        pending.pop_back();
+        char* name = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(display, window, &name) && name != nullptr) {
+            const bool match = std::string(name) == title && XGetWindowAttributes(display, window, &attributes) &&
+                               attributes.map_state == IsViewable;
+            XFree(name);
+            int x = 0, y = 0;
+            Window child;
+            long extents[4] = {0, 0, 0, 0};  // left, right, top, bottom
+            Atom type;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (match && XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child)) {
+                if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4,
+                                       False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+                    data != nullptr) {
+                    if (format == 32 && count == 4)
+                        for (int i = 0; i < 4; ++i) extents[i] = reinterpret_cast<long*>(data)[i];
+                    XFree(data);
+                }
+                frame = velmora::ui::PlacementRect{static_cast<int32_t>(x - extents[0]), static_cast<int32_t>(y - extents[2]),
+                                                   static_cast<int32_t>(x + attributes.width + extents[1]),
+                                                   static_cast<int32_t>(y + attributes.height + extents[3])};
+            }
+        }
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!frame && XQueryTree(display, window, &root, &parent, &children, &count)) {
+            pending.insert(pending.end(), children, children + count);
+            if (children) XFree(children);
+        }
+    }
+    XCloseDisplay(display);
+    return frame;
+}
+
+std::string Describe(const std::optional<velmora::ui::PlacementRect>& r) {
+    if (!r) return "none";
+    return std::to_string(r->left) + "," + std::to_string(r->top) + " " + std::to_string(r->Width()) + "x" +
+           std::to_string(r->Height());
 }
 
 int64_t StoredInt(const std::string& name, int64_t fallback = -1, const std::string& section = "") {
@@ -308,6 +366,56 @@ TEST_F(ProgramProcess, MessageBarsFollowTheCertificateFileAndTheFirstJavaProcess
     next.Signal(SIGTERM);
     EXPECT_EQ(next.Wait(), 0) << next.Errors();
     EXPECT_EQ(next.Errors().find("bar "), std::string::npos) << next.Errors();
+}
+
+// Started on a desktop three times in a row and closed each time, the
+// program shows its window at the rectangle it was left at, wholly on the
+// screen. (The window manager places a new window by its own rule when the
+// position asked for reaches it too early; the placement then wandered
+// between two rectangles from one start to the next.)
+TEST_F(ProgramProcess, ThreeStartsOnADesktopShowTheWindowWhereItWasLeft) {
+    testsupport::WindowManager wm;
+    ASSERT_TRUE(wm.Managing()) << wm.Failure();
+    testsupport::TestEngine engine;
+    ASSERT_TRUE(engine.CreateAll());
+    // A first start makes the profile (a start of a new version drops a
+    // stored placement); then the window is left low on the 1200-pixel
+    // screen, its bottom edge 10 pixels above the screen's.
+    {
+        ProgramRun first(env_.Path("first"));
+        ASSERT_TRUE(IsUp(first)) << first.Errors();
+        first.Signal(SIGTERM);
+        ASSERT_EQ(first.Wait(), 0) << first.Errors();
+    }
+    const velmora::ui::PlacementRect left{120, 290, 1220, 1190};
+    {
+        Profile profile;
+        ASSERT_TRUE(profile.Open(Profile::UserProfilePath()));
+        velmora::ui::WindowPlacement placement;
+        placement.normal = left;
+        profile.WriteBinary("Layout\\CMainFrame", "WindowPlacement", velmora::ui::EncodePlacement(placement));
+    }
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        ProgramRun run(env_.Path("start" + std::to_string(start)));
+        ASSERT_TRUE(IsUp(run)) << run.Errors();
+        std::optional<velmora::ui::PlacementRect> shown;
+        EXPECT_TRUE(testsupport::WaitUntil(
+            [&] {
+                shown = FrameRectOf("Corvantis");
+                return shown == left;
+            },
+            std::chrono::seconds(20), std::chrono::milliseconds(50)))
+            << "shown at " << Describe(shown) << ", left at " << Describe(left);
+        run.Signal(SIGTERM);
+        ASSERT_EQ(run.Wait(), 0) << run.Errors();
+        Profile profile;
+        profile.LoadReadOnly(Profile::UserProfilePath());
+        const auto stored = profile.GetBinary("Layout\\CMainFrame", "WindowPlacement");
+        const auto placement = stored ? velmora::ui::DecodePlacement(*stored) : std::nullopt;
+        ASSERT_TRUE(placement);
+        EXPECT_EQ(Describe(placement->normal), Describe(left));
+    }
 }
 
 }  // namespace

@@ -532,3 +532,45 @@ TEST_F(ComposerExtrasDesktopTest, SettingsDialogOpensWithTheFocusOnTheCheckedRad
 }
 
 }  // namespace
+
+// Under the dark theme the popups are framed as well: the line drawn along
+// every edge stands out from the popup's dark background.
+TEST_F(ComposerExtrasTest, UnderTheDarkThemeBothPopupsShowTheirBorder) {
+    SetTheme(ThemeId::Dark);
+    const auto expectFramed = [](wxWindow* popup) {
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return popup->IsShownOnScreen(); }, kExtrasWait));
+        const wxColour back = popup->GetBackgroundColour(), text = popup->GetForegroundColour();
+        EXPECT_EQ(back, ToWxColour(ThemedDialogBackColor(ThemeId::Dark)));
+        const wxColour line((back.Red() + text.Red()) / 2, (back.Green() + text.Green()) / 2,
+                            (back.Blue() + text.Blue()) / 2);
+        EXPECT_GT(line.GetLuminance() - back.GetLuminance(), 0.15) << "the line is seen against the background";
+        const wxRect rect = popup->GetScreenRect();
+        const int w = rect.width, h = rect.height;
+        const wxPoint edges[] = {{0, 0}, {w / 2, 0}, {w - 1, h / 2}, {w / 2, h - 1}, {0, h / 2}, {w - 1, h - 1}};
+        std::string seen;
+        const auto framed = [&] {
+            const wxImage screen = testsupport::ScreenPixels(rect);
+            if (!screen.IsOk()) return false;
+            seen.clear();
+            bool all = true;
+            for (const wxPoint& at : edges) {
+                const wxColour pixel(screen.GetRed(at.x, at.y), screen.GetGreen(at.x, at.y), screen.GetBlue(at.x, at.y));
+                seen += std::string(pixel.GetAsString(wxC2S_HTML_SYNTAX).utf8_str()) + " ";
+                all = all && pixel == line;
+            }
+            return all;
+        };
+        EXPECT_TRUE(testsupport::PumpEventsUntil(framed, kExtrasWait))
+            << "edges " << seen << "line " << line.GetAsString(wxC2S_HTML_SYNTAX);
+    };
+    extras_->ShowSavePopup(composer_->save);
+    ASSERT_NE(extras_->SavePopup(), nullptr);
+    expectFramed(extras_->SavePopup());
+    extras_->SavePopup()->Destroy();
+    testsupport::PumpPendingEvents();
+
+    AddSaved({"first"});
+    extras_->ShowLoadPopup(composer_->load);
+    ASSERT_NE(extras_->LoadPopup(), nullptr);
+    expectFramed(extras_->LoadPopup());
+}

@@ -169,6 +169,7 @@ public:
         paneRows = active == SessionGrid::Inbound ? inbound.rows : outbound.rows;
     }
     void UpdateStatusBar() override { log_.push_back("status bar"); }
+    void ShowStatusMessage(const std::string& text) override { log_.push_back("status message: " + text); }
     void RefreshChartPanes() override { log_.push_back("chart panes"); }
     void BeginWaitCursor() override { ++waitCursor; }
     void EndWaitCursor() override { --waitCursor; }

@@ -165,12 +165,17 @@ TEST_F(SessionFiles, ASaveAsksBeforeReplacingTheFileItsAddedExtensionNames) {
     EXPECT_TRUE(modal.Requests()[1].withCancel);
     EXPECT_EQ(ReadFile(final), old);
     EXPECT_EQ(window.waitCursor, 0);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& line) { return line.rfind("status message", 0) == 0; }), 0)
+        << "nothing was saved";
 
     modal.Answer(IDOK, typed);
     modal.Answer(IDOK);  // replace it
     control.OnSaveSessions();
     ASSERT_EQ(modal.Requests().size(), 4u);
     EXPECT_NE(ReadFile(final), old);
+    // The status bar says where the sessions went.
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "status message: Sessions saved to " + final);
     Items loaded;
     ASSERT_TRUE(velmora::formats::LoadSessionFile(loaded, final, nullptr));
     EXPECT_EQ(loaded.size(), 5u);

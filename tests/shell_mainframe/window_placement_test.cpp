@@ -44,7 +44,7 @@ TEST(WindowPlacementTest, MinimisedWindowStoresNothingMaximisedKeepsItsNormalRec
     EXPECT_EQ(PlacementToStore(false, false, normal)->showCmd, kShowNormal);
 }
 
-TEST(WindowPlacementTest, OffScreenRectangleMovesOntoTheNearestDisplay) {
+TEST(WindowPlacementTest, ARectangleNotWhollyOnTheDisplaysMovesWhollyOntoOne) {
     const std::vector<PlacementRect> displays = {{0, 0, 1920, 1200}, {1920, 0, 3200, 1024}};
     struct Case {
         PlacementRect in, out;
@@ -53,7 +53,12 @@ TEST(WindowPlacementTest, OffScreenRectangleMovesOntoTheNearestDisplay) {
         {{1800, 50, 2400, 650}, {1800, 50, 2400, 650}},          // across two displays: stays
         {{-5000, 100, -4200, 700}, {0, 100, 800, 700}},          // far left: first display
         {{4000, 2000, 4800, 2600}, {2400, 424, 3200, 1024}},     // far right below: second display
-        {{-3000, -3000, 0, 0}, {0, 0, 3000, 3000}},              // larger than the display: its corner
+        {{-3000, -3000, 0, 0}, {0, 0, 1920, 1200}},              // larger than the display: cut to it
+        {{120, 515, 1120, 1215}, {120, 500, 1120, 1200}},        // bottom 15 px off: up by 15
+        {{-100, 100, 700, 700}, {0, 100, 800, 700}},             // partly off the left edge
+        {{1500, 900, 2000, 1300}, {1420, 800, 1920, 1200}},      // off two edges: onto the display it overlaps most
+        {{2500, 900, 3300, 1100}, {2400, 824, 3200, 1024}},      // off the second display's corner
+        {{0, 0, 0, 0}, {0, 0, 0, 0}},                            // empty, at the corner: stays put
     };
     for (const auto& c : cases) EXPECT_EQ(MoveOntoDisplays(c.in, displays), c.out) << c.in.left << "," << c.in.top;
     EXPECT_EQ(MoveOntoDisplays({-5000, 0, -4000, 10}, {}), (PlacementRect{-5000, 0, -4000, 10}));

@@ -25,6 +25,8 @@ constexpr char kFolderDialogTitle[] = "Select a Folder";
 constexpr char kOpenProgressText[] = "Reading the session file...";
 constexpr char kImportProgressTitle[] = "Import Log Folder";
 constexpr char kImportProgressText[] = "Importing the log folder...";
+// The status bar's message after a save, followed by the file's path.
+constexpr char kSavedStatusStart[] = "Sessions saved to ";
 // Asked before a save replaces a file the dialog did not ask about: one whose
 // name got the default extension after the dialog closed.
 constexpr char kReplaceQuestionStart[] = "A file named \"";
@@ -300,7 +302,10 @@ void CaptureControl::OnSaveSessions() {
     items.reserve(store_.Count());
     for (const auto& record : store_.Transactions()) items.push_back(record.get());
     std::string error;
-    if (SaveSessionFile(items, path, &error)) return;
+    if (SaveSessionFile(items, path, &error)) {
+        window_.ShowStatusMessage(kSavedStatusStart + path);
+        return;
+    }
     std::string text(LoadStringResource(IDS_SESSION_SAVE_FAILED));
     if (!error.empty()) text += "\n\n" + error;
     ShowProgramBox(text, MB_ICONERROR);

@@ -125,6 +125,8 @@ public:
     // them: shown panes are fed again from the grids, hidden ones are emptied.
     virtual void ReleasePanes() = 0;
     virtual void UpdateStatusBar() = 0;
+    // A line for the status bar's message pane (what a command has done).
+    virtual void ShowStatusMessage(const std::string& text) = 0;
     virtual void RefreshChartPanes() = 0;
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;

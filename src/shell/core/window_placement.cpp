@@ -21,8 +21,10 @@ uint32_t GetU32(const std::vector<uint8_t>& in, size_t at) {
 
 int32_t GetI32(const std::vector<uint8_t>& in, size_t at) { return static_cast<int32_t>(GetU32(in, at)); }
 
-bool Overlaps(const PlacementRect& a, const PlacementRect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+long long OverlapArea(const PlacementRect& a, const PlacementRect& b) {
+    const long long width = static_cast<long long>(std::min(a.right, b.right)) - std::max(a.left, b.left);
+    const long long height = static_cast<long long>(std::min(a.bottom, b.bottom)) - std::max(a.top, b.top);
+    return width > 0 && height > 0 ? width * height : 0;
 }
 
 // Distance along one axis between [a0, a1) and [b0, b1); 0 when they meet.
@@ -32,11 +34,11 @@ long long Gap(int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
     return 0;
 }
 
-// Shifts [lo, hi) into [min, max) keeping its length; aligned to `min` when
-// it does not fit.
+// Shifts [lo, hi) into [min, max) keeping its length; cut to [min, max)
+// when longer.
 void ShiftInto(int32_t& lo, int32_t& hi, int32_t min, int32_t max) {
-    const int32_t length = hi - lo;
-    if (hi > max) lo = max - length;
+    const int32_t length = std::min(hi - lo, max - min);
+    if (lo + length > max) lo = max - length;
     if (lo < min) lo = min;
     hi = lo + length;
 }
@@ -79,21 +81,36 @@ std::optional<WindowPlacement> PlacementToStore(bool iconised, bool maximised, c
 
 PlacementRect MoveOntoDisplays(const PlacementRect& rect, const std::vector<PlacementRect>& displays) {
     if (displays.empty()) return rect;
-    const PlacementRect* nearest = nullptr;
-    long long best = LLONG_MAX;
+    // The displays do not overlap one another: the rectangle lies wholly on
+    // them when its parts on each add up to all of it.
+    long long covered = 0, mostOverlap = 0;
+    const PlacementRect* target = nullptr;
     for (const auto& display : displays) {
-        if (Overlaps(rect, display)) return rect;
-        const long long dx = Gap(rect.left, rect.right, display.left, display.right);
-        const long long dy = Gap(rect.top, rect.bottom, display.top, display.bottom);
-        const long long distance = dx * dx + dy * dy;
-        if (distance < best) {
-            best = distance;
-            nearest = &display;
+        const long long overlap = OverlapArea(rect, display);
+        covered += overlap;
+        if (overlap > mostOverlap) {
+            mostOverlap = overlap;
+            target = &display;
+        }
+    }
+    if (rect.Width() > 0 && rect.Height() > 0 &&
+        covered >= static_cast<long long>(rect.Width()) * rect.Height())
+        return rect;
+    if (target == nullptr) {
+        long long best = LLONG_MAX;
+        for (const auto& display : displays) {
+            const long long dx = Gap(rect.left, rect.right, display.left, display.right);
+            const long long dy = Gap(rect.top, rect.bottom, display.top, display.bottom);
+            const long long distance = dx * dx + dy * dy;
+            if (distance < best) {
+                best = distance;
+                target = &display;
+            }
         }
     }
     PlacementRect moved = rect;
-    ShiftInto(moved.left, moved.right, nearest->left, nearest->right);
-    ShiftInto(moved.top, moved.bottom, nearest->top, nearest->bottom);
+    ShiftInto(moved.left, moved.right, target->left, target->right);
+    ShiftInto(moved.top, moved.bottom, target->top, target->bottom);
     return moved;
 }
 

@@ -36,9 +36,10 @@ std::optional<WindowPlacement> DecodePlacement(const std::vector<uint8_t>& bytes
 // previous run's value stays.
 std::optional<WindowPlacement> PlacementToStore(bool iconised, bool maximised, const PlacementRect& normal);
 
-// A rectangle that overlaps no display moves onto the nearest one (kept
-// whole when it fits); one that overlaps a display stays. With no display
-// the rectangle stays.
+// A rectangle that lies wholly on the displays stays. Any other moves onto
+// the display it overlaps most, else onto the nearest one, and lies wholly
+// on it: shifted, and cut to the display's size where larger. With no
+// display the rectangle stays.
 PlacementRect MoveOntoDisplays(const PlacementRect& rect, const std::vector<PlacementRect>& displays);
 
 // The frame's minimum width: 600 pixels at 96 DPI.
