@@ -75,4 +75,21 @@ void AppendUtf8(std::string& out, uint32_t codePoint) {
     out += static_cast<char>(0x80 | (codePoint & 0x3F));
 }
 
+std::string EscapeControlBytes(std::string_view name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(name.size());
+    for (const char ch : name) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x20 || byte == 0x7F) {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0xF];
+        } else {
+            shown += ch;
+        }
+    }
+    return shown;
+}
+
 }  // namespace velmora::platform

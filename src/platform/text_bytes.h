@@ -24,4 +24,10 @@ bool IsValidUtf8(std::string_view bytes);
 // as they are, for readers that keep a lone one).
 void AppendUtf8(std::string& out, uint32_t codePoint);
 
+// A name as a list shows it: each control byte (below 0x20, and 0x7F) as
+// "\x" and two upper-case hex digits, every other byte as it is, so names
+// that differ only in control bytes stay apart and none is cut or drawn
+// as a box. For the rule lists and the composer's saved requests.
+std::string EscapeControlBytes(std::string_view name);
+
 }  // namespace velmora::platform

@@ -85,7 +85,6 @@ bool RunRequest(std::string_view verb, std::string_view url, std::optional<std::
     Curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, &TakeBody);
     Curl().easy_setopt(h, CURLOPT_WRITEDATA, &sink);
     Curl().easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    SetCancelCheck(h, options.cancel);
 
     // A body makes the request a POST unless the verb names another method.
     const std::string method = verb.empty() ? std::string("GET") : std::string(verb);
@@ -99,7 +98,7 @@ bool RunRequest(std::string_view verb, std::string_view url, std::optional<std::
     if (method != "HEAD" && method != "POST" && (body || method != "GET"))
         Curl().easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
 
-    const CURLcode result = Curl().easy_perform(h);
+    const CURLcode result = PerformTransfer(h, options.cancel);
     Curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
     response.bodyCut = sink.cut;
     const bool transferred = result == CURLE_OK || (result == CURLE_WRITE_ERROR && sink.cut);

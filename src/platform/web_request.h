@@ -19,8 +19,9 @@ struct WebRequestOptions {
     std::chrono::milliseconds connectTimeout{15'000};
     // The whole request, redirects included.
     std::chrono::milliseconds totalTimeout{60'000};
-    // When set, the transfer ends soon after it turns true (and does not
-    // begin when it already is).
+    // When set, the transfer ends soon after it turns true, within
+    // milliseconds when raised by CancelTransfer (transfer_cancel.h), and
+    // does not begin when it already is.
     const std::atomic<bool>* cancel = nullptr;
     // Reading stops after this many body bytes; the response says the body
     // was cut (the bytes read still count).

@@ -305,6 +305,8 @@ public:
     // IDockingFrame.
     void RelayoutAndRedraw() override;
     void OnViewPaneHidden(PaneId pane) override;
+    // Closing the composer's pane aborts its running send.
+    void OnPaneClosed(PaneId pane) override;
     void PostFixLeftPane() override;
     void ArmRefreshTimers(bool force) override;
     void EnterSizing() override;

@@ -10,6 +10,7 @@
 #include "shell/core/selection_feed.h"
 #include "shell/main_frame.h"
 #include "shell/tab_group_layer.h"
+#include "tools/http_submitter_dlg.h"
 #include "views/http_view_pane.h"
 #include "widgets/vmsg.h"
 
@@ -109,6 +110,11 @@ intptr_t CMainFrame::OnRefreshChartPane(VMsgEvent& event) {
 
 void CMainFrame::OnViewPaneHidden(PaneId pane) {
     if (CPaneHttpView* view = ViewPane(pane)) view->OnPaneHidden();
+}
+
+void CMainFrame::OnPaneClosed(PaneId pane) {
+    if (pane != PaneId::Composer) return;
+    if (CHttpSubmitterDlg* composer = ToolDialog<CHttpSubmitterDlg>()) composer->CancelSend();
 }
 
 }  // namespace velmora::ui

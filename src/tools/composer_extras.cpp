@@ -4,6 +4,7 @@
 #include <wx/window.h>
 
 #include "link/ipc_client.h"
+#include "platform/text_bytes.h"
 #include "rules/rules_store.h"
 #include "tools/core/composer_templates.h"
 #include "tools/core/saved_requests.h"
@@ -100,7 +101,8 @@ void CComposerExtras::ShowLoadPopup(wxWindow* button) {
         });
     loadPopup_ = popup;
     std::vector<std::string> names;
-    for (const rules::ComposerRequest& request : store_.SavedRequests) names.push_back(request.Name);
+    for (const rules::ComposerRequest& request : store_.SavedRequests)
+        names.push_back(platform::EscapeControlBytes(request.Name));
     popup->List()->SetNames(std::move(names));
     if (!store_.SavedRequests.empty()) popup->List()->SetSelection(0);
     ShowPopupAbove(popup, button);

@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/aui/auibook.h>
+#include <wx/dcclient.h>
 #include <wx/sizer.h>
 #include <wx/wrapsizer.h>
 
@@ -47,7 +48,7 @@ wxBitmapBundle ThemedIcon(int id, ThemeId theme) {
 
 CHttpSubmitterDlg::CHttpSubmitterDlg(wxWindow* mainWindow, IPaneApplication* application)
     : CPaneBaseDlg(kTemplateId, mainWindow, application),
-      sender_(std::make_unique<tools::ComposerSender>([](std::function<void()> call) {
+      worker_(std::make_unique<tools::SubmitterWorker>([](std::function<void()> call) {
           if (wxAppConsole* app = wxApp::GetInstance()) app->CallAfter(std::move(call));
       })) {
     statusTimer_.SetOwner(this, kStatusTimerId);
@@ -56,7 +57,7 @@ CHttpSubmitterDlg::CHttpSubmitterDlg(wxWindow* mainWindow, IPaneApplication* app
 
 CHttpSubmitterDlg::~CHttpSubmitterDlg() {
     // Aborts a running send and waits for its worker; what it queued finds no composer.
-    sender_.reset();
+    worker_.reset();
     statusTimer_.Stop();
     requestSentTimer_.Stop();
 }
@@ -74,12 +75,17 @@ bool CHttpSubmitterDlg::BuildControls() {
     contentType_ =
         new CThemedButton(this, kContentTypeButtonId, wxString::FromUTF8(std::string("Content-Type") + kDropArrow));
     send_ = new CActionButton(this, kSendButtonId, "Send");
+    cancel_ = new CThemedButton(this, kCancelButtonId, "Cancel");
+    cancel_->SetToolTip("Stop the running send (Escape)");
+    cancel_->Hide();
     new_ = new CThemedButton(this, kNewButtonId, "New");
     save_ = new CThemedButton(this, kSaveButtonId, "Save");
     load_ = new CThemedButton(this, kLoadButtonId, "Load");
     options_ = new CThemedButton(this, kOptionsButtonId, "Options");
     status_ = new CThemedStatic(this, kStatusLineId, wxString(), wxDefaultPosition, wxDefaultSize,
                                 CThemedStatic::kNoPrefix);
+    // The line takes the width its buttons leave, whatever its text.
+    status_->SetMinSize(wxSize(0, -1));
 
     // The URL editor takes its placeholder's place: one line, no scroll bars.
     new wxWindow(this, kUrlEditorId);
@@ -100,6 +106,7 @@ bool CHttpSubmitterDlg::BuildControls() {
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(left, 1, wxALIGN_TOP);
     top->Add(send_, 0, wxALIGN_TOP | wxRIGHT, kGap);
+    top->Add(cancel_, 0, wxALIGN_TOP | wxRIGHT, kGap);
     top->Add(new_, 0, wxALIGN_TOP);
     const int urlHeight = GetCharHeight() * 2;
     url_->SetMinSize(wxSize(-1, urlHeight));
@@ -122,8 +129,12 @@ bool CHttpSubmitterDlg::BuildControls() {
     // those rows need (else the rows past the first hide under the URL).
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
-        CallAfter([this] { Layout(); });
+        CallAfter([this] {
+            Layout();
+            ShowStatusText();
+        });
     });
+    Bind(wxEVT_CHAR_HOOK, &CHttpSubmitterDlg::OnCharHook, this);
 
     protocol_->SetSelection(
         tools::ComposerProtocolMode(static_cast<int>(SettingsProfile().GetInt(GetSettingsSection(), "ProtocolMode", 0))));
@@ -132,6 +143,7 @@ bool CHttpSubmitterDlg::BuildControls() {
     Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &CHttpSubmitterDlg::OnTabChanged, this, kTabsId);
     Bind(wxEVT_BUTTON, &CHttpSubmitterDlg::OnButton, this, kSendButtonId);
     Bind(wxEVT_BUTTON, &CHttpSubmitterDlg::OnButton, this, kNewButtonId);
+    Bind(wxEVT_BUTTON, &CHttpSubmitterDlg::OnButton, this, kCancelButtonId);
     for (int id : {kSamplesButtonId, kUserAgentButtonId, kContentTypeButtonId, kSaveButtonId, kLoadButtonId,
                    kOptionsButtonId})
         Bind(wxEVT_BUTTON, &CHttpSubmitterDlg::OnExtrasButton, this, id);
@@ -141,7 +153,7 @@ bool CHttpSubmitterDlg::BuildControls() {
     NewRequest();
     LoadComposerRequest(rules::RulesStore::Instance().CurrentRequest);
     if (pending_) SetComposerTexts(*std::exchange(pending_, std::nullopt));
-    if (!pendingStatus_.empty()) SetComposerStatus(std::exchange(pendingStatus_, {}));
+    if (!statusText_.empty()) ShowStatusText();
     url_->SetFocus();
     return true;
 }
@@ -170,6 +182,7 @@ void CHttpSubmitterDlg::OnThemeChanged() {
         ApplyThemedButtonTheme(button);
         button->SetIcon(ThemedIcon(icon, theme));
     }
+    ApplyThemedButtonTheme(cancel_);
     url_->ApplyTheme();
     ApplyEditorsTheme();
     if (extras_) extras_->OnThemeChanged();
@@ -206,15 +219,22 @@ void CHttpSubmitterDlg::SetComposerTexts(const tools::ComposerTexts& texts) {
 }
 
 void CHttpSubmitterDlg::SetComposerStatus(std::string_view text) {
-    if (status_ == nullptr) {
-        pendingStatus_ = std::string(text);
-        return;
-    }
-    status_->SetLabel(FromBytes(text));
+    statusText_ = std::string(text);
+    ShowStatusText();
 }
 
-std::string CHttpSubmitterDlg::StatusText() const {
-    return status_ != nullptr ? status_->GetLabel().utf8_string() : pendingStatus_;
+std::string CHttpSubmitterDlg::StatusText() const { return statusText_; }
+
+void CHttpSubmitterDlg::ShowStatusText() {
+    if (status_ == nullptr) return;
+    const wxString whole = FromBytes(statusText_);
+    wxClientDC dc(status_);
+    dc.SetFont(GetFont());  // the line draws in its parent's font
+    const int width = status_->GetClientSize().GetWidth();
+    const bool fits = whole.empty() || dc.GetTextExtent(whole).GetWidth() <= width;
+    status_->SetLabel(fits ? whole : wxControl::Ellipsize(whole, dc, wxELLIPSIZE_END, width, wxELLIPSIZE_FLAGS_NONE));
+    if (fits) status_->UnsetToolTip();
+    else status_->SetToolTip(whole);
 }
 
 void CHttpSubmitterDlg::NewRequest() {
@@ -250,9 +270,30 @@ void CHttpSubmitterDlg::SetSendTimeouts(std::chrono::milliseconds connect, std::
 
 void CHttpSubmitterDlg::SetSending(bool sending) {
     sending_ = sending;
+    const bool cancelFocused = cancel_->HasFocus();
     send_->Enable(!sending);
     new_->Enable(!sending);
+    cancel_->Enable(sending);
+    cancel_->Show(sending);
+    // The keys stay in the pane when the pressed Cancel goes.
+    if (cancelFocused && !sending) send_->SetFocus();
     ApplySendStyle();
+    Layout();
+    ShowStatusText();
+}
+
+void CHttpSubmitterDlg::CancelSend() {
+    if (!sending_ || worker_ == nullptr) return;
+    // The end arrives within about a second; a second press changes nothing.
+    worker_->Cancel();
+}
+
+void CHttpSubmitterDlg::OnCharHook(wxKeyEvent& event) {
+    if (sending_ && event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
+        CancelSend();
+        return;
+    }
+    event.Skip();
 }
 
 void CHttpSubmitterDlg::OnSend() {
@@ -282,10 +323,10 @@ void CHttpSubmitterDlg::OnSend() {
     tools::SubmitOptions options;
     options.connectTimeout = connectTimeout_;
     options.stallTimeout = stallTimeout_;
-    tools::ComposerSender::Events events;
+    tools::SubmitterWorker::Events events;
     events.status = [this](const std::string& text) { SetComposerStatus(text); };
     events.done = [this](bool success, const std::string& errorText) { OnSendDone(success, errorText); };
-    sender_->Start(std::move(send.job), SettingsProfile(), options, std::move(events));
+    worker_->Start(std::move(send.job), SettingsProfile(), options, std::move(events));
 }
 
 void CHttpSubmitterDlg::OnSendDone(bool success, const std::string& errorText) {
@@ -368,6 +409,9 @@ void CHttpSubmitterDlg::OnButton(wxCommandEvent& event) {
             break;
         case kNewButtonId:
             NewRequest();
+            break;
+        case kCancelButtonId:
+            CancelSend();
             break;
         default:
             event.Skip();

@@ -7,10 +7,11 @@
 // texts is tools/core/composer_model.h; the transport is
 // tools/core/submit_request.h.
 //
-// Send runs on a worker thread the composer owns (tools/core/composer_sender.h):
+// Send runs on a worker thread the composer owns (tools/core/submitter_worker.h):
 // its status texts and its done notice are queued to the UI thread and reach
-// the composer only while it lives. Destroying the composer aborts a running
-// send and waits for the worker.
+// the composer only while it lives. While it runs, Cancel (beside Send) and
+// Escape in the pane abort it; so do closing the pane (CancelSend) and
+// destroying the composer, which also waits for the worker.
 #include <wx/timer.h>
 
 #include <chrono>
@@ -25,7 +26,7 @@
 #include "tools/core/composer_host.h"
 #include "tools/composer_extras.h"
 #include "tools/core/composer_model.h"
-#include "tools/core/composer_sender.h"
+#include "tools/core/submitter_worker.h"
 #include "tools/http_submitter_base.h"
 
 class wxAuiNotebookEvent;
@@ -54,6 +55,7 @@ public:
     static constexpr int kBodyEditorId = 2007;
     static constexpr int kStatusLineId = 1183;
     static constexpr int kSendButtonId = 1030;
+    static constexpr int kCancelButtonId = 1187;
     static constexpr int kNewButtonId = 1184;
     static constexpr int kSamplesButtonId = 1182;
     static constexpr int kUserAgentButtonId = 1179;
@@ -100,11 +102,18 @@ public:
     // Send: remembers the request, starts the worker; nothing while a send runs.
     void OnSend();
     bool IsSending() const { return sending_; }
+    // Aborts a running send: its end shows "The send was cancelled." and
+    // gives Send and New back. Nothing when no send runs.
+    void CancelSend();
+    // Whether the worker thread of a send still exists.
+    bool HasSendWorker() const { return worker_ != nullptr && worker_->IsRunning(); }
 
     // IComposerHost. Before the window exists the texts wait for it.
     tools::ComposerTexts GetComposerTexts() const override;
     void SetComposerTexts(const tools::ComposerTexts& texts) override;
     void SetComposerStatus(std::string_view text) override;
+    // The whole status text (the line shows it cut with "..." when it does
+    // not fit, and the whole of it in its tooltip).
     std::string StatusText() const;
 
     // Whether capture is stopped (the main window's store); unset: never.
@@ -127,6 +136,8 @@ public:
     CSyntaxEditControl* UrlEditor() const { return url_; }
     CThemedStatic* StatusLine() const { return status_; }
     CActionButton* SendButton() const { return send_; }
+    // Shown only while a send runs.
+    CThemedButton* CancelButton() const { return cancel_; }
     CThemedButton* NewButton() const { return new_; }
     CThemedButton* SamplesButton() const { return samples_; }
     CThemedButton* UserAgentButton() const { return userAgent_; }
@@ -142,6 +153,9 @@ private:
     platform::Profile& SettingsProfile();
     void ApplySendStyle();
     void SetSending(bool sending);
+    // The status text on the line, cut to its width, the whole in the tooltip.
+    void ShowStatusText();
+    void OnCharHook(wxKeyEvent& event);
     // The worker's end, on the UI thread.
     void OnSendDone(bool success, const std::string& errorText);
     void OnTimer(wxTimerEvent& event);
@@ -154,6 +168,7 @@ private:
     CSyntaxEditControl* url_ = nullptr;
     CThemedStatic* status_ = nullptr;
     CActionButton* send_ = nullptr;
+    CThemedButton* cancel_ = nullptr;
     CThemedButton* new_ = nullptr;
     CThemedButton* samples_ = nullptr;
     CThemedButton* userAgent_ = nullptr;
@@ -164,7 +179,7 @@ private:
 
     // Texts handed in before the window exists.
     std::optional<tools::ComposerTexts> pending_;
-    std::string pendingStatus_;
+    std::string statusText_;
 
     wxTimer statusTimer_;
     wxTimer requestSentTimer_;
@@ -182,7 +197,7 @@ private:
     // Shown after the final status text of the running send.
     std::string sendNote_;
     // Declared last: destroyed first, while the rest still stands.
-    std::unique_ptr<tools::ComposerSender> sender_;
+    std::unique_ptr<tools::SubmitterWorker> worker_;
 };
 
 }  // namespace velmora::ui

@@ -244,10 +244,12 @@ void CSyntaxEditControl::Clear() {
         kind_ = LexerKind::None;
         return;
     }
-    const wxIntPtr readOnly = Send(sci::SCI_GETREADONLY);
+    const wxIntPtr readOnly = wholeText_ ? 0 : Send(sci::SCI_GETREADONLY);
     Send(sci::SCI_SETREADONLY, 0);
     SetLexer(LexerKind::None);
     cuts_.clear();
+    if (wholeText_) Send(sci::SCI_ANNOTATIONCLEARALL);
+    wholeText_.reset();
     ReplaceText({});
     UpdateLineNumberWidth();
     Send(sci::SCI_SETREADONLY, readOnly ? 1 : 0);
@@ -262,28 +264,44 @@ void CSyntaxEditControl::SetText(std::string_view text, LexerKind kind, bool noW
         kind_ = kind;
         return;
     }
-    const wxIntPtr readOnly = Send(sci::SCI_GETREADONLY);
+    // The view's own lock for cut lines is not the owner's read-only choice.
+    const wxIntPtr readOnly = wholeText_ ? 0 : Send(sci::SCI_GETREADONLY);
     Send(sci::SCI_SETREADONLY, 0);
     SetLexer(kind);
     // The horizontal extent starts over with each text.
     Send(sci::SCI_SETSCROLLWIDTH, 1);
     cuts_.clear();
+    if (wholeText_) Send(sci::SCI_ANNOTATIONCLEARALL);
+    wholeText_.reset();
+    EditableShownText cut;
     if (readOnly_) cuts_ = LongLineCuts(text);
-    if (cuts_.empty()) {
-        ReplaceText(text);
-    } else {
+    else cut = CutLongLinesForEditing(text);
+    if (!cuts_.empty()) {
         ReplaceText(TextWithCuts(text, cuts_));
+    } else if (!cut.cutLines.empty()) {
+        ReplaceText(cut.text);
+        wholeText_ = std::string(text);
+        for (size_t i = 0; i < cut.cutLines.size(); ++i) {
+            const std::string note = CutLineNote(cut.lineBytes[i]);
+            Send(sci::SCI_ANNOTATIONSETTEXT, static_cast<wxUIntPtr>(cut.cutLines[i]),
+                 reinterpret_cast<wxIntPtr>(note.c_str()));
+            Send(sci::SCI_ANNOTATIONSETSTYLE, static_cast<wxUIntPtr>(cut.cutLines[i]), sci::STYLE_DEFAULT);
+        }
+        Send(sci::SCI_ANNOTATIONSETVISIBLE, sci::ANNOTATION_BOXED);
+    } else {
+        ReplaceText(text);
     }
     if (const std::optional<int> mode = noWrap_.Next(noWrap, static_cast<int>(Send(sci::SCI_GETWRAPMODE)))) {
         Send(sci::SCI_SETWRAPMODE, static_cast<wxUIntPtr>(*mode));
     }
     UpdateLineNumberWidth();
-    Send(sci::SCI_SETREADONLY, readOnly ? 1 : 0);
+    Send(sci::SCI_SETREADONLY, readOnly || wholeText_ ? 1 : 0);
     Send(sci::SCI_GOTOPOS, 0);
     UpdateScrollBars();
 }
 
 std::string CSyntaxEditControl::GetText() const {
+    if (wholeText_) return *wholeText_;
     const wxIntPtr length = Send(sci::SCI_GETTEXTLENGTH);
     if (length <= 0) return {};
     std::string text(static_cast<size_t>(length) + 1, '\0');

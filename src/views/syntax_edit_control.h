@@ -7,11 +7,15 @@
 // Text is bytes: what SetText takes reaches the component unchanged (invalid
 // UTF-8, control bytes and NUL included) and GetText returns it as it is.
 // Positions are byte offsets. A read-only view shows a very long line in rows
-// (LongLineCuts); GetText and Copy leave the inserted line feeds out.
+// (LongLineCuts); GetText and Copy leave the inserted line feeds out. An
+// editable view shows only the start of a very long line with a note under it
+// (CutLongLinesForEditing), takes no edits while it does, and GetText returns
+// the whole text it was given.
 #include <wx/panel.h>
 #include <wx/weakref.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +94,8 @@ public:
     session::LexerKind GetLexerKind() const { return kind_; }
     const SyntaxPalette& Palette() const { return palette_; }
     bool IsReadOnlyView() const { return readOnly_; }
+    // Whether an editable view shows a long line cut (and takes no edits).
+    bool HoldsCutLines() const { return wholeText_.has_value(); }
     SyntaxViewFlags CurrentFlags() const;
 
 private:
@@ -125,6 +131,8 @@ private:
     bool readOnly_;
     // Where the shown text's long lines were cut into rows (LongLineCuts).
     std::vector<size_t> cuts_;
+    // An editable view's whole text while it shows long lines cut.
+    std::optional<std::string> wholeText_;
     wxWeakRef<wxWindow> owner_;
     // The GTK style providers of the two bars (GtkCssProvider*), replaced per theme.
     void* barStyles_[2] = {nullptr, nullptr};

@@ -114,4 +114,25 @@ TEST_F(ComposerSavedRequestsWindow, ASavedRequestIsKeptByTheEngineAndLoadsInANew
     EXPECT_EQ(composer->GetComposerTexts(), expected);
 }
 
+// Saved names that differ only in control bytes are told apart in the list,
+// and each loads its own request.
+TEST_F(ComposerSavedRequestsWindow, NamesWithControlBytesAreShownEscaped) {
+    Start({"--count", "1"});
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* name : {"call\x01", "call\x02"}) {
+        RulesStore::Instance().SavedRequests.push_back(
+            BuildComposerRequest({"GET", std::string("http://h/") + (name[4] == '\x01' ? "one" : "two"), "", ""}, name));
+    }
+    CHttpSubmitterDlg* composer = ShowComposer();
+    ASSERT_NE(composer, nullptr);
+    Press(composer->LoadButton());
+    CHttpSubmitterLoadDlg* load = composer->Extras().LoadPopup();
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->List()->Names(), (std::vector<std::string>{"call\\x01", "call\\x02"}));
+    load->List()->SetSelection(1);
+    Press(load->OkButton());
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return composer->Extras().LoadPopup() == nullptr; }, seconds(30)));
+    EXPECT_EQ(composer->GetComposerTexts().url, "http://h/two");
+}
+
 }  // namespace

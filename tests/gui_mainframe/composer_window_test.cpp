@@ -1,12 +1,18 @@
 // The composer in the whole window fed by velmora-engine: composing from the
 // selected session (command 32893), a send to the in-process loopback server
 // that the stand-in's rules file then remembers owner-only, the main window
-// selecting its own newest session after a successful send only, and the
-// window closed while a send waits on a stalled answer.
+// selecting its own newest session after a successful send only, the window
+// closed while a send waits on a stalled answer, a send that never ends or
+// whose server went quiet cancelled from the pane at once or ended by the
+// profile's bound, the status line at
+// the default sizes, and a remembered request with one huge header line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <wx/dcclient.h>
+#include <wx/tooltip.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,12 +23,19 @@
 #include "rules/data_folder.h"
 #include "rules/rules_store.h"
 #include "session/http_transaction.h"
+#include "shell/core/dock_rules.h"
 #include "shell/tab_group_layer.h"
 #include "support/loopback_http_server.h"
+#include "support/streaming_http_server.h"
 #include "tools/core/composer_model.h"
+#include "tools/core/submit_request.h"
+#include "tools/core/submit_settings.h"
 #include "tools/tool_pane_dialogs.h"
+#include "views/scintilla_ctrl.h"
 #include "views/syntax_edit_control.h"
 #include "widgets/action_button.h"
+#include "widgets/themed_button.h"
+#include "widgets/themed_static.h"
 #include "widgets/core/modal_seam.h"
 
 using std::chrono::seconds;
@@ -168,6 +181,191 @@ TEST_F(ComposerWindow, ClosingTheWindowDuringAStalledSendEndsPromptly) {
     EXPECT_TRUE(wxTopLevelWindows.empty());
     EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(20));
     EXPECT_TRUE(server_.WaitForStallsLeft(1, seconds(30)));
+}
+
+// A body that never ends, sent as fast as it is read or one byte at a time,
+// and a response whose server went quiet after the head and part of the body
+// are ended from the pane: by its Cancel button, by Escape, and by closing
+// the pane. By Cancel and Escape the send ends at once (a cancel seen only
+// at libcurl's progress calls, a fifth of a second apart while nothing
+// arrives, fails the bound). Each time the status says so, Send and New come
+// back, Cancel goes, the worker thread is gone and the server saw the client
+// leave.
+TEST_F(ComposerWindow, ASendThatNeverEndsIsCancelledFromThePane) {
+    Raise(cmd::ShowComposer);
+    CHttpSubmitterDlg* dialog = Composer();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetSendTimeouts(std::chrono::seconds(20), std::chrono::seconds(120));  // neither ends it in time
+    testsupport::StreamingHttpServer endless;
+    testsupport::StreamingHttpServer trickle(std::chrono::milliseconds(300));
+    ASSERT_NE(endless.Port(), 0);
+    ASSERT_NE(trickle.Port(), 0);
+    server_.AnswerAlways(
+        testsupport::ScriptedAnswer::RawThenStall("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc"));
+    enum class Way { CancelButton, Escape, ClosePane };
+    const struct Case {
+        const char* what;
+        testsupport::StreamingHttpServer* streaming;  // null: the quiet server_
+        Way way;
+    } cases[] = {
+        {"endless, Cancel", &endless, Way::CancelButton},
+        {"trickle, Cancel", &trickle, Way::CancelButton},
+        {"quiet, Cancel", nullptr, Way::CancelButton},
+        {"endless, Escape", &endless, Way::Escape},
+        {"trickle, Escape", &trickle, Way::Escape},
+        {"quiet, Escape", nullptr, Way::Escape},
+        {"trickle, pane closed", &trickle, Way::ClosePane},
+        {"quiet, pane closed", nullptr, Way::ClosePane},
+    };
+    size_t quietLeft = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.way == Way::ClosePane) {
+            Raise(cmd::ShowComposer);
+            ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return dialog->IsShownOnScreen(); }, seconds(30)));
+        }
+        const size_t left = c.streaming != nullptr ? c.streaming->ClientsLeft() : 0;
+        const std::string url = c.streaming != nullptr ? c.streaming->Url() : server_.BaseUrl() + "/quiet";
+        dialog->SetComposerTexts({"GET", url, "", ""});
+        Click(dialog->SendButton());
+        ASSERT_TRUE(testsupport::PumpEventsUntil(
+            [&] { return dialog->StatusText() == "Receiving response content..."; }, seconds(60)))
+            << dialog->StatusText();
+        EXPECT_FALSE(dialog->SendButton()->IsEnabled());
+        EXPECT_FALSE(dialog->NewButton()->IsEnabled());
+        ASSERT_TRUE(dialog->CancelButton()->IsShown());
+        EXPECT_TRUE(dialog->CancelButton()->IsEnabled());
+        EXPECT_TRUE(dialog->HasSendWorker());
+
+        const auto start = std::chrono::steady_clock::now();
+        switch (c.way) {
+            case Way::CancelButton: Click(dialog->CancelButton()); break;
+            case Way::Escape: {
+                wxKeyEvent escape(wxEVT_CHAR_HOOK);
+                escape.m_keyCode = WXK_ESCAPE;
+                escape.SetEventObject(dialog->HeadEditor());
+                dialog->HeadEditor()->GetEventHandler()->ProcessEvent(escape);
+                break;
+            }
+            case Way::ClosePane:
+                // What the caption's close button does.
+                frame_->DockLayer()->Close(PaneId::Composer);
+                ReactToDockEvent(DockEvent::Closed, PaneId::Composer, *frame_);
+                break;
+        }
+        const auto cancelled = std::chrono::steady_clock::now();
+        ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !dialog->IsSending(); }, seconds(20)));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(10));
+        // Timed from the cancel's return; a closed pane's new layout takes its own time.
+        if (c.way != Way::ClosePane)
+            EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::milliseconds(150));
+        EXPECT_EQ(dialog->StatusText(), "The send was cancelled.");
+        EXPECT_TRUE(dialog->SendButton()->IsEnabled());
+        EXPECT_TRUE(dialog->NewButton()->IsEnabled());
+        EXPECT_FALSE(dialog->CancelButton()->IsShown());
+        EXPECT_FALSE(dialog->HasSendWorker());
+        if (c.streaming != nullptr)
+            EXPECT_TRUE(
+                testsupport::PumpEventsUntil([&] { return c.streaming->ClientsLeft() == left + 1; }, seconds(20)));
+        else
+            EXPECT_TRUE(server_.WaitForStallsLeft(++quietLeft, seconds(20)));
+    }
+    EXPECT_TRUE(boxes_.Requests().empty());
+}
+
+// A body that keeps trickling in ends at the profile's bound on the whole
+// send, with the status saying so; Send is usable again.
+TEST_F(ComposerWindow, ASendRunningPastTheProfilesBoundEndsWithAStatusSayingSo) {
+    Raise(cmd::ShowComposer);
+    CHttpSubmitterDlg* dialog = Composer();
+    ASSERT_NE(dialog, nullptr);
+    profile_.WriteInt(velmora::tools::kSubmitterSection, velmora::tools::kSubmitMaxSecondsName, 2);
+    testsupport::StreamingHttpServer trickle(std::chrono::milliseconds(300));
+    ASSERT_NE(trickle.Port(), 0);
+    dialog->SetComposerTexts({"GET", trickle.Url(), "", ""});
+    const auto start = std::chrono::steady_clock::now();
+    Click(dialog->SendButton());
+    const bool ended = WaitForSendEnd(*dialog);
+    const auto took = std::chrono::steady_clock::now() - start;
+    profile_.DeleteValue(velmora::tools::kSubmitterSection, velmora::tools::kSubmitMaxSecondsName);
+    ASSERT_TRUE(ended);
+    EXPECT_GE(took, seconds(2));
+    EXPECT_EQ(dialog->StatusText(), "The send took longer than 2 seconds and was stopped.");
+    EXPECT_TRUE(dialog->SendButton()->IsEnabled());
+    EXPECT_FALSE(dialog->HasSendWorker());
+}
+
+// At the default sizes the finished status is drawn whole, or cut with its
+// whole text in the tooltip, in the width left of Save; never under Save.
+TEST_F(ComposerWindow, TheFinishedStatusIsShownWholeBesideTheButtons) {
+    Raise(cmd::ShowComposer);
+    CHttpSubmitterDlg* dialog = Composer();
+    ASSERT_NE(dialog, nullptr);
+    server_.AnswerAlways(testsupport::ScriptedAnswer::Ok("done"));
+    dialog->SetComposerTexts({"GET", server_.BaseUrl() + "/", "", ""});
+    Click(dialog->SendButton());
+    ASSERT_TRUE(WaitForSendEnd(*dialog));
+    const std::string finished = "Finished receiving response. Sent via HTTP/1.1.";
+    ASSERT_EQ(dialog->StatusText(), finished);
+    wxYield();
+    CThemedStatic* line = dialog->StatusLine();
+    const wxRect lineRect = line->GetRect();
+    EXPECT_LE(lineRect.GetRight(), dialog->SaveButton()->GetRect().GetLeft()) << "the line reaches under Save";
+    wxClientDC dc(line);
+    dc.SetFont(dialog->GetFont());
+    const wxString shown = line->DisplayedText();
+    EXPECT_LE(dc.GetTextExtent(shown).GetWidth(), line->GetClientSize().GetWidth()) << shown;
+    if (shown.utf8_string() != finished) {
+        ASSERT_NE(line->GetToolTip(), nullptr) << shown;
+        EXPECT_EQ(line->GetToolTip()->GetTip().utf8_string(), finished);
+        EXPECT_TRUE(shown.EndsWith("...") || shown.EndsWith(wxString::FromUTF8("\xe2\x80\xa6"))) << shown;
+    }
+    // The narrowest docked width: cut, and whole in the tooltip.
+    dialog->GetParent()->SetSize(wxSize(320, dialog->GetParent()->GetSize().GetHeight()));
+    dialog->SetSize(wxSize(320, dialog->GetSize().GetHeight()));
+    ASSERT_TRUE(testsupport::PumpEventsUntil(
+        [&] { return line->GetToolTip() != nullptr && line->DisplayedText().utf8_string() != finished; }, seconds(10)));
+    EXPECT_EQ(line->GetToolTip()->GetTip().utf8_string(), finished);
+    EXPECT_LE(line->GetRect().GetRight(), dialog->SaveButton()->GetRect().GetLeft());
+}
+
+// A remembered request with an 8 MB header line opens the composer at once:
+// the head editor shows the line's start and a note, takes no edits, and
+// hands out the whole text. The bound is only a guard against a hang.
+TEST_F(ComposerWindow, ARememberedRequestWithAnEightMegabyteHeaderLineOpensAtOnce) {
+    CHttpSubmitterDlg* before = frame_->ToolDialog<CHttpSubmitterDlg>();
+    ASSERT_TRUE(before == nullptr || before->UrlEditor() == nullptr) << "the composer was opened before";
+    const std::string big = "X-Big: " + std::string(8 << 20, 'b');
+    RulesStore::Instance().CurrentRequest.Method = "GET";
+    RulesStore::Instance().CurrentRequest.Url = "http://127.0.0.1/";
+    RulesStore::Instance().CurrentRequest.Headers = big + "\r\nAccept: */*\r\n";
+    RulesStore::Instance().CurrentRequest.Content.clear();
+
+    const auto start = std::chrono::steady_clock::now();
+    Raise(cmd::ShowComposer);
+    CHttpSubmitterDlg* dialog = Composer();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->HeadEditor(), nullptr);
+    dialog->Update();
+    dialog->HeadEditor()->Update();
+    wxYield();
+    const auto took = std::chrono::steady_clock::now() - start;
+    std::printf("composer opened with an 8 MB header line in %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_LT(took, seconds(10));
+
+    CSyntaxEditControl* head = dialog->HeadEditor();
+    EXPECT_TRUE(head->HoldsCutLines());
+    EXPECT_LT(head->Editor()->GetTextLength(), 64 * 1024);
+    EXPECT_NE(head->Editor()->AnnotationGetText(0).Find("8388615 bytes"), wxNOT_FOUND);
+    EXPECT_TRUE(head->Editor()->GetReadOnly());
+    EXPECT_NE(dialog->GetComposerTexts().head.find(big + "\r\nAccept: */*"), std::string::npos);
+
+    // A new request is shown whole and editable again.
+    Click(dialog->NewButton());
+    EXPECT_FALSE(head->HoldsCutLines());
+    EXPECT_FALSE(head->Editor()->GetReadOnly());
+    EXPECT_EQ(head->GetText(), dialog->GetComposerTexts().head);
 }
 
 }  // namespace

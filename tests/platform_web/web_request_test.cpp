@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/transfer_cancel.h"
 #include "support/loopback_http_server.h"
 #include "support/test_env.h"
 
@@ -170,28 +171,40 @@ TEST_F(WebRequestTest, FollowsFiveRedirectsAndFailsOnTheSixth) {
     EXPECT_EQ(server_.RequestCount(), 12u);  // the sixth redirect is not followed
 }
 
+// A cancel raised through CancelTransfer ends a transfer waiting on a silent
+// server at once (a cancel seen only at libcurl's progress calls, a fifth of
+// a second apart while nothing arrives, fails the bound); a flag only set ends it
+// too. A raised flag lets no new transfer begin.
 TEST_F(WebRequestTest, CancelEndsAStalledTransferAndPreventsANewOne) {
     server_.AnswerAlways(ScriptedAnswer::Stall());
-    std::atomic<bool> cancel{false};
-    WebRequestOptions options;  // the long default time-outs
-    options.cancel = &cancel;
-    bool result = true;
-    std::chrono::steady_clock::duration took{};
-    std::thread transfer([&] {
-        const auto started = std::chrono::steady_clock::now();
-        result = WebRequest("GET", Url("/stall"), std::nullopt, {}, nullptr, options);
-        took = std::chrono::steady_clock::now() - started;
-    });
-    ASSERT_TRUE(server_.WaitForRequests(1));
-    const auto cancelled = std::chrono::steady_clock::now();
-    cancel = true;
-    transfer.join();
-    EXPECT_FALSE(result);
-    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 4s);
+    const struct Case {
+        const char* what;
+        bool throughCancelTransfer;
+        std::chrono::milliseconds bound;
+    } cases[] = {
+        {"CancelTransfer", true, 100ms},
+        {"flag set", false, 4s},
+    };
+    size_t requests = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> cancel{false};
+        WebRequestOptions options;  // the long default time-outs
+        options.cancel = &cancel;
+        bool result = true;
+        std::thread transfer([&] { result = WebRequest("GET", Url("/stall"), std::nullopt, {}, nullptr, options); });
+        ASSERT_TRUE(server_.WaitForRequests(++requests));
+        const auto cancelled = std::chrono::steady_clock::now();
+        if (c.throughCancelTransfer) CancelTransfer(cancel);
+        else cancel = true;
+        transfer.join();
+        EXPECT_FALSE(result);
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelled, c.bound);
 
-    // Already cancelled: nothing reaches the server.
-    EXPECT_FALSE(WebRequest("GET", Url("/again"), std::nullopt, {}, nullptr, options));
-    EXPECT_EQ(server_.RequestCount(), 1u);
+        // Already cancelled: nothing reaches the server.
+        EXPECT_FALSE(WebRequest("GET", Url("/again"), std::nullopt, {}, nullptr, options));
+        EXPECT_EQ(server_.RequestCount(), requests);
+    }
 }
 
 TEST_F(WebRequestTest, ReservedHostFailsBeforeAnyConnection) {

@@ -144,6 +144,7 @@ public:
 
     void RelayoutAndRedraw() override { calls.push_back("RelayoutAndRedraw"); }
     void OnViewPaneHidden(PaneId pane) override { calls.push_back("OnViewPaneHidden " + Id(pane)); }
+    void OnPaneClosed(PaneId pane) override { calls.push_back("OnPaneClosed " + Id(pane)); }
     void PostFixLeftPane() override { calls.push_back("PostFixLeftPane"); }
     void ArmRefreshTimers(bool force) override {
         calls.push_back(std::string("ArmRefreshTimers ") + (force ? "true" : "false"));

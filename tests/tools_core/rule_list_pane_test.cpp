@@ -238,6 +238,13 @@ TEST_F(RuleListCellsTest, ColumnsCellsAndButtons) {
     }
 }
 
+// Names that differ only in control bytes stay apart in the list.
+TEST_F(RuleListCellsTest, ControlBytesInNamesAreShownEscaped) {
+    SetUpSource();
+    Fill(false, {"rule\x01", "rule\x02", "tab\there"});
+    EXPECT_EQ(ShownNames(), (std::vector<std::string>{"rule\\x01", "rule\\x02", "tab\\x09here"}));
+}
+
 TEST_F(RuleListCellsTest, RowIndexIsInsertionOrderAndSurvivesRemovalAndFilter) {
     SetUpSource();
     Fill(true, {"one", "two", "three", "four"});

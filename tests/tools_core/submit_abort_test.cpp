@@ -1,12 +1,6 @@
-// The composer transport's ends: the abort flag, the stall time, and several
-// sends at once on their own threads.
+// The composer transport's ends: the abort flag, the stall time, the bound
+// on the whole send, and several sends at once on their own threads.
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -14,65 +8,16 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/transfer_cancel.h"
 #include "submit_fixture.h"
 #include "support/nginx_server.h"
+#include "support/streaming_http_server.h"
 
 using namespace velmora::tools;
 using namespace testsupport;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Answers every connection with a head and then a body that never ends,
-// until the client leaves or the server stops.
-class EndlessBodyServer {
-public:
-    EndlessBodyServer() {
-        listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::listen(listenFd_, 4) != 0 || ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~EndlessBodyServer() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        if (listenFd_ >= 0) ::close(listenFd_);
-    }
-    uint16_t Port() const { return port_; }
-
-private:
-    bool Wait(int fd, short events) {
-        pollfd p{fd, events, 0};
-        while (!stop_)
-            if (::poll(&p, 1, 50) > 0) return true;
-        return false;
-    }
-    void Serve() {
-        while (Wait(listenFd_, POLLIN)) {
-            const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) continue;
-            char request[4096];
-            if (Wait(fd, POLLIN) && ::recv(fd, request, sizeof request, 0) > 0) {
-                const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n";
-                bool open = ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0;
-                const std::string chunk(16384, 'x');
-                while (open && Wait(fd, POLLOUT)) open = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0;
-            }
-            ::close(fd);
-        }
-    }
-
-    int listenFd_ = -1;
-    uint16_t port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 // Keeps the texts and lets the test wait for one.
 class WaitableStatus : public SubmitStatusSink {
@@ -105,24 +50,54 @@ std::future<std::pair<bool, std::string>> SendAsync(const SubmitJob& job, const 
     });
 }
 
-TEST_F(SubmitAbortTest, AnEndlessBodyEndsSoonAfterTheFlag) {
-    EndlessBodyServer endless;
+// A cancel ends a body that never ends, and a response whose server went
+// quiet after the head and part of the body, at once. (A cancel seen only at
+// libcurl's progress calls, a fifth of a second apart while nothing arrives,
+// fails the bound.)
+TEST_F(SubmitAbortTest, ACancelEndsTheSendAtOnce) {
+    StreamingHttpServer endless;
     ASSERT_NE(endless.Port(), 0);
-    std::atomic<bool> abort{false};
-    WaitableStatus status;
-    SubmitOptions options = Bounded();
-    options.abort = &abort;
-    options.status = &status;
+    server_.AnswerAlways(ScriptedAnswer::RawThenStall("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc"));
+    for (const std::string& url : {endless.Url(), server_.BaseUrl() + "/quiet"}) {
+        SCOPED_TRACE(url);
+        std::atomic<bool> abort{false};
+        WaitableStatus status;
+        SubmitOptions options = Bounded();
+        options.abort = &abort;
+        options.status = &status;
+        SubmitJob job;
+        job.Url = url;
+        auto send = SendAsync(job, profile_, options);
+        ASSERT_TRUE(status.WaitFor("Receiving response content..."));
+        std::this_thread::sleep_for(50ms);  // the quiet one now waits for more
+        const auto start = std::chrono::steady_clock::now();
+        velmora::platform::CancelTransfer(abort);
+        ASSERT_EQ(send.wait_for(15s), std::future_status::ready);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+        const auto [sent, error] = send.get();
+        EXPECT_FALSE(sent);
+        EXPECT_EQ(error, "The send was cancelled.");
+    }
+    EXPECT_TRUE(server_.WaitForStallsLeft(1, 20s));
+}
+
+// A body that keeps coming, too slowly for the stall time to end it, ends at
+// the profile's bound on the whole send with a text naming it.
+TEST_F(SubmitAbortTest, ATricklingBodyEndsAtTheProfilesBound) {
+    StreamingHttpServer trickle(200ms);
+    ASSERT_NE(trickle.Port(), 0);
+    Set(kSubmitMaxSecondsName, 2);
     SubmitJob job;
-    job.Url = "http://127.0.0.1:" + std::to_string(endless.Port()) + "/";
-    auto send = SendAsync(job, profile_, options);
-    ASSERT_TRUE(status.WaitFor("Receiving response content..."));
-    abort = true;
-    // libcurl looks at the flag about once a second; a generous bound for a loaded machine.
-    ASSERT_EQ(send.wait_for(15s), std::future_status::ready);
+    job.Url = trickle.Url();
+    const auto start = std::chrono::steady_clock::now();
+    auto send = SendAsync(job, profile_, Bounded());
+    ASSERT_EQ(send.wait_for(30s), std::future_status::ready);
+    const auto took = std::chrono::steady_clock::now() - start;
     const auto [sent, error] = send.get();
     EXPECT_FALSE(sent);
-    EXPECT_EQ(error, "The send was cancelled.");
+    EXPECT_EQ(error, "The send took longer than 2 seconds and was stopped.");
+    EXPECT_GE(took, 2s);
+    EXPECT_GT(trickle.BodyBytesSent(), 0u);
 }
 
 TEST_F(SubmitAbortTest, ARaisedFlagSendsNothing) {

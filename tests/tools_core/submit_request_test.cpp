@@ -95,6 +95,27 @@ TEST_F(SubmitRequestTest, AnyCompleteAnswerSucceedsAndACutOneFails) {
     }
 }
 
+// libcurl refuses a header line over its limit as running out of memory; the
+// user reads what was too large, and the limit.
+TEST_F(SubmitRequestTest, AnOversizedResponseHeaderIsNamedWithTheLimit) {
+    const std::string huge(1 << 20, 'v');
+    const struct Case {
+        const char* what;
+        std::string answer;
+        bool follow;
+    } cases[] = {
+        {"1 MiB header line", "HTTP/1.1 200 OK\r\nX-Big: " + huge + "\r\nContent-Length: 0\r\n\r\n", false},
+        {"2 MiB Location", "HTTP/1.1 302 Found\r\nLocation: /" + huge + huge + "\r\nContent-Length: 0\r\n\r\n", true},
+    };
+    for (const Case& c : cases) {
+        server_.AnswerAlways(ScriptedAnswer::Raw(c.answer));
+        Set("Redirect", c.follow ? 1 : 0);
+        EXPECT_FALSE(SubmitRequest(Job("/"), profile_, Bounded())) << c.what;
+        EXPECT_EQ(GetSubmitErrorText(), "The response header is larger than 100 KiB, the most a header line may hold.")
+            << c.what;
+    }
+}
+
 TEST_F(SubmitRequestTest, ProgressTextsInOrder) {
     server_.AnswerAlways(ScriptedAnswer::Ok(std::string(100'000, 'x')));
     const std::vector<std::string> expected = {"Connecting 127.0.0.1 ...",

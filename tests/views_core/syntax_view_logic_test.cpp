@@ -260,3 +260,42 @@ TEST(LongLineTest, OnlyLinesOverTheLimitAreCutIntoRowsThatGiveTheTextBack) {
     ASSERT_FALSE(fullCuts.empty());
     EXPECT_EQ(fullCuts[0], kLongLineRowBytes);
 }
+
+namespace {
+
+// An editable view shows each long line's first kLongLineBytes bytes, on the
+// line it stands on, never half a character, and everything else unchanged.
+TEST(LongLineTest, AnEditableViewShowsTheStartOfEachLongLineOnly) {
+    using velmora::ui::CutLongLinesForEditing;
+    using velmora::ui::kLongLineBytes;
+    const std::string limit(kLongLineBytes, 'a');
+    const std::string longLine(kLongLineBytes + 5, 'b');
+    std::string accents = "x";  // a two-byte character across the limit
+    while (accents.size() < kLongLineBytes + 100) accents += "\xc3\xa9";
+    const struct Case {
+        std::string text;
+        std::string shown;  // empty: shown whole
+        std::vector<int> lines;
+    } cases[] = {
+        {"", "", {}},
+        {limit + "\r\n" + limit, "", {}},
+        {longLine, std::string(kLongLineBytes, 'b'), {0}},
+        {"Host: h\r\nX: " + longLine + "\r\nAccept: */*", "Host: h\r\nX: " + std::string(kLongLineBytes - 3, 'b') + "\r\nAccept: */*", {1}},
+        {"a\rb\n\r\n" + longLine + "\n" + longLine + "\n", "a\rb\n\r\n" + std::string(kLongLineBytes, 'b') + "\n" +
+             std::string(kLongLineBytes, 'b') + "\n", {3, 4}},
+        {accents, accents.substr(0, kLongLineBytes - 1), {0}},
+    };
+    for (const Case& c : cases) {
+        const velmora::ui::EditableShownText shown = CutLongLinesForEditing(c.text);
+        EXPECT_EQ(shown.text, c.shown) << c.text.size();
+        EXPECT_EQ(shown.cutLines, c.lines) << c.text.size();
+        EXPECT_EQ(shown.lineBytes.size(), c.lines.size());
+    }
+    const std::string eight(8 << 20, 'h');
+    const velmora::ui::EditableShownText big = CutLongLinesForEditing("Big: " + eight + "\r\n");
+    EXPECT_EQ(big.text.size(), kLongLineBytes + 2);
+    EXPECT_EQ(big.lineBytes, std::vector<size_t>{eight.size() + 5});
+    EXPECT_NE(velmora::ui::CutLineNote(eight.size() + 5).find(std::to_string(eight.size() + 5)), std::string::npos);
+}
+
+}  // namespace

@@ -36,4 +36,21 @@ TEST(TextBytes, Utf8StaysAndOtherBytesMapToLatin1) {
     EXPECT_TRUE(IsValidUtf8("caf\xC3\xA9"));
 }
 
+// Names differing only in control bytes stay apart in a list; nothing else changes.
+TEST(TextBytes, ControlBytesInNamesAreShownEscaped) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"", ""},
+        {"Plain rule \\ with backslash", "Plain rule \\ with backslash"},
+        {"a\x01" "b", "a\\x01b"},
+        {"a\x02" "b", "a\\x02b"},
+        {std::string("\0\x1F\x7F", 3), "\\x00\\x1F\\x7F"},
+        {"tab\tline\r\n", "tab\\x09line\\x0D\\x0A"},
+        {"\xC3\xA4 \xE2\x82\xAC caf\xE9 \x80", "\xC3\xA4 \xE2\x82\xAC caf\xE9 \x80"},  // bytes at and above 0x80 stay
+    };
+    for (const Case& c : cases) EXPECT_EQ(velmora::platform::EscapeControlBytes(c.name), c.shown) << c.shown;
+}
+
 }  // namespace

@@ -75,6 +75,8 @@ public:
     // Reactions to the user's docking moves (ReactToDockEvent).
     virtual void RelayoutAndRedraw() = 0;
     virtual void OnViewPaneHidden(PaneId pane) = 0;
+    // The user closed `pane` (not when it only hid itself at an edge).
+    virtual void OnPaneClosed(PaneId pane) {}
     virtual void PostFixLeftPane() = 0;  // posts WM_FIX_LEFT_PANE to the frame
     virtual void ArmRefreshTimers(bool force) = 0;
     virtual void EnterSizing() = 0;

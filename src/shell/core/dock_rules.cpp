@@ -33,6 +33,7 @@ void ReactToDockEvent(DockEvent event, PaneId pane, IDockingFrame& frame) {
         case DockEvent::Closed:
             frame.RelayoutAndRedraw();
             frame.OnViewPaneHidden(pane);
+            frame.OnPaneClosed(pane);
             if (pane != PaneId::LeftActionPane) frame.PostFixLeftPane();
             break;
         case DockEvent::AutoHidden:

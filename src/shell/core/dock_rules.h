@@ -48,7 +48,7 @@ enum class DockEvent {
 
 // Calls the frame operations that answer `event` on `pane`:
 //   Docked, Floated, Moved, Attached: RelayoutAndRedraw
-//   Closed: RelayoutAndRedraw, OnViewPaneHidden, and PostFixLeftPane unless
+//   Closed: RelayoutAndRedraw, OnViewPaneHidden, OnPaneClosed, and PostFixLeftPane unless
 //           the pane is the left action pane
 //   AutoHidden: RelayoutAndRedraw, OnViewPaneHidden
 //   Shown, BroughtToFront: ArmRefreshTimers(true)

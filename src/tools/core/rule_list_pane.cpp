@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/core/report_model.h"
+#include "platform/text_bytes.h"
 #include "tools/core/rules_grid_state.h"
 #include "widgets/core/dpi.h"
 #include "widgets/core/report_cells.h"
@@ -211,7 +212,7 @@ void RuleListCells::GetCaption(const ReportRecord& record, int item, std::string
     const Row* row = RowOf(record);
     if (row == nullptr) return;
     if (item == kNameItem) {
-        out = row->name;
+        out = platform::EscapeControlBytes(row->name);
     } else if (item == hitItem_ && row->hits) {
         out = CXTPReportRecordItemNumberQel(*row->hits, "%.0f").GetDisplayText(CellAlignment::Left);
     }

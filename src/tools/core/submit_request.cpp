@@ -3,6 +3,7 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "platform/ascii_case.h"
@@ -50,6 +51,7 @@ struct Exchange {
     size_t sent = 0;
     bool requireHttp2 = false;
     bool http2Refused = false;
+    bool requestSent = false;  // the request left: what fails now fails in the response
     bool headEnded = false;  // the last response's head arrived up to its empty line
 };
 
@@ -72,6 +74,7 @@ int BeforeRequest(void* user, char*, char*, int, int) {
         x->http2Refused = true;
         return CURL_PREREQFUNC_ABORT;
     }
+    x->requestSent = true;
     x->status->Show("Sending request headers...");
     if (x->body == nullptr || x->body->empty()) x->status->Show("Sending request content...");
     return CURL_PREREQFUNC_OK;
@@ -162,7 +165,22 @@ struct Hop {
     std::vector<std::string> headerLines;
 };
 
+// libcurl takes no header line longer than CURL_MAX_HTTP_HEADER and reports
+// a longer one as running out of memory.
+std::string HeaderTooLargeText() {
+    return "The response header is larger than " + std::to_string(CURL_MAX_HTTP_HEADER / 1024) +
+           " KiB, the most a header line may hold.";
+}
+
+std::string TookTooLongText(std::chrono::seconds limit) {
+    return "The send took longer than " + std::to_string(limit.count()) + " seconds and was stopped.";
+}
+
 bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOptions& options) {
+    using Clock = std::chrono::steady_clock;
+    const std::chrono::seconds maxDuration(
+        std::max<int64_t>(1, profile.GetInt(kSubmitterSection, kSubmitMaxSecondsName, kSubmitMaxSecondsDefault)));
+    const Clock::time_point deadline = Clock::now() + maxDuration;
     const SubmitPlan plan = SubmitTransferSettingsFor(job, ReadSubmitterSettings(profile));
     if (!plan.settings) return Fail(-1, plan.refusal);
     const SubmitTransferSettings& s = *plan.settings;
@@ -183,7 +201,6 @@ bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOp
     platform::Curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     platform::Curl().easy_setopt(h, CURLOPT_USERAGENT, userAgent.c_str());
     platform::Curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
-    platform::Curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, 0L);
     platform::Curl().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     platform::Curl().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(options.stallTimeout.count())));
     platform::Curl().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -201,7 +218,6 @@ bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOp
     platform::Curl().easy_setopt(h, CURLOPT_HEADERDATA, &x);
     platform::Curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, &DiscardBody);
     platform::Curl().easy_setopt(h, CURLOPT_WRITEDATA, &x);
-    platform::SetCancelCheck(h, options.abort);
 
     switch (s.proxy) {
         case SubmitProxy::Environment: break;
@@ -232,6 +248,7 @@ bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOp
         x.requireHttp2 = version == SubmitHttpVersion::RequireHttp2;
         x.http2Refused = false;
         x.headEnded = false;
+        x.requestSent = false;
         x.sent = 0;
         errorBuffer[0] = '\0';
         platform::Curl().easy_setopt(h, CURLOPT_URL, hop.target.url.c_str());
@@ -239,9 +256,13 @@ bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOp
         platform::Curl().easy_setopt(h, CURLOPT_HTTP_VERSION, CurlHttpVersion(version));
         SetMethod(h, hop.method, hop.body, x);
 
-        const CURLcode result = platform::Curl().easy_perform(h);
+        // The whole send's bound, redirects included.
+        const CURLcode result = platform::PerformTransfer(h, options.abort, deadline);
         if (x.http2Refused) return Fail(result, "The server did not agree to HTTP/2.");
         if (result == CURLE_ABORTED_BY_CALLBACK) return Fail(result, "The send was cancelled.");
+        if (result == CURLE_OPERATION_TIMEDOUT && Clock::now() >= deadline)
+            return Fail(result, TookTooLongText(maxDuration));
+        if (result == CURLE_OUT_OF_MEMORY && x.requestSent && !x.headEnded) return Fail(result, HeaderTooLargeText());
         if (result != CURLE_OK) return Fail(result, platform::CurlErrorText(result, errorBuffer));
         // libcurl takes a connection closed inside the head for its end.
         if (!x.headEnded)

@@ -6,6 +6,7 @@
 // requests after the root certificate's installation.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "tools/core/submit_settings.h"
@@ -21,14 +22,21 @@ public:
     virtual void ShowSubmitStatus(const std::string& text) = 0;
 };
 
+// The profile value (Settings\\HTTPSubmitter) bounding a whole send in
+// seconds, and its default; values below 1 count as 1.
+inline constexpr char kSubmitMaxSecondsName[] = "ComposerMaxSeconds";
+inline constexpr int64_t kSubmitMaxSecondsDefault = 300;
+
 struct SubmitOptions {
     SubmitStatusSink* status = nullptr;  // null shows nothing
-    // When set, the transfer ends soon after it turns true (and does not
+    // When set, the transfer ends soon after it turns true, within
+    // milliseconds when raised by platform::CancelTransfer (and does not
     // begin when it already is).
     const std::atomic<bool>* abort = nullptr;
     std::chrono::milliseconds connectTimeout{60'000};
     // The transfer ends when nothing arrives or leaves for this long
-    // (libcurl measures whole seconds). There is no limit on the whole send.
+    // (libcurl measures whole seconds). The whole send, redirects included,
+    // ends after the profile's kSubmitMaxSecondsName seconds.
     std::chrono::seconds stallTimeout{30};
     // Certificates to trust instead of the system's (tests); empty: the system's.
     std::string caFile;

@@ -91,6 +91,13 @@ inline constexpr int SC_WRAP_NONE = 0;
 inline constexpr int SC_WRAP_CHAR = 2;
 inline constexpr int SC_WRAPVISUALFLAG_END = 1;
 
+// Annotations: notes drawn under a line, not part of the text.
+inline constexpr int SCI_ANNOTATIONSETTEXT = 2540;
+inline constexpr int SCI_ANNOTATIONSETSTYLE = 2542;
+inline constexpr int SCI_ANNOTATIONCLEARALL = 2547;
+inline constexpr int SCI_ANNOTATIONSETVISIBLE = 2548;
+inline constexpr int ANNOTATION_BOXED = 2;
+
 // Margins.
 inline constexpr int SCI_SETMARGINTYPEN = 2240;
 inline constexpr int SCI_GETMARGINTYPEN = 2241;

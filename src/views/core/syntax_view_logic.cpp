@@ -176,4 +176,37 @@ std::string TextWithoutCuts(std::string_view shown, size_t from, const std::vect
     return text;
 }
 
+EditableShownText CutLongLinesForEditing(std::string_view text) {
+    EditableShownText shown;
+    size_t start = 0;
+    size_t copied = 0;  // bytes of `text` before this are in shown.text
+    int line = 0;
+    while (start <= text.size()) {
+        size_t end = start;
+        while (end < text.size() && !IsLineEnd(text[end])) ++end;
+        if (end - start > kLongLineBytes) {
+            size_t keep = start + kLongLineBytes;
+            // A cut before a continuation byte would split a character.
+            while (keep > start + kLongLineBytes - 4 && IsUtf8Continuation(text[keep])) --keep;
+            if (IsUtf8Continuation(text[keep])) keep = start + kLongLineBytes;
+            shown.text.append(text.substr(copied, keep - copied));
+            copied = end;
+            shown.cutLines.push_back(line);
+            shown.lineBytes.push_back(end - start);
+        }
+        if (end >= text.size()) break;
+        // CR LF ends one line.
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+        ++line;
+    }
+    if (shown.cutLines.empty()) return shown;
+    shown.text.append(text.substr(copied));
+    return shown;
+}
+
+std::string CutLineNote(size_t lineBytes) {
+    return "This line holds " + std::to_string(lineBytes) + " bytes; only its first " + std::to_string(kLongLineBytes) +
+           " are shown.\nThe whole text is kept and is what is saved and sent; it cannot be edited here.";
+}
+
 }  // namespace velmora::ui

@@ -155,4 +155,17 @@ std::string TextWithCuts(std::string_view text, const std::vector<size_t>& cuts)
 // inserted at `cuts` (offsets in the original text); `shown` is that range.
 std::string TextWithoutCuts(std::string_view shown, size_t from, const std::vector<size_t>& cuts);
 
+// An editable view cannot show a long line in rows (the inserted line feeds
+// would become the user's text). It shows the first kLongLineBytes bytes of
+// each longer line (never half a character), keeps the whole text for what it
+// hands out, and takes no edits while it holds a cut line.
+struct EditableShownText {
+    std::string text;                // what the view shows; empty when nothing is cut
+    std::vector<int> cutLines;       // the lines cut, ascending (0-based; CR, LF and CR LF end a line)
+    std::vector<size_t> lineBytes;   // each cut line's whole length in bytes
+};
+EditableShownText CutLongLinesForEditing(std::string_view text);
+// The note shown under a line of `lineBytes` bytes cut for display (two lines).
+std::string CutLineNote(size_t lineBytes);
+
 }  // namespace velmora::ui
