@@ -105,7 +105,7 @@ TEST_F(UserEventsTest, TabClickCaptionButtonsAndFloatingWindowClose) {
     EXPECT_TRUE(close.GetVeto()) << "the layer closes the pane itself";
     w.Pump();
     EXPECT_TRUE(w.layer->IsClosed(P::ResponseView));
-    EXPECT_EQ(w.recorder.calls, (Calls{"RelayoutAndRedraw", "OnViewPaneHidden 1012", "PostFixLeftPane"}));
+    EXPECT_EQ(w.recorder.calls, (Calls{"RelayoutAndRedraw", "OnViewPaneHidden 1012", "OnPaneClosed 1012", "PostFixLeftPane"}));
     ExpectFixedPlaces();
 }
 
