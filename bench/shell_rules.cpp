@@ -115,6 +115,7 @@ public:
     void HandOverHitCounts(HitCountList) override {}
     void ReleasePanes() override {}
     void UpdateStatusBar() override {}
+    void ShowStatusMessage(const std::string&) override {}
     void RefreshChartPanes() override {}
     void BeginWaitCursor() override {}
     void EndWaitCursor() override {}

@@ -139,7 +139,8 @@ TEST_F(DockingGuiTest, LeftPaneReturnsTo58PixelsAfterAPaneCloses) {
     w.PressCaptionButton(P::ResponseView, wxAUI_BUTTON_CLOSE);
     EXPECT_TRUE(w.layer->IsClosed(P::ResponseView));
     ASSERT_EQ(w.recorder.calls,
-              (std::vector<std::string>{"RelayoutAndRedraw", "OnViewPaneHidden 1012", "PostFixLeftPane"}));
+              (std::vector<std::string>{"RelayoutAndRedraw", "OnViewPaneHidden 1012", "OnPaneClosed 1012",
+                                        "PostFixLeftPane"}));
     w.panes->FixLeftPaneWidth();  // what the posted WM_FIX_LEFT_PANE runs
     w.Pump();
     const wxRect left = w.ClientRect(P::LeftActionPane);

@@ -68,7 +68,8 @@ TEST_F(UserEventsTest, TabClickCaptionButtonsAndFloatingWindowClose) {
     // The group's close button closes the front pane only.
     w.recorder.calls.clear();
     w.PressCaptionButton(P::Timeline, wxAUI_BUTTON_CLOSE);
-    EXPECT_EQ(w.recorder.calls, (Calls{"RelayoutAndRedraw", "OnViewPaneHidden 1014", "PostFixLeftPane"}));
+    EXPECT_EQ(w.recorder.calls, (Calls{"RelayoutAndRedraw", "OnViewPaneHidden 1014", "OnPaneClosed 1014",
+                                          "PostFixLeftPane"}));
     EXPECT_TRUE(w.layer->IsClosed(P::Timeline));
     EXPECT_FALSE(w.layer->IsClosed(P::Structure));
     EXPECT_EQ(w.Pages(P::Structure).size(), 8u);
@@ -105,7 +106,8 @@ TEST_F(UserEventsTest, TabClickCaptionButtonsAndFloatingWindowClose) {
     EXPECT_TRUE(close.GetVeto()) << "the layer closes the pane itself";
     w.Pump();
     EXPECT_TRUE(w.layer->IsClosed(P::ResponseView));
-    EXPECT_EQ(w.recorder.calls, (Calls{"RelayoutAndRedraw", "OnViewPaneHidden 1012", "PostFixLeftPane"}));
+    EXPECT_EQ(w.recorder.calls, (Calls{"RelayoutAndRedraw", "OnViewPaneHidden 1012", "OnPaneClosed 1012",
+                                          "PostFixLeftPane"}));
     ExpectFixedPlaces();
 }
 

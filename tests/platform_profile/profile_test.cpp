@@ -99,8 +99,10 @@ bool StoreFile(const std::string& path, const std::string& text) {
     return CreateFolders(path.substr(0, path.rfind('/'))) && WriteFileAtomically(path, text);
 }
 
-// A profile of many values in several sections, as the program writes it.
+// A profile of many values in several sections, as the program writes it
+// (made in a private folder of its own, whatever the caller's surroundings).
 std::string ManyValuesProfile() {
+    testsupport::TestEnvironment env;
     Profile p;
     p.Open(Profile::UserProfilePath());
     ProfileWriteBatch batch(p);

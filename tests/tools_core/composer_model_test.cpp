@@ -64,6 +64,13 @@ TEST(ComposerModel, HostLongerThanTheTransportsBufferSetsNoHeader) {
     EXPECT_EQ(ComposerHostValue("http://" + tooLong + "/"), std::nullopt);
 }
 
+TEST(ComposerModel, AHostWithAControlByteAddsNoHeaderLine) {
+    for (const char* url : {"http://a\r\nX-Extra;1/", "http://a\nb/", "http://a\x7f.test/", "http://a\tb:81/"}) {
+        EXPECT_EQ(ComposerHostValue(url), std::nullopt) << url;
+        EXPECT_EQ(UpdateHostHeader({"GET", url, "Accept: */*", ""}).head, "Accept: */*") << url;
+    }
+}
+
 HttpTransaction& WithRequest(HttpTransaction& t, std::string head, std::string body) {
     t.Method = "POST";
     t.Url = "http://shop.test:8080/cart?id=4";

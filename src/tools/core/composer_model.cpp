@@ -1,5 +1,6 @@
 #include "tools/core/composer_model.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/ascii_case.h"
@@ -53,6 +54,11 @@ std::optional<platform::UrlParts> SplitComposerUrl(std::string_view url) {
 std::optional<std::string> ComposerHostValue(std::string_view url) {
     const std::optional<platform::UrlParts> parts = SplitComposerUrl(url);
     if (!parts) return std::nullopt;
+    // A control byte (a line break taken from a captured URL) would end the
+    // Host line early and add a header line of its own.
+    if (std::any_of(parts->host.begin(), parts->host.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+        return std::nullopt;
     if (parts->port == 80 || parts->port == 443) return parts->host;
     return parts->host + ":" + std::to_string(parts->port);
 }

@@ -56,7 +56,8 @@ std::optional<platform::UrlParts> SplitComposerUrl(std::string_view url);
 
 // The Host value the URL names: the host alone for port 80 or 443 (whatever
 // the scheme), else "host:port"; an IPv6 literal keeps its brackets. Nothing
-// when the URL does not split (no scheme, no host, a host too long).
+// when the URL does not split (no scheme, no host, a host too long) or its host
+// holds a control byte.
 std::optional<std::string> ComposerHostValue(std::string_view url);
 
 // The texts with the Host header set from the URL; unchanged when the URL
