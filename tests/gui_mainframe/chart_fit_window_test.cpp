@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "chart_panes_window.h"
 #include "frame_fixture.h"
 #include "grid/core/report_view_geometry.h"
 #include "session/http_transaction.h"
@@ -55,11 +56,10 @@ int TextInkWidth(const std::string& text, const wxFont& font) {
     return DarkInkWidth(alone, wxRect(0, 0, 600, 40));
 }
 
-class ChartFitWindow : public MainFrameWithStandInProcess {
+class ChartFitWindow : public ChartPanesWindow {
 protected:
     void SetUp() override {
-        MainFrameWithStandInProcess::SetUp();
-        SetCurrentThemeCache(&themeCache_);
+        ChartPanesWindow::SetUp();
         // Large bodies from few domains: the domain and type bars carry long labels.
         Start({"--rate", "200", "--count", std::to_string(kSessions), "--sizes", "large", "--protocols", "http1=100",
                "--inbound", "0", "--seed", "7"});
@@ -68,39 +68,12 @@ protected:
         ASSERT_TRUE(testsupport::PumpEventsUntil(
             [&] { return grid_->GetRowCount() == kSessions && Finished().size() == kSessions; }, seconds(90)));
     }
-    void TearDown() override {
-        MainFrameWithStandInProcess::TearDown();
-        SetCurrentThemeCache(nullptr);
-    }
 
     std::vector<uint32_t> Finished() const {
         std::vector<uint32_t> finished;
         for (const auto& t : frame_->Store().Transactions())
             if (t->Timings.recvEnd != 0) finished.push_back(t->Id);
         return finished;
-    }
-    bool IsOnScreen(PaneId id) const {
-        const wxWindow* window = frame_->DockLayer()->ContentWindow(id);
-        return window != nullptr && window->IsShownOnScreen();
-    }
-    // Shows the pane of chart Dlg at its default place and size.
-    template <class Dlg>
-    Dlg* ShowChart(PaneId id) {
-        frame_->ShowToolPane(ToInt(id));
-        Dlg* chart = nullptr;
-        EXPECT_TRUE(testsupport::PumpEventsUntil(
-            [&] {
-                chart = frame_->ToolDialog<Dlg>();
-                return chart != nullptr && chart->View() != nullptr && IsOnScreen(id);
-            },
-            seconds(30)))
-            << ToInt(id);
-        return chart;
-    }
-    static const ReportModel& Model(const CChartsBaseDlg* chart) { return chart->View()->Report()->GetModel(); }
-    static int CountSummary(const CChartsBaseDlg* chart) {
-        const auto& footers = Model(chart).GetPinnedRecords(RecordPin::Footer);
-        return footers.empty() ? -1 : std::stoi(Model(chart).GetCaption(*footers.front(), 1));
     }
     std::set<uint32_t> TimelineIds(const CChartsBaseDlg* timeline) const {
         std::set<uint32_t> ids;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "chart_panes_window.h"
 #include "frame_fixture.h"
 #include "grid/grid_control.h"
 #include "session/http_transaction.h"
@@ -31,20 +32,15 @@ namespace {
 
 constexpr int kSessions = 40;
 
-class ChartsWindow : public MainFrameWithStandInProcess {
+class ChartsWindow : public ChartPanesWindow {
 protected:
     void SetUp() override {
-        MainFrameWithStandInProcess::SetUp();
-        SetCurrentThemeCache(&themeCache_);
+        ChartPanesWindow::SetUp();
         Start({"--rate", "200", "--count", std::to_string(kSessions), "--protocols", "http1=60,http2=40",
                "--inbound", "0"});
         grid_ = frame_->OutboundGrid();
         ASSERT_TRUE(testsupport::PumpEventsUntil(
             [&] { return grid_->GetRowCount() == kSessions && Finished().size() == kSessions; }, seconds(60)));
-    }
-    void TearDown() override {
-        MainFrameWithStandInProcess::TearDown();
-        SetCurrentThemeCache(nullptr);
     }
 
     std::vector<const HttpTransaction*> Finished() const {
@@ -52,27 +48,6 @@ protected:
         for (const auto& t : frame_->Store().Transactions())
             if (t->Timings.recvEnd != 0) finished.push_back(t.get());
         return finished;
-    }
-    // Shows the pane of chart Dlg and waits for its first chart.
-    template <class Dlg>
-    Dlg* ShowChart(PaneId id) {
-        frame_->ShowToolPane(ToInt(id));
-        Dlg* chart = nullptr;
-        EXPECT_TRUE(testsupport::PumpEventsUntil(
-            [&] {
-                chart = frame_->ToolDialog<Dlg>();
-                const wxWindow* window = frame_->DockLayer()->ContentWindow(id);
-                return chart != nullptr && chart->View() != nullptr && window != nullptr && window->IsShownOnScreen();
-            },
-            seconds(30)))
-            << ToInt(id);
-        return chart;
-    }
-    static const ReportModel& Model(const CChartsBaseDlg* chart) { return chart->View()->Report()->GetModel(); }
-    // The number of sessions the chart's first summary row gives; -1 without summary rows.
-    static int CountSummary(const CChartsBaseDlg* chart) {
-        const auto& footers = Model(chart).GetPinnedRecords(RecordPin::Footer);
-        return footers.empty() ? -1 : std::stoi(Model(chart).GetCaption(*footers.front(), 1));
     }
     static int SumOfCounts(const CChartsBaseDlg* chart) {
         int sum = 0;
