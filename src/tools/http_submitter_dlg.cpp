@@ -270,13 +270,14 @@ void CHttpSubmitterDlg::SetSendTimeouts(std::chrono::milliseconds connect, std::
 
 void CHttpSubmitterDlg::SetSending(bool sending) {
     sending_ = sending;
-    const bool cancelFocused = cancel_->HasFocus();
+    // The keys stay in the pane when the pressed button goes: Send (or New)
+    // hands them to Cancel, Cancel back to Send, so Escape cancels at once.
+    const bool buttonFocused = send_->HasFocus() || new_->HasFocus() || cancel_->HasFocus();
     send_->Enable(!sending);
     new_->Enable(!sending);
     cancel_->Enable(sending);
     cancel_->Show(sending);
-    // The keys stay in the pane when the pressed Cancel goes.
-    if (cancelFocused && !sending) send_->SetFocus();
+    if (buttonFocused) (sending ? cancel_ : send_)->SetFocus();
     ApplySendStyle();
     Layout();
     ShowStatusText();
