@@ -23,6 +23,8 @@
 #include "shell/left_action_pane.h"
 #include "shell/svg_icon_button.h"
 #include "support/gui/desktop_session.h"
+#include "support/streaming_http_server.h"
+#include "widgets/action_button.h"
 #include "tools/data_converter_dlg.h"
 #include "tools/http_submitter_dlg.h"
 #include "tools/regex_tester_dlg.h"
@@ -242,6 +244,26 @@ TEST_F(DesktopKeys, TheComposerMovesWithTabAndItsEditorsLeaveWithCtrlTab) {
     EXPECT_FALSE(testsupport::IsWithin(testsupport::FocusedWindow(), head)) << FocusName();
     Key(WXK_TAB, wxMOD_CONTROL | wxMOD_SHIFT);
     EXPECT_TRUE(testsupport::IsWithin(testsupport::FocusedWindow(), head)) << FocusName();
+}
+
+// A click on Send hands the keys to Cancel, which takes Send's place: Escape
+// then ends the send at once, and the keys go back to Send.
+TEST_F(DesktopKeys, EscapeAfterAClickOnSendCancelsTheSend) {
+    StartWindow();
+    const auto composer = [&] { return frame_->ToolPaneHosts().Dialog<CHttpSubmitterDlg>(); };
+    ShowPane(PaneId::Composer, composer);
+    ASSERT_FALSE(HasFatalFailure());
+    CHttpSubmitterDlg* dialog = composer();
+    testsupport::StreamingHttpServer trickle(std::chrono::milliseconds(300));
+    dialog->SetComposerTexts({"GET", trickle.Url(), "", ""});
+    ClickOn(dialog->SendButton());
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return dialog->IsSending(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(FocusSettlesIn(dialog->CancelButton())) << FocusName();
+    Key(WXK_ESCAPE);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !dialog->IsSending(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(dialog->StatusText(), "The send was cancelled.");
+    EXPECT_TRUE(dialog->SendButton()->IsEnabled());
+    EXPECT_TRUE(testsupport::IsWithin(testsupport::FocusedWindow(), dialog->SendButton())) << FocusName();
 }
 
 // The converter: Ctrl+Tab leaves its input editor for the Encode button,
