@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/transfer_cancel.h"
+
 namespace velmora::ui {
 
 OnlineServiceThreads::~OnlineServiceThreads() { CancelAndJoin(); }
@@ -42,7 +44,8 @@ void OnlineServiceThreads::CancelAndJoin() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         closed_ = true;
-        cancel_.store(true);
+        // Wakes a transfer waiting on the network at once.
+        platform::CancelTransfer(cancel_);
         workers.swap(workers_);
     }
     for (Worker& worker : workers) worker.thread.join();
