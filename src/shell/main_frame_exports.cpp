@@ -3,8 +3,6 @@
 // active grid's table (a workbook the desktop's spreadsheet application
 // opens, or a tab-separated file), of the records as XML or JSON, and of
 // their bodies as files. The writers tell their own failures.
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "formats/body_files.h"
