@@ -335,9 +335,27 @@ protected:
                     return testing::AssertionFailure() << "the button stayed disabled or hidden";
                 dropsMenu = !RibbonMenuOf(click.button).empty();
                 if (dropsMenu) menus_.Choose(click.command);
-                const wxRect rect = bar->GetItemRect(click.button);
-                if (rect.IsEmpty()) return testing::AssertionFailure() << "the button has no place on its bar";
-                if (auto clicked = ClickAt(bar, rect); !clicked) return clicked;
+                // The bar lays a page out after it shows it: the click waits
+                // until the bar itself says the pointer is over the button.
+                const auto hovered = [&] {
+                    wxRibbonButtonBarButtonBase* item = bar->GetHoveredItem();
+                    return item != nullptr && bar->GetItemId(item) == click.button;
+                };
+                const auto deadline = std::chrono::steady_clock::now() + seconds(30);
+                while (!hovered()) {
+                    if (std::chrono::steady_clock::now() >= deadline)
+                        return testing::AssertionFailure() << "the pointer never got onto the button";
+                    const wxRect rect = bar->GetItemRect(click.button);
+                    if (rect.IsEmpty()) return testing::AssertionFailure() << "the button has no place on its bar";
+                    const wxPoint centre = bar->ClientToScreen(rect.GetPosition() + rect.GetSize() / 2);
+                    // A pointer already there moves off first, so the bar
+                    // sees a motion.
+                    if (wxGetMousePosition() == centre) MoveTo(centre + wxPoint(0, 2));
+                    MoveTo(centre);
+                    testsupport::PumpEventsUntil(hovered, milliseconds(250));
+                }
+                sim_.MouseClick();
+                testsupport::PumpPendingEvents();
                 break;
             }
             case Click::Where::TabRow: {
