@@ -164,8 +164,7 @@ TEST_F(DesktopWindow, AClickedGridKeepsTheKeysAndTheViewsFollowTheSelection) {
     CMessageBoxDlg* box = frame_->MemoryMessageBox();
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(testsupport::WaitForFocusIn(box)) << FocusName() << "\n" << testsupport::FocusState();
-    const wxRect ok = box->GetOkButton()->GetScreenRect();
-    ClickAt(ok.GetPosition() + wxPoint(ok.width / 2, ok.height / 2));
+    ASSERT_TRUE(testsupport::ClickNativeButton(sim_, box->GetOkButton())) << "the pointer never got onto OK";
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !box->IsShown(); }, seconds(20)));
     EXPECT_TRUE(testsupport::WaitForFocusIn(Report())) << FocusName();
     ClickAt(RowPoint(4));
@@ -222,8 +221,7 @@ TEST_F(DesktopWindow, ViewsChangingTheirTabsUnderABoxLeaveItTheKeys) {
     testsupport::PumpEventsUntil([] { return false; }, milliseconds(600));
     EXPECT_TRUE(testsupport::IsWithin(testsupport::FocusedWindow(), box))
         << FocusName() << "\n" << testsupport::FocusState();
-    const wxRect ok = box->GetOkButton()->GetScreenRect();
-    ClickAt(ok.GetPosition() + wxPoint(ok.width / 2, ok.height / 2));
+    ASSERT_TRUE(testsupport::ClickNativeButton(sim_, box->GetOkButton())) << "the pointer never got onto OK";
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !box->IsShown(); }, seconds(20)));
 }
 

@@ -79,6 +79,30 @@ protected:
             [&] { return dialog() != nullptr && dialog()->IsShownOnScreen(); }, seconds(20)));
         testsupport::PumpEventsUntil([] { return false; }, milliseconds(200));  // laid out
     }
+    // Rests the pointer on the middle of `button` until its tip appears; the
+    // middle is taken anew at each try, as the left pane can still be laid out
+    // when the window has just come up, and a motion lost before the button
+    // takes the pointer is made again. `centre` is where the pointer rests.
+    bool RestOnUntilTipShows(CSvgIconButton* button, wxPoint& centre) {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            const wxRect rect = button->GetScreenRect();
+            centre = rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2);
+            testsupport::MovePointerTo(sim_, centre + wxPoint(attempt % 2, 0));
+            if (testsupport::PumpEventsUntil([&] { return button->IsHot() && ShownToolkitTips() > 0; }, seconds(3)))
+                return true;
+        }
+        return false;
+    }
+    // What a missing tip's failure shows of the button.
+    static std::string TipState(CSvgIconButton* button) {
+        const wxRect rect = button->GetScreenRect();
+        const wxPoint pointer = wxGetMousePosition();
+        return "no tip over the button at " + std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
+               std::to_string(rect.width) + "x" + std::to_string(rect.height) + "; pointer at " +
+               std::to_string(pointer.x) + "," + std::to_string(pointer.y) + (button->IsHot() ? ", hot" : ", not hot") +
+               (gtk_widget_get_has_tooltip(button->GetHandle()) ? ", has a tip" : ", has no tip") +
+               ", tips shown " + std::to_string(ShownToolkitTips());
+    }
     void ClickOn(wxWindow* window) {
         const wxRect rect = window->GetScreenRect();
         testsupport::MovePointerTo(sim_, rect.GetPosition() + wxPoint(std::min(rect.width / 2, 40), rect.height / 2));
@@ -375,16 +399,8 @@ TEST_F(DesktopKeys, AToolTipGoesWhenAClickOnItsButtonOpensAMenu) {
         SCOPED_TRACE(row);
         CSvgIconButton* button = frame_->LeftActionPane()->ButtonForIndex(row);
         ASSERT_NE(button, nullptr);
-        const wxRect rect = button->GetScreenRect();
-        const wxPoint centre = rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2);
-        // The tip appears once the pointer rests on the button (a motion lost
-        // before the button takes the pointer is made again).
-        bool tipShown = false;
-        for (int attempt = 0; attempt < 6 && !tipShown; ++attempt) {
-            testsupport::MovePointerTo(sim_, centre + wxPoint(attempt % 2, 0));
-            tipShown = testsupport::PumpEventsUntil([] { return ShownToolkitTips() > 0; }, seconds(3));
-        }
-        ASSERT_TRUE(tipShown) << "no tip over the button";
+        wxPoint centre;
+        ASSERT_TRUE(RestOnUntilTipShows(button, centre)) << TipState(button);
         int tipsWithMenu = -1;
         int menuChecks = 0;
         testsupport::PopupMenuDriver driver(
@@ -410,13 +426,8 @@ TEST_F(DesktopKeys, AToolTipGoesWhenAClickOnItsButtonOpensAMenu) {
     }
     // Back on the first button after leaving it, its tip shows again.
     CSvgIconButton* button = frame_->LeftActionPane()->ButtonForIndex(11);
-    const wxRect rect = button->GetScreenRect();
-    bool tipAgain = false;
-    for (int attempt = 0; attempt < 6 && !tipAgain; ++attempt) {
-        testsupport::MovePointerTo(sim_, rect.GetPosition() + wxPoint(rect.width / 2 + attempt % 2, rect.height / 2));
-        tipAgain = testsupport::PumpEventsUntil([] { return ShownToolkitTips() > 0; }, seconds(3));
-    }
-    EXPECT_TRUE(tipAgain) << "the tip did not come back";
+    wxPoint centre;
+    EXPECT_TRUE(RestOnUntilTipShows(button, centre)) << "the tip did not come back; " << TipState(button);
 }
 
 // A row's tip due when a box opens (the pointer came to rest on the row just

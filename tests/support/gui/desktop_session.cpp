@@ -260,6 +260,25 @@ void MovePointerTo(wxUIActionSimulator& input, const wxPoint& point) {
     PumpEventsUntil([&] { return wxGetMousePosition() == point; }, std::chrono::seconds(10));
 }
 
+bool ClickNativeButton(wxUIActionSimulator& input, const wxWindow* button, std::chrono::milliseconds timeout) {
+    GtkWidget* widget = button != nullptr ? static_cast<GtkWidget*>(button->GetHandle()) : nullptr;
+    if (widget == nullptr) return false;
+    const auto underPointer = [widget] { return (gtk_widget_get_state_flags(widget) & GTK_STATE_FLAG_PRELIGHT) != 0; };
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!underPointer()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        const wxRect rect = button->GetScreenRect();
+        const wxPoint centre = rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2);
+        // A pointer already there moves off first, so the button sees it come.
+        if (wxGetMousePosition() == centre) MovePointerTo(input, centre + wxPoint(0, rect.height));
+        MovePointerTo(input, centre);
+        PumpEventsUntil(underPointer, std::chrono::milliseconds(250));
+    }
+    input.MouseClick();
+    PumpPendingEvents();
+    return true;
+}
+
 bool WaitForFocusIn(const wxWindow* window, std::chrono::milliseconds timeout) {
     return PumpEventsUntil([window] { return IsWithin(FocusedWindow(), window); }, timeout);
 }

@@ -102,12 +102,19 @@ private:
     bool gaveUp_ = false;
 };
 
-// Pumps events until `window` holds the keyboard focus (itself or a window
-// inside it).
 // Moves the pointer to `point` (screen coordinates) with real input and
 // waits until the server has it there.
 void MovePointerTo(wxUIActionSimulator& input, const wxPoint& point);
 
+// Clicks the native button `button` with real input once the toolkit shows
+// it under the pointer: a window the manager has just placed can still move,
+// so the pointer goes to where the button is now until it is over it. False
+// when it never got there within `timeout` (nothing is clicked then).
+bool ClickNativeButton(wxUIActionSimulator& input, const wxWindow* button,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// Pumps events until `window` holds the keyboard focus (itself or a window
+// inside it).
 bool WaitForFocusIn(const wxWindow* window, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // The window that has the keyboard focus, as the toolkit knows it.
