@@ -3,6 +3,7 @@
 // loop and shuts the toolkit down afterwards. wxWidgets assertions fail the
 // running test.
 #include <fcntl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -27,6 +28,7 @@
 
 #include "support/gui/gui_test.h"
 #include "support/temp_folder.h"
+#include "widgets/popup_menu.h"
 
 using namespace velmora::ui;
 
@@ -131,6 +133,36 @@ public:
     }
 };
 
+// A toolkit menu runs a loop of its own until the user answers it: one that a
+// test opened by mistake (a click that landed elsewhere) would hold the test
+// until its time limit, with nothing said. A menu up for longer than any test
+// keeps one fails the running test and is closed.
+class UnansweredMenuWatch {
+public:
+    UnansweredMenuWatch() { source_ = g_timeout_add_seconds(1, &UnansweredMenuWatch::Tick, this); }
+    ~UnansweredMenuWatch() { g_source_remove(source_); }
+    UnansweredMenuWatch(const UnansweredMenuWatch&) = delete;
+    UnansweredMenuWatch& operator=(const UnansweredMenuWatch&) = delete;
+
+private:
+    static constexpr int kLongestSeconds = 90;
+
+    static gboolean Tick(gpointer self) {
+        auto& watch = *static_cast<UnansweredMenuWatch*>(self);
+        if (ShownPopupMenus().empty()) {
+            watch.secondsUp_ = 0;
+        } else if (++watch.secondsUp_ >= kLongestSeconds) {
+            watch.secondsUp_ = 0;
+            ADD_FAILURE() << "a menu stayed up " << kLongestSeconds << " s with nobody answering it; it is closed";
+            ClosePopupMenus();
+        }
+        return G_SOURCE_CONTINUE;
+    }
+
+    guint source_ = 0;
+    int secondsUp_ = 0;
+};
+
 }  // namespace
 
 namespace testsupport {
@@ -233,6 +265,7 @@ int main(int argc, char** argv) {
     {
         wxGUIEventLoop loop;
         wxEventLoopActivator activate(&loop);
+        UnansweredMenuWatch menuWatch;
         result = RUN_ALL_TESTS();
         for (wxWindow* window : wxTopLevelWindows) window->Destroy();
         testsupport::PumpPendingEvents();
