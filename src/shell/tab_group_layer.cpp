@@ -1,6 +1,7 @@
 #include "shell/tab_group_layer.h"
 
 #include <wx/aui/dockart.h>
+#include <wx/dcmemory.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
@@ -26,14 +27,26 @@ wxString Text(std::string_view text) { return wxString::FromUTF8(text.data(), te
 // button offers every tab, so each stays in reach.
 constexpr long kTabOverflowStyles = wxAUI_NB_SCROLL_BUTTONS | wxAUI_NB_WINDOWLIST_BUTTON;
 
-// Scrolls the strip so that the selected tab is drawn. The strip knows which
-// tabs fit only once it has been drawn, so this runs again after each resize.
+// The strip's drawing, which also lays its tabs and arrows out; the toolkit
+// keeps it to the strip's own paint handler.
+struct StripLayout : wxAuiTabCtrl {
+    static constexpr auto Draw = &StripLayout::Render;
+};
+
+// Scrolls the strip so that the selected tab is drawn; runs again after each
+// resize. The strip learns which tabs fit, and whether it needs its arrows,
+// only when it draws itself, which the toolkit may not have done yet at the
+// new width or tab count (it then takes every tab for shown): it is laid out
+// off screen first.
 void ShowSelectedTab(wxAuiNotebook* notebook) {
     const int page = notebook->GetSelection();
     if (page == wxNOT_FOUND) return;
     wxAuiTabCtrl* strip = nullptr;
     int index = 0;
     if (!notebook->FindTab(notebook->GetPage(static_cast<size_t>(page)), &strip, &index) || strip == nullptr) return;
+    wxBitmap scratch(1, 1);
+    wxMemoryDC layout(scratch);
+    (strip->*StripLayout::Draw)(&layout, strip);
     const size_t offset = strip->GetTabOffset();
     strip->MakeTabVisible(index, strip);
     if (strip->GetTabOffset() != offset) strip->Refresh();

@@ -294,19 +294,31 @@ protected:
         return testing::AssertionSuccess();
     }
     // A click on the row of session `id`, which then is the selection.
+    // Traffic keeps arriving meanwhile and the grid may scroll or re-sort
+    // between the aim and the press: the click is made only while the row
+    // under the pointer is the session's, and aimed again when a press landed
+    // on another row.
     testing::AssertionResult ClickRow(uint32_t id) {
         const ReportModel& model = *Grid()->GetReportModel();
-        int row = model.GetRowIndex(static_cast<const ReportRecord*>(Grid()->FindRecord(id)));
+        auto rowOf = [&] { return model.GetRowIndex(static_cast<const ReportRecord*>(Grid()->FindRecord(id))); };
+        int row = rowOf();
         if (row < 0) return testing::AssertionFailure() << "session " << id << " has no row";
         Grid()->GetReport()->ScrollToRow(std::max(0, row - 2));
         Settle(milliseconds(100));
-        row = model.GetRowIndex(static_cast<const ReportRecord*>(Grid()->FindRecord(id)));
-        const ViewRect rect = Grid()->GetReport()->GetGeometry().RowRect(row);
-        MoveTo(Grid()->GetReport()->ClientToScreen(wxPoint(120, rect.y + rect.height / 2)));
-        sim_.MouseClick();
-        if (!testsupport::PumpEventsUntil([&] { return SelectedIds() == std::vector<uint32_t>{id}; }, seconds(20)))
-            return testing::AssertionFailure() << "the click on row " << row << " did not select session " << id;
-        return testing::AssertionSuccess();
+        auto& report = *Grid()->GetReport();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            row = rowOf();
+            const ViewRect rect = report.GetGeometry().RowRect(row);
+            const wxPoint aim(120, rect.y + rect.height / 2);
+            MoveTo(report.ClientToScreen(aim));
+            testsupport::PumpPendingEvents();
+            if (rowOf() != row || report.GetGeometry().RowAtY(aim.y) != row) continue;
+            sim_.MouseClick();
+            if (testsupport::PumpEventsUntil([&] { return SelectedIds() == std::vector<uint32_t>{id}; },
+                                             seconds(attempt < 4 ? 5 : 20)))
+                return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure() << "the click on row " << row << " did not select session " << id;
     }
     std::vector<uint32_t> SelectedIds() const { return ::SelectedIds(*Grid()); }
     const HttpTransaction* Selected() const { return frame_->Store().FindTransaction(selected_); }
