@@ -122,11 +122,12 @@ background_times=$PWD/build-background.times
 # The programs, the web view module and the benchmarks, optimised and without
 # debug information, as shipped; with them the test folders that start the
 # whole program or the stand-in (those that stay one process a test, in
-# tests/CMakeLists.txt, and the stand-in's own).
+# tests/CMakeLists.txt, and the stand-in's own), whose own sources compile
+# unoptimised: what those tests try is the optimised program.
 optimised_test_folders="engine_sim;gui_app;gui_icons;gui_mainframe;gui_panes"
 normal_build() {
   cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_DEBUG_INFO=NONE \
-    -DVELMORA_TESTS=ON -DVELMORA_GUI_TESTS=ON -DVELMORA_TEST_FOLDERS="$optimised_test_folders" \
+    -DVELMORA_TESTS=ON -DVELMORA_GUI_TESTS=ON -DVELMORA_TEST_FOLDERS="$optimised_test_folders" -DVELMORA_TESTS_OPTIMISED=OFF \
     "${unity[@]}" "${per_program[@]}" >/dev/null
   cmake --build build -j "$jobs"
 }
