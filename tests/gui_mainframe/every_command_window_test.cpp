@@ -301,12 +301,13 @@ protected:
     testing::AssertionResult ClickRow(uint32_t id) {
         const ReportModel& model = *Grid()->GetReportModel();
         auto rowOf = [&] { return model.GetRowIndex(static_cast<const ReportRecord*>(Grid()->FindRecord(id))); };
-        int row = rowOf();
-        if (row < 0) return testing::AssertionFailure() << "session " << id << " has no row";
-        Grid()->GetReport()->ScrollToRow(std::max(0, row - 2));
-        Settle(milliseconds(100));
         auto& report = *Grid()->GetReport();
+        int row = -1;
         for (int attempt = 0; attempt < 5; ++attempt) {
+            row = rowOf();
+            if (row < 0) return testing::AssertionFailure() << "session " << id << " has no row";
+            report.ScrollToRow(std::max(0, row - 2));
+            Settle(milliseconds(100));
             row = rowOf();
             const ViewRect rect = report.GetGeometry().RowRect(row);
             const wxPoint aim(120, rect.y + rect.height / 2);
