@@ -13,6 +13,7 @@ namespace {
 // Keeps `error` in `problem` (when given); always -1.
 int FailOpen(FileOpenProblem* problem, int error, bool notRegular = false) {
     if (problem) {
+        *problem = {};
         problem->error = notRegular ? 0 : error;
         problem->notRegular = notRegular;
     }
@@ -43,6 +44,7 @@ int KeepWhenRegular(int fd, FileOpenProblem* problem, struct stat* info) {
 
 std::string FileOpenProblem::Text() const {
     if (notRegular) return kNotRegularFileText;
+    if (otherHardLinks) return kOtherHardLinksText;
     return error != 0 ? std::strerror(error) : "unknown error";
 }
 
@@ -59,15 +61,29 @@ int OpenRegularFileForReading(const std::string& path, FileOpenProblem* problem,
 }
 
 int OpenRegularFileForWriting(const std::string& path, unsigned mode, FileOpenProblem* problem) {
+    return OpenRegularFileForWritingIn(AT_FDCWD, path, mode, problem);
+}
+
+int OpenRegularFileForWritingIn(int folder, const std::string& name, unsigned mode, FileOpenProblem* problem,
+                                LinkRule links) {
     // Not O_TRUNC: nothing is emptied before the type is known.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (links == LinkRule::Refuse) flags |= O_NOFOLLOW;
+    const int fd = openat(folder, name.c_str(), flags, mode);
     if (fd < 0) {
         const int error = errno;
         // A named pipe that no one reads answers ENXIO to a write-only open
         // that does not wait, and so does a socket.
-        return FailOpen(problem, error, error == ENXIO);
+        return FailOpen(problem, error, error == ENXIO || (links == LinkRule::Refuse && error == ELOOP));
     }
-    if (KeepWhenRegular(fd, problem, nullptr) < 0) return -1;
+    struct stat info {};
+    if (KeepWhenRegular(fd, problem, &info) < 0) return -1;
+    if (links == LinkRule::Refuse && info.st_nlink > 1) {
+        close(fd);
+        FailOpen(problem, 0);
+        if (problem) problem->otherHardLinks = true;
+        return -1;
+    }
     if (ftruncate(fd, 0) != 0) {
         const int error = errno;
         close(fd);

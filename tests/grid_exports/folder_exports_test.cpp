@@ -1,7 +1,9 @@
 // The body-files and folder-tree exports: the names they give, the bytes they
 // write, their confinement to the chosen folder and the problems they list.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +14,8 @@
 #include "grid/core/export_file_names.h"
 #include "grid/core/folder_exports.h"
 #include "platform/folders.h"
+#include "platform/regular_file.h"
+#include "support/blocking_paths.h"
 #include "support/file_refusals.h"
 #include "support/test_env.h"
 
@@ -304,10 +308,61 @@ TEST(FolderExportsTest, NothingIsWrittenOutsideTheChosenFolder) {
         EXPECT_EQ(SnapshotTree(sentinel, "chosen"), outsideBefore);
         EXPECT_EQ(Changes(before, SnapshotTree(chosen)), c.created);
         EXPECT_EQ(ProblemPaths(problems, chosen), c.refused);
+        // A link in a directory's place is named as such; one in a file's
+        // place gets the refusal every opener of the program gives.
         for (const ExportProblem& problem : problems) {
-            EXPECT_EQ(problem.reason, "a symbolic link is in its place and is not followed");
+            EXPECT_EQ(problem.reason, c.name == std::string("link in a host's place")
+                                          ? "a symbolic link is in its place and is not followed"
+                                          : velmora::platform::kNotRegularFileText);
         }
     }
+}
+
+// A named pipe (no reader, and with a reader waiting), a socket or a file with
+// another hard link in a body file's place is refused at once with the shared
+// opener's text; the pipe is not waited on and the other link's file keeps
+// its bytes.
+TEST(FolderExportsTest, AnythingButARegularFileOfItsOwnInAFilesPlaceIsRefused) {
+    testsupport::TestEnvironment env;
+    const std::string chosen = env.Path("chosen");
+    ASSERT_TRUE(fs::create_directory(chosen));
+    const std::string kept = env.Path("kept.json");
+    ASSERT_TRUE(velmora::platform::WriteFileAtomically(kept, "keep"));
+    const std::vector<testsupport::NonRegularPath> made = testsupport::MakeNonRegularPaths(chosen);
+    std::map<std::string, std::string> places;  // what -> its path
+    for (const testsupport::NonRegularPath& p : made) places[p.what] = p.path;
+    ASSERT_TRUE(places.count("pipe") && places.count("socket"));
+    const std::string hardLink = chosen + "/hard-link";
+    ASSERT_EQ(link(kept.c_str(), hardLink.c_str()), 0);
+    testsupport::PipeWatchdog watchdog({places["pipe"]});
+
+    const struct {
+        const char* what;
+        std::string place;
+        bool readerWaiting;
+        std::string reason;
+    } cases[] = {
+        {"pipe without a reader", places["pipe"], false, velmora::platform::kNotRegularFileText},
+        {"pipe with a reader", places["pipe"], true, velmora::platform::kNotRegularFileText},
+        {"socket", places["socket"], false, velmora::platform::kNotRegularFileText},
+        {"hard link", hardLink, false, velmora::platform::kOtherHardLinksText},
+    };
+    uint32_t id = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int reader = c.readerWaiting ? open(c.place.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        auto session = Session(++id, "/x", "", "", kJsonHead, "body");
+        const std::string name = "[" + std::to_string(id) + "_response]x.json";
+        ASSERT_EQ(rename(c.place.c_str(), (chosen + "/" + name).c_str()), 0);
+        ExportProblems problems;
+        ExportBodiesToFolder(*session, chosen, problems);
+        ASSERT_EQ(rename((chosen + "/" + name).c_str(), c.place.c_str()), 0);
+        if (reader >= 0) close(reader);
+        ASSERT_EQ(ProblemPaths(problems, chosen), std::vector<std::string>{name});
+        EXPECT_EQ(problems[0].reason, c.reason);
+    }
+    EXPECT_FALSE(watchdog.Caught());
+    EXPECT_EQ(testsupport::ReadFileText(kept), "keep");
 }
 
 // A file in a directory's place and a read-only directory refuse their files;

@@ -35,8 +35,8 @@ public:
     // one that exists) and lets `write` fill the descriptor; `write` returns
     // false, errno set, on failure. False, with the reason, when the file
     // cannot be created, is no regular file of its own (a symbolic link, a
-    // pipe, a file with other hard links) or a write or the close fails; a
-    // file whose write or close failed is removed.
+    // pipe, a file with other hard links: the shared opener's refusal) or a
+    // write or the close fails; a file whose write or close failed is removed.
     bool WriteFile(const std::string& name, const std::function<bool(int fd)>& write, std::string& reason);
 
 private:
