@@ -296,12 +296,14 @@ protected:
     // A click on the row of session `id`, which then is the selection.
     // Traffic keeps arriving meanwhile and the grid may scroll or re-sort
     // between the aim and the press: the click is made only while the row
-    // under the pointer is the session's, and aimed again when a press landed
-    // on another row.
+    // under the pointer is the session's, and aimed again only when the press
+    // selected another session. A press that selected nothing fails: the grid
+    // dropped the click.
     testing::AssertionResult ClickRow(uint32_t id) {
         const ReportModel& model = *Grid()->GetReportModel();
         auto rowOf = [&] { return model.GetRowIndex(static_cast<const ReportRecord*>(Grid()->FindRecord(id))); };
         auto& report = *Grid()->GetReport();
+        const std::vector<uint32_t> aimed{id};
         int row = -1;
         for (int attempt = 0; attempt < 5; ++attempt) {
             row = rowOf();
@@ -314,12 +316,26 @@ protected:
             MoveTo(report.ClientToScreen(aim));
             testsupport::PumpPendingEvents();
             if (rowOf() != row || report.GetGeometry().RowAtY(aim.y) != row) continue;
+            const std::vector<uint32_t> before = SelectedIds();
             sim_.MouseClick();
-            if (testsupport::PumpEventsUntil([&] { return SelectedIds() == std::vector<uint32_t>{id}; },
-                                             seconds(attempt < 4 ? 5 : 20)))
-                return testing::AssertionSuccess();
+            testsupport::PumpEventsUntil([&] { return SelectedIds() == aimed || SelectedIds() != before; },
+                                         seconds(20));
+            const std::vector<uint32_t> after = SelectedIds();
+            if (after == aimed) return testing::AssertionSuccess();
+            // Another session selected, or the one selected before when the
+            // press landed on its row after all: the row moved under the press.
+            const int pressed = report.GetGeometry().RowAtY(aim.y);
+            const auto* entry = pressed >= 0 && pressed < model.GetRowCount()
+                                    ? Grid()->GetRowEntry(model.GetRowRecord(pressed))
+                                    : nullptr;
+            const bool anotherSelected =
+                after.size() == 1 && (after != before || (entry != nullptr && entry->transactionId == after[0]));
+            if (!anotherSelected)
+                return testing::AssertionFailure()
+                       << "the press on row " << row << " (session " << id << ") selected nothing";
         }
-        return testing::AssertionFailure() << "the click on row " << row << " did not select session " << id;
+        return testing::AssertionFailure() << "the click on row " << row << " did not select session " << id
+                                            << ": each press landed on another session's row";
     }
     std::vector<uint32_t> SelectedIds() const { return ::SelectedIds(*Grid()); }
     const HttpTransaction* Selected() const { return frame_->Store().FindTransaction(selected_); }
