@@ -7,9 +7,11 @@
 //
 // Beyond surviving: a merged head's lines end in CR LF and name the header
 // exactly as set (a name and value of one line), or not at all when it is
-// removed; Content-Length follows the body; composed texts carry the request's body when it reads as text; a
-// transfer's header lines hold no line break, its rebuilt URL splits again to
-// the same target, and a refused send says why.
+// removed; Content-Length follows the body; composed and sent texts name the
+// URL's host in their Host lines (a host with a control byte leaves them as
+// they were), and composed texts carry the request's body when it reads as
+// text; a transfer's header lines hold no line break, its rebuilt URL splits
+// again to the same target, and a refused send says why.
 #include <string>
 #include <vector>
 
@@ -97,16 +99,25 @@ void CheckTransfer(const SubmitJob& job, const SubmitterSettings& settings) {
     }
 }
 
+// Texts after the Host and Content-Length updates: Host lines naming the
+// URL's host when it has one (a host with a control byte has no Host value
+// and leaves the lines as they were), and Content-Length following the body.
+void CheckUpdatedHead(const ComposerTexts& texts) {
+    const std::optional<std::string> host = ComposerHostValue(texts.url);
+    if (host) {
+        FUZZ_CHECK(!host->empty());
+        for (char c : *host) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+        CheckNamedLines(texts.head, "Host", *host);
+    }
+    CheckNamedLines(texts.head, "Content-Length", texts.body.empty() ? std::string() : std::to_string(texts.body.size()));
+}
+
 void CheckComposed(const session::HttpTransaction& t) {
     const ComposerTexts texts = ComposerTextsFromTransaction(t);
     FUZZ_CHECK(texts.method == std::string_view(t.Method) && texts.url == t.Url);
     FUZZ_CHECK(texts.body == session::GetContentText(t.Request));
     (void)GetBodyLexerKind(texts);
-    // A URL's host may hold a line break, which the Host line then holds as it is.
-    const std::optional<std::string> host = ComposerHostValue(texts.url);
-    if (host && !OneLine("Host", *host)) return;
-    CheckNamedLines(texts.head, "Content-Length", texts.body.empty() ? std::string() : std::to_string(texts.body.size()));
-    if (host) CheckNamedLines(texts.head, "Host", *host);
+    CheckUpdatedHead(texts);
 }
 
 void CheckSend(const ComposerTexts& typed, int protocolMode, const SubmitterSettings& settings) {
@@ -114,6 +125,8 @@ void CheckSend(const ComposerTexts& typed, int protocolMode, const SubmitterSett
     FUZZ_CHECK(send.remembered.has_value() == (send.shown.body.size() <= kMaxRememberedBodyBytes));
     FUZZ_CHECK(send.job.Body == send.shown.body);
     FUZZ_CHECK(send.job.ProtocolMode >= 0 && send.job.ProtocolMode <= 2);
+    FUZZ_CHECK(send.shown.method == typed.method && send.shown.url == typed.url && send.shown.body == typed.body);
+    CheckUpdatedHead(send.shown);
     if (send.remembered) {
         const ComposerTexts loaded = LoadComposerRequest(*send.remembered);
         FUZZ_CHECK(loaded.method == send.shown.method && loaded.url == send.shown.url &&
@@ -149,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     session::HttpTransaction t;
     t.Method = typed.method;
-    t.SetUrlDisplayStrings(typed.url);
+    t.SetUrl(typed.url);
     t.Request.Header = "POST / HTTP/1.1\r\n" + typed.head;
     if (!typed.body.empty()) {
         t.Request.AppendChunk(1, typed.body.data(), static_cast<uint32_t>(typed.body.size()), 0);

@@ -6,7 +6,8 @@
 // Beyond surviving: a record read from a message and written again reads
 // back to the same bytes, and the assembled transactions keep their bounds
 // (body and frame sizes within the bytes given, pending events and gRPC
-// messages within their limits).
+// messages within their limits), the pending events their byte account and
+// received marks, and the stored events one per number, in order.
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "fuzz_input.h"
 #include "link/engine_messages.h"
 #include "link/http_reader_events.h"
+#include "pending_sse_events.h"
 
 using namespace velmora::fuzz;
 using namespace velmora::link;
@@ -82,19 +84,15 @@ void CheckPart(const MessagePart& part, size_t given) {
 void CheckTransaction(const HttpTransaction& t, size_t given) {
     CheckPart(t.Request, given);
     CheckPart(t.Response, given);
-    FUZZ_CHECK(t.PendingSseEvents().size() <= kMaxPendingSseEvents);
-    FUZZ_CHECK(t.PendingSseBytes() <= kMaxPendingSseBytes);
-    uint64_t charged = 0;
-    for (const auto& [number, event] : t.PendingSseEvents()) {
-        FUZZ_CHECK(number > 0);
-        FUZZ_CHECK(event.Data.size() <= kMaxSseEventBytes);
-        FUZZ_CHECK(event.ReceivedMap.size() == event.Data.size());
-        FUZZ_CHECK(event.ReceivedCount <= event.Data.size());
-        charged += event.Charge();
+    CheckPendingSseEvents(t, /*walkMarks=*/true);
+    // The stored events: one per number, in ascending order, within the
+    // numbers the stream names first and last.
+    const std::vector<SseEventRecord>& events = t.Sse().SseEvents;
+    for (size_t i = 1; i < events.size(); ++i) FUZZ_CHECK(events[i - 1].Number < events[i].Number);
+    for (const SseEventRecord& event : events) {
+        FUZZ_CHECK(event.Number > 0 && event.Data.size() <= kMaxSseEventBytes);
+        FUZZ_CHECK(t.Sse().SseFirstEventNumber <= event.Number && event.Number <= t.Sse().SseLastEventNumber);
     }
-    FUZZ_CHECK(charged == t.PendingSseBytes());
-    for (size_t i = 1; i < t.Sse().SseEvents.size(); ++i) FUZZ_CHECK(t.Sse().SseEvents[i - 1].Number != t.Sse().SseEvents[i].Number);
-    for (const SseEventRecord& event : t.Sse().SseEvents) FUZZ_CHECK(event.Data.size() <= kMaxSseEventBytes);
     for (const auto* messages : {&t.Grpc().RequestGrpcMessages.Get(), &t.Grpc().ResponseGrpcMessages.Get()}) {
         for (const GrpcMessageRecord& message : *messages) FUZZ_CHECK(message.Payload.size() <= kMaxGrpcMessageBytes);
     }

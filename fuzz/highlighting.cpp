@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.Timings.recvEnd = (control & 2) ? 0 : t.Timings.sendStart + in.U32();
     t.Timings.captureStart = in.U16();
     t.Method = in.PieceText(32);
-    t.SetUrlDisplayStrings(in.PieceText(256));
+    t.SetUrl(in.PieceText(256));
     t.StatusCode = in.PieceText(64);
     t.User = in.PieceText(32);
     t.App = in.PieceText(64);

@@ -9,8 +9,10 @@
 // and a fault inside those libraries shows only where it ends the process.
 //
 // Beyond surviving: every image and frame made keeps within the decode
-// limits, whatever the header claimed; a GIF has no more frames than the
-// limits allow; the palette is at most 256 colours.
+// limits, whatever the header claimed: the frames of a GIF or an animated
+// WebP are canvases of one size, no more of them than the limits allow for
+// that size; an animation has two frames or more; the palette is at most 256
+// colours.
 #include <wx/image.h>
 #include <wx/palette.h>
 
@@ -37,14 +39,25 @@ void CheckImage(const wxImage& image) {
     FUZZ_CHECK(StillImageWithinLimits(uint32_t(image.GetWidth()), uint32_t(image.GetHeight())));
 }
 
+// The frames of one body are canvases of one size, together within the
+// decode limits.
+void CheckCanvases(const wxImage& first, size_t frames) {
+    FUZZ_CHECK(FramesWithinLimits(uint32_t(first.GetWidth()), uint32_t(first.GetHeight()), uint32_t(frames)) ==
+               frames);
+}
+
 void CheckFrame(ImageFrame& frame, std::string_view extension) {
     if (frame.IsEmpty()) return;
     FUZZ_CHECK(frame.Type() == extension);
     const int frames = frame.GetNumFrames();
     FUZZ_CHECK(frames >= 1 && uint32_t(frames) <= kMaxImageFrames);
-    for (int i = 0; i < frames && i < 16; ++i) {
+    CheckImage(frame.Image());
+    const wxImage first = frame.Image();
+    CheckCanvases(first, size_t(frames));
+    for (int i = 0; i < frames; ++i) {
         FUZZ_CHECK(frame.SetFrame(i) || frames == 1);
-        CheckImage(frame.Image());
+        FUZZ_CHECK(frame.Image().GetSize() == first.GetSize());
+        if (i < 16) CheckImage(frame.Image());
         FUZZ_CHECK(frame.GetFrameDelay() >= 0);
     }
     const wxImage& image = frame.Image();
@@ -70,10 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ViewImages images = DecodeForView(extension, body.data(), body.size());
     CheckFrame(images.single, extension);
-    FUZZ_CHECK(images.animation.frames.size() == images.animation.delays.size());
-    FUZZ_CHECK(images.animation.frames.empty() || images.single.IsEmpty());
-    for (size_t i = 0; i < images.animation.frames.size() && i < 16; ++i) {
-        CheckImage(images.animation.frames[i].Image());
+    // An animation has two frames or more, or none.
+    const std::vector<ImageFrame>& frames = images.animation.frames;
+    FUZZ_CHECK(frames.size() == images.animation.delays.size());
+    FUZZ_CHECK(frames.empty() || (frames.size() >= 2 && images.single.IsEmpty()));
+    if (frames.empty()) return 0;
+    CheckImage(frames[0].Image());
+    CheckCanvases(frames[0].Image(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        FUZZ_CHECK(frames[i].Image().GetSize() == frames[0].Image().GetSize());
+        if (i < 16) CheckImage(frames[i].Image());
     }
     return 0;
 }

@@ -2,7 +2,8 @@
 // them, read into the rows of the cookies, URL-parameter and form-data tabs,
 // and a selection of such transactions counted for the statistics.
 //
-// Beyond surviving: every name and value is valid UTF-8; a parent row comes
+// Beyond surviving: every name and value is valid UTF-8; a name holds no '='
+// and no separator, nor does a cookie's value; a parent row comes
 // before its children and is itself top-level; a field the tab test finds
 // is what the rows are read from; a decoded value is never longer than its
 // text and, when it differs, within the decoding limit; the statistics count
@@ -21,12 +22,18 @@ using namespace velmora::ui;
 
 namespace {
 
-void CheckRows(const NameValueRows& rows) {
+// A row's name is a piece's text before its first '=' and is never decoded:
+// it holds neither '=' nor a separator of the pieces. A value that is not
+// decoded (a cookie's) holds no separator either.
+void CheckRows(const NameValueRows& rows, std::string_view separators, bool valuesDecoded) {
+    const std::string nameBytes = "=" + std::string(separators);
     for (size_t i = 0; i < rows.size(); ++i) {
         const NameValueRow& row = rows[i];
         FUZZ_CHECK(velmora::platform::IsValidUtf8(row.Name) && velmora::platform::IsValidUtf8(row.Value));
         FUZZ_CHECK(row.Parent >= kNoParentRow && row.Parent < static_cast<int>(i));
         if (row.Parent != kNoParentRow) FUZZ_CHECK(rows[row.Parent].Parent == kNoParentRow);
+        FUZZ_CHECK(row.Name.find_first_of(nameBytes) == std::string::npos);
+        if (!valuesDecoded) FUZZ_CHECK(row.Value.find_first_of(separators) == std::string::npos);
     }
 }
 
@@ -65,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.IsWebsocket = in.Flag() ? 1 : 0;
     t.Request.Header = in.PieceText();
     t.Response.Header = in.PieceText();
-    t.SetUrlDisplayStrings(in.PieceText());
+    t.SetUrl(in.PieceText());
     t.Method = in.PieceText(64);
     t.RequestContentType = in.PieceText(256);
     const std::string_view body = in.RestText();
@@ -73,14 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (const ViewSide side : {ViewSide::Request, ViewSide::Response}) {
         const NameValueRows cookies = BuildCookieRows(&t, side);
-        CheckRows(cookies);
+        CheckRows(cookies, ";&", false);
         if (!cookies.empty()) FUZZ_CHECK(HasCookies(&t, side));
     }
     const NameValueRows query = BuildQueryParamRows(&t);
-    CheckRows(query);
+    CheckRows(query, "&", true);
     if (!query.empty()) FUZZ_CHECK(HasQueryParams(&t));
     const FormParamRows form = BuildFormParamRows(&t);
-    CheckRows(form.Rows);
+    CheckRows(form.Rows, "&", true);
     FUZZ_CHECK(form.StoreKey == (t.IsWebsocket == 0));
     CheckDecode(t.ExtraInfo);
     CheckDecode(body);

@@ -5,6 +5,12 @@
 // two slots more (enough to fill a message to the cap, cross it and start
 // again): past that an input only costs time.
 //
+// Beyond surviving: every slot does what the rules (link/packet_reassembly.h)
+// say it does: the size under assembly, whether a message is delivered and
+// its size follow those rules, played here on sizes alone; a delivered
+// message ends with its last slot's payload; the storage stays within twice
+// the cap.
+//
 // One reassembler serves every input: its storage, up to the 32 MiB cap, is
 // taken once per process rather than afresh for each input (fresh pages under
 // the sanitizer are slow). A slot with an impossible payload length empties
@@ -28,34 +34,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(reassembler.AssembledSize() == 0 && reassembler.Message().empty());
 
     FuzzInput in(data, size);
-    size_t givenSinceDelivery = 0;  // payload bytes fed since the last delivery
-    size_t repeatedBytes = 0;       // slot bytes fed by repeats
+    size_t assembled = 0;      // the size the rules give the message under assembly
+    size_t repeatedBytes = 0;  // slot bytes fed by repeats
     while (!in.Empty()) {
         const uint8_t repeatByte = in.U8();
         const size_t repeats = repeatByte < 250 ? 1 : static_cast<size_t>(repeatByte - 249) * 400;
         const std::span<const uint8_t> piece = in.Piece(kSlotCopyLimit);
         const std::span<const std::byte> slot(reinterpret_cast<const std::byte*>(piece.data()), piece.size());
+        PacketHeader header{};
+        if (slot.size() >= kPacketHeaderSize) std::memcpy(&header, slot.data(), kPacketHeaderSize);
+        const uint32_t payloadLength = header.PayloadLength;
         for (size_t r = 0; r < repeats; ++r) {
             if (r > 0 && (repeatedBytes += slot.size()) > kMaxAssembledMessage + 2 * kSlotCopyLimit) break;
-            uint32_t payloadLength = 0;
-            if (slot.size() >= kPacketHeaderSize) std::memcpy(&payloadLength, slot.data() + 8, 4);
-            if (slot.size() >= kPacketHeaderSize && payloadLength <= slot.size() - kPacketHeaderSize) {
-                givenSinceDelivery += payloadLength;
+            // What the rules say this slot does: nothing, discard, or append
+            // (after a restart) and deliver at the last fragment.
+            bool delivers = false;
+            size_t message = 0;
+            if (slot.size() >= kPacketHeaderSize) {
+                if (static_cast<int32_t>(payloadLength) < 0 || payloadLength > slot.size() - kPacketHeaderSize ||
+                    payloadLength > kMaxPayloadLength) {
+                    assembled = 0;
+                } else {
+                    if (header.FragmentIndex == 1) assembled = 0;
+                    if (assembled + payloadLength > kMaxAssembledMessage) {
+                        assembled = 0;
+                    } else if (header.FragmentIndex == header.FragmentCount) {
+                        delivers = true;
+                        message = assembled + payloadLength;
+                        assembled = 0;
+                    } else {
+                        assembled += payloadLength;
+                    }
+                }
             }
             const bool delivered = reassembler.Feed(slot);
-            const std::span<const std::byte> message = reassembler.Message();
-            FUZZ_CHECK(delivered || message.empty());
-            FUZZ_CHECK(reassembler.AssembledSize() <= kMaxAssembledMessage);
+            const std::span<const std::byte> got = reassembler.Message();
+            FUZZ_CHECK(delivered == delivers);
+            FUZZ_CHECK(got.size() == message);
+            FUZZ_CHECK(reassembler.AssembledSize() == assembled);
             FUZZ_CHECK(reassembler.StorageCapacity() <= 2 * kMaxAssembledMessage);
+            // The message ends with this slot's payload.
             if (delivered) {
-                // Never more than the bytes given, never more than the cap, and
-                // the message ends with this slot's payload.
-                FUZZ_CHECK(message.size() <= givenSinceDelivery);
-                FUZZ_CHECK(message.size() <= kMaxAssembledMessage);
-                FUZZ_CHECK(message.size() >= payloadLength);
-                FUZZ_CHECK(std::memcmp(message.data() + message.size() - payloadLength,
-                                       slot.data() + kPacketHeaderSize, payloadLength) == 0);
-                givenSinceDelivery = 0;
+                FUZZ_CHECK(std::memcmp(got.data() + got.size() - payloadLength, slot.data() + kPacketHeaderSize,
+                                       payloadLength) == 0);
             }
         }
     }

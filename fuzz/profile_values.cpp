@@ -3,9 +3,12 @@
 // placement, a grid's column state and JSON text as the views format it.
 //
 // Beyond surviving: a layout that reads writes back to a text that reads to
-// the same layout; a placement that decodes encodes to the same
-// bytes; an applied column state saves to bytes that apply to a fresh grid
-// and save the same again; formatted JSON formats again to itself.
+// the same layout; a placement that decodes encodes to the same bytes, is a
+// rectangle within the coordinate limit and moves wholly onto a display; an
+// applied column state saves to the bytes it was read from, which apply to a
+// fresh grid and save the same again; formatted JSON formats again, to
+// itself unless a member name may hold a zero byte.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,7 +36,10 @@ void ReadColumnState(std::string_view text) {
     ReportModel model;
     AddColumns(model);
     if (!model.LoadColumnState(reinterpret_cast<const uint8_t*>(text.data()), text.size())) return;
+    // Every field of a state that applies is kept as read: it saves to the same bytes.
     const std::vector<uint8_t> saved = model.SaveColumnState();
+    FUZZ_CHECK(std::equal(saved.begin(), saved.end(), text.begin(), text.end(),
+                          [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
     ReportModel fresh;
     AddColumns(fresh);
     FUZZ_CHECK(fresh.LoadColumnState(saved.data(), saved.size()));
@@ -70,13 +76,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         case 2: {
             const std::vector<uint8_t> bytes(text.begin(), text.end());
-            if (const std::optional<WindowPlacement> placement = DecodePlacement(bytes))
+            if (const std::optional<WindowPlacement> placement = DecodePlacement(bytes)) {
                 FUZZ_CHECK(EncodePlacement(*placement) == bytes);
+                // A stored rectangle that decodes is one, and the start moves it
+                // wholly onto a display.
+                const PlacementRect& normal = placement->normal;
+                for (const int32_t edge : {normal.left, normal.top, normal.right, normal.bottom})
+                    FUZZ_CHECK(edge >= -kPlacementCoordinateLimit && edge <= kPlacementCoordinateLimit);
+                FUZZ_CHECK(normal.Width() >= 0 && normal.Height() >= 0);
+                const PlacementRect display{0, 0, 1920, 1080};
+                const PlacementRect moved = MoveOntoDisplays(normal, {display});
+                FUZZ_CHECK(moved.left >= display.left && moved.top >= display.top && moved.right <= display.right &&
+                           moved.bottom <= display.bottom && moved.Width() >= 0 && moved.Height() >= 0);
+            }
             break;
         }
         case 3: {
             const JsonFormatResult formatted = TryFormatJson(text);
-            if (formatted.ok) FUZZ_CHECK(TryFormatJson(formatted.text).ok);
+            if (formatted.ok) {
+                const JsonFormatResult again = TryFormatJson(formatted.text);
+                FUZZ_CHECK(again.ok);
+                // The writer cuts a member name at a zero byte, which may then
+                // repeat another name; any other text formats to itself.
+                const bool zeroByte = text.find('\0') != std::string_view::npos ||
+                                      text.find("\\u0000") != std::string_view::npos;
+                if (!zeroByte) FUZZ_CHECK(again.text == formatted.text);
+            }
             break;
         }
         case 4:

@@ -3,8 +3,13 @@
 // and the URL splitter behind every transaction's display strings.
 //
 // Beyond surviving: each splitter's pieces hold none of the bytes it splits
-// at; a match found ignoring case is a match; a URL split, printed again
-// with its parts and split again gives the same parts.
+// at (and the delimiter splitter's pieces are the text without them); a
+// match found ignoring case is a match; a head's URL is made exactly when its
+// request line splits; a URL split keeps its parts within their limits,
+// printed again with its parts and split again gives the same parts, and a
+// transaction shows the same parts whether it reads them in its Url or holds
+// copies.
+#include <algorithm>
 #include <string>
 
 #include "fuzz_input.h"
@@ -23,14 +28,16 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 void CheckHead(std::string_view head, std::string_view pattern, size_t start, size_t end, bool secure) {
     std::string method, path, version;
-    if (SplitRequestHead(head, method, path, version)) {
+    const bool split = SplitRequestHead(head, method, path, version);
+    if (split) {
         for (const std::string* word : {&method, &version}) {
             FUZZ_CHECK(!word->empty() && word->find_first_of(" \n") == std::string::npos);
         }
+        FUZZ_CHECK(!path.empty() && path.front() != ' ' && path.back() != ' ');
         FUZZ_CHECK(path.find("  ") == std::string::npos && path.find('\n') == std::string::npos);
     }
     const std::string host = FindHostHeader(head);
-    FUZZ_CHECK(host.find('\n') == std::string::npos);
+    FUZZ_CHECK(host.find('\n') == std::string::npos && !host.starts_with(' '));
     for (unsigned char c : host) FUZZ_CHECK(c < 0x80);
 
     bool allAscii = true;
@@ -41,16 +48,26 @@ void CheckHead(std::string_view head, std::string_view pattern, size_t start, si
         for (size_t i = 0; i < pattern.size(); ++i) FUZZ_CHECK(Lower(head[at + i]) == pattern[i]);
     }
 
+    // A URL exactly for a head whose request line splits, ending with its path.
     const std::string url = BuildRequestUrl(head, secure);
-    if (!url.empty()) {
+    FUZZ_CHECK(url.empty() == !split);
+    if (split) {
         std::string start8(url.substr(0, 8));
         for (char& c : start8) c = Lower(c);
         FUZZ_CHECK(start8.starts_with("http://") || start8.starts_with("https://"));
+        FUZZ_CHECK(url.ends_with(path));
     }
 
+    // The pieces are the text without its delimiters.
+    std::string joined, undelimited;
     for (const std::string& piece : SplitByDelimiters(pattern, head)) {
         FUZZ_CHECK(!piece.empty() && piece.find_first_of(pattern) == std::string::npos);
+        joined += piece;
     }
+    for (char c : head) {
+        if (pattern.find(c) == std::string_view::npos) undelimited += c;
+    }
+    FUZZ_CHECK(joined == undelimited);
     std::string trimmed(head);
     TrimTrailingSpace(trimmed);
     FUZZ_CHECK(head.starts_with(trimmed));
@@ -64,15 +81,46 @@ void CheckHead(std::string_view head, std::string_view pattern, size_t start, si
     JoinWithSpace(word, afterWord);
 }
 
+// A transaction's display strings from `url`, given as its Url (places in
+// it) or as another text (copies): the parts the URL splits into, the host
+// with any port other than 80 and 443.
+void CheckDisplayStrings(std::string_view url) {
+    const std::optional<UrlParts> whole = SplitUrl(url);
+    velmora::session::HttpTransaction placed, copied;
+    const bool set = placed.SetUrl(url);
+    FUZZ_CHECK(copied.SetUrlDisplayStrings(url) == set);
+    if (!set) return;
+    FUZZ_CHECK(whole.has_value());
+    const std::string server =
+        whole->host + (whole->port == 0 || whole->port == 80 || whole->port == 443 ? std::string()
+                                                                                  : ":" + std::to_string(whole->port));
+    for (const velmora::session::HttpTransaction* t : {&placed, &copied}) {
+        FUZZ_CHECK(static_cast<const std::string&>(t->Scheme) == whole->scheme);
+        FUZZ_CHECK(static_cast<const std::string&>(t->ServerName) == server);
+        FUZZ_CHECK(t->UrlPath.View() == whole->path && t->ExtraInfo.View() == whole->extra);
+    }
+    FUZZ_CHECK(placed.UrlPath.IsPlaceIn(placed.Url) && placed.ExtraInfo.IsPlaceIn(placed.Url));
+}
+
+bool IsSchemeByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+           c == '.';
+}
+
 void CheckUrl(std::string_view url, const UrlPartLimits& limits) {
+    CheckDisplayStrings(url);
     const std::optional<UrlParts> parts = SplitUrl(url, limits);
-    velmora::session::HttpTransaction t;
-    t.SetUrlDisplayStrings(url);
     if (!parts) return;
     FUZZ_CHECK(!parts->scheme.empty() && !parts->host.empty());
+    const char first = Lower(parts->scheme[0]);
+    FUZZ_CHECK(first >= 'a' && first <= 'z');
+    FUZZ_CHECK(std::all_of(parts->scheme.begin(), parts->scheme.end(), IsSchemeByte));
+    FUZZ_CHECK(url.starts_with(parts->scheme + "://"));
     FUZZ_CHECK(parts->path.empty() || parts->path[0] == '/');
     FUZZ_CHECK(parts->extra.empty() || parts->extra[0] == '?' || parts->extra[0] == '#');
-    FUZZ_CHECK(parts->scheme.size() <= limits.scheme && parts->host.size() <= limits.host &&
+    FUZZ_CHECK(url.ends_with(parts->path + parts->extra));
+    FUZZ_CHECK(parts->scheme.size() <= limits.scheme && parts->user.size() <= limits.user &&
+               parts->password.size() <= limits.password && parts->host.size() <= limits.host &&
                parts->path.size() <= limits.path && parts->extra.size() <= limits.extra);
 
     std::string printed = parts->scheme + "://";

@@ -9,12 +9,14 @@
 // does; a name stripped of its suffixes has none left and a label made of it
 // names it again; the number operators read a text as the C library does in
 // the C locale; a cached pattern finds what the pattern compiled anew finds.
+#include <locale.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "fuzz_input.h"
 #include "grid/core/highlighting.h"
-#include "platform/number_scan.h"
 #include "rules/compiled_regex.h"
 #include "rules/rule_matching.h"
 
@@ -69,9 +71,12 @@ void CheckAppNames(std::string_view name, bool is64) {
     }
 }
 
-// The number operators' reading of a text: the C library's, rounded to three decimals.
+// The number operators' reading of a text: the C library's strtod in the C
+// locale (0 when it reads nothing), rounded to three decimals.
 double LibraryNumber(std::string_view text) {
-    const double value = platform::ScanDouble(std::string(text)).value_or(0.0);
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const std::string copy(text);
+    const double value = strtod_l(copy.c_str(), nullptr, cLocale);
     return std::floor(value * 1000.0 + 0.5) / 1000.0;
 }
 

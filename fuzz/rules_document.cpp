@@ -3,11 +3,14 @@
 // text alone, read into a rules store with or without the section check.
 //
 // Beyond surviving: a packet that parses names exactly its own bytes and is
-// built again byte for byte; a refused document changes nothing; a store that
-// was read, printed and read again is the same store, and prints the same.
+// built again byte for byte; a refused document changes nothing; a read
+// numbers every filter, auto-responder and modifier rule and keeps the next
+// Id free; a store that was read, printed and read again is the same store,
+// and prints the same.
 #include <tinyxml2.h>
 
 #include <string>
+#include <vector>
 
 #include "fuzz_input.h"
 #include "link/message_buffer.h"
@@ -37,6 +40,13 @@ std::string_view TakeSettingsPacket(std::span<const uint8_t> bytes) {
     return xml;
 }
 
+// A read numbers every rule that came without an Id, and the next Id is free.
+template <class Rule>
+void CheckNumbered(const std::vector<Rule>& rules, int32_t nextId) {
+    FUZZ_CHECK(nextId > 0);
+    for (const Rule& rule : rules) FUZZ_CHECK(rule.Id != 0 && rule.Id != nextId);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,6 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(store == RulesStore());
         return 0;
     }
+    CheckNumbered(store.HttpFilterRules, store.NextHttpFilterId);
+    CheckNumbered(store.AutoResponderRules, store.NextAutoResponderId);
+    CheckNumbered(store.HttpModifierRules, store.NextHttpModifierId);
     const std::string printed = store.ToXmlString();
     FUZZ_CHECK(!printed.empty());
     tinyxml2::XMLDocument again;

@@ -2,9 +2,10 @@
 // quick record-by-record reader and the tinyxml2 document path.
 //
 // Beyond surviving: where the quick reader answers, tinyxml2 accepts the
-// same documents and reads the same records; records loaded, printed and
-// loaded again print the same (the stored fields survive a save), and the
-// printed form loads again.
+// same documents and reads the same records, and so does the short form's
+// loader (a document it refuses leaves no records); records loaded, printed
+// and loaded again print the same (the stored fields survive a save), and
+// the printed form loads again.
 #include <tinyxml2.h>
 
 #include <string>
@@ -76,8 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (tinyAccepted) FUZZ_CHECK(Print(quick.List, shortForm) == Print(tiny.List, shortForm));
     }
     if (shortForm) {
+        // The loader behind both readers loads what tinyxml2 accepts, as it reads it.
         Items loaded;
         FUZZ_CHECK(LoadSessionString(loaded.List, text) == tinyAccepted);
+        if (tinyAccepted) FUZZ_CHECK(Print(loaded.List, shortForm) == Print(tiny.List, shortForm));
+        else FUZZ_CHECK(loaded.List.empty());
     }
     if (!tinyAccepted) return 0;
 

@@ -1,11 +1,13 @@
 // Server-Sent Events reassembled from the engine's chunks into a
 // transaction. Each chunk: event number (from a small range, so chunks meet),
-// offset, final flag, id and type flags, and the data.
+// offset, final flag, id and type flags, and the data, copied or handed over
+// whole as the store hands over the chunks it owns.
 //
-// Beyond surviving: the pending events keep their limits and their byte
-// account (after every chunk) and their received counts (at the end); an event that completes holds exactly the bytes its chunks put at
+// Beyond surviving: the pending events keep their limits, their byte account
+// and what they hold (after every chunk) and their received marks (at the
+// end); an event that completes holds exactly the bytes its chunks put at
 // their offsets (checked against a plain copy kept here), and the stored
-// events stay one per number.
+// events stay one per number, in order, within the first and last numbers.
 #include <algorithm>
 #include <map>
 #include <string>
@@ -14,6 +16,7 @@
 #include "fuzz_input.h"
 #include "link/engine_messages.h"
 #include "link/sse_records.h"
+#include "pending_sse_events.h"
 #include "session/http_transaction.h"
 
 using namespace velmora::fuzz;
@@ -26,35 +29,8 @@ namespace {
 struct ExpectedEvent {
     std::string Data;
     std::vector<bool> Received;
+    size_t Length = 0;  // the end of the last final chunk
 };
-
-// The limits and the byte account, after every chunk: cheap, a few words per
-// pending event.
-void CheckPending(const HttpTransaction& t) {
-    FUZZ_CHECK(t.PendingSseEvents().size() <= kMaxPendingSseEvents);
-    FUZZ_CHECK(t.PendingSseBytes() <= kMaxPendingSseBytes);
-    uint64_t charged = 0;
-    for (const auto& [number, event] : t.PendingSseEvents()) {
-        FUZZ_CHECK(event.Data.size() <= kMaxSseEventBytes);
-        // No map: every byte of the data arrived (no chunk left a gap yet).
-        FUZZ_CHECK(event.ReceivedMap.empty() ? event.ReceivedCount == event.Data.size()
-                                             : event.ReceivedMap.size() == event.Data.size());
-        FUZZ_CHECK(event.ReceivedCount <= event.Data.size());
-        charged += event.Charge();
-    }
-    FUZZ_CHECK(charged == t.PendingSseBytes());
-}
-
-// Each pending event's received count against its map, byte by byte: up to
-// megabytes, so once per input rather than after every chunk.
-void CheckReceivedMaps(const HttpTransaction& t) {
-    for (const auto& [number, event] : t.PendingSseEvents()) {
-        if (event.ReceivedMap.empty()) continue;  // whole: checked in CheckPending
-        const auto received = std::count_if(event.ReceivedMap.begin(), event.ReceivedMap.end(),
-                                            [](uint8_t r) { return r != 0; });
-        FUZZ_CHECK(static_cast<uint32_t>(received) == event.ReceivedCount);
-    }
-}
 
 }  // namespace
 
@@ -79,31 +55,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         chunk.Data.CopyFrom(bytes.data(), static_cast<uint32_t>(bytes.size()));
         chunk.ChunkLength = control & 0x20 ? in.U16() : static_cast<uint32_t>(bytes.size());
         chunk.Head.Time = in.U8();
+        const int32_t number = chunk.Number;
+        const uint32_t offset = chunk.Offset, count = std::min(chunk.ChunkLength, chunk.Data.Length);
+        const bool final = chunk.FinalChunk != 0;
 
         const size_t storedBefore = t.Sse().SseEvents.size();
-        const bool completed = t.AddSseEventChunk(chunk);
-        CheckPending(t);
+        const bool completed = control & 0x10 ? t.AddSseEventChunkOwned(std::move(chunk)) : t.AddSseEventChunk(chunk);
+        CheckPendingSseEvents(t, /*walkMarks=*/false);
         FUZZ_CHECK(t.Sse().SseEvents.size() <= storedBefore + 1);
 
         // Keep the plain copy of what this chunk wrote, while its event is pending.
-        const uint32_t count = std::min(chunk.ChunkLength, chunk.Data.Length);
-        if (chunk.Number > 0 && uint64_t{chunk.Offset} + count <= kMaxSseEventBytes) {
-            ExpectedEvent& e = expected[chunk.Number];
-            const size_t end = chunk.Offset + count;
+        if (number > 0 && uint64_t{offset} + count <= kMaxSseEventBytes) {
+            ExpectedEvent& e = expected[number];
+            const size_t end = offset + count;
             if (e.Data.size() < end) {
                 e.Data.resize(end);
                 e.Received.resize(end);
             }
-            std::copy(bytes.begin(), bytes.begin() + count, e.Data.begin() + chunk.Offset);
-            std::fill(e.Received.begin() + chunk.Offset, e.Received.begin() + end, true);
+            std::copy(bytes.begin(), bytes.begin() + count, e.Data.begin() + offset);
+            std::fill(e.Received.begin() + offset, e.Received.begin() + end, true);
+            if (final) e.Length = end;
         }
         if (completed) {
             const auto stored = std::find_if(t.Sse().SseEvents.begin(), t.Sse().SseEvents.end(),
-                                             [&](const SseEventRecord& e) { return e.Number == chunk.Number; });
+                                             [&](const SseEventRecord& e) { return e.Number == number; });
             FUZZ_CHECK(stored != t.Sse().SseEvents.end());
-            const ExpectedEvent& e = expected[chunk.Number];
-            FUZZ_CHECK(stored->Data.size() <= e.Data.size());
-            FUZZ_CHECK(stored->Data == e.Data.substr(0, stored->Data.size()));
+            const ExpectedEvent& e = expected[number];
+            FUZZ_CHECK(stored->Data.size() == e.Length && e.Length <= e.Data.size());
+            FUZZ_CHECK(stored->Data == e.Data.substr(0, e.Length));
             FUZZ_CHECK(std::all_of(e.Received.begin(), e.Received.begin() + stored->Data.size(),
                                    [](bool r) { return r; }));
         }
@@ -112,7 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             at = t.PendingSseEvents().count(at->first) ? std::next(at) : expected.erase(at);
         }
     }
-    CheckReceivedMaps(t);
-    for (size_t i = 1; i < t.Sse().SseEvents.size(); ++i) FUZZ_CHECK(t.Sse().SseEvents[i - 1].Number < t.Sse().SseEvents[i].Number);
+    CheckPendingSseEvents(t, /*walkMarks=*/true);
+    const std::vector<SseEventRecord>& events = t.Sse().SseEvents;
+    for (size_t i = 1; i < events.size(); ++i) FUZZ_CHECK(events[i - 1].Number < events[i].Number);
+    if (!events.empty()) {
+        FUZZ_CHECK(t.Sse().SseFirstEventNumber == events.front().Number);
+        FUZZ_CHECK(t.Sse().SseLastEventNumber == events.back().Number);
+    }
     return 0;
 }

@@ -5,8 +5,10 @@
 // decoded as the pane does when the user selects it, and each view is built
 // again over the one shown, as a refresh does.
 //
-// Beyond surviving: a refresh over the shown view lists what a fresh build
-// lists.
+// Beyond surviving: each view lists every message once, numbered in turn
+// (the frames of both sides in frame order, each on its own block); a
+// refresh over the shown view lists what a fresh build lists; an event's
+// details are those its item built whole has.
 #include <string>
 
 #include "fuzz_input.h"
@@ -61,6 +63,12 @@ void AddSseEvent(FuzzInput& in, HttpTransaction& t) {
     t.EditSse().SseEvents.push_back(std::move(event));
 }
 
+// One item per message, numbered from 1 in display order.
+void CheckNumbered(const StreamView& view, size_t messages) {
+    FUZZ_CHECK(view.Items.size() == messages);
+    for (size_t i = 0; i < view.Items.size(); ++i) FUZZ_CHECK(view.Items[i].Number == static_cast<int>(i) + 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -89,12 +97,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     StreamView frames = BuildWebSocketStreamView(&t);
+    // Both sides' frames merged in frame order, each item on its own block.
+    CheckNumbered(frames, t.Request.Blocks.size() + t.Response.Blocks.size());
+    for (size_t i = 0; i < frames.Items.size(); ++i) {
+        FUZZ_CHECK(FindWebSocketFrameBlock(&t, FrameRefOf(frames.Items[i])) != nullptr);
+        if (i > 0) FUZZ_CHECK(!WebSocketFrameComesFirst(FrameOrderOf(frames.Items[i]), FrameOrderOf(frames.Items[i - 1])));
+    }
     for (StreamDisplayItem& item : frames.Items) DecodeWebSocketMessage(&t, item);
     FUZZ_CHECK(StreamViewsEqual(frames, BuildWebSocketStreamView(&t)));
     const StreamView grpc = BuildGrpcStreamView(&t);
+    CheckNumbered(grpc, t.Grpc().RequestGrpcMessages.Get().size() + t.Grpc().ResponseGrpcMessages.Get().size());
     (void)BuildGrpcCallSummary(&t);
     (void)FormatGrpcStatus(&t);
     const StreamView events = BuildSseStreamView(&t);
+    CheckNumbered(events, t.Sse().SseEvents.size());
 
     const StreamView grpcAgain = BuildGrpcStreamView(&t, BuildGrpcStreamView(&t));
     FUZZ_CHECK(StreamViewsEqual(grpc, grpcAgain));

@@ -1,9 +1,10 @@
 // The tokenizer over any text and delimiter set, driven by a sequence of
 // reads, delimiter changes and new texts.
 //
-// Beyond surviving: a plain token holds no delimiter and is a piece of the
-// text; the position only moves forward, and a walk of plain tokens ends
-// within one step per byte.
+// Beyond surviving: a plain token holds no delimiter, a quoted one no quote,
+// and either is a piece of the text; the position only moves forward (once
+// at the end it stays there until the text is replaced), and a walk of plain
+// tokens ends within one step per byte.
 #include <string>
 
 #include "fuzz_input.h"
@@ -18,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(in.PieceText(4096));
     CTokenizer tokenizer(text, delimiters);
     while (!in.Empty()) {
-        switch (in.U8() % 10) {
+        // Once at the end, only a new text moves the position again.
+        const bool ended = !tokenizer.HasMore();
+        const uint8_t step = in.U8() % 10;
+        switch (step) {
             case 0: {
                 const std::string token = tokenizer.NextToken();
                 FUZZ_CHECK(token.find_first_of(delimiters) == std::string::npos);
@@ -26,8 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case 1: {
-                const std::string token = tokenizer.NextTokenQuoted(in.Flag());
-                FUZZ_CHECK(token.size() <= text.size());
+                const bool quoted = in.Flag();
+                const std::string token = tokenizer.NextTokenQuoted(quoted);
+                FUZZ_CHECK(text.find(token) != std::string::npos);
+                FUZZ_CHECK(quoted ? token.find('"') == std::string::npos
+                                  : token.find_first_of(delimiters) == std::string::npos);
                 break;
             }
             case 2: tokenizer.ReadInt(-1); break;
@@ -55,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
         }
+        if (ended && step != 8) FUZZ_CHECK(!tokenizer.HasMore());
     }
     return 0;
 }

@@ -5,9 +5,9 @@
 //
 // Beyond surviving: a composited GIF canvas keeps the size its header
 // declares, a decoded WebP still lies within the decode limits, a hex row
-// of some bytes is never empty, the direct JSON tree and styled text are
-// what the general reader and writer make of the same body, and the direct
-// XML tree what tinyxml2 makes of it.
+// has its fixed columns and a character a byte, the direct JSON tree and
+// styled text are what the general reader and writer make of the same body,
+// and the direct XML tree what tinyxml2 makes of it.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -162,9 +162,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)FormatHexDumpText(text);
             (void)MakePreviewText(text);
             std::string row;
-            const size_t count = std::min<size_t>(rest.size(), 16);
-            session::AppendHexRow(row, rest.data(), count, '.', (choice & 8) != 0);
-            FUZZ_CHECK(count == 0 || !row.empty());
+            const size_t count = std::min<size_t>(rest.size(), session::kHexRowBytes);
+            const bool padded = (choice & 8) != 0;
+            session::AppendHexRow(row, rest.data(), count, '.', padded);
+            // Sixteen "XX " columns, "| ", a character a byte (sixteen when padded), CR LF.
+            const size_t characters = padded ? session::kHexRowBytes : count;
+            FUZZ_CHECK(row.size() == session::kHexRowBytes * 3 + 2 + characters + 2);
+            FUZZ_CHECK(row.compare(session::kHexRowBytes * 3, 2, "| ") == 0 && row.ends_with("\r\n"));
             break;
         }
         case 6:

@@ -5,11 +5,15 @@
 // the order asked. A frame's payload may be deflated here first, so that
 // decoding gets past the first bytes of a stream.
 //
-// Beyond surviving: an assembled frame is exactly as long as its chunks said;
-// a decoded message stays within 8 MiB and the decoded cache within 64 MiB;
-// every frame of a side has an answer.
+// Beyond surviving: a frame is appended exactly when its chunks make one, as
+// long as they said, with their bytes where they put them and zeros where
+// none did; a payload is given only decoded, a decoded message stays within
+// 8 MiB and the decoded cache within 64 MiB; every frame of a side has an
+// answer.
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,7 +69,19 @@ void FeedFrame(FuzzInput& in, HttpTransaction& t, Deflater (&deflaters)[2], int3
         const int index = part.AddWebSocketFrameChunk(packetId, opCode, final, compress, masked, decoded, offset,
                                                       frameLength, last, payload.data(),
                                                       static_cast<uint32_t>(payload.size()), 0, 0);
-        FUZZ_CHECK(index < 0 || part.Blocks[index].Length == frameLength);
+        // The packet id is new: an empty frame is appended at once; otherwise
+        // only a chunk that starts the frame, fits it and is its last makes
+        // one, the chunk's bytes at its start and zeros after them.
+        const bool starts = offset == 0 && payload.size() <= frameLength;
+        FUZZ_CHECK((index >= 0) == (frameLength == 0 || (starts && last)));
+        FUZZ_CHECK(part.Blocks.size() == blocksBefore + (index >= 0 ? 1 : 0));
+        if (frameLength != 0) FUZZ_CHECK((part.PendingFrame().Buffer != nullptr) == (starts && !last));
+        if (index < 0 || frameLength == 0) return;
+        const ContentBlock& block = part.Blocks[index];
+        FUZZ_CHECK(block.Length == frameLength && block.PacketId == packetId && block.IsWebSocket == 1);
+        const char* bytes = reinterpret_cast<const char*>(block.Payload.get());
+        FUZZ_CHECK(payload.empty() || std::memcmp(bytes, payload.data(), payload.size()) == 0);
+        FUZZ_CHECK(std::all_of(bytes + payload.size(), bytes + frameLength, [](char c) { return c == 0; }));
         return;
     }
     const size_t chunks = 1 + in.U8() % 4;
@@ -77,6 +93,7 @@ void FeedFrame(FuzzInput& in, HttpTransaction& t, Deflater (&deflaters)[2], int3
         index = part.AddWebSocketFrameChunk(packetId, opCode, final, compress, masked, decoded,
                                             static_cast<uint32_t>(at), static_cast<uint32_t>(payload.size()), last,
                                             payload.data() + at, static_cast<uint32_t>(length), 0, 0);
+        FUZZ_CHECK(last || index < 0);
         if (last) break;
     }
     // A frame fed in order arrives whole, byte for byte.
@@ -97,6 +114,7 @@ void CheckAnswer(WebSocketDecoderState& state, const HttpTransaction& t, bool is
     }
     FUZZ_CHECK(result != nullptr);
     FUZZ_CHECK(result->Payload.size() <= kMaxDecodedMessageBytes);
+    FUZZ_CHECK(result->Payload.empty() || result->Decoded);
     FUZZ_CHECK(!result->Decoded || result->WasCompressed);
     FUZZ_CHECK(!(result->Decoded && result->Incomplete));
     FUZZ_CHECK(state.DecodedBytesTotal <= kMaxDecodedCacheBytes);
