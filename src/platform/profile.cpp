@@ -349,6 +349,22 @@ int64_t Profile::GetInt(const std::string& section, const std::string& name, int
     return fallback;
 }
 
+int64_t Profile::GetIntInRange(const std::string& section, const std::string& name, int64_t fallback,
+                               ProfileIntRange range) const {
+    const auto v = Get(section, name);
+    if (v)
+        if (const auto* i = std::get_if<int64_t>(&*v)) return range.Holds(*i) ? *i : fallback;
+    return fallback;
+}
+
+int64_t Profile::GetIntClamped(const std::string& section, const std::string& name, int64_t fallback,
+                               ProfileIntRange range) const {
+    const auto v = Get(section, name);
+    if (v)
+        if (const auto* i = std::get_if<int64_t>(&*v)) return range.Clamp(*i);
+    return fallback;
+}
+
 std::string Profile::GetString(const std::string& section, const std::string& name,
                                const std::string& fallback) const {
     Lock lock(mutex_);

@@ -10,11 +10,13 @@
 // check) may read and write beside the UI thread.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -23,6 +25,25 @@ namespace velmora::platform {
 using ProfileBinary = std::vector<uint8_t>;
 using ProfileValue = std::variant<int64_t, std::string, ProfileBinary>;
 using ProfileSections = std::map<std::string, std::map<std::string, ProfileValue>>;
+
+// The values a stored integer may take where the program reads it (see
+// Profile::GetIntInRange and GetIntClamped), and the one place that holds a
+// number taken out of a stored string or binary to its range.
+struct ProfileIntRange {
+    int64_t low = 0;
+    int64_t high = 0;
+
+    // Every value of the integer type T.
+    template <typename T>
+    static constexpr ProfileIntRange Of() {
+        static_assert(std::numeric_limits<T>::is_integer &&
+                      std::cmp_less_equal(std::numeric_limits<T>::max(), std::numeric_limits<int64_t>::max()));
+        return {std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
+    }
+    constexpr bool Holds(int64_t value) const { return value >= low && value <= high; }
+    // The value, or the bound nearest to it when it lies outside.
+    constexpr int64_t Clamp(int64_t value) const { return value < low ? low : value > high ? high : value; }
+};
 
 // A profile file larger than this is not read; it is set aside as a whole.
 inline constexpr size_t kMaxProfileBytes = 16 * 1024 * 1024;
@@ -77,6 +98,16 @@ public:
     std::optional<ProfileValue> Get(const std::string& section, const std::string& name) const;
     // Typed reads; a missing value or one of another type gives `fallback`.
     int64_t GetInt(const std::string& section, const std::string& name, int64_t fallback) const;
+    // A stored integer held to `range` where it is read, for values that
+    // feed an enum, a narrower type, a count, a size or a time: a value
+    // outside it gives `fallback` (GetIntInRange), or the bound nearest to it
+    // where that is what a user who wrote it meant (GetIntClamped: a huge
+    // count is many, a huge time bound a very long one). A missing value or
+    // one of another type gives `fallback` in both. The file keeps what it holds.
+    int64_t GetIntInRange(const std::string& section, const std::string& name, int64_t fallback,
+                          ProfileIntRange range) const;
+    int64_t GetIntClamped(const std::string& section, const std::string& name, int64_t fallback,
+                          ProfileIntRange range) const;
     std::string GetString(const std::string& section, const std::string& name,
                           const std::string& fallback = {}) const;
     std::optional<ProfileBinary> GetBinary(const std::string& section, const std::string& name) const;

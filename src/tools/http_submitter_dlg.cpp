@@ -136,8 +136,7 @@ bool CHttpSubmitterDlg::BuildControls() {
     });
     Bind(wxEVT_CHAR_HOOK, &CHttpSubmitterDlg::OnCharHook, this);
 
-    protocol_->SetSelection(
-        tools::ComposerProtocolMode(static_cast<int>(SettingsProfile().GetInt(GetSettingsSection(), "ProtocolMode", 0))));
+    protocol_->SetSelection(tools::ReadComposerProtocolMode(SettingsProfile()));
     method_->SetValue("GET");
 
     Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &CHttpSubmitterDlg::OnTabChanged, this, kTabsId);
@@ -317,7 +316,7 @@ void CHttpSubmitterDlg::OnSend() {
             return client_ != nullptr ? PublishRulesSilently(1, *client_) : PublishRulesSilently(1);
         });
     }
-    SettingsProfile().WriteInt(GetSettingsSection(), "ProtocolMode", mode);
+    SettingsProfile().WriteInt(GetSettingsSection(), tools::kComposerProtocolModeName, mode);
     SetSending(true);
     statusTimer_.Stop();
 

@@ -4,7 +4,7 @@
 // selecting its own newest session after a successful send only, the window
 // closed while a send waits on a stalled answer, a send that never ends or
 // whose server went quiet cancelled from the pane at once or ended by the
-// profile's bound, the status line at
+// profile's bound, a huge bound that lets a send run on, the status line at
 // the default sizes, and a remembered request with one huge header line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +12,7 @@
 #include <wx/tooltip.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -293,6 +294,44 @@ TEST_F(ComposerWindow, ASendRunningPastTheProfilesBoundEndsWithAStatusSayingSo) 
     EXPECT_EQ(dialog->StatusText(), "The send took longer than 2 seconds and was stopped.");
     EXPECT_TRUE(dialog->SendButton()->IsEnabled());
     EXPECT_FALSE(dialog->HasSendWorker());
+}
+
+// A bound the user meant as "no limit", the largest number the profile
+// holds, is a very long bound: the send reaches a server that drips its body
+// a byte every half second, is still sending past 3 s, and Escape in the pane
+// ends it.
+TEST_F(ComposerWindow, ASendUnderAHugeBoundRunsUntilCancelledFromThePane) {
+    Raise(cmd::ShowComposer);
+    CHttpSubmitterDlg* dialog = Composer();
+    ASSERT_NE(dialog, nullptr);
+    profile_.WriteInt(velmora::tools::kSubmitterSection, velmora::tools::kSubmitMaxSecondsName, INT64_MAX);
+    struct BoundRemoval {
+        velmora::platform::Profile& profile;
+        ~BoundRemoval() {
+            profile.DeleteValue(velmora::tools::kSubmitterSection, velmora::tools::kSubmitMaxSecondsName);
+        }
+    } removal{profile_};
+    testsupport::StreamingHttpServer drip(std::chrono::milliseconds(500));
+    ASSERT_NE(drip.Port(), 0);
+    dialog->SetComposerTexts({"GET", drip.Url(), "", ""});
+    const auto start = std::chrono::steady_clock::now();
+    Click(dialog->SendButton());
+    testsupport::PumpEventsUntil(
+        [&] { return !dialog->IsSending() || std::chrono::steady_clock::now() - start >= seconds(3); }, seconds(60));
+    ASSERT_TRUE(dialog->IsSending()) << dialog->StatusText();
+    EXPECT_EQ(dialog->StatusText(), "Receiving response content...");
+    EXPECT_GT(drip.BodyBytesSent(), 0u);
+
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(dialog->HeadEditor());
+    dialog->HeadEditor()->GetEventHandler()->ProcessEvent(escape);
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !dialog->IsSending(); }, seconds(20)));
+    EXPECT_EQ(dialog->StatusText(), "The send was cancelled.");
+    EXPECT_TRUE(dialog->SendButton()->IsEnabled());
+    EXPECT_FALSE(dialog->HasSendWorker());
+    EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return drip.ClientsLeft() == 1; }, seconds(20)));
+    EXPECT_TRUE(boxes_.Requests().empty());
 }
 
 // At the default sizes the finished status is drawn whole, or cut with its

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "platform/diag_log.h"
 #include "platform/folders.h"
@@ -42,6 +45,45 @@ TEST(ProfileTest, TypedValuesRoundTripThroughTheFile) {
     struct stat st{};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// The ranged reads: a stored integer outside the range gives the fallback or
+// the nearest bound; a missing value or one of another type the fallback;
+// the stored value itself stays as it is.
+TEST(ProfileTest, RangedReadsHoldAStoredIntegerToItsRange) {
+    testsupport::TestEnvironment env;
+    Profile p;
+    ASSERT_TRUE(p.Open(Profile::UserProfilePath()));
+    constexpr ProfileIntRange kRange{-3, 10};
+    constexpr int64_t kFallback = 7;
+    const struct Case {
+        std::optional<int64_t> stored;  // nothing: a text is stored
+        int64_t inRange, clamped;
+    } cases[] = {
+        {std::nullopt, kFallback, kFallback},
+        {INT64_MIN, kFallback, -3},
+        {-4, kFallback, -3},
+        {-3, -3, -3},
+        {0, 0, 0},
+        {10, 10, 10},
+        {11, kFallback, 10},
+        {INT64_MAX, kFallback, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "a text");
+        ASSERT_TRUE(c.stored ? p.WriteInt("S", "V", *c.stored) : p.WriteString("S", "V", "5"));
+        EXPECT_EQ(p.GetIntInRange("S", "V", kFallback, kRange), c.inRange);
+        EXPECT_EQ(p.GetIntClamped("S", "V", kFallback, kRange), c.clamped);
+        if (c.stored) {
+            EXPECT_EQ(p.GetInt("S", "V", 0), *c.stored);
+        }
+    }
+    EXPECT_EQ(p.GetIntInRange("S", "Missing", kFallback, kRange), kFallback);
+    EXPECT_EQ(p.GetIntClamped("S", "Missing", kFallback, kRange), kFallback);
+
+    static_assert(ProfileIntRange::Of<int32_t>().low == INT32_MIN && ProfileIntRange::Of<int32_t>().high == INT32_MAX);
+    static_assert(ProfileIntRange::Of<uint32_t>().low == 0 && ProfileIntRange::Of<uint32_t>().high == UINT32_MAX);
+    static_assert(ProfileIntRange::Of<int64_t>().Holds(INT64_MIN) && ProfileIntRange::Of<int64_t>().Holds(INT64_MAX));
 }
 
 TEST(ProfileTest, SectionsAndRootValuesOfOneNameCoexist) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -386,7 +387,11 @@ TEST(LayoutPresetCache, AStored9ReadsAs0AndTheProfileIsReadOnce) {
         std::optional<int64_t> stored;
         int expected;
     };
-    for (const Case& c : {Case{std::nullopt, 0}, Case{9, 0}, Case{1, 1}, Case{0, 0}}) {
+    // A value beyond the range of int reads as absent, never cut onto 0 or 1.
+    for (const Case& c : {Case{std::nullopt, 0}, Case{9, 0}, Case{1, 1}, Case{0, 0}, Case{-1, -1},
+                          Case{INT32_MAX, INT32_MAX}, Case{(int64_t{1} << 32) + 1, 0}, Case{int64_t{INT32_MIN} - 1, 0},
+                          Case{INT64_MIN, 0}, Case{INT64_MAX, 0}}) {
+        SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "absent");
         testsupport::TestEnvironment env;
         Profile profile;
         ASSERT_TRUE(profile.Open(Profile::UserProfilePath()));

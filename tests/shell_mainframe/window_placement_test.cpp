@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using namespace velmora::ui;
 
 namespace {
@@ -31,6 +33,39 @@ TEST(WindowPlacementTest, AnyOtherSizeOrLengthFieldIsIgnored) {
     wrongLength[0] = 40;
     for (const auto& candidate : {longer, shorter, wrongLength, std::vector<uint8_t>{}})
         EXPECT_FALSE(DecodePlacement(candidate).has_value());
+}
+
+// A rectangle whose edges lie beyond any desktop, or whose right or bottom
+// edge comes before its left or top, is no placement: the default size is
+// used. An empty one at the limits still is.
+TEST(WindowPlacementTest, ARectangleOutsideTheCoordinateRangeIsNoPlacement) {
+    constexpr int32_t kLimit = kPlacementCoordinateLimit;
+    const struct Case {
+        PlacementRect normal;
+        bool read;
+    } cases[] = {
+        {{-kLimit, -kLimit, kLimit, kLimit}, true},
+        {{kLimit, kLimit, kLimit, kLimit}, true},
+        {{-kLimit - 1, 0, 100, 100}, false},
+        {{0, -kLimit - 1, 100, 100}, false},
+        {{0, 0, kLimit + 1, 100}, false},
+        {{0, 0, 100, kLimit + 1}, false},
+        {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, false},  // its width overflows int32
+        {{0, 0, INT32_MAX, 100}, false},
+        {{100, 100, 99, 200}, false},
+        {{100, 100, 200, 99}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.normal.left << "," << c.normal.top << "," << c.normal.right << ","
+                                          << c.normal.bottom);
+        WindowPlacement p;
+        p.normal = c.normal;
+        const auto decoded = DecodePlacement(EncodePlacement(p));
+        EXPECT_EQ(decoded.has_value(), c.read);
+        if (decoded) {
+            EXPECT_EQ(*decoded, p);
+        }
+    }
 }
 
 TEST(WindowPlacementTest, MinimisedWindowStoresNothingMaximisedKeepsItsNormalRectangle) {

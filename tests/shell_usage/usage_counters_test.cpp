@@ -102,6 +102,11 @@ TEST(UsageRecordTest, BandsAndDefaultsOfEachField) {
         {{{"TmSessions", int64_t{6}}}, &UsageRecord::sessions, 3},
         {{{"TmSessions", int64_t{-1}}}, &UsageRecord::sessions, 3},  // unsigned 0xFFFFFFFF
         {{{"TmSessions", std::string("7")}}, &UsageRecord::sessions, 0},  // wrong type: default
+        // Beyond 32 bits: the nearest 32-bit end, so many, never cut onto 0 or 1.
+        {{{"TmSessions", int64_t{1} << 32}}, &UsageRecord::sessions, 3},
+        {{{"TmSessions", (int64_t{1} << 32) + 1}}, &UsageRecord::sessions, 3},
+        {{{"TmSessions", INT64_MAX}}, &UsageRecord::sessions, 3},
+        {{{"TmSessions", INT64_MIN}}, &UsageRecord::sessions, 3},
         {{}, &UsageRecord::captures, 0},
         {{{"TmCap", int64_t{1}}}, &UsageRecord::captures, 1},
         {{{"TmCap", int64_t{99}}}, &UsageRecord::captures, 1},
@@ -110,6 +115,8 @@ TEST(UsageRecordTest, BandsAndDefaultsOfEachField) {
         {{{"TmCap", int64_t{10000}}}, &UsageRecord::captures, 3},
         {{{"TmCap", int64_t{kAllOnes}}}, &UsageRecord::captures, 3},
         {{{"TmCap", int64_t{-5}}}, &UsageRecord::captures, 3},
+        {{{"TmCap", int64_t{kAllOnes} + 1}}, &UsageRecord::captures, 3},
+        {{{"TmCap", INT64_MIN}}, &UsageRecord::captures, 3},
         {{}, &UsageRecord::https, 1},
         {{{"TmHttps", int64_t{7}}}, &UsageRecord::https, 2},
         {{}, &UsageRecord::driver, 0},
@@ -117,7 +124,13 @@ TEST(UsageRecordTest, BandsAndDefaultsOfEachField) {
         {{}, &UsageRecord::install, 0},
         {{{"TmInst", int64_t{2}}}, &UsageRecord::install, 2},
         {{{"TmInst", int64_t{7}}}, &UsageRecord::install, 7},  // as stored; the packing masks it
+        {{{"TmInst", int64_t{INT32_MIN}}}, &UsageRecord::install, 0x80000000u},
+        {{{"TmInst", int64_t{INT32_MIN} - 1}}, &UsageRecord::install, 0x80000000u},  // the nearest end
+        {{{"TmInst", int64_t{kAllOnes} + 1}}, &UsageRecord::install, kAllOnes},
+        {{{"TmInst", INT64_MAX}}, &UsageRecord::install, kAllOnes},
         {{{"TmCrashed", int64_t{3}}}, &UsageRecord::crashed, 1},
+        {{{"TmCrashed", int64_t{1} << 32}}, &UsageRecord::crashed, 1},
+        {{{"TmHttps", INT64_MIN}}, &UsageRecord::https, 2},
         {{{"TmAdv", int64_t{3}}}, &UsageRecord::advanced, 1},
         {{{"TmMsgWs", int64_t{3}}}, &UsageRecord::webSocket, 1},
         {{{"TmMsgSse", int64_t{3}}}, &UsageRecord::sse, 1},
@@ -180,6 +193,8 @@ TEST(UsageStartTest, StartRecordsCrashSessionsAndInstallKind) {
         {"clean exit absent later on", {}, false, false, std::nullopt, std::nullopt, 1, "51"},
         {"start count wraps at 32 bits", {{"TmSessions", int64_t{kAllOnes}}}, false, false,
          std::nullopt, std::nullopt, 0, "50"},
+        {"clean exit beyond 32 bits is no crash", {{"TmCleanExit", int64_t{1} << 32}}, false, false,
+         std::nullopt, std::nullopt, 1, "51"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

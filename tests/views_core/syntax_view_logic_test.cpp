@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,21 @@ TEST_F(SyntaxOptionsTest, NamesDefaultsAndStoredValues) {
     ASSERT_TRUE(profile_.WriteString("Settings", "LineNumbers_7", "many"));
     EXPECT_EQ(ReadSyntaxOption(SyntaxOption::LineNumbers, 7), 1);
     EXPECT_EQ(MakeProfileKey("WrapMode", -3), "WrapMode_-3");
+}
+
+// A stored option is on exactly when it is not 0, whatever its size: one
+// beyond the range of int never wraps onto 0.
+TEST_F(SyntaxOptionsTest, AnyStoredNumberIsOnExactlyWhenNotZero) {
+    const int64_t stored[] = {0, -1, 1, 2, INT32_MAX, int64_t{INT32_MAX} + 1, int64_t{1} << 32,
+                              int64_t{INT32_MIN} - 1, INT64_MIN, INT64_MAX};
+    for (const SyntaxOption option :
+         {SyntaxOption::WrapMode, SyntaxOption::LineNumbers, SyntaxOption::FoldMargin, SyntaxOption::HexView}) {
+        for (const int64_t value : stored) {
+            SCOPED_TRACE(MakeProfileKey(SyntaxOptionName(option), 1002) + "=" + std::to_string(value));
+            ASSERT_TRUE(profile_.WriteInt("Settings", MakeProfileKey(SyntaxOptionName(option), 1002), value));
+            EXPECT_EQ(ReadSyntaxOption(option, 1002) != 0, value != 0);
+        }
+    }
 }
 
 TEST(SyntaxOptionsWithoutProfileTest, DefaultsAndRefusedWrites) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/profile.h"
@@ -32,6 +33,12 @@ const StoredThemeCase kStoredThemeCases[] = {
     // Beyond int: stays an odd value instead of wrapping onto 2.
     {"odd 2^32+2", 4294967298LL, static_cast<ThemeId>(2147483647), 0x0C0C0C, 0x0C0C0C, 0xFFFFFF,
      0xD0D0D0, 0x252525},
+    {"odd INT64_MAX", INT64_MAX, static_cast<ThemeId>(INT32_MAX), 0x0C0C0C, 0x0C0C0C, 0xFFFFFF, 0xD0D0D0,
+     0x252525},
+    {"odd just below int", int64_t{INT32_MIN} - 1, static_cast<ThemeId>(INT32_MIN), 0x0C0C0C, 0x0C0C0C,
+     0xFFFFFF, 0xD0D0D0, 0x252525},
+    {"odd INT64_MIN", INT64_MIN, static_cast<ThemeId>(INT32_MIN), 0x0C0C0C, 0x0C0C0C, 0xFFFFFF, 0xD0D0D0,
+     0x252525},
 };
 
 TEST(ThemeCacheTest, StoredValueGivesThemeAndColours) {

@@ -1,7 +1,6 @@
 #include "shell/core/layout_preset.h"
 
 #include <cstdint>
-#include <limits>
 
 #include "platform/profile.h"
 
@@ -18,9 +17,10 @@ LayoutPresetCache::LayoutPresetCache(velmora::platform::Profile& profile) : prof
 
 int LayoutPresetCache::Get() {
     if (cached_ == kLayoutPresetNotLoaded) {
-        const int64_t stored = profile_.GetInt("", kLayoutPresetProfileValue, kLayoutPresetNotLoaded);
-        const bool inRange = stored >= std::numeric_limits<int>::min() && stored <= std::numeric_limits<int>::max();
-        cached_ = !inRange || stored == kLayoutPresetNotLoaded ? 0 : static_cast<int>(stored);
+        // A value beyond the range of int reads as absent.
+        const int64_t stored = profile_.GetIntInRange("", kLayoutPresetProfileValue, kLayoutPresetNotLoaded,
+                                                      ProfileIntRange::Of<int>());
+        cached_ = stored == kLayoutPresetNotLoaded ? 0 : static_cast<int>(stored);
     }
     return cached_;
 }

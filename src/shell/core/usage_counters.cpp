@@ -18,9 +18,17 @@ constexpr const char* kInstall = "TmInst";
 constexpr const char* kCaptures = "TmCap";
 constexpr const char* kStat = "Stat";
 
-// The notes are 32-bit unsigned values; a value of another type reads as `fallback`.
+// What a note, a 32-bit value, may be stored as: any signed or unsigned
+// 32-bit number.
+constexpr ProfileIntRange kNoteRange{ProfileIntRange::Of<int32_t>().low, ProfileIntRange::Of<uint32_t>().high};
+
+// The notes are 32-bit unsigned values: a stored signed one reads as its bits
+// (-1 as 0xFFFFFFFF, as the unsigned comparisons of the bands expect); one
+// beyond kNoteRange as the nearest end of it, so a huge count stays many and a
+// note that is not 0 never wraps onto 0. A value of another type reads as
+// `fallback`.
 uint32_t ReadNote(const Profile& profile, const char* name, uint32_t fallback = 0) {
-    return static_cast<uint32_t>(profile.GetInt(kRoot, name, fallback));
+    return static_cast<uint32_t>(profile.GetIntClamped(kRoot, name, fallback, kNoteRange));
 }
 
 void WriteNote(Profile& profile, const char* name, uint32_t value) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/profile.h"
 #include "widgets/core/dpi.h"
 
 namespace velmora::ui {
@@ -68,6 +69,10 @@ std::optional<WindowPlacement> DecodePlacement(const std::vector<uint8_t>& bytes
     p.maxX = GetI32(bytes, 20);
     p.maxY = GetI32(bytes, 24);
     p.normal = {GetI32(bytes, 28), GetI32(bytes, 32), GetI32(bytes, 36), GetI32(bytes, 40)};
+    const platform::ProfileIntRange edges{-kPlacementCoordinateLimit, kPlacementCoordinateLimit};
+    for (const int32_t edge : {p.normal.left, p.normal.top, p.normal.right, p.normal.bottom})
+        if (!edges.Holds(edge)) return std::nullopt;
+    if (p.normal.Width() < 0 || p.normal.Height() < 0) return std::nullopt;
     return p;
 }
 

@@ -28,8 +28,15 @@ struct WindowPlacement {
     bool operator==(const WindowPlacement&) const = default;
 };
 
+// How far from the origin a stored rectangle's edges may lie: beyond any
+// desktop, and far enough inside int32 that its sizes and shifts cannot
+// overflow.
+inline constexpr int32_t kPlacementCoordinateLimit = 1 << 20;
+
 std::vector<uint8_t> EncodePlacement(const WindowPlacement& placement);
-// None unless `bytes` holds exactly 44 bytes whose length field says 44.
+// None unless `bytes` holds exactly 44 bytes whose length field says 44, and
+// whose normal rectangle is one: its edges within kPlacementCoordinateLimit
+// of the origin, its right and bottom edges not before its left and top.
 std::optional<WindowPlacement> DecodePlacement(const std::vector<uint8_t>& bytes);
 
 // The record to store at exit: none while the window is minimised, so the

@@ -178,8 +178,7 @@ std::string TookTooLongText(std::chrono::seconds limit) {
 
 bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOptions& options) {
     using Clock = std::chrono::steady_clock;
-    const std::chrono::seconds maxDuration(
-        std::max<int64_t>(1, profile.GetInt(kSubmitterSection, kSubmitMaxSecondsName, kSubmitMaxSecondsDefault)));
+    const std::chrono::seconds maxDuration = SubmitMaxDuration(profile);
     const Clock::time_point deadline = Clock::now() + maxDuration;
     const SubmitPlan plan = SubmitTransferSettingsFor(job, ReadSubmitterSettings(profile));
     if (!plan.settings) return Fail(-1, plan.refusal);
@@ -303,6 +302,11 @@ bool Send(const SubmitJob& job, const platform::Profile& profile, const SubmitOp
 }
 
 }  // namespace
+
+std::chrono::seconds SubmitMaxDuration(const platform::Profile& profile) {
+    return std::chrono::seconds(profile.GetIntClamped(kSubmitterSection, kSubmitMaxSecondsName,
+                                                      kSubmitMaxSecondsDefault, {1, kSubmitMaxSecondsLimit}));
+}
 
 bool SubmitRequest(const SubmitJob& job, const platform::Profile& profile, const SubmitOptions& options) {
     tLastError = {};

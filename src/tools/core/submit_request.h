@@ -23,9 +23,16 @@ public:
 };
 
 // The profile value (Settings\\HTTPSubmitter) bounding a whole send in
-// seconds, and its default; values below 1 count as 1.
+// seconds, and its default; values below 1 count as 1, values above
+// kSubmitMaxSecondsLimit (a user's way of saying "no limit") as that limit.
 inline constexpr char kSubmitMaxSecondsName[] = "ComposerMaxSeconds";
 inline constexpr int64_t kSubmitMaxSecondsDefault = 300;
+// About 31 years: no send lasts that long, and the deadline it gives lies far
+// inside the steady clock's range (about 292 years of nanoseconds).
+inline constexpr int64_t kSubmitMaxSecondsLimit = 1'000'000'000;
+
+// The bound on one whole send that `profile` gives, read at the call.
+std::chrono::seconds SubmitMaxDuration(const platform::Profile& profile);
 
 struct SubmitOptions {
     SubmitStatusSink* status = nullptr;  // null shows nothing

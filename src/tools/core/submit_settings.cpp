@@ -42,6 +42,10 @@ SubmitterSettings ReadSubmitterSettings(const platform::Profile& profile) {
     return s;
 }
 
+int ReadComposerProtocolMode(const platform::Profile& profile) {
+    return static_cast<int>(profile.GetIntInRange(kSubmitterSection, kComposerProtocolModeName, 0, {0, 2}));
+}
+
 std::string GetProxyServerPort(const SubmitterSettings& settings) {
     return settings.proxyServer + ":" + std::to_string(settings.proxyPort);
 }

@@ -39,7 +39,17 @@ struct SubmitterSettings {
 };
 
 // Reads the values at the moment of the call (each read takes the profile's lock).
+// Every stored number has its meaning as it is: the fields are as wide as the
+// profile's integers, a mode other than 0 and 1 is the named proxy, a port
+// outside 1 to 65535 makes SubmitTransferSettingsFor refuse the send, and the
+// three switches are on when not 0.
 SubmitterSettings ReadSubmitterSettings(const platform::Profile& profile);
+
+// The composer's protocol choice in the same section, written by its Send and
+// shown by its window: a SubmitJob::ProtocolMode; any other stored value reads
+// as 0 (automatic).
+inline constexpr char kComposerProtocolModeName[] = "ProtocolMode";
+int ReadComposerProtocolMode(const platform::Profile& profile);
 
 // ProxyServer ":" ProxyPort in decimal.
 std::string GetProxyServerPort(const SubmitterSettings& settings);

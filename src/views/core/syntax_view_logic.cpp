@@ -36,8 +36,9 @@ Profile* SyntaxOptionProfile() { return g_optionProfile; }
 int ReadSyntaxOption(SyntaxOption option, int controlId) {
     const int fallback = SyntaxOptionDefault(option);
     if (!g_optionProfile) return fallback;
-    return static_cast<int>(g_optionProfile->GetInt(
-        kSyntaxOptionSection, MakeProfileKey(SyntaxOptionName(option), controlId), fallback));
+    return static_cast<int>(g_optionProfile->GetIntClamped(kSyntaxOptionSection,
+                                                           MakeProfileKey(SyntaxOptionName(option), controlId),
+                                                           fallback, ProfileIntRange::Of<int>()));
 }
 
 bool StoreSyntaxOption(SyntaxOption option, int controlId, int value) {

@@ -53,7 +53,9 @@ void SetSyntaxOptionProfile(velmora::platform::Profile* profile);
 velmora::platform::Profile* SyntaxOptionProfile();
 
 // The option of a control id from the registered profile; the default when
-// absent, unreadable or without a profile.
+// absent, unreadable or without a profile. An option is on when not 0; a
+// stored value beyond the range of int reads as the nearest end of it, so it
+// never wraps onto 0.
 int ReadSyntaxOption(SyntaxOption option, int controlId);
 // Writes the option; false without a profile or when the write failed.
 bool StoreSyntaxOption(SyntaxOption option, int controlId, int value);

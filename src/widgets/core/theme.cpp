@@ -1,8 +1,5 @@
 #include "widgets/core/theme.h"
 
-#include <cstdint>
-#include <limits>
-
 #include "platform/profile.h"
 
 namespace velmora::ui {
@@ -12,22 +9,16 @@ namespace {
 
 ThemeCache* g_currentThemeCache = nullptr;
 
-// Stored values beyond the range of int stay "some other value" instead of
-// wrapping onto 0, 2 or 9.
-ThemeId ThemeFromStoredValue(int64_t stored) {
-    if (stored > std::numeric_limits<int>::max()) return static_cast<ThemeId>(std::numeric_limits<int>::max());
-    if (stored < std::numeric_limits<int>::min()) return static_cast<ThemeId>(std::numeric_limits<int>::min());
-    return static_cast<ThemeId>(static_cast<int>(stored));
-}
-
 }  // namespace
 
 ThemeCache::ThemeCache(velmora::platform::Profile& profile) : profile_(profile) {}
 
 ThemeId ThemeCache::GetTheme() {
     if (cached_ == ThemeId::NotLoaded) {
-        ThemeId stored = ThemeFromStoredValue(
-            profile_.GetInt("", kThemeProfileValue, static_cast<int>(ThemeId::NotLoaded)));
+        // A value beyond the range of int reads as the nearest end of it: it
+        // stays "some other value" instead of wrapping onto 0, 2 or 9.
+        const auto stored = static_cast<ThemeId>(profile_.GetIntClamped(
+            "", kThemeProfileValue, static_cast<int>(ThemeId::NotLoaded), ProfileIntRange::Of<int>()));
         cached_ = stored == ThemeId::NotLoaded ? ThemeId::Light : stored;
     }
     return cached_;
