@@ -95,6 +95,8 @@ TEST(SavedLayoutTest, ValuesThatDoNotLoad) {
          }},
         {"no perspective", [](Json::Value& r) { r.removeMember("perspective"); }},
         {"perspective not text", [](Json::Value& r) { r["perspective"] = 5; }},
+        {"a floating width past its range",
+         [](Json::Value& r) { r["perspective"] = "layout2|name=1005;floatw=99999999999;dir=1|dock_size(1,0,0)=360|"; }},
         {"not an object", [](Json::Value& r) { r = Json::Value(Json::arrayValue); }},
     };
     for (const Case& c : edits) {

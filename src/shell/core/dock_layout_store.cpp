@@ -1,6 +1,7 @@
 #include "shell/core/dock_layout_store.h"
 
 #include "platform/diag_log.h"
+#include "shell/core/aui_layout_names.h"
 
 #include <json/json.h>
 
@@ -109,7 +110,8 @@ std::optional<DockLayout> ParseDockLayout(std::string_view text) {
     if (!ReadLayoutJson(text, root)) return std::nullopt;
     if (!root.isObject()) return std::nullopt;
     if (!root["version"].isInt() || root["version"].asInt() != kDockLayoutFormatVersion) return std::nullopt;
-    if (!root["perspective"].isString()) return std::nullopt;
+    if (!root["perspective"].isString() || !PerspectiveNumbersInRange(root["perspective"].asString()))
+        return std::nullopt;
 
     std::optional<std::vector<DockPaneMarks>> panes = ReadPanes(root["panes"]);
     if (!panes) return std::nullopt;

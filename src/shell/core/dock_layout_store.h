@@ -21,7 +21,8 @@ std::string SerializeDockLayout(const DockLayout& layout);
 
 // The layout in `text`, or none when it does not load: it does not parse, has
 // another version, does not name every PaneId exactly once, names something
-// else, or its groups do not fit (DockLayerState::FromParts).
+// else, its groups do not fit (DockLayerState::FromParts), or a number of its
+// perspective lies outside its range (PerspectiveNumbersInRange).
 std::optional<DockLayout> ParseDockLayout(std::string_view text);
 
 // The saved "NormalLayout", or none when it is absent or does not load.
