@@ -152,6 +152,13 @@ bool IsBelow(const std::string& section, const std::string& parent) {
            section[parent.size()] == '\\';
 }
 
+// The integer stored at `section`/`name`; none when it is missing or of another type.
+std::optional<int64_t> StoredInt(const Profile& profile, const std::string& section, const std::string& name) {
+    const std::optional<ProfileValue> value = profile.Get(section, name);
+    if (const int64_t* i = value ? std::get_if<int64_t>(&*value) : nullptr) return *i;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string Profile::UserProfilePath() {
@@ -342,27 +349,19 @@ std::optional<ProfileValue> Profile::Get(const std::string& section, const std::
 }
 
 int64_t Profile::GetInt(const std::string& section, const std::string& name, int64_t fallback) const {
-    Lock lock(mutex_);
-    const auto v = Get(section, name);
-    if (v)
-        if (const auto* i = std::get_if<int64_t>(&*v)) return *i;
-    return fallback;
+    return StoredInt(*this, section, name).value_or(fallback);
 }
 
 int64_t Profile::GetIntInRange(const std::string& section, const std::string& name, int64_t fallback,
                                ProfileIntRange range) const {
-    const auto v = Get(section, name);
-    if (v)
-        if (const auto* i = std::get_if<int64_t>(&*v)) return range.Holds(*i) ? *i : fallback;
-    return fallback;
+    const std::optional<int64_t> stored = StoredInt(*this, section, name);
+    return stored && range.Holds(*stored) ? *stored : fallback;
 }
 
 int64_t Profile::GetIntClamped(const std::string& section, const std::string& name, int64_t fallback,
                                ProfileIntRange range) const {
-    const auto v = Get(section, name);
-    if (v)
-        if (const auto* i = std::get_if<int64_t>(&*v)) return range.Clamp(*i);
-    return fallback;
+    const std::optional<int64_t> stored = StoredInt(*this, section, name);
+    return stored ? range.Clamp(*stored) : fallback;
 }
 
 std::string Profile::GetString(const std::string& section, const std::string& name,

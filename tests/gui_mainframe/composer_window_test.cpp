@@ -104,6 +104,24 @@ protected:
     static bool WaitForSendEnd(CHttpSubmitterDlg& dialog) {
         return testsupport::PumpEventsUntil([&] { return !dialog.IsSending(); }, seconds(60));
     }
+    // Escape as the pane's key hook sees it while the head editor has the focus.
+    static void PressEscape(CHttpSubmitterDlg& dialog) {
+        wxKeyEvent escape(wxEVT_CHAR_HOOK);
+        escape.m_keyCode = WXK_ESCAPE;
+        escape.SetEventObject(dialog.HeadEditor());
+        dialog.HeadEditor()->GetEventHandler()->ProcessEvent(escape);
+    }
+    // The profile's bound on a whole send while it lives; removed again at
+    // its end, also when the test stops early.
+    struct ScopedSendBound {
+        velmora::platform::Profile& profile;
+        ScopedSendBound(velmora::platform::Profile& p, int64_t seconds) : profile(p) {
+            profile.WriteInt(velmora::tools::kSubmitterSection, velmora::tools::kSubmitMaxSecondsName, seconds);
+        }
+        ~ScopedSendBound() {
+            profile.DeleteValue(velmora::tools::kSubmitterSection, velmora::tools::kSubmitMaxSecondsName);
+        }
+    };
 
     RulesStore savedRules_;
     testsupport::LoopbackHttpServer server_;
@@ -241,13 +259,7 @@ TEST_F(ComposerWindow, ASendThatNeverEndsIsCancelledFromThePane) {
         const auto start = std::chrono::steady_clock::now();
         switch (c.way) {
             case Way::CancelButton: Click(dialog->CancelButton()); break;
-            case Way::Escape: {
-                wxKeyEvent escape(wxEVT_CHAR_HOOK);
-                escape.m_keyCode = WXK_ESCAPE;
-                escape.SetEventObject(dialog->HeadEditor());
-                dialog->HeadEditor()->GetEventHandler()->ProcessEvent(escape);
-                break;
-            }
+            case Way::Escape: PressEscape(*dialog); break;
             case Way::ClosePane:
                 // What the caption's close button does.
                 frame_->DockLayer()->Close(PaneId::Composer);
@@ -280,7 +292,7 @@ TEST_F(ComposerWindow, ASendRunningPastTheProfilesBoundEndsWithAStatusSayingSo) 
     Raise(cmd::ShowComposer);
     CHttpSubmitterDlg* dialog = Composer();
     ASSERT_NE(dialog, nullptr);
-    profile_.WriteInt(velmora::tools::kSubmitterSection, velmora::tools::kSubmitMaxSecondsName, 2);
+    const ScopedSendBound bound(profile_, 2);
     testsupport::StreamingHttpServer trickle(std::chrono::milliseconds(300));
     ASSERT_NE(trickle.Port(), 0);
     dialog->SetComposerTexts({"GET", trickle.Url(), "", ""});
@@ -288,7 +300,6 @@ TEST_F(ComposerWindow, ASendRunningPastTheProfilesBoundEndsWithAStatusSayingSo) 
     Click(dialog->SendButton());
     const bool ended = WaitForSendEnd(*dialog);
     const auto took = std::chrono::steady_clock::now() - start;
-    profile_.DeleteValue(velmora::tools::kSubmitterSection, velmora::tools::kSubmitMaxSecondsName);
     ASSERT_TRUE(ended);
     EXPECT_GE(took, seconds(2));
     EXPECT_EQ(dialog->StatusText(), "The send took longer than 2 seconds and was stopped.");
@@ -304,13 +315,7 @@ TEST_F(ComposerWindow, ASendUnderAHugeBoundRunsUntilCancelledFromThePane) {
     Raise(cmd::ShowComposer);
     CHttpSubmitterDlg* dialog = Composer();
     ASSERT_NE(dialog, nullptr);
-    profile_.WriteInt(velmora::tools::kSubmitterSection, velmora::tools::kSubmitMaxSecondsName, INT64_MAX);
-    struct BoundRemoval {
-        velmora::platform::Profile& profile;
-        ~BoundRemoval() {
-            profile.DeleteValue(velmora::tools::kSubmitterSection, velmora::tools::kSubmitMaxSecondsName);
-        }
-    } removal{profile_};
+    const ScopedSendBound bound(profile_, INT64_MAX);
     testsupport::StreamingHttpServer drip(std::chrono::milliseconds(500));
     ASSERT_NE(drip.Port(), 0);
     dialog->SetComposerTexts({"GET", drip.Url(), "", ""});
@@ -322,10 +327,7 @@ TEST_F(ComposerWindow, ASendUnderAHugeBoundRunsUntilCancelledFromThePane) {
     EXPECT_EQ(dialog->StatusText(), "Receiving response content...");
     EXPECT_GT(drip.BodyBytesSent(), 0u);
 
-    wxKeyEvent escape(wxEVT_CHAR_HOOK);
-    escape.m_keyCode = WXK_ESCAPE;
-    escape.SetEventObject(dialog->HeadEditor());
-    dialog->HeadEditor()->GetEventHandler()->ProcessEvent(escape);
+    PressEscape(*dialog);
     ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return !dialog->IsSending(); }, seconds(20)));
     EXPECT_EQ(dialog->StatusText(), "The send was cancelled.");
     EXPECT_TRUE(dialog->SendButton()->IsEnabled());

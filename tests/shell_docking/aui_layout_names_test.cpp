@@ -48,6 +48,7 @@ TEST(PerspectiveNamesTest, NumbersHeldToTheirRanges) {
     EXPECT_TRUE(PerspectiveNumbersInRange(written));
     EXPECT_TRUE(PerspectiveNumbersInRange("layout2|name=1005;caption=x=1;dir=2|\"q\" \\ |dock_size(1,0,0)=360|"));
     EXPECT_TRUE(PerspectiveNumbersInRange("layout2|name=1||floatw=99999999999|")) << "not read past an empty part";
+    EXPECT_TRUE(PerspectiveNumbersInRange("layout2|name=1;;floatw=99999999999|")) << "not read past a field without a key";
 
     const std::string limit = std::to_string(kPerspectiveNumberLimit);
     const std::string pastLimit = std::to_string(kPerspectiveNumberLimit + 1);

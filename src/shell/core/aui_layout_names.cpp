@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/ascii_case.h"
+#include "platform/number_scan.h"
 #include "platform/white_space.h"
 
 namespace velmora::ui {
@@ -49,30 +50,53 @@ std::string_view TrimEnd(std::string_view text) {
     return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
-std::string PaneName(std::string_view part) {
+// Calls `visit(key, value)` for each "key=value" field of a pane part, its
+// key trimmed, while it returns true; reading stops at the first field
+// without a key, as the docking manager's own reader does.
+template <typename Visit>
+void VisitFields(std::string_view part, Visit&& visit) {
     while (true) {
-        std::string_view field = TakeUntil(part, ';');
-        std::string_view key = velmora::platform::TrimWhiteSpace(TakeUntil(field, '='));
-        if (key.empty()) return {};
-        if (velmora::platform::EqualsNoCase(key, "name"))
-            return RestoreEscapes(std::string(velmora::platform::TrimWhiteSpace(field)));
+        std::string_view value = TakeUntil(part, ';');
+        const std::string_view key = TrimWhiteSpace(TakeUntil(value, '='));
+        if (key.empty() || !visit(key, value)) return;
     }
 }
 
-// `text` as a plain decimal integer (blanks around it, an optional '-'), as
-// the docking manager writes its numbers; none for any other text. Digits
-// past 2^40 read as 2^40, beyond every range checked here.
-std::optional<int64_t> PlainNumber(std::string_view text) {
-    text = velmora::platform::TrimWhiteSpace(text);
-    const bool negative = !text.empty() && text[0] == '-';
-    if (negative) text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    int64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = std::min<int64_t>(value * 10 + (c - '0'), int64_t{1} << 40);
+// Calls `visit(part)` for each part after the "layout2" part, escapes
+// protected and trailing blanks cut, while it returns true; reading stops at
+// the first empty part, as the docking manager's own reader does. False when
+// the text does not begin with the "layout2" part.
+template <typename Visit>
+bool VisitParts(std::string_view perspective, Visit&& visit) {
+    const std::string protectedText = ProtectEscapes(perspective);
+    std::string_view rest = protectedText;
+    if (TrimEnd(TakeUntil(rest, '|')) != "layout2") return false;
+    while (true) {
+        const std::string_view part = TrimEnd(TakeUntil(rest, '|'));
+        if (part.empty() || !visit(part)) return true;
     }
-    return negative ? -value : value;
+}
+
+bool IsDockSizePart(std::string_view part) { return part.starts_with("dock_size"); }
+
+std::string PaneName(std::string_view part) {
+    std::string name;
+    VisitFields(part, [&](std::string_view key, std::string_view value) {
+        if (!EqualsNoCase(key, "name")) return true;
+        name = RestoreEscapes(std::string(TrimWhiteSpace(value)));
+        return false;
+    });
+    return name;
+}
+
+// `text` as a decimal integer with nothing but blanks around it, as the
+// docking manager writes its numbers; none for any other text. A value beyond
+// 64 bits saturates, beyond every range checked here.
+std::optional<int64_t> PlainNumber(std::string_view text) {
+    size_t consumed = 0;
+    const std::optional<int64_t> value = ScanInt64(text, consumed);
+    if (!value || !TrimWhiteSpace(text.substr(consumed)).empty()) return std::nullopt;
+    return value;
 }
 
 bool WithinLimit(std::optional<int64_t> value, int64_t limit = kPerspectiveNumberLimit) {
@@ -83,19 +107,17 @@ bool WithinLimit(std::optional<int64_t> value, int64_t limit = kPerspectiveNumbe
 bool PaneNumbersInRange(std::string_view part) {
     static constexpr std::string_view kPlaces[] = {"dir",  "layer", "row",  "pos",    "bestw",  "besth", "minw",
                                                    "minh", "maxw",  "maxh", "floatx", "floaty", "floatw", "floath"};
-    while (!part.empty()) {
-        std::string_view field = TakeUntil(part, ';');
-        const std::string_view key = velmora::platform::TrimWhiteSpace(TakeUntil(field, '='));
-        const std::optional<int64_t> value = PlainNumber(field);
-        bool held = true;
+    bool held = true;
+    VisitFields(part, [&](std::string_view key, std::string_view text) {
+        const std::optional<int64_t> value = PlainNumber(text);
         if (EqualsNoCase(key, "state")) held = value && *value >= 0 && *value <= int64_t{UINT32_MAX};
         else if (EqualsNoCase(key, "prop")) held = WithinLimit(value, kPerspectiveProportionLimit);
         else if (std::any_of(std::begin(kPlaces), std::end(kPlaces),
                              [&](std::string_view place) { return EqualsNoCase(key, place); }))
             held = WithinLimit(value);
-        if (!held) return false;
-    }
-    return true;
+        return held;
+    });
+    return held;
 }
 
 // "dock_size(direction,layer,row)=size": all four numbers.
@@ -111,28 +133,21 @@ bool DockSizeNumbersInRange(std::string_view part) {
 }  // namespace
 
 bool PerspectiveNumbersInRange(std::string_view perspective) {
-    const std::string protectedText = ProtectEscapes(perspective);
-    std::string_view rest = protectedText;
-    TakeUntil(rest, '|');
-    while (true) {
-        const std::string_view part = TrimEnd(TakeUntil(rest, '|'));
-        if (part.empty()) return true;
-        const bool held = part.substr(0, 9) == "dock_size" ? DockSizeNumbersInRange(part) : PaneNumbersInRange(part);
-        if (!held) return false;
-    }
+    bool held = true;
+    VisitParts(perspective, [&](std::string_view part) {
+        held = IsDockSizePart(part) ? DockSizeNumbersInRange(part) : PaneNumbersInRange(part);
+        return held;
+    });
+    return held;
 }
 
 std::optional<std::vector<std::string>> PerspectivePaneNames(std::string_view perspective) {
-    const std::string protectedText = ProtectEscapes(perspective);
-    std::string_view rest = protectedText;
-    if (TrimEnd(TakeUntil(rest, '|')) != "layout2") return std::nullopt;
     std::vector<std::string> names;
-    while (true) {
-        std::string_view part = TrimEnd(TakeUntil(rest, '|'));
-        if (part.empty()) break;
-        if (part.substr(0, 9) == "dock_size") continue;
-        names.push_back(PaneName(part));
-    }
+    const bool layout = VisitParts(perspective, [&](std::string_view part) {
+        if (!IsDockSizePart(part)) names.push_back(PaneName(part));
+        return true;
+    });
+    if (!layout) return std::nullopt;
     return names;
 }
 

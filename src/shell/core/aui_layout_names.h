@@ -32,8 +32,10 @@ inline constexpr int64_t kPerspectiveProportionLimit = 1 << 24;
 // kPerspectiveProportionLimit, its places and sizes (dir, layer, row, pos,
 // best, min, max and float sizes and positions) and a dock_size's four
 // numbers within kPerspectiveNumberLimit of zero; other fields are not read.
-// Parts after the first empty one are not read, as by the manager. A layout
-// with any other number was not written by the manager and is not applied.
+// What the manager does not read is not checked either: a text that does not
+// begin with the "layout2" part, the parts after the first empty one and the
+// fields of a part after the first without a key. A layout with any other
+// number was not written by the manager and is not applied.
 bool PerspectiveNumbersInRange(std::string_view perspective);
 
 }  // namespace velmora::ui

@@ -7,6 +7,7 @@
 #include "platform/profile.h"
 #include "platform/url_split.h"
 #include "platform/web_request.h"
+#include "tools/core/composer_model.h"
 #include "widgets/core/find_text.h"
 
 namespace velmora::tools {
@@ -43,7 +44,8 @@ SubmitterSettings ReadSubmitterSettings(const platform::Profile& profile) {
 }
 
 int ReadComposerProtocolMode(const platform::Profile& profile) {
-    return static_cast<int>(profile.GetIntInRange(kSubmitterSection, kComposerProtocolModeName, 0, {0, 2}));
+    return ComposerProtocolMode(static_cast<int>(profile.GetIntInRange(
+        kSubmitterSection, kComposerProtocolModeName, 0, platform::ProfileIntRange::Of<int>())));
 }
 
 std::string GetProxyServerPort(const SubmitterSettings& settings) {
